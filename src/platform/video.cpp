@@ -1,0 +1,13 @@
+// video.cpp: the page, the cursor and the presenter hook.
+#include "platform/video.h"
+
+uint16_t g_video_page[VIDEO_ROWS * VIDEO_COLS];
+VideoCursor g_video_cursor = {0, 0, false, 6, 7};
+
+static VideoPresenter g_presenter = nullptr;
+
+void video_set_presenter(VideoPresenter presenter) { g_presenter = presenter; }
+
+void video_present() {
+    if (g_presenter) g_presenter();
+}

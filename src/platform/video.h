@@ -1,0 +1,32 @@
+// video.h: the 80 x 25 page of 16-bit cells that the program draws into.
+//
+// Principles of operation: this is the PC's text video buffer. Cell (c, r)
+// is g_video_page[r * VIDEO_COLS + c]: character code in the low byte (the
+// calculator character set), attribute in the high byte (bits 0-3 the
+// foreground, 4-7 the background colour). Drawing code writes cells here and
+// nothing else; a presenter copies the changed cells to the terminal. The
+// terminal module installs the presenter; headless (tests) there is none and
+// the page itself is what a test reads.
+#pragma once
+#include <cstdint>
+
+constexpr int VIDEO_COLS = 80;
+constexpr int VIDEO_ROWS = 25;
+
+extern uint16_t g_video_page[VIDEO_ROWS * VIDEO_COLS];
+
+// The hardware cursor.
+struct VideoCursor {
+    int col, row;
+    bool visible;
+    uint8_t start_line, end_line;   // cursor shape in scan lines
+};
+extern VideoCursor g_video_cursor;
+
+inline uint16_t video_cell(int col, int row) { return g_video_page[row * VIDEO_COLS + col]; }
+inline void video_set_cell(int col, int row, uint16_t cell) { g_video_page[row * VIDEO_COLS + col] = cell; }
+
+// Copies the page to the terminal when a presenter is installed.
+using VideoPresenter = void (*)();
+void video_set_presenter(VideoPresenter presenter);
+void video_present();

@@ -1,0 +1,39 @@
+// wait.h: the one place where the program blocks.
+//
+// Principles of operation: every wait for a key, for serial data or for a
+// printer presents the screen first (video_present) and then blocks in
+// poll() on the keyboard's descriptor and the caller's, with the time limit
+// as its timeout; it never spins. A wait ends when the caller's source is
+// ready, when a key is waiting (WAIT_ON_KEYS), when the user abort is raised
+// while armed, or at the deadline.
+//
+// Under the virtual clock nothing really sleeps: the wait jumps the clock to
+// the next moment at which something can happen (the deadline, the next
+// scripted key, the next event of a test double's source).
+#pragma once
+#include <cstdint>
+
+constexpr uint64_t WAIT_FOREVER = UINT64_MAX;
+
+// What a wait watches besides the keyboard. A real source gives an fd and
+// the poll events; a test double gives ready() and next_ms() instead.
+struct WaitSource {
+    int fd;
+    short events;
+    bool (*ready)(void* ctx);
+    uint64_t (*next_ms)(void* ctx);   // clock time at which it becomes ready, UINT64_MAX when never
+    void* ctx;
+};
+
+enum WaitResult {
+    WAIT_TIMEOUT = 0,
+    WAIT_READY = 1,    // the source is ready
+    WAIT_KEY = 2,      // a key is waiting (only with WAIT_ON_KEYS)
+    WAIT_ABORT = 3,    // Escape while the abort is armed
+    WAIT_STARVED = 4,  // virtual clock: nothing can ever happen (a test ran out of script)
+};
+
+enum : unsigned { WAIT_ON_KEYS = 1u };
+
+int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags);
+int wait_key(uint64_t deadline_ms);   // wait_until(nullptr, deadline, WAIT_ON_KEYS)

@@ -1,0 +1,28 @@
+// hooks.h: the user abort, the disk-error dialog and the beep.
+//
+// The PC program chained interrupt handlers for these; here the abort
+// watcher lives in the keyboard pump (platform/keyboard.cpp), the tick in
+// platform/clock.cpp and the critical-error state in platform/crit_error.h.
+// This header is what the rest of the program calls.
+#pragma once
+#include <cstdint>
+
+#include "platform/crit_error.h"
+#include "platform/keyboard.h"
+
+// Clears the user abort and arms (or disarms) the watcher.
+inline void abort_arm() {
+    g_user_abort = 0;
+    g_abort_armed = 1;
+}
+inline void abort_disarm() {
+    g_user_abort = 0;
+    g_abort_armed = 0;
+}
+
+// The disk-error dialog: 0 for Retry, 1 for Cancel. With cancel_only only
+// Cancel is offered. The beep code is passed to bell().
+int disk_error_dialog(int beep_code, bool cancel_only);
+
+// The beep of the message boxes; gives its argument back.
+int bell(int code);

@@ -1,0 +1,69 @@
+// Waits under the virtual clock: time-outs cost no real time, scripted keys
+// arrive at their moment, and the abort watcher swallows keys.
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/wait.h"
+
+namespace {
+
+struct VirtualClockTest : ::testing::Test {
+    void SetUp() override {
+        clock_set_virtual(true);
+        kbd_set_source(nullptr);
+        kbd_script_reset();
+        g_abort_armed = 0;
+        g_user_abort = 0;
+    }
+};
+
+TEST_F(VirtualClockTest, DeadlinePassesWithoutKeys) {
+    EXPECT_EQ(wait_key(5000), WAIT_TIMEOUT);
+    EXPECT_EQ(clock_now_ms(), 5000u);
+}
+
+TEST_F(VirtualClockTest, ScriptedKeyWakesAtItsMoment) {
+    kbd_script_push(KEY_F1, 1200);
+    EXPECT_EQ(wait_key(5000), WAIT_KEY);
+    EXPECT_EQ(clock_now_ms(), 1200u);
+    EXPECT_EQ(read_key_code(), KEY_F1);
+}
+
+TEST_F(VirtualClockTest, ArmedAbortSwallowsKeysAndSeesEscape) {
+    g_abort_armed = 1;
+    kbd_script_text("ab", 10);
+    kbd_script_push(KEY_ESC, 300);
+    kbd_script_push(KEY_F2, 400);
+    EXPECT_EQ(wait_until(nullptr, 10000, 0), WAIT_ABORT);
+    EXPECT_EQ(clock_now_ms(), 300u);
+    g_abort_armed = 0;
+    g_user_abort = 0;
+    EXPECT_EQ(read_key_code(), KEY_F2);   // "a" and "b" were swallowed
+}
+
+TEST_F(VirtualClockTest, EmptyScriptStarvesAndGivesEscape) {
+    EXPECT_EQ(read_key_code(), KEY_ESC);
+    EXPECT_TRUE(kbd_starved());
+}
+
+TEST(TickTest, EighteenPointTwoPerSecond) {
+    clock_set_virtual(true);
+    tick_reset();
+    clock_advance_ms(1000);
+    EXPECT_EQ(tick_count(), 18);
+    clock_advance_ms(977);   // 36 ticks need 1978.02 ms
+    EXPECT_EQ(tick_count(), 35);
+    clock_advance_ms(2);
+    EXPECT_EQ(tick_count(), 36);
+    EXPECT_EQ(tick_deadline_ms(36), 1979u);
+}
+
+TEST(KeyCodeTest, CharactersCarryPcScanCodes) {
+    struct Case { char c; uint16_t code; } cases[] = {
+        {'a', 0x1E61}, {'A', 0x1E41}, {'m', 0x326D}, {'1', 0x0231}, {' ', 0x3920}, {'\r', 0x1C0D}, {'/', 0x352F},
+    };
+    for (const Case& k : cases) EXPECT_EQ(kbd_code_for_char(k.c), k.code) << "char " << k.c;
+}
+
+}  // namespace
