@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build/check -DCMAKE_BUILD_TYPE=Debug -DZEVO_WERROR=ON -DZEVO_SANITIZE=ON >/dev/null
 cmake --build build/check -j"$(nproc)"
