@@ -24,5 +24,19 @@ inline void abort_disarm() {
 // Cancel is offered. The beep code is passed to bell().
 int disk_error_dialog(int beep_code, bool cancel_only);
 
-// The beep of the message boxes; gives its argument back.
+// The 22-character text of a disk-error code (low byte 0..15; others get
+// a plain fallback).
+const char* hooks_disk_error_text(uint16_t code);
+
+// The beep of the message boxes; gives its argument back. The terminal
+// installs the sink that really sounds it; headless the beeps are counted.
 int bell(int code);
+void bell_set_sink(void (*sink)());
+int bell_count();
+
+// Ctrl-C, Ctrl-\, Ctrl-Z (and a closed printer pipe) do nothing while installed.
+void hooks_install_break();
+void hooks_remove_break();
+
+// SIGTERM and SIGHUP call on_signal, which restores and ends the program.
+void hooks_install_termination(void (*on_signal)(int));
