@@ -1,0 +1,48 @@
+// calcreal.h: the calculator's 10-byte decimal real and its text forms.
+//
+// Principles of operation: a CalcReal is kept exactly as the calculator
+// sends it: a flags byte (bit 7 the sign, the other bits carried along), a
+// little-endian exponent word X = 0xFC00 + e and 14 packed BCD digits, the
+// value being d1.d2...d14 x 10^e. A complex value is two of them, real part
+// first. Conversions work on the decimal digits alone; no binary floating
+// point is involved anywhere, so the text is exactly what the calculator
+// itself would show.
+//
+// format_calc_real writes the text in the calculator's own character set
+// (CALC_NEG_SIGN before a negative number or exponent, CALC_EXP_MARK before
+// the exponent); calc_text_to_ascii turns such a text into plain ASCII for
+// text files. parse_calc_real is the reverse direction used by the import.
+#pragma once
+#include <cstdint>
+
+constexpr int CALC_REAL_SIZE = 10;
+constexpr int CALC_TEXT_MAX = 19;       // sign, 12 digits, point, mark, sign, 3 digits
+constexpr uint8_t CALC_NEG_SIGN = 0x1A;  // the raised minus
+constexpr uint8_t CALC_EXP_MARK = 0x1B;  // the small capital E
+constexpr uint8_t CALC_SIGN_BIT = 0x80;
+constexpr uint16_t CALC_EXP_BIAS = 0xFC00;
+
+// One value as stored: flags, exponent word (low byte first), mantissa.
+struct CalcReal {
+    uint8_t bytes[CALC_REAL_SIZE];
+};
+
+// Gives the text of the 10 bytes at value in calculator characters (at most
+// CALC_TEXT_MAX characters, NUL-terminated). The text lives in a buffer
+// shared by all callers and is valid until the next conversion; the input
+// is not changed.
+const char* format_calc_real(const uint8_t* value);
+
+// Changes a text of format_calc_real into ASCII in place: the leading sign
+// becomes "-", the exponent mark "E" and the exponent's sign "-".
+void calc_text_to_ascii(char* text);
+
+// Formats the value at *pos as ASCII text, advances *pos by 10 bytes and
+// gives the text (the same shared buffer as format_calc_real). The caller
+// makes sure that 10 bytes are there.
+const char* read_real_text(const uint8_t** pos);
+
+// Converts a NUL-terminated text of number characters (signs, point, digits,
+// E and e) into a CalcReal; gives 0, or -1 when the text is not a number
+// that the calculator can hold (out is then unspecified).
+int16_t parse_calc_real(const char* text, CalcReal* out);
