@@ -71,6 +71,9 @@ Window* win_by_handle(int handle);
 int win_stack_count();
 Window* win_at_level(int level);
 uint8_t win_owner(int col, int row);
+bool win_is_shown(const Window* w);
+// Destroys every window and empties the stack and the map (tests, shutdown).
+void win_reset_all();
 
 // The fixed windows, created once at start-up in this order (win_create_fixed).
 extern Window* g_win_list;       // 80 x 19, YELLOW on BLACK frame: file lists, System Setup

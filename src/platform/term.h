@@ -1,0 +1,51 @@
+// term.h: the user's terminal in place of the PC's display and keyboard.
+//
+// Principles of operation: the program draws into the 80 x 25 page
+// (video.h) and reads BIOS-style key codes (keyboard.h). This module joins
+// both to a real terminal through ncursesw: term_start saves the terminal's
+// settings as found, switches to the full-screen mode, installs the
+// presenter (copies the cells that changed since the last call, mapped
+// through the character set and the colour table, then places the cursor
+// and refreshes) and installs the key source (decodes ncurses keys into
+// BIOS codes: F1 0x3B00, main Enter 0x1C0D, keypad Enter KEY_PAD_ENTER, a
+// lone Escape 0x011B). A terminal larger than 80 x 25 shows the page in its
+// top-left corner; a resize repaints it and is not a key. term_stop puts
+// back the settings as found and may be called more than once.
+//
+// Interface summary:
+//   term_check    the adapter check of the PC program: 0, or -1 and a message
+//   term_start    set-up on the standard input and output
+//   term_stop     restore (normal and signal-driven shutdown)
+//   term_restore_from_signal   the async-signal-safe part of term_stop
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Checks that standard input and output are one terminal of at least
+// 80 x 25. Gives 0, or -1 with the reason in message.
+int term_check(char* message, size_t size);
+
+// Sets up the terminal on the standard descriptors. Gives 0, or -1 with the
+// reason in message when ncurses cannot start. Fills the monochrome flag
+// (the terminal has no colours) for screen_init.
+int term_start(bool* mono, char* message, size_t size);
+
+// The same on given descriptors with a given terminal type (tests run the
+// real decoder on a pseudo-terminal this way).
+int term_start_fds(int in_fd, int out_fd, const char* term_type, bool* mono, char* message, size_t size);
+
+// Puts back the terminal as term_start found it; does nothing when not started.
+void term_stop();
+
+// Restores the saved terminal modes and leaves the full-screen mode with
+// async-signal-safe calls only (for a signal handler that then ends the program).
+void term_restore_from_signal();
+
+bool term_active();
+
+// Forces the next present to repaint every cell (after something else wrote
+// to the terminal).
+void term_repaint_all();
+
+// Rings the terminal's bell.
+void term_beep();
