@@ -1,0 +1,29 @@
+// options.h: the command line.
+//
+// Two kinds of argument share it. The calculator words "c1" to "c4", "ep"
+// and "lj" pick the COM port and printer type; they are examined from the
+// last argument back, case ignored, so the leftmost of a kind wins, and
+// every other word is ignored silently. The platform options start with
+// "--" and say where things live on this system (--com1=DEVICE ...
+// --com4=DEVICE, --lpt1=TARGET, --settings=FILE) or ask for --help,
+// --version or --demo; an unknown or malformed "--" option is an error,
+// so a typing mistake never runs the program on the wrong device.
+#pragma once
+#include <cstdint>
+
+struct Options {
+    bool help, version, demo;
+    const char* settings_path;   // nullptr: the default place
+    const char* com_device[5];   // index 1..4, nullptr: keep the default
+    const char* lpt1_target;     // nullptr: none given
+    char error[200];             // the complaint when options_parse gives -1
+};
+
+// Reads the platform options into out; 0, or -1 with out->error filled in.
+int options_parse(int argc, char* const* argv, Options* out);
+
+// Applies the calculator words to the COM port and printer type.
+void options_apply_words(int argc, char* const* argv, int16_t* com_port, int16_t* printer_type);
+
+// The text of --help.
+const char* options_help_text();

@@ -1,0 +1,46 @@
+// settings.h: the settings record and where it is kept.
+//
+// Principles of operation: three settings live between runs, the COM port,
+// the printer type and the data directory, in a 77-byte SettingsRecord kept
+// as the last 77 bytes of the settings file. The file is found once at
+// start-up (settings_locate): --settings=FILE, else
+// $XDG_CONFIG_HOME/zevo47/settings, else ~/.config/zevo47/settings.
+//
+// settings_read runs once at start-up: a record with the tag "KELPSET"
+// gives its valid bytes (port 1..4, printer 0..1; anything else the
+// default) and its directory, which becomes the current directory when it
+// still exists. settings_write runs last at shutdown and writes only when
+// a live setting differs from what was read: over the record in place when
+// the file ends with one, else appended, so the file grows by 77 bytes
+// once. The file's time stamps are kept. A failure to write is silent and
+// never leaves a partial record behind. A data directory longer than the
+// record's 66 characters is used for the run but not stored.
+//
+// settings_write only makes async-signal-safe calls, so the signal
+// shutdown may use it.
+#pragma once
+#include <cstdint>
+
+struct SettingsRecord {
+    char tag[8];            // "KELPSET" and a zero byte
+    uint8_t com_port;       // 1..4
+    uint8_t printer_type;   // 0 Epson compatible, 1 LaserJet compatible
+    char data_dir[67];      // absolute path, zero-terminated, at most 66 characters
+};
+static_assert(sizeof(SettingsRecord) == 77, "the record is 77 bytes on disk");
+
+constexpr int SETTINGS_PATH_MAX = 4096;
+
+// Chooses the settings file: option_path (relative to the current
+// directory) when given, else the default place. Gives 0, or -1 when no
+// place can be found (no HOME): then nothing is read or written.
+int settings_locate(const char* option_path);
+const char* settings_path();   // "" when none
+
+void settings_read();
+void settings_write();
+
+// What settings_read found (for the comparison at shutdown).
+int16_t settings_stored_port();
+int16_t settings_stored_printer();
+const char* settings_stored_dir();

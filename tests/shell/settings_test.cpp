@@ -1,0 +1,251 @@
+// Settings file tests: real files in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "shell/settings.h"
+#include "shell/state.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A record as it lies on disk, with a recognisable pattern behind the path.
+std::string record(uint8_t port, uint8_t printer, const std::string& dir, const char* tag = "KELPSET") {
+    std::string r(77, '\xAA');
+    std::memcpy(r.data(), tag, 8);
+    r[8] = static_cast<char>(port);
+    r[9] = static_cast<char>(printer);
+    std::memcpy(r.data() + 10, dir.c_str(), dir.size() + 1);
+    return r;
+}
+
+struct timespec mtime_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    std::string root, start, data, file;
+    char saved_cwd[PATH_MAX];
+
+    void SetUp() override {
+        ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
+        char tmpl[] = "/tmp/zevo47-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(tmpl, real), nullptr);
+        root = real;
+        start = root + "/start";
+        data = root + "/data";
+        mkdir(start.c_str(), 0700);
+        mkdir(data.c_str(), 0700);
+        file = root + "/settings";
+        ASSERT_EQ(chdir(start.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(saved_cwd), 0);
+        std::string cmd = "rm -rf '" + root + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // The start-up half of a run: defaults, then the record.
+    void start_run(const char* option_path) {
+        ASSERT_EQ(chdir(start.c_str()), 0);
+        ASSERT_NE(getcwd(g_data_dir, sizeof g_data_dir), nullptr);
+        std::strcpy(g_start_dir, g_data_dir);
+        g_com_port = 1;
+        g_printer_type = 0;
+        ASSERT_EQ(settings_locate(option_path), 0);
+        settings_read();
+    }
+    // The shutdown half: back to the start directory, then the record.
+    void end_run() {
+        ASSERT_EQ(chdir(g_start_dir), 0);
+        settings_write();
+    }
+    void set_old_mtime() {
+        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    }
+};
+
+TEST_F(SettingsFile, FirstRunAppendsOnceSecondRunLeavesFileAlone) {
+    const std::string head(300, 'H');   // whatever the file held before
+    write_file(file, head);
+    set_old_mtime();
+
+    start_run(file.c_str());
+    EXPECT_EQ(g_com_port, 1);
+    EXPECT_EQ(g_printer_type, 0);
+    EXPECT_STREQ(g_data_dir, start.c_str());
+    end_run();
+
+    std::string after = read_file(file);
+    ASSERT_EQ(after.size(), head.size() + 77);
+    EXPECT_EQ(after.substr(0, 300), head);
+    EXPECT_EQ(after.substr(300, 8), std::string("KELPSET\0", 8));
+    EXPECT_EQ(after[308], 1);
+    EXPECT_EQ(after[309], 0);
+    EXPECT_STREQ(after.c_str() + 310, start.c_str());
+    EXPECT_EQ(mtime_of(file).tv_sec, 1000000000);
+
+    start_run(file.c_str());
+    end_run();
+    EXPECT_EQ(read_file(file), after);
+    EXPECT_EQ(mtime_of(file).tv_sec, 1000000000);
+}
+
+TEST_F(SettingsFile, StoredSettingsAreUsedAndTheDirectoryEntered) {
+    write_file(file, record(3, 1, data));
+    start_run(file.c_str());
+    EXPECT_EQ(g_com_port, 3);
+    EXPECT_EQ(g_printer_type, 1);
+    EXPECT_STREQ(g_data_dir, data.c_str());
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(std::string(cwd), data);
+    end_run();
+}
+
+TEST_F(SettingsFile, InvalidBytesGiveDefaultsAndAreNotRewritten) {
+    struct Case {
+        uint8_t port, printer;
+        int16_t want_port, want_printer;
+    };
+    const Case cases[] = {{0, 0, 1, 0}, {5, 1, 1, 1}, {2, 2, 2, 0}, {255, 255, 1, 0}};
+    for (const auto& c : cases) {
+        const std::string bytes = record(c.port, c.printer, data);
+        write_file(file, bytes);
+        set_old_mtime();
+        start_run(file.c_str());
+        EXPECT_EQ(g_com_port, c.want_port) << int(c.port);
+        EXPECT_EQ(g_printer_type, c.want_printer) << int(c.printer);
+        end_run();
+        EXPECT_EQ(read_file(file), bytes) << int(c.port) << "/" << int(c.printer);
+        EXPECT_EQ(mtime_of(file).tv_sec, 1000000000);
+    }
+}
+
+TEST_F(SettingsFile, ChangedSettingIsRewrittenInPlaceKeepingTheStamp) {
+    const std::string bytes = std::string(50, 'X') + record(1, 0, data);
+    write_file(file, bytes);
+    set_old_mtime();
+    start_run(file.c_str());
+    g_printer_type = 1;
+    g_com_port = 4;
+    end_run();
+
+    std::string after = read_file(file);
+    ASSERT_EQ(after.size(), bytes.size());
+    std::string want = bytes;
+    want[50 + 8] = 4;
+    want[50 + 9] = 1;
+    EXPECT_EQ(after, want);   // everything else, the pattern behind the path included, is kept
+    EXPECT_EQ(mtime_of(file).tv_sec, 1000000000);
+}
+
+TEST_F(SettingsFile, UntaggedOrShortFilesGiveDefaults) {
+    const std::string cases[] = {record(3, 1, data, "KELPSEX"), record(3, 1, data).substr(1), ""};
+    for (const auto& bytes : cases) {
+        write_file(file, bytes);
+        start_run(file.c_str());
+        EXPECT_EQ(g_com_port, 1);
+        EXPECT_EQ(g_printer_type, 0);
+        EXPECT_STREQ(g_data_dir, start.c_str());
+        end_run();
+        // The record now ends the file, after whatever was there.
+        std::string after = read_file(file);
+        ASSERT_EQ(after.size(), bytes.size() + 77);
+        EXPECT_EQ(after.substr(0, bytes.size()), bytes);
+        EXPECT_EQ(after.substr(bytes.size(), 8), std::string("KELPSET\0", 8));
+    }
+}
+
+TEST_F(SettingsFile, MissingStoredDirectoryFallsBackAndIsReplaced) {
+    const std::string gone = root + "/gone";
+    write_file(file, record(2, 0, gone));
+    start_run(file.c_str());
+    EXPECT_EQ(g_com_port, 2);
+    EXPECT_STREQ(g_data_dir, start.c_str());
+    end_run();
+    std::string after = read_file(file);
+    ASSERT_EQ(after.size(), 77u);
+    EXPECT_STREQ(after.c_str() + 10, start.c_str());
+    EXPECT_EQ(after[8], 2);
+}
+
+TEST_F(SettingsFile, RelativeStoredDirectoryIsNotEntered) {
+    write_file(file, record(1, 0, "data"));
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    start_run(file.c_str());
+    EXPECT_STREQ(g_data_dir, start.c_str());
+    end_run();
+}
+
+TEST_F(SettingsFile, LongDataDirectoryIsUsedButNotStored) {
+    std::string deep = data;
+    while (deep.size() <= 66) {
+        deep += "/subdirectory";
+        mkdir(deep.c_str(), 0700);
+    }
+    const std::string bytes = record(1, 0, data);
+    write_file(file, bytes);
+    start_run(file.c_str());
+    std::strcpy(g_data_dir, deep.c_str());   // as System Setup leaves it
+    end_run();
+    EXPECT_EQ(read_file(file), bytes);   // only the directory changed, and it does not fit
+
+    start_run(file.c_str());
+    std::strcpy(g_data_dir, deep.c_str());
+    g_com_port = 2;
+    end_run();
+    std::string after = read_file(file);
+    EXPECT_EQ(after[8], 2);
+    EXPECT_STREQ(after.c_str() + 10, data.c_str());
+}
+
+TEST_F(SettingsFile, DefaultPlaceIsCreatedWhenFirstNeeded) {
+    const std::string cfg = root + "/cfg";
+    const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = old_xdg ? old_xdg : "";
+    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    start_run(nullptr);
+    EXPECT_EQ(std::string(settings_path()), cfg + "/zevo47/settings");
+    end_run();
+    if (old_xdg) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+
+    std::string after = read_file(cfg + "/zevo47/settings");
+    ASSERT_EQ(after.size(), 77u);
+    EXPECT_STREQ(after.c_str() + 10, start.c_str());
+}
+
+TEST_F(SettingsFile, RelativeOptionPathSurvivesDirectoryChanges) {
+    write_file(start + "/mine.set", record(1, 0, data));
+    start_run("mine.set");
+    EXPECT_EQ(std::string(settings_path()), start + "/mine.set");
+    EXPECT_STREQ(g_data_dir, data.c_str());   // the run now sits in the data directory
+    g_printer_type = 1;
+    end_run();
+    EXPECT_EQ(read_file(start + "/mine.set")[9], 1);
+}
+
+}  // namespace
