@@ -1,0 +1,48 @@
+// app.h: the program's start-up, its one main loop and its shutdown.
+//
+// Principles of operation: app_main runs the start-up in a fixed order
+// (directories, the terminal check, the terminal, the hooks, the settings,
+// the options, the serial port, the menus and fixed windows, the main
+// screen), then the main loop: one key, one feature screen, until Exit is
+// confirmed. Every feature screen runs to completion and gives 0 or the
+// Left/Right arrow code, on which the loop opens the neighbouring pull-down
+// at once. Shutdown undoes the start-up in order and writes the settings
+// last; SIGTERM and SIGHUP run the same restoring steps and end the
+// program.
+#pragma once
+#include <cstdint>
+
+extern const char APP_VERSION_TEXT[];   // "ZEVO-47 1.1"
+extern const char APP_NOTICE_TEXT[];    // the notice line printed after it
+
+// The credit word's state: letters typed in a row, and whether the About box shows the credit line.
+extern int16_t g_credit_pos;
+extern int16_t g_credit_shown;
+
+// The whole program; gives the exit status (0, 255 for an unusable
+// terminal or a memory failure, 2 for a command-line mistake).
+int app_main(int argc, char** argv);
+
+// Draws the main screen (blank page, title frame, main key bar) and saves
+// it as the background window; 0, or the failing save_screen result.
+int app_draw_main_screen();
+// Writes the main key bar on row 1 (after bar_clear by a screen).
+void app_main_bar();
+
+// The main loop; returns when Exit was confirmed (or a test's keys ran out).
+void app_main_loop();
+// Runs main-menu entry id (MenuId) with the hand-over of arrows; gives 0.
+void app_run_entry(int id);
+// The entry a main-menu key opens (MenuId), or -1.
+int app_entry_of_key(uint16_t key);
+// The entry a screen left sideways with arrow leads to.
+int app_neighbour(int id, uint16_t arrow);
+
+// The Utilities and Exit pull-downs as feature screens.
+uint16_t app_utilities_screen();
+uint16_t app_exit_screen();
+
+// Feeds one non-command key to the credit-word matcher.
+void app_credit_key(uint16_t key);
+// The About box; closes on any key and resets the credit word.
+void app_about_box();

@@ -1,0 +1,29 @@
+// menus.h: the six pull-down menus of the main menu bar.
+//
+// They are built once at start-up (menus_create) and kept, so each
+// remembers its bar between uses. A screen opens its own pull-down with
+// menus_pull: the menu is shown under its main-bar entry on row 1, run,
+// and hidden again. When it gives -1 the user left it with an exit key;
+// menus_sideways() then tells whether that was the Left or Right arrow
+// (the code the screen gives back to the main loop) or Escape (0).
+#pragma once
+#include <cstdint>
+
+#include "ui/window.h"
+
+enum MenuId { MENU_SEND, MENU_RECEIVE, MENU_COPYDISPLAY, MENU_PRINT, MENU_UTILITIES, MENU_EXIT, MENU_COUNT };
+
+// Builds the six menus (order Send, Receive, Exit, Utilities, CopyDisplay,
+// Print); 0, or the negative window-creation result.
+int menus_create();
+
+Window* menus_window(int id);
+int menus_column(int id);   // screen column of the pull-down and of its main-bar entry
+
+// Shows menu id at its column, row 1, runs it and hides it; the chosen
+// item's index, or -1 on an exit key.
+int menus_pull(int id);
+
+// After menus_pull gave -1: the arrow code (0x4B00, 0x4D00) when the user
+// left sideways, 0 for Escape.
+uint16_t menus_sideways();

@@ -1,0 +1,23 @@
+// setup.h: the System Setup screen and its pathname prompt.
+//
+// System Setup shows the live settings (COM port, printer type, data
+// directory) in the list window with eight options below them, and
+// changes them at once: switching the COM port closes the open port and
+// opens the new one (the old one is reopened when the new one fails);
+// a new data directory becomes the current directory. Nothing is written
+// to disk here; the settings record is written at shutdown.
+#pragma once
+
+constexpr int SETUP_PATH_FIELD = 63;   // cells of the pathname field
+constexpr int SETUP_PATH_LINE = 68;    // cells of the data-directory line
+
+void setup_screen();
+
+// Edits the path in buf (size bytes) in the 70 x 7 prompt window. Gives 0
+// with the typed path (cut at its first blank) in buf after Enter, or -1
+// after Escape with buf unchanged. Letters keep the case typed.
+int setup_pathname_prompt(char* buf, int size);
+
+// The data directory as the setup screen shows it: the path itself, or,
+// when longer than the line, "..." and its last characters.
+void setup_path_for_line(const char* path, char* out, int size);
