@@ -1,0 +1,386 @@
+// dosfile.cpp: DOS-like file services over POSIX calls (see dosfile.h).
+//
+// Every public call starts with crit_clear() and ends, on failure, in
+// dosfile_fail(), which records the errno and raises the critical error
+// where DOS would have. The test seam sits in front of the system calls:
+// seam_take() decides whether a call fails instead of reaching the system.
+#include "platform/dosfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/crit_error.h"
+
+// The device word of the disk the data directory lives on: drive C.
+static constexpr uint16_t DOSFILE_DRIVE = 2;
+
+static int g_last_error = 0;
+
+static bool g_time_fixed = false;
+static DosDateTime g_fixed_time{};
+
+struct FailSeam {
+    int op;          // 0: not armed
+    int err;
+    long after;      // bytes to let through (reads, writes)
+    long passed;
+};
+static FailSeam g_seam{};
+
+// Records a failure of an operation and raises the critical error DOS would
+// have raised for it; gives -1. writing: the call meant to change the disk.
+static int dosfile_fail(int op, int err, bool writing) {
+    g_last_error = err;
+    switch (err) {
+    case ENOENT: case ENOTDIR: case EEXIST: case EISDIR: case ENAMETOOLONG: case ELOOP:
+    case EMFILE: case ENFILE: case EINVAL: case EBADF: case EPERM: case DOSFILE_E_DEVICE:
+        return -1;
+    case ENOSPC: case EDQUOT:
+        return -1;   // a full disk is reported by the caller, not as a critical error
+    case EACCES:
+        if (writing) crit_raise(DOSFILE_DRIVE, 0);
+        return -1;
+    case EROFS:
+        crit_raise(DOSFILE_DRIVE, 0);
+        return -1;
+    case ENXIO: case ENODEV: case ENOMEDIUM:
+        crit_raise(DOSFILE_DRIVE, 2);
+        return -1;
+    case EIO:
+        crit_raise(DOSFILE_DRIVE, (op == DOSFILE_OP_WRITE || op == DOSFILE_OP_COMMIT) ? 10 : 11);
+        return -1;
+    default:
+        crit_raise(DOSFILE_DRIVE, 12);
+        return -1;
+    }
+}
+
+// For calls without a byte count: true when the seam makes this call fail.
+static bool seam_take(int op) {
+    if (g_seam.op != op) return false;
+    g_seam.op = 0;
+    return true;
+}
+
+// For reads and writes: how many of n bytes the call may move before the
+// seam fails it; n when the seam does not touch it.
+static size_t seam_allow(int op, size_t n) {
+    if (g_seam.op != op) return n;
+    long left = g_seam.after - g_seam.passed;
+    if (left < 0) left = 0;
+    if (static_cast<size_t>(left) >= n) {
+        g_seam.passed += static_cast<long>(n);
+        return n;
+    }
+    return static_cast<size_t>(left);
+}
+
+void dosfile_fail_next(int op, int errno_value, long after_bytes) {
+    g_seam = FailSeam{op, errno_value, after_bytes, 0};
+}
+
+void dosfile_fail_clear() { g_seam = FailSeam{}; }
+
+int dosfile_error() { return g_last_error; }
+
+static bool ascii_equal_folded(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+// A name within the current directory: no path separator, not empty, not
+// "." or "..".
+static bool plain_name(const char* name) {
+    if (!name[0] || std::strchr(name, '/')) return false;
+    return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+static int resolve_quiet(const char* name, char* real, size_t real_size) {
+    struct stat st;
+    if (lstat(name, &st) == 0) {
+        if (std::strlen(name) >= real_size) return -1;
+        std::strcpy(real, name);
+        return 1;
+    }
+    if (errno != ENOENT) return -1;
+    DIR* dir = opendir(".");
+    if (!dir) return -1;
+    int found = 0;
+    while (dirent* e = readdir(dir)) {
+        if (!ascii_equal_folded(e->d_name, name)) continue;
+        if (std::strlen(e->d_name) >= real_size) break;
+        std::strcpy(real, e->d_name);
+        found = 1;
+        break;
+    }
+    closedir(dir);
+    return found;
+}
+
+int dosfile_resolve(const char* name, char* real, size_t real_size) {
+    crit_clear();
+    if (!plain_name(name)) return 0;
+    int r = resolve_quiet(name, real, real_size);
+    if (r < 0) return dosfile_fail(DOSFILE_OP_FIND, errno, false);
+    return r;
+}
+
+bool dosfile_is_device_name(const char* name) {
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3",
+                                          "COM4", "LPT1", "LPT2", "LPT3"};
+    char base[DOSFILE_NAME_SIZE];
+    size_t n = std::strcspn(name, ".");
+    if (n >= sizeof base) n = sizeof base - 1;
+    std::memcpy(base, name, n);
+    base[n] = 0;
+    for (const char* d : devices)
+        if (ascii_equal_folded(base, d)) return true;
+    if (!plain_name(name)) return true;
+    char real[DOSFILE_NAME_SIZE];
+    if (resolve_quiet(name, real, sizeof real) != 1) return false;
+    struct stat st;
+    if (stat(real, &st) != 0) return false;
+    return !S_ISREG(st.st_mode);
+}
+
+int dosfile_open(const char* name, int mode) {
+    crit_clear();
+    bool writing = mode != DOSFILE_READ;
+    if (seam_take(DOSFILE_OP_OPEN)) return dosfile_fail(DOSFILE_OP_OPEN, g_seam.err, writing);
+    if (dosfile_is_device_name(name)) return dosfile_fail(DOSFILE_OP_OPEN, DOSFILE_E_DEVICE, writing);
+    char real[DOSFILE_NAME_SIZE];
+    int r = resolve_quiet(name, real, sizeof real);
+    if (r < 0) return dosfile_fail(DOSFILE_OP_OPEN, errno ? errno : ENAMETOOLONG, writing);
+    if (r == 0) return dosfile_fail(DOSFILE_OP_OPEN, ENOENT, writing);
+    int flags = mode == DOSFILE_READ ? O_RDONLY : mode == DOSFILE_WRITE ? O_WRONLY : O_RDWR;
+    int fd = open(real, flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return dosfile_fail(DOSFILE_OP_OPEN, errno, writing);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);   // replaced by a device between the look and the open
+        return dosfile_fail(DOSFILE_OP_OPEN, DOSFILE_E_DEVICE, writing);
+    }
+    return fd;
+}
+
+int dosfile_create_temp(char* out, size_t out_size) {
+    crit_clear();
+    if (seam_take(DOSFILE_OP_CREATE)) return dosfile_fail(DOSFILE_OP_CREATE, g_seam.err, true);
+    static unsigned g_counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int n = std::snprintf(out, out_size, ".zevo47-%ld-%u.tmp", static_cast<long>(getpid()),
+                              g_counter++);
+        if (n < 0 || static_cast<size_t>(n) >= out_size) return dosfile_fail(DOSFILE_OP_CREATE, EINVAL, true);
+        int fd = open(out, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return dosfile_fail(DOSFILE_OP_CREATE, errno, true);
+    }
+    return dosfile_fail(DOSFILE_OP_CREATE, EEXIST, true);
+}
+
+long dosfile_read(int handle, void* buffer, size_t n) {
+    crit_clear();
+    size_t allowed = seam_allow(DOSFILE_OP_READ, n);
+    auto* p = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < allowed) {
+        ssize_t got = read(handle, p + done, allowed - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return dosfile_fail(DOSFILE_OP_READ, errno, false);
+        if (got == 0) return static_cast<long>(done);
+        done += static_cast<size_t>(got);
+    }
+    if (allowed < n) {
+        g_seam.op = 0;
+        return dosfile_fail(DOSFILE_OP_READ, g_seam.err, false);
+    }
+    return static_cast<long>(done);
+}
+
+long dosfile_write(int handle, const void* buffer, size_t n) {
+    crit_clear();
+    size_t allowed = seam_allow(DOSFILE_OP_WRITE, n);
+    auto* p = static_cast<const uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < allowed) {
+        ssize_t put = write(handle, p + done, allowed - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) {
+            g_last_error = errno;
+            return static_cast<long>(done);   // the disk is full: a short write
+        }
+        if (put < 0) return dosfile_fail(DOSFILE_OP_WRITE, errno, true);
+        done += static_cast<size_t>(put);
+    }
+    if (allowed < n) {
+        g_seam.op = 0;
+        if (g_seam.err == ENOSPC || g_seam.err == EDQUOT) {
+            g_last_error = g_seam.err;
+            return static_cast<long>(done);
+        }
+        return dosfile_fail(DOSFILE_OP_WRITE, g_seam.err, true);
+    }
+    return static_cast<long>(done);
+}
+
+int dosfile_seek(int handle, long offset) {
+    crit_clear();
+    if (seam_take(DOSFILE_OP_SEEK)) return dosfile_fail(DOSFILE_OP_SEEK, g_seam.err, false);
+    if (lseek(handle, offset, SEEK_SET) < 0) return dosfile_fail(DOSFILE_OP_SEEK, errno, false);
+    return 0;
+}
+
+long dosfile_length(int handle) {
+    crit_clear();
+    struct stat st;
+    if (fstat(handle, &st) != 0) return dosfile_fail(DOSFILE_OP_SEEK, errno, false);
+    return static_cast<long>(st.st_size);
+}
+
+int dosfile_commit(int handle) {
+    crit_clear();
+    if (seam_take(DOSFILE_OP_COMMIT)) return dosfile_fail(DOSFILE_OP_COMMIT, g_seam.err, true);
+    if (fsync(handle) != 0 && errno != EINVAL && errno != EROFS)
+        return dosfile_fail(DOSFILE_OP_COMMIT, errno, true);
+    return 0;
+}
+
+int dosfile_close(int handle) {
+    crit_clear();
+    if (seam_take(DOSFILE_OP_CLOSE)) {
+        close(handle);
+        return dosfile_fail(DOSFILE_OP_CLOSE, g_seam.err, false);
+    }
+    // The descriptor is released even when close reports an error.
+    if (close(handle) != 0 && errno != EINTR) return dosfile_fail(DOSFILE_OP_CLOSE, errno, false);
+    return 0;
+}
+
+int dosfile_rename_new(const char* from, const char* to) {
+    crit_clear();
+    if (seam_take(DOSFILE_OP_RENAME)) return dosfile_fail(DOSFILE_OP_RENAME, g_seam.err, true);
+    if (!plain_name(to)) return dosfile_fail(DOSFILE_OP_RENAME, EINVAL, true);
+    char real[DOSFILE_NAME_SIZE];
+    int r = resolve_quiet(to, real, sizeof real);
+    if (r != 0) return dosfile_fail(DOSFILE_OP_RENAME, r > 0 ? EEXIST : errno, true);
+    // link() refuses an existing name in one step; file systems without
+    // hard links fall back to a rename after the look above.
+    if (link(from, to) == 0) {
+        unlink(from);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK && errno != ENOSYS)
+        return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
+    if (rename(from, to) != 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
+    return 0;
+}
+
+int dosfile_replace(const char* from, const char* to) {
+    crit_clear();
+    if (seam_take(DOSFILE_OP_RENAME)) return dosfile_fail(DOSFILE_OP_RENAME, g_seam.err, true);
+    if (!plain_name(to)) return dosfile_fail(DOSFILE_OP_RENAME, EINVAL, true);
+    char real[DOSFILE_NAME_SIZE];
+    int r = resolve_quiet(to, real, sizeof real);
+    if (r < 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
+    if (rename(from, r > 0 ? real : to) != 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
+    return 0;
+}
+
+int dosfile_remove(const char* name) {
+    if (unlink(name) != 0) {
+        g_last_error = errno;
+        return -1;
+    }
+    return 0;
+}
+
+// DOS wildcard match without regard to case: "*" any run, "?" one character.
+static bool pattern_match(const char* pattern, const char* name) {
+    if (!*pattern) return !*name;
+    if (*pattern == '*') {
+        for (const char* n = name;; ++n) {
+            if (pattern_match(pattern + 1, n)) return true;
+            if (!*n) return false;
+        }
+    }
+    if (!*name) return false;
+    char p = *pattern, c = *name;
+    if (p >= 'a' && p <= 'z') p = static_cast<char>(p - 32);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (p != '?' && p != c) return false;
+    return pattern_match(pattern + 1, name + 1);
+}
+
+int dosfile_find_next(DosFind* find) {
+    crit_clear();
+    if (seam_take(DOSFILE_OP_FIND)) return dosfile_fail(DOSFILE_OP_FIND, g_seam.err, false);
+    if (!find->dir) return 1;
+    auto* dir = static_cast<DIR*>(find->dir);
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(dir);
+        if (!e) {
+            if (errno != 0) return dosfile_fail(DOSFILE_OP_FIND, errno, false);
+            return 1;
+        }
+        if (!pattern_match(find->pattern, e->d_name)) continue;
+        if (std::strlen(e->d_name) >= sizeof find->name) continue;
+        struct stat st;
+        if (stat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;   // files only
+        std::strcpy(find->name, e->d_name);
+        return 0;
+    }
+}
+
+int dosfile_find_first(const char* pattern, DosFind* find) {
+    crit_clear();
+    find->dir = nullptr;
+    find->name[0] = 0;
+    std::snprintf(find->pattern, sizeof find->pattern, "%s", pattern);
+    if (seam_take(DOSFILE_OP_FIND)) return dosfile_fail(DOSFILE_OP_FIND, g_seam.err, false);
+    DIR* dir = opendir(".");
+    if (!dir) {
+        if (errno == ENOENT || errno == ENOTDIR) return 1;
+        return dosfile_fail(DOSFILE_OP_FIND, errno, false);
+    }
+    find->dir = dir;
+    return dosfile_find_next(find);
+}
+
+void dosfile_find_close(DosFind* find) {
+    if (find->dir) closedir(static_cast<DIR*>(find->dir));
+    find->dir = nullptr;
+}
+
+void dosfile_now(DosDateTime* out) {
+    if (g_time_fixed) {
+        *out = g_fixed_time;
+        return;
+    }
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    out->year = static_cast<int16_t>(local.tm_year + 1900);
+    out->month = static_cast<int16_t>(local.tm_mon + 1);
+    out->day = static_cast<int16_t>(local.tm_mday);
+    out->hour = static_cast<int16_t>(local.tm_hour);
+    out->minute = static_cast<int16_t>(local.tm_min);
+    out->second = static_cast<int16_t>(local.tm_sec);
+}
+
+void dosfile_set_fixed_time(const DosDateTime* fixed) {
+    g_time_fixed = fixed != nullptr;
+    if (fixed) g_fixed_time = *fixed;
+}
