@@ -1,0 +1,43 @@
+// receive_next.h: the receiver, which takes what the calculator sends one
+// variable at a time into the data buffer.
+//
+// Principles of operation: received variables are laid one after the other
+// from the start of the data buffer, each exactly as a VarEntry of a
+// variable file: header length word, header, data length word, data. A
+// backup is one entry whose data part is its three blocks, each with its
+// length word. receive_next is called in a loop by the Receive screen: each
+// call first takes the data of the variable accepted by the previous call
+// (when one is pending), then reads the next offer: a variable header
+// (pending = 1, display name and type set) or the end of transmission
+// (pending = 0). A backup or a screen image ends the transfer after its
+// data (pending = 0 as well).
+//
+// Nothing is written past the buffer: a header or data packet that would
+// not fit, with its checksum, fails the transfer with R_RECEIVE_FAIL (the
+// line gets a BREAK, so the calculator gives up too), and so does a header
+// too short to hold its own type, name length and name.
+#pragma once
+#include <cstdint>
+
+struct Receiver {
+    int16_t pending;         // 1 after a header was accepted and before its data were taken
+    uint8_t pending_type;    // the VarType of that header
+    uint16_t entry_start;    // where the pending (or last) entry begins
+    uint16_t write_pos;      // where the next bytes go
+    uint16_t header_size;    // header length + 2 of the pending entry
+    uint16_t entry_size;     // size of the last complete entry
+    uint8_t name_length;     // the header's own name length (ordinary types)
+    char display_name[10];   // at most 9 characters
+};
+extern Receiver g_receiver;
+
+// Makes the receiver idle: nothing pending, the buffer empty.
+void receive_reset();
+
+// Runs the receiving sequence up to the next offer (see above); gives a
+// result code: 0, -2 (Escape while waiting), -3, -5, -6, -1, 14.
+int16_t receive_next();
+
+// The display name of a header: the fixed names of backups, ranges and
+// screen images, otherwise the header's own name (at most 9 characters).
+void receive_display_name(const uint8_t* header, uint16_t header_length, char* out);

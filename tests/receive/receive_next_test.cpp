@@ -1,0 +1,224 @@
+// The receiver against a scripted calculator: what lands in the data
+// buffer, what the PC answers, and how each broken offer ends the transfer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#undef R_OK   // <unistd.h> (through gtest) names an access mode so
+
+#include "calc_peer.h"
+#include "link/receive_next.h"
+#include "link/result.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "varfiles/varfile.h"
+
+using namespace calc_peer;
+
+namespace {
+
+struct ReceiveNextTest : ::testing::Test {
+    Peer peer;
+    void SetUp() override {
+        clock_set_virtual(true);
+        kbd_set_source(nullptr);
+        kbd_script_reset();
+        g_abort_armed = 0;
+        g_user_abort = 0;
+        receive_reset();
+        std::memset(g_data_buffer, 0xEE, DATA_BUFFER_SIZE);
+    }
+    void TearDown() override { clock_set_virtual(false); }
+
+    // The calculator offers a variable and the PC accepts the header.
+    void offer(const Bytes& header, int header_sum_delta = 0) {
+        peer.calc(packet(0x06, header, header_sum_delta));
+        if (header_sum_delta == 0) peer.pc(pc_ack());
+    }
+    // The PC asks for the data; the calculator acknowledges and sends it.
+    void data(const Bytes& payload, int sum_delta = 0) {
+        peer.pc(pc_cts());
+        peer.calc(calc_ack());
+        peer.calc(packet(0x15, payload, sum_delta));
+        peer.pc(sum_delta == 0 ? pc_ack() : pc_err());
+    }
+    Bytes buffer(size_t n) const { return Bytes(g_data_buffer, g_data_buffer + n); }
+};
+
+TEST_F(ReceiveNextTest, ThreeVariablesLieBackToBackAsEntries) {
+    const Bytes d1 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Bytes d2 = {0x02, 0x00, 0xAA, 0xBB};
+    const Bytes d3(300, 0x5C);
+    const Bytes h1 = var_header(0, "X", 10), h2 = var_header(12, "STR1", 4), h3 = var_header(23, "Func", 300);
+    offer(h1);
+    data(d1);
+    offer(h2);
+    data(d2);
+    offer(h3);
+    data(d3);
+    peer.calc(packet(0x92));
+    peer.pc(pc_ack());
+    peer.attach();
+
+    struct Step {
+        uint8_t type;
+        const char* name;
+        Bytes entry;
+    } steps[] = {{0, "X", var_entry(h1, d1)}, {12, "STR1", var_entry(h2, d2)}, {23, "Func", var_entry(h3, d3)}};
+    Bytes all;
+    for (const Step& s : steps) {
+        ASSERT_EQ(receive_next(), R_OK);
+        ASSERT_EQ(g_receiver.pending, 1);
+        EXPECT_EQ(g_receiver.pending_type, s.type);
+        EXPECT_STREQ(g_receiver.display_name, s.name);
+        all.insert(all.end(), s.entry.begin(), s.entry.end());
+    }
+    ASSERT_EQ(receive_next(), R_OK);
+    EXPECT_EQ(g_receiver.pending, 0);
+    EXPECT_EQ(g_receiver.entry_size, steps[2].entry.size());
+    EXPECT_EQ(buffer(all.size()), all);
+    EXPECT_EQ(peer.pc_log, peer.pc_expected());
+}
+
+TEST_F(ReceiveNextTest, BackupTakesThreeBlocksAndEndsTheTransfer) {
+    const Bytes header = {0x10, 0x00, 0x1D, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70};
+    const Bytes b1(16, 1), b2(500, 2), b3 = {3, 3, 3};
+    offer(header);
+    peer.pc(pc_cts());
+    peer.calc(calc_ack());
+    for (const Bytes* b : {&b1, &b2, &b3}) {
+        peer.calc(packet(0x15, *b));
+        peer.pc(pc_ack());
+    }
+    peer.attach();
+    ASSERT_EQ(receive_next(), R_OK);
+    EXPECT_STREQ(g_receiver.display_name, "BACKUP");
+    ASSERT_EQ(receive_next(), R_OK);
+    EXPECT_EQ(g_receiver.pending, 0);
+    Bytes want = {static_cast<uint8_t>(header.size()), 0};
+    want.insert(want.end(), header.begin(), header.end());
+    for (const Bytes* b : {&b1, &b2, &b3}) {
+        want.push_back(static_cast<uint8_t>(b->size() & 0xFF));
+        want.push_back(static_cast<uint8_t>(b->size() >> 8));
+        want.insert(want.end(), b->begin(), b->end());
+    }
+    EXPECT_EQ(g_receiver.entry_size, want.size());
+    EXPECT_EQ(buffer(want.size()), want);
+    EXPECT_EQ(peer.pc_log, peer.pc_expected());   // no end of transmission is awaited
+}
+
+TEST_F(ReceiveNextTest, ScreenImageEndsAfterOneDataPacket) {
+    Bytes image(1024);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
+    offer(var_header(0x14, "PRTSCRN", 1024));
+    data(image);
+    peer.attach();
+    ASSERT_EQ(receive_next(), R_OK);
+    EXPECT_STREQ(g_receiver.display_name, "PRTSCRN");
+    ASSERT_EQ(receive_next(), R_OK);
+    EXPECT_EQ(g_receiver.pending, 0);
+    EXPECT_EQ(buffer(image.size() + 15).size(), 1039u);
+    EXPECT_EQ(std::memcmp(g_data_buffer + 15, image.data(), image.size()), 0);
+    EXPECT_EQ(peer.pc_log, peer.pc_expected());
+}
+
+TEST_F(ReceiveNextTest, EmptyDataPacketKeepsTheEntryShape) {
+    const Bytes h = var_header(4, "L1", 0);
+    offer(h);
+    peer.pc(pc_cts());
+    peer.calc(calc_ack());
+    peer.calc(packet(0x15));
+    peer.pc(pc_ack());
+    peer.calc(packet(0x92));
+    peer.pc(pc_ack());
+    peer.attach();
+    ASSERT_EQ(receive_next(), R_OK);
+    ASSERT_EQ(receive_next(), R_OK);
+    EXPECT_EQ(g_receiver.pending, 0);
+    Bytes want = var_entry(h, {});
+    EXPECT_EQ(g_receiver.entry_size, want.size());
+    EXPECT_EQ(buffer(want.size()), want);
+    EXPECT_EQ(peer.pc_log, peer.pc_expected());
+}
+
+// Each broken offer ends the transfer with its code; nothing lands past the
+// buffer, and the PC answers only what it must.
+TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
+    struct Case {
+        const char* what;
+        int16_t want;
+        bool second_call;   // the failure comes while taking the data
+        void (*script)(ReceiveNextTest* t);
+        bool breaks;
+    };
+    const Case cases[] = {
+        {"header checksum", R_CHECKSUM, false,
+         [](ReceiveNextTest* t) {
+             t->peer.calc(packet(0x06, var_header(0, "A", 10), 1));
+             t->peer.pc(pc_err());
+         },
+         false},
+        {"data checksum", R_CHECKSUM, true,
+         [](ReceiveNextTest* t) {
+             t->offer(var_header(0, "A", 10));
+             t->data(Bytes(10, 1), 5);
+         },
+         false},
+        {"machine id", R_BAD_ID, false, [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, var_header(0, "A", 10), 0, 0x42)); },
+         false},
+        {"command instead of a header", R_BAD_COMMAND, false, [](ReceiveNextTest* t) { t->peer.calc(packet(0x09)); },
+         false},
+        {"command instead of data", R_BAD_COMMAND, true,
+         [](ReceiveNextTest* t) {
+             t->offer(var_header(0, "A", 10));
+             t->peer.pc(pc_cts());
+             t->peer.calc(calc_ack());
+             t->peer.calc(packet(0x06, var_header(0, "B", 10)));
+         },
+         false},
+        {"silence after the clear to send", R_RECEIVE_FAIL, true,
+         [](ReceiveNextTest* t) {
+             t->offer(var_header(0, "A", 10));
+             t->peer.pc(pc_cts());
+             t->peer.calc(calc_ack());
+         },
+         true},
+        {"name longer than its header", R_RECEIVE_FAIL, false,
+         [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, {10, 0, 0, 9, 'A', 'B'})); }, true},
+        {"data larger than the buffer", R_RECEIVE_FAIL, true,
+         [](ReceiveNextTest* t) {
+             t->offer(var_header(4, "BIG", 42990));
+             t->peer.pc(pc_cts());
+             t->peer.calc(calc_ack());
+             t->peer.calc(packet(0x15, Bytes(42990, 7)));
+         },
+         true},
+        {"header larger than the buffer", R_RECEIVE_FAIL, false,
+         [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, Bytes(42997, 1))); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        peer.~Peer();
+        new (&peer) Peer();
+        c.script(this);
+        peer.attach();
+        if (c.second_call) {
+            ASSERT_EQ(receive_next(), R_OK);
+        }
+        EXPECT_EQ(receive_next(), c.want);
+        EXPECT_EQ(peer.pc_log, peer.pc_expected());
+        EXPECT_EQ(peer.breaks > 0, c.breaks);
+        EXPECT_EQ(g_data_buffer[DATA_BUFFER_SIZE - 1], 0xEE);
+    }
+}
+
+TEST_F(ReceiveNextTest, EscapeWhileWaitingForAnOffer) {
+    peer.attach();
+    g_abort_armed = 1;
+    kbd_script_push(KEY_ESC, 60000);
+    EXPECT_EQ(receive_next(), R_ABORT);
+    EXPECT_EQ(clock_now_ms(), 60000u);
+    EXPECT_TRUE(peer.pc_log.empty());
+}
+
+}  // namespace
