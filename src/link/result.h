@@ -6,6 +6,13 @@
 #pragma once
 #include <cstdint>
 
+// The system's <unistd.h> defines an access() flag R_OK (4) as a macro,
+// which would silently turn every "return R_OK" below it into 4. Taking it
+// in here first and removing the macro keeps R_OK the result code wherever
+// this header is seen, whatever is included after it.
+#include <unistd.h>
+#undef R_OK
+
 enum : int16_t {
     R_PRINTER = -10,
     R_SKIPPED = -9,

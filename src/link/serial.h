@@ -1,0 +1,88 @@
+// serial.h: the serial port driver of the calculator link.
+//
+// Principles of operation: one port is open at a time. Received characters
+// are moved from the line into a 32768-byte ring whenever the driver looks
+// (every operation below looks first), so the ring plays the part of the
+// PC's interrupt-filled buffer: head is the next free slot, tail the next
+// byte to read, both wrap with the mask 0x7FFF, and at most 32767 bytes
+// wait unread. When the ring is full the driver takes no more bytes and, if
+// the line holds more, flags an overrun instead of losing them silently.
+//
+// The line error is sticky: the error bits of a faulty character (overrun,
+// parity, framing, break) stay set until serial_flush or serial_open, and
+// while they are set every put and get fails at once. The activity flag is
+// set on every received character; serial_flush uses it to find a quiet
+// line.
+//
+// Every time limit counts timer ticks (18.2 per second, platform/clock.h):
+// 36 ticks for a byte to arrive, 37 for a byte to leave, a 2-tick quiet line
+// in serial_flush, 36 ticks in serial_pause, a 2-tick BREAK after every
+// failed receive. Waits block in poll() on the line and the keyboard
+// (platform/wait.h); Escape while the user abort is armed ends them with
+// R_ABORT at once. Fixed waits (the BREAK, the pause, the quiet line) are
+// not cut short by the abort; an Escape seen during them is kept for the
+// next operation.
+//
+// Interface summary:
+//   serial_open(port) / serial_close()      COM1..COM4 -> the device mapped to it
+//   serial_put_byte / serial_get_byte       one byte with its time limit
+//   serial_send / serial_receive            a run of bytes, first failure ends it
+//   serial_wait_data                        until a byte is there (no limit) or Escape
+//   serial_cable_ok                         DSR on (or no modem lines)
+//   serial_flush / serial_pause             quiet line and empty ring / 36 ticks
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct SerialPort;
+
+constexpr int SERIAL_RING_SIZE = 32768;
+constexpr uint16_t SERIAL_RING_MASK = 0x7FFF;
+
+constexpr uint32_t SERIAL_GET_TICKS = 36;     // a byte must arrive within this
+constexpr uint32_t SERIAL_PUT_TICKS = 37;     // a byte must leave before this
+constexpr uint32_t SERIAL_QUIET_TICKS = 2;    // serial_flush's quiet line
+constexpr uint32_t SERIAL_PAUSE_TICKS = 36;   // serial_pause
+constexpr uint32_t SERIAL_BREAK_TICKS = 2;    // BREAK after a failed receive
+// A line that never falls quiet ends serial_flush after this many ticks.
+constexpr uint32_t SERIAL_FLUSH_LIMIT_TICKS = 182;
+
+struct SerialDriver {
+    SerialPort* port;     // nullptr while closed
+    bool hung_up;         // the line went away; waits no longer watch it
+    uint16_t head;        // next free slot
+    uint16_t tail;        // next byte to read
+    uint8_t line_error;   // LINE_* bits of the last faulty character, sticky
+    uint8_t activity;     // 0xFF after any received character
+    uint8_t ring[SERIAL_RING_SIZE];
+};
+extern SerialDriver g_serial;
+
+// Opens COMn (1..4) on the device mapped to it: 0, or -1 when there is no
+// such port (no device, not a terminal line, settings refused).
+int serial_open(int port);
+// Puts an already opened port under the driver as if serial_open had opened it.
+int serial_attach(SerialPort* port);
+// Puts the line back as it was found and closes it.
+void serial_close();
+
+// Hands one byte to the line: 0, -1 (time-out, line error, line gone), -2 (abort).
+int16_t serial_put_byte(uint8_t byte);
+// Takes one byte from the ring into *byte: 0, 14 (time-out, line error) or -2 (abort).
+int16_t serial_get_byte(uint8_t* byte);
+// Sends count bytes: 0, or the first failing serial_put_byte result.
+int16_t serial_send(const uint8_t* buf, size_t count);
+// Receives count bytes: 0, or the first failing status (bytes received so far stay).
+int16_t serial_receive(uint8_t* buf, size_t count);
+// Waits without a time limit until the ring holds a byte: 0, or -2 on abort.
+int16_t serial_wait_data();
+// Gives 0 when the cable is present (DSR on, or a line without modem lines), else -1.
+int16_t serial_cable_ok();
+// Waits for a 2-tick quiet line, then empties the ring and clears the line error.
+void serial_flush();
+// Waits 36 ticks.
+void serial_pause();
+// Holds the transmit line in the break state for 2 ticks.
+void serial_break();
+// Gives the number of bytes waiting in the ring (after looking at the line).
+uint16_t serial_waiting();

@@ -1,0 +1,79 @@
+// serial_port.h: one serial line as the link driver sees it.
+//
+// Principles of operation: the link driver (link/serial.cpp) keeps the PC's
+// model of a UART: a receive ring filled "by the interrupt", a sticky line
+// error, a transmit register it writes one byte at a time, and the modem
+// status lines. A SerialPort is the small set of operations that model
+// needs from whatever is underneath: a non-blocking read that also reports
+// the line errors seen among the received characters, a non-blocking write
+// of one byte, the modem status bits, the break signal, and two wait
+// sources (data to read, room to write) for the waits of platform/wait.h.
+//
+// serial_port_open_tty puts a terminal device (a real UART, a USB adapter, a
+// pseudo-terminal) behind that interface with termios: 9600 baud, 8 data
+// bits, no parity, 1 stop bit, raw, no flow control. Its settings live in
+// one record with three copies (as found, as wanted, as now in force); the
+// found copy and the modem lines are put back on close, at exit and by
+// serial_port_reset_all, which is safe to call from a signal handler.
+//
+// Line errors come from the kernel's error counters when the driver keeps
+// them, and from error marking in the byte stream (a faulty character
+// arrives as 0xFF 0x00 c, a real 0xFF as 0xFF 0xFF) in every case; marked
+// characters are dropped like the UART's faulty ones. A line without modem
+// control (a pseudo-terminal, an adapter without the lines) reports DSR on
+// and CTS off: cable present and clear to send.
+//
+// Tests put a scripted calculator behind the same interface
+// (tests/support/scripted_peer.h).
+#pragma once
+#include <cstdint>
+
+#include "platform/wait.h"
+
+// Line-error bits, as the UART's line status register gives them.
+enum : uint8_t {
+    LINE_OVERRUN = 0x02,
+    LINE_PARITY = 0x04,
+    LINE_FRAMING = 0x08,
+    LINE_BREAK = 0x10,
+    LINE_ERROR_MASK = 0x1E,
+};
+
+// Modem status bits, as the UART's modem status register gives them.
+enum : uint8_t {
+    MODEM_CTS = 0x10,
+    MODEM_DSR = 0x20,
+};
+
+struct SerialPort {
+    // Moves up to max received characters into buf without blocking and
+    // gives their count; error bits of dropped faulty characters are ORed
+    // into *errors. Gives -1 once the line has gone away (hang-up).
+    int (*read)(SerialPort* port, uint8_t* buf, int max, uint8_t* errors);
+    // Hands one byte to the line without blocking: 1 taken, 0 not now, -1 failed.
+    int (*write)(SerialPort* port, uint8_t byte);
+    // The modem status bits (MODEM_CTS, MODEM_DSR).
+    uint8_t (*modem)(SerialPort* port);
+    // Starts (on) or ends the break state of the transmit line.
+    void (*set_break)(SerialPort* port, bool on);
+    void (*close)(SerialPort* port);
+    WaitSource rx;   // ready when read has something to give
+    WaitSource tx;   // ready when write can take a byte
+    void* ctx;
+};
+
+// Opens a terminal device for the link: the port, or nullptr when the path
+// does not exist, is not a terminal line or refuses the settings.
+SerialPort* serial_port_open_tty(const char* path);
+
+// Decodes the error marks of the byte stream: n raw bytes become at most n
+// characters in out; faulty ones are dropped and their bits ORed into
+// *errors. *state carries a mark split between two reads (0 at open).
+// Gives the number of characters.
+int serial_port_unmark(uint8_t* state, const uint8_t* raw, int n, uint8_t* out, uint8_t* errors);
+
+// Gives true when the port's receive side has something waiting right now.
+bool serial_port_readable(const SerialPort* port);
+
+// Restores every open terminal line to its settings as found; async-signal-safe.
+void serial_port_reset_all();

@@ -1,0 +1,211 @@
+// scripted_peer.cpp: the scripted calculator.
+//
+// Steps are turned lazily into timed events on the line towards the PC
+// (bytes, faulty characters, a hang-up) and timed modem changes, whenever
+// the driver looks at the peer; an expect step holds the rest of the
+// script until the PC has sent enough.
+#include "support/scripted_peer.h"
+
+#include <deque>
+
+#include "link/serial.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/serial_port.h"
+
+namespace {
+
+enum StepKind { STEP_EXPECT, STEP_SEND, STEP_ERROR, STEP_MODEM, STEP_HANG_UP };
+
+struct Step {
+    StepKind kind;
+    Bytes bytes;
+    size_t count;
+    uint8_t bits;
+    bool cts, dsr;
+    uint64_t delay_ms;
+};
+
+enum EventKind { EV_BYTE, EV_ERROR, EV_HANG_UP };
+
+struct Event {
+    uint64_t at_ms;
+    EventKind kind;
+    uint8_t value;
+};
+
+struct ModemChange {
+    uint64_t at_ms;
+    bool cts, dsr;
+};
+
+struct Peer {
+    std::vector<Step> steps;
+    size_t next_step = 0;
+    uint64_t cursor_ms = 0;     // when the last finished step was done
+    size_t expected = 0;        // PC bytes awaited so far
+    uint64_t pace_ms = 1;
+    std::deque<Event> line;     // towards the PC
+    std::vector<ModemChange> modem;
+    Bytes received;
+    std::vector<uint64_t> received_at;
+    std::vector<PeerBreak> breaks;
+    SerialPort port{};
+};
+
+Peer g_peer;
+
+void peer_run() {
+    Peer& p = g_peer;
+    while (p.next_step < p.steps.size()) {
+        const Step& s = p.steps[p.next_step];
+        switch (s.kind) {
+        case STEP_EXPECT:
+            if (p.received.size() < p.expected + s.count) return;
+            p.expected += s.count;
+            if (s.count > 0 && p.received_at[p.expected - 1] > p.cursor_ms) p.cursor_ms = p.received_at[p.expected - 1];
+            break;
+        case STEP_SEND: {
+            uint64_t t = p.cursor_ms + s.delay_ms;
+            for (size_t i = 0; i < s.bytes.size(); ++i) {
+                p.line.push_back({t, EV_BYTE, s.bytes[i]});
+                p.cursor_ms = t;
+                t += p.pace_ms;
+            }
+            break;
+        }
+        case STEP_ERROR:
+            p.cursor_ms += s.delay_ms;
+            p.line.push_back({p.cursor_ms, EV_ERROR, s.bits});
+            break;
+        case STEP_MODEM:
+            p.cursor_ms += s.delay_ms;
+            p.modem.push_back({p.cursor_ms, s.cts, s.dsr});
+            break;
+        case STEP_HANG_UP:
+            p.cursor_ms += s.delay_ms;
+            p.line.push_back({p.cursor_ms, EV_HANG_UP, 0});
+            break;
+        }
+        ++p.next_step;
+    }
+}
+
+int peer_read(SerialPort*, uint8_t* buf, int max, uint8_t* errors) {
+    peer_run();
+    uint64_t now = clock_now_ms();
+    int n = 0;
+    while (n < max && !g_peer.line.empty() && g_peer.line.front().at_ms <= now) {
+        Event e = g_peer.line.front();
+        if (e.kind == EV_HANG_UP) return n > 0 ? n : -1;
+        g_peer.line.pop_front();
+        if (e.kind == EV_ERROR) *errors |= e.value;
+        else buf[n++] = e.value;
+    }
+    return n;
+}
+
+int peer_write(SerialPort*, uint8_t byte) {
+    g_peer.received.push_back(byte);
+    g_peer.received_at.push_back(clock_now_ms());
+    return 1;
+}
+
+uint8_t peer_modem_bits(SerialPort*) {
+    peer_run();
+    bool cts = false, dsr = true;
+    for (const ModemChange& m : g_peer.modem) {
+        if (m.at_ms > clock_now_ms()) break;
+        cts = m.cts;
+        dsr = m.dsr;
+    }
+    return static_cast<uint8_t>((cts ? MODEM_CTS : 0) | (dsr ? MODEM_DSR : 0));
+}
+
+void peer_set_break(SerialPort*, bool on) {
+    if (on) {
+        g_peer.breaks.push_back({clock_now_ms(), UINT64_MAX});
+        return;
+    }
+    if (!g_peer.breaks.empty() && g_peer.breaks.back().off_ms == UINT64_MAX) g_peer.breaks.back().off_ms = clock_now_ms();
+}
+
+bool peer_rx_ready(void*) {
+    peer_run();
+    return !g_peer.line.empty() && g_peer.line.front().at_ms <= clock_now_ms();
+}
+
+uint64_t peer_rx_next(void*) {
+    peer_run();
+    uint64_t now = clock_now_ms();
+    uint64_t next = UINT64_MAX;
+    if (!g_peer.line.empty()) next = g_peer.line.front().at_ms;
+    for (const ModemChange& m : g_peer.modem)
+        if (m.at_ms > now && m.at_ms < next) next = m.at_ms;
+    return next;
+}
+
+bool peer_tx_ready(void*) { return true; }
+uint64_t peer_tx_next(void*) { return 0; }
+
+void peer_add(Step s) { g_peer.steps.push_back(std::move(s)); }
+
+}  // namespace
+
+void peer_start() {
+    clock_set_virtual(true);
+    kbd_set_source(nullptr);
+    kbd_script_reset();
+    g_abort_armed = 0;
+    g_user_abort = 0;
+    serial_close();
+    g_peer = Peer{};
+    SerialPort& port = g_peer.port;
+    port.read = peer_read;
+    port.write = peer_write;
+    port.modem = peer_modem_bits;
+    port.set_break = peer_set_break;
+    port.close = nullptr;
+    port.rx = WaitSource{-1, 0, peer_rx_ready, peer_rx_next, nullptr};
+    port.tx = WaitSource{-1, 0, peer_tx_ready, peer_tx_next, nullptr};
+    serial_attach(&port);
+}
+
+SerialPort* peer_port() { return &g_peer.port; }
+
+void peer_expect(size_t pc_bytes) { peer_add({STEP_EXPECT, {}, pc_bytes, 0, false, false, 0}); }
+void peer_send(const Bytes& bytes, uint64_t delay_ms) { peer_add({STEP_SEND, bytes, 0, 0, false, false, delay_ms}); }
+void peer_line_error(uint8_t line_bits, uint64_t delay_ms) {
+    peer_add({STEP_ERROR, {}, 0, line_bits, false, false, delay_ms});
+}
+void peer_modem(bool cts, bool dsr, uint64_t delay_ms) { peer_add({STEP_MODEM, {}, 0, 0, cts, dsr, delay_ms}); }
+void peer_hang_up(uint64_t delay_ms) { peer_add({STEP_HANG_UP, {}, 0, 0, false, false, delay_ms}); }
+void peer_set_pace(uint64_t ms_per_byte) { g_peer.pace_ms = ms_per_byte; }
+
+const Bytes& peer_received() { return g_peer.received; }
+uint64_t peer_received_at(size_t index) { return g_peer.received_at.at(index); }
+const std::vector<PeerBreak>& peer_breaks() { return g_peer.breaks; }
+size_t peer_steps_left() {
+    peer_run();
+    return g_peer.steps.size() - g_peer.next_step;
+}
+
+Bytes wire_head(uint8_t id, uint8_t command, uint16_t length) {
+    return {id, command, static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
+}
+
+Bytes wire_packet(uint8_t id, uint8_t command, const Bytes& payload) {
+    Bytes out = wire_head(id, command, static_cast<uint16_t>(payload.size()));
+    if (payload.empty()) return out;
+    unsigned sum = 0;
+    for (uint8_t b : payload) sum += b;
+    out.insert(out.end(), payload.begin(), payload.end());
+    out.push_back(static_cast<uint8_t>(sum & 0xFF));
+    out.push_back(static_cast<uint8_t>((sum >> 8) & 0xFF));
+    return out;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}

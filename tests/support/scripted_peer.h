@@ -1,0 +1,49 @@
+// scripted_peer.h: a calculator played from a script, behind the serial
+// driver, for tests under the virtual clock.
+//
+// Principles of operation: the peer is a SerialPort (platform/serial_port.h)
+// whose wait sources are test doubles, so the driver's waits jump the
+// virtual clock straight to the peer's next byte. A script is a list of
+// steps run in order: wait until the PC has sent n more bytes, send bytes
+// (after a delay, one byte every pace ms), a faulty character, a change of
+// the modem lines, a hang-up. A step's delay counts from the moment the
+// step before it was done (for an expect: the PC's last awaited byte), so a
+// script reads like the exchange it plays. Everything the PC sends is kept
+// with its time, and so is every break it signals.
+//
+// peer_start() resets the virtual clock, the key script and the abort
+// flags, and puts the peer under the driver (serial_attach).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct SerialPort;
+
+using Bytes = std::vector<uint8_t>;
+
+struct PeerBreak {
+    uint64_t on_ms, off_ms;   // off_ms is UINT64_MAX while the break lasts
+};
+
+void peer_start();
+SerialPort* peer_port();
+
+// Script steps.
+void peer_expect(size_t pc_bytes);
+void peer_send(const Bytes& bytes, uint64_t delay_ms = 0);
+void peer_line_error(uint8_t line_bits, uint64_t delay_ms = 0);
+void peer_modem(bool cts, bool dsr, uint64_t delay_ms = 0);
+void peer_hang_up(uint64_t delay_ms = 0);
+void peer_set_pace(uint64_t ms_per_byte);   // 1 ms per byte unless set
+
+// What happened.
+const Bytes& peer_received();            // every byte the PC sent, in order
+uint64_t peer_received_at(size_t index);   // clock time of the PC's byte
+const std::vector<PeerBreak>& peer_breaks();
+size_t peer_steps_left();
+
+// A packet as it travels: head, and for a payload the payload and its sum.
+Bytes wire_packet(uint8_t id, uint8_t command, const Bytes& payload);
+Bytes wire_head(uint8_t id, uint8_t command, uint16_t length);
+Bytes operator+(Bytes a, const Bytes& b);
