@@ -1,0 +1,254 @@
+// The import's reading loop on texts in memory, and its DOS text file.
+#include <gtest/gtest.h>
+// <unistd.h>, which gtest includes, defines an access() flag of the same name.
+#undef R_OK
+#include "link/result.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "calctext/calcreal.h"
+#include "import/import.h"
+#include "platform/dosfile.h"
+#include "varfiles/varfile.h"
+
+namespace {
+
+struct TextSource {
+    std::string text;
+    size_t pos = 0;
+};
+
+int text_next(void* ctx) {
+    auto* t = static_cast<TextSource*>(ctx);
+    if (t->pos == t->text.size()) return IMPORT_END;
+    return static_cast<uint8_t>(t->text[t->pos++]);
+}
+
+ImportOutcome build(const std::string& text, ImportShape shape, const char* name = "DATA") {
+    TextSource t{text};
+    ImportSource source{text_next, &t};
+    ImportOutcome out{};
+    import_build(name, &shape, &source, &out);
+    return out;
+}
+
+constexpr ImportShape LIST{IMPORT_LIST, IMPORT_REAL, 0, 0};
+constexpr ImportShape VECTOR{IMPORT_VECTOR, IMPORT_REAL, 0, 0};
+constexpr ImportShape CLIST{IMPORT_LIST, IMPORT_COMPLEX, 0, 0};
+
+// The values of the entry built in the DataBuffer, as ASCII number texts.
+std::vector<std::string> stored_values(const ImportOutcome& out) {
+    std::vector<std::string> texts;
+    int n = g_data_buffer[5];
+    const uint8_t* p = g_data_buffer + 6 + n + 2 + 2;
+    for (int i = 0; i < out.values; ++i) texts.push_back(read_real_text(&p));
+    return texts;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(ImportBuild, ReadsNumbersBetweenSeparators) {
+    struct {
+        const char* text;
+        Texts values;
+    } cases[] = {
+        {"1 2 3\n", {"1", "2", "3"}},
+        {"1,2,3", {"1", "2", "3"}},   // the last number needs no separator after it
+        {"{1 2}\n[3,4]\n(5)(6)\n", {"1", "2", "3", "4", "5", "6"}},
+        {"1/2\n", {"1", "2"}},
+        {"1 // 2 3\n4\n", {"1", "4"}},
+        {"1//x y z\n2", {"1", "2"}},
+        {"\t-1.5e3\f\"7\"'8'$9\\10\x1A", {"-1500", "7", "8", "9", "10"}},
+        {"1E-1000 1e5 .5 -0\n", {"0", "100000", ".5", "0"}},
+        {"", {}},
+        {"// nothing but a comment\n", {}},
+    };
+    for (const auto& c : cases) {
+        ImportOutcome out = build(c.text, LIST);
+        ASSERT_EQ(out.result, R_OK) << c.text;
+        EXPECT_EQ(stored_values(out), c.values) << c.text;
+    }
+}
+
+TEST(ImportBuild, SyntaxErrorsNameTheirLine) {
+    struct {
+        std::string text;
+        int line;
+    } cases[] = {
+        {"1 x\n", 1},
+        {"1\n2\nabc\n", 3},
+        {"//c\n//d\nq\n", 3},
+        {"1.2.3\n", 1},
+        {"1E1000\n", 1},
+        {"1\n\n--5", 3},
+        {"1;2\n", 1},
+        {"5\n" + std::string(1001, '1') + "\n", 2},
+    };
+    for (const auto& c : cases) {
+        ImportOutcome out = build(c.text, LIST);
+        EXPECT_EQ(out.result, R_SYNTAX) << c.text;
+        EXPECT_EQ(out.line, c.line) << c.text;
+    }
+    // A number of exactly 1000 characters is read.
+    ImportOutcome out = build("1" + std::string(999, '0') + "\n", LIST);
+    ASSERT_EQ(out.result, R_OK);
+    EXPECT_EQ(stored_values(out), Texts{"1E999"});
+}
+
+TEST(ImportBuild, EntryLayoutOfAList) {
+    ImportOutcome out = build("1.5 -2\n", LIST, "MYDATA");
+    ASSERT_EQ(out.result, R_OK);
+    const uint8_t* e = g_data_buffer;
+    uint16_t d = 2 + 2 * 10;
+    EXPECT_EQ(var_word(e), 6 + 4);
+    EXPECT_EQ(var_word(e + 2), d);
+    EXPECT_EQ(e[4], 4);
+    EXPECT_EQ(e[5], 6);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e + 6), 6), "MYDATA");
+    EXPECT_EQ(var_word(e + 12), d);
+    EXPECT_EQ(var_word(e + 14), 2);   // element count
+    EXPECT_EQ(out.entry_length, 10 + d + 4);
+    EXPECT_EQ(check_var_entries(e, out.entry_length), R_OK);
+}
+
+TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
+    std::string many;
+    for (int i = 1; i <= 300; ++i) many += std::to_string(i) + " ";
+    ImportOutcome out = build(many, VECTOR);
+    ASSERT_EQ(out.result, R_OK);
+    EXPECT_EQ(out.values, 255);
+    EXPECT_EQ(g_data_buffer[4], 2);
+    EXPECT_EQ(g_data_buffer[6 + 4 + 2], 0x01);
+    EXPECT_EQ(g_data_buffer[6 + 4 + 3], 255);
+    EXPECT_EQ(stored_values(out).back(), "255");
+
+    // Complex: an odd value is dropped; every part carries bit 0.
+    out = build("1 2 3\n", CLIST);
+    ASSERT_EQ(out.result, R_OK);
+    EXPECT_EQ(stored_values(out), (Texts{"1", "2"}));
+    EXPECT_EQ(g_data_buffer[4], 5);
+    EXPECT_EQ(var_word(g_data_buffer + 6 + 4 + 2), 1);
+    EXPECT_EQ(g_data_buffer[6 + 4 + 4] & 0x01, 1);
+    EXPECT_EQ(g_data_buffer[6 + 4 + 14] & 0x01, 1);
+
+    // A 2 x 2 matrix of three values gets one filler element.
+    out = build("1 2 3\n", ImportShape{IMPORT_MATRIX, IMPORT_REAL, 2, 2});
+    ASSERT_EQ(out.result, R_OK);
+    EXPECT_EQ(stored_values(out), (Texts{"1", "2", "3", "0"}));
+    const uint8_t* size = g_data_buffer + 6 + 4 + 2;
+    EXPECT_EQ(size[0], 2);
+    EXPECT_EQ(size[1], 2);
+    const uint8_t filler[10] = {0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(size + 2 + 30, filler, 10), 0);
+
+    // A 1 x 2 complex matrix takes four values and stops reading there,
+    // so the bad text after them is never seen.
+    out = build("1 2 3 4 5 x", ImportShape{IMPORT_MATRIX, IMPORT_COMPLEX, 1, 2});
+    ASSERT_EQ(out.result, R_OK);
+    EXPECT_EQ(out.values, 4);
+    EXPECT_EQ(g_data_buffer[4], 7);
+}
+
+TEST(ImportBuild, EmptyVectorOrMatrixIsADimensionError) {
+    EXPECT_EQ(build("", LIST).result, R_OK);
+    EXPECT_EQ(build("", VECTOR).result, R_DIMENSION);
+    EXPECT_EQ(build("7", CLIST).result, R_OK);
+    EXPECT_EQ(build("7\n", ImportShape{IMPORT_VECTOR, IMPORT_COMPLEX, 0, 0}).result, R_DIMENSION);
+    EXPECT_EQ(build(" \n", ImportShape{IMPORT_MATRIX, IMPORT_REAL, 3, 3}).result, R_DIMENSION);
+}
+
+TEST(ImportVarName, FromTheTypedFileName) {
+    struct {
+        const char* typed;
+        const char* name;
+    } cases[] = {
+        {"MYDATA.TXT", "MYDATA"}, {"ABCDEFGHIJKL", "ABCDEFGH"}, {".TXT", "."}, {"A.B.C", "A"}, {"X", "X"},
+    };
+    for (const auto& c : cases) {
+        char name[9];
+        import_var_name(c.typed, name);
+        EXPECT_STREQ(name, c.name);
+    }
+}
+
+// The text file is read in DOS text mode, in its own scratch directory.
+class ImportFileTest : public ::testing::Test {
+protected:
+    std::filesystem::path old_dir, dir;
+    void SetUp() override {
+        old_dir = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() /
+              ("zevo_import_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        dosfile_fail_clear();
+        std::filesystem::current_path(old_dir);
+        std::filesystem::remove_all(dir);
+    }
+    static void write(const char* name, const std::string& bytes) {
+        FILE* f = std::fopen(name, "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    static ImportOutcome build_file(const char* name, int16_t* opened) {
+        ImportFile file;
+        ImportOutcome out{};
+        *opened = import_file_open(&file, name);
+        if (*opened != R_OK) return out;
+        ImportSource source{import_file_next, &file};
+        import_build("T", &LIST, &source, &out);
+        import_file_close(&file);
+        return out;
+    }
+};
+
+TEST_F(ImportFileTest, DosTextMode) {
+    struct {
+        std::string bytes;
+        int16_t result;
+        int line;
+        Texts values;
+    } cases[] = {
+        {"1\r\n2\r\n\x1A" "3\r\n", R_OK, 0, {"1", "2"}},
+        {"1\r\n2\r\nx\r\n", R_SYNTAX, 3, {}},
+        {"1\r2\n", R_OK, 0, {"1", "2"}},
+        {"4\r", R_OK, 0, {"4"}},
+        {"//a\r\n//b\r\n5 6", R_OK, 0, {"5", "6"}},
+    };
+    for (const auto& c : cases) {
+        write("DATA.TXT", c.bytes);
+        int16_t opened;
+        ImportOutcome out = build_file("data.txt", &opened);
+        ASSERT_EQ(opened, R_OK);
+        EXPECT_EQ(out.result, c.result);
+        if (c.result == R_SYNTAX) {
+            EXPECT_EQ(out.line, c.line);
+        } else {
+            EXPECT_EQ(stored_values(out), c.values);
+        }
+    }
+}
+
+TEST_F(ImportFileTest, MissingFileAndFailedRead) {
+    int16_t opened;
+    build_file("NONE.TXT", &opened);
+    EXPECT_EQ(opened, R_CANNOT_OPEN);
+
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "12 ";
+    write("BIG.TXT", text);
+    dosfile_fail_next(DOSFILE_OP_READ, EINVAL, 700);
+    ImportOutcome out = build_file("BIG.TXT", &opened);
+    ASSERT_EQ(opened, R_OK);
+    EXPECT_EQ(out.result, R_DISK_ERROR);
+}
+
+}  // namespace
