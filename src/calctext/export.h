@@ -21,7 +21,12 @@ constexpr int EXPORT_NAME_SIZE = 13;   // a typed name of 12 characters and its 
 // export (R_DISK_FULL for a short write, R_DISK_ERROR for a failed one).
 using ExportWrite = int16_t (*)(void* ctx, const uint8_t* data, uint16_t count);
 
-// Checks the first variable of the data section and writes its export text
+// Checks that the first variable of the data section is of a kind that is
+// exported and that its counts and lengths lie inside the section; gives
+// R_OK or R_INVALID_FILE.
+int16_t export_check(const uint8_t* section, uint16_t length);
+
+// Checks the first variable of the data section (as export_check) and writes its export text
 // through write. Gives R_OK, R_INVALID_FILE (a kind that is not exported,
 // or counts or lengths that run past the data; nothing is written then) or
 // the first failing write's code.

@@ -26,7 +26,7 @@ static int16_t g_result;
 static char g_line[LINE_SIZE];
 static int g_line_len;
 
-// The entry being exported.
+// The name of the entry being exported.
 static const uint8_t* g_name;
 static int g_name_len;
 
@@ -296,27 +296,47 @@ static long export_layout_size(uint8_t type, const uint8_t* data) {
     }
 }
 
-int16_t export_render(const uint8_t* section, uint16_t length, ExportWrite write, void* ctx) {
-    // The first entry: H, D, type, N, the name, D again, the data.
-    if (length < 8) return R_INVALID_FILE;
+// The first entry's parts: H, D, type, N, the name, D again, the data.
+struct ExportEntry {
+    uint8_t type;
+    int name_len;
+    const uint8_t* name;
+    const uint8_t* data;
+};
+
+// Takes the first entry apart; gives false when its header or the layout
+// of its type does not fit inside the section.
+static bool export_entry_of(const uint8_t* section, uint16_t length, ExportEntry* e) {
+    if (length < 8) return false;
     long header = var_word(section);
     long data_len = var_word(section + 2);
-    int name_len = section[5];
     long data_at = 2 + header + 2;
-    if (name_len < 1 || name_len > VAR_NAME_MAX || name_len + 4 > header) return R_INVALID_FILE;
-    if (data_len < 2 || data_at + data_len > length) return R_INVALID_FILE;
-    uint8_t type = section[4];
-    const uint8_t* data = section + data_at;
-    long need = export_layout_size(type, data);
-    if (need < 0 || need > data_len) return R_INVALID_FILE;
+    e->type = section[4];
+    e->name_len = section[5];
+    e->name = section + 6;
+    e->data = section + data_at;
+    if (e->name_len < 1 || e->name_len > VAR_NAME_MAX || e->name_len + 4 > header) return false;
+    if (data_len < 2 || data_at + data_len > length) return false;
+    long need = export_layout_size(e->type, e->data);
+    return need >= 0 && need <= data_len;
+}
 
-    g_pos = data;
+int16_t export_check(const uint8_t* section, uint16_t length) {
+    ExportEntry e;
+    return export_entry_of(section, length, &e) ? R_OK : R_INVALID_FILE;
+}
+
+int16_t export_render(const uint8_t* section, uint16_t length, ExportWrite write, void* ctx) {
+    ExportEntry e;
+    if (!export_entry_of(section, length, &e)) return R_INVALID_FILE;
+    uint8_t type = e.type;
+    g_pos = e.data;
     g_write = write;
     g_ctx = ctx;
     g_result = R_OK;
     g_line_len = 0;
-    g_name = section + 6;
-    g_name_len = name_len;
+    g_name = e.name;
+    g_name_len = e.name_len;
     switch (type) {
     case 0: case 1: case 8: case 9:
         export_scalar(type % 2 != 0);

@@ -1,0 +1,185 @@
+// import_prompts.cpp: the import's choice menus, prompts and messages.
+//
+// The menus are drawn in the 40 x 8 choice window: items in LIGHTGRAY on
+// BLACK with their hot letter in BLACK on LIGHTGRAY, the highlighted item
+// wholly in BLACK on LIGHTGRAY. Prompts use the 40 x 7 prompt window and
+// the line editor; messages the 40 x 7 error window in WHITE on RED.
+#include "import/import_prompts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "import/import.h"
+#include "platform/keyboard.h"
+#include "shell/hooks.h"
+#include "shell/keycode.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+static constexpr int FILE_FIELD = 12;
+static constexpr int NUMBER_FIELD = 3;
+static constexpr int MESSAGE_BEEP = 0;
+
+static int16_t g_structure_choice = IMPORT_LIST;
+static int16_t g_kind_choice = IMPORT_REAL;
+
+void import_reset_choices() {
+    g_structure_choice = IMPORT_LIST;
+    g_kind_choice = IMPORT_REAL;
+}
+
+// One item of a choice menu.
+struct ImportItem {
+    const char* text;
+    int hot;        // position of the hot letter
+    uint16_t key;   // the folded key that picks it
+};
+
+static void import_item_draw(const ImportItem& item, int row, bool highlighted) {
+    if (highlighted) {
+        win_print(g_win_choice, 4, row, BLACK, LIGHTGRAY, item.text);
+        return;
+    }
+    win_print(g_win_choice, 4, row, LIGHTGRAY, BLACK, item.text);
+    win_put_cell(g_win_choice, 4 + item.hot, row, BLACK, LIGHTGRAY, static_cast<uint8_t>(item.text[item.hot]));
+}
+
+// Runs a choice menu with its title, items from first_row on and the
+// remembered item start. Gives the chosen index, or -1 for Escape.
+static int import_choice(const char* title, const ImportItem* items, int n, int first_row, int start) {
+    win_clear(g_win_choice, nullptr, WHITE, BLACK, ' ');
+    win_print(g_win_choice, 2, 1, WHITE, BLACK, title);
+    for (int i = 0; i < n; ++i) import_item_draw(items[i], first_row + i, i == start);
+    win_show(g_win_choice, 20, 14, 1);
+    int current = start;
+    int chosen = -2;
+    while (chosen == -2) {
+        uint16_t key = keycode_read();
+        if (key == KC_ESC) chosen = -1;
+        if (key == KC_ENTER) chosen = current;
+        for (int i = 0; i < n; ++i)
+            if (key == items[i].key) chosen = i;
+        if (key == KEY_UP || key == KEY_DOWN) {
+            import_item_draw(items[current], first_row + current, false);
+            current = (current + (key == KEY_DOWN ? 1 : n - 1)) % n;
+            import_item_draw(items[current], first_row + current, true);
+        }
+    }
+    win_hide(g_win_choice);
+    return chosen;
+}
+
+int16_t ask_import_structure() {
+    static const ImportItem items[] = {
+        {" Convert to a LIST file.         ", 14, 'L'},
+        {" Convert to a VECTOR file.       ", 14, 'V'},
+        {" Convert to a MATRIX file.       ", 14, 'M'},
+        {" EXIT, cancel Import.            ", 2, 'X'},
+    };
+    int chosen = import_choice("Import an ASCII Delimited text file", items, 4, 2, g_structure_choice);
+    g_structure_choice = static_cast<int16_t>(chosen < 0 ? IMPORT_STRUCTURE_EXIT : chosen);
+    return g_structure_choice;
+}
+
+int16_t ask_number_kind() {
+    static const ImportItem items[] = {
+        {" REAL Numbers.                   ", 1, 'R'},
+        {" COMPLEX Numbers.                ", 1, 'C'},
+        {" EXIT, cancel Import.            ", 2, 'X'},
+    };
+    int chosen = import_choice("The Import data is stored as", items, 3, 3, g_kind_choice);
+    if (chosen < 0) {
+        g_kind_choice = IMPORT_KIND_EXIT;
+        return IMPORT_KIND_BACK;
+    }
+    g_kind_choice = static_cast<int16_t>(chosen);
+    return g_kind_choice;
+}
+
+// Clears the prompt window and writes its three lines.
+static void import_prompt_open(const char* first, const char* second) {
+    win_clear(g_win_prompt, nullptr, WHITE, BLACK, ' ');
+    win_print(g_win_prompt, 4, 1, WHITE, BLACK, first);
+    win_print(g_win_prompt, 4, 2, WHITE, BLACK, second);
+    win_print(g_win_prompt, 4, 3, WHITE, BLACK, "completed or ESCAPE to cancel.");
+}
+
+static bool import_name_accept(uint8_t c, int) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ' ';
+}
+
+int16_t ask_file_name(char* name) {
+    import_prompt_open("Please enter the filename in the", "space below.  Press ENTER when");
+    char field[FILE_FIELD];
+    std::memset(field, ' ', sizeof field);
+    win_show(g_win_prompt, 20, 14, 1);
+    FieldSpec spec{g_win_prompt, 10, 5, FILE_FIELD,
+                   static_cast<uint16_t>(FIELD_UPPER | FIELD_BLANK_CLEARS | FIELD_RIGHT_TO_TEXT | FIELD_NEED_TEXT),
+                   import_name_accept};
+    if (field_edit(&spec, field) != 0) return -1;
+    field_text(field, FILE_FIELD, name, FILE_FIELD + 1);
+    return 0;
+}
+
+// Asks for one dimension until it is 1 to 255; gives it, or -1 for Escape.
+static int import_ask_dimension(const char* first) {
+    char field[NUMBER_FIELD] = {' ', ' ', '0'};
+    for (;;) {
+        import_prompt_open(first, "the space below.  Press ENTER when");
+        win_show(g_win_prompt, 20, 14, 1);
+        FieldSpec spec{g_win_prompt, 17, 5, NUMBER_FIELD, FIELD_NUMBER, nullptr};
+        if (field_edit(&spec, field) != 0) return -1;
+        int value = 0;
+        for (char c : field) value = value * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
+        if (value >= 1 && value <= IMPORT_DIM_MAX) return value;
+        report_import_error(IMPORT_ERR_ENTERED, 0);
+    }
+}
+
+int16_t ask_matrix_size(int16_t* rows, int16_t* cols) {
+    int r = import_ask_dimension("Please enter the number of ROWS in");
+    if (r < 0) return -1;
+    int c = import_ask_dimension("Please enter the number of COLS in");
+    if (c < 0) return -1;
+    *rows = static_cast<int16_t>(r);
+    *cols = static_cast<int16_t>(c);
+    return 0;
+}
+
+// Opens the message window with the beep, lets the caller's lines stand,
+// waits for one key and closes it; gives the key.
+static uint16_t import_message(const char* const* lines, const int* rows, int col, int n) {
+    bell(MESSAGE_BEEP);
+    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
+    for (int i = 0; i < n; ++i) win_print(g_win_error, col, rows[i], WHITE, RED, lines[i]);
+    win_show(g_win_error, 20, 14, 1);
+    uint16_t key = keycode_read();
+    win_hide(g_win_error);
+    return key;
+}
+
+void report_import_error(int16_t kind, int16_t line) {
+    static const char* const press = "  Press any key to continue.";
+    char line_text[24];
+    std::snprintf(line_text, sizeof line_text, "line %d.", line);
+    if (kind == IMPORT_ERR_SYNTAX) {
+        const char* lines[] = {"Syntax error reading input file on", line_text, press};
+        const int rows[] = {1, 2, 4};
+        import_message(lines, rows, 3, 3);
+    } else if (kind == IMPORT_ERR_READ_COUNT) {
+        const char* lines[] = {"Invalid number of elements read from", "the input file.", press};
+        const int rows[] = {1, 2, 4};
+        import_message(lines, rows, 3, 3);
+    } else {
+        const char* lines[] = {"Invalid number of elements entered.", press};
+        const int rows[] = {1, 4};
+        import_message(lines, rows, 3, 2);
+    }
+}
+
+int16_t ask_matrix_too_large() {
+    const char* lines[] = {"Matrix size is too large.", "  Press ESC to cancel or", "  any other key to continue."};
+    const int rows[] = {1, 3, 4};
+    return import_message(lines, rows, 2, 3) == KC_ESC ? -1 : 0;
+}
