@@ -1,6 +1,6 @@
 // varfile_fixture.cpp: variable files built byte by byte from the layout,
 // and temporary data directories.
-#include "varfile_fixture.h"
+#include "support/varfile_fixture.h"
 
 #include <dirent.h>
 #include <unistd.h>

@@ -1,0 +1,153 @@
+// save_test.cpp: writing new variable files where no dialog is needed:
+// the bytes written, fixed range names, devices, refused data and a disk
+// that fills up half-way.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "link/result.h"
+#include "platform/crit_error.h"
+#include "platform/dosfile.h"
+#include "support/varfile_fixture.h"
+#include "varfiles/varfile.h"
+
+namespace {
+
+int open_fd_count() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+class Save : public ::testing::Test {
+protected:
+    FxDir dir;
+    DosDateTime when{1993, 11, 8, 11, 42, 0};
+    void SetUp() override { dosfile_set_fixed_time(&when); }
+    void TearDown() override {
+        dosfile_set_fixed_time(nullptr);
+        dosfile_fail_clear();
+    }
+    // Saves a data section for row 0 with the given row name; gives the result.
+    int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
+        std::strcpy(name, file);
+        status_row_set(0, R_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
+        return save_var_file(name, section.data(), static_cast<uint16_t>(section.size()), kind, 0, -1);
+    }
+    char name[13];
+};
+
+TEST_F(Save, WritesHeaderCommentSectionAndChecksum) {
+    Bytes entry = fx_entry(4, "L1", fx_bytes(33));
+    ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_OK);
+    Bytes file = dir.read("L1.47L");
+    EXPECT_EQ(file, fx_file(entry, "List file dated 11/08/93, 11:42"));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"L1.47L"});   // no temporary file left
+}
+
+TEST_F(Save, KindsKeepTheirNamesRangesTheirFixedOnes) {
+    // A range arrives under any name: file and entry carry the fixed name.
+    ASSERT_EQ(save("Polar.47R", fx_entry(24, "junk", fx_bytes(40)), KIND_RANGE_POLAR, "Polar"), R_OK);
+    Bytes range = dir.read("POLAR.47R");
+    ASSERT_EQ(check_var_image(range.data(), range.size()), R_OK);
+    EXPECT_EQ(fx_section(range), fx_entry(24, "Polar", fx_bytes(40)));
+    EXPECT_STREQ(name, "Polar.47R");
+
+    // Group and backup data sections are written as they are; the group's
+    // lower-case extension lands in capitals.
+    Bytes group = fx_section(fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}));
+    ASSERT_EQ(save("ALL.47g", group, KIND_GROUP, "ALL"), R_OK);
+    EXPECT_EQ(dir.read("ALL.47G"), fx_file(group, "Grouped file dated 11/08/93, 11:42"));
+    Bytes backup = fx_backup_entry({fx_bytes(100), fx_bytes(5), fx_bytes(2)});
+    ASSERT_EQ(save("BACKUP.47B", backup, KIND_BACKUP, "BACKUP"), R_OK);
+    EXPECT_EQ(dir.read("BACKUP.47B"), fx_file(backup, "Backup file dated 11/08/93, 11:42"));
+}
+
+TEST_F(Save, DevicesAreRefusedWithNoHandleLeftOpen) {
+    ASSERT_EQ(0, mkfifo((dir.path() + "/PIPE.47L").c_str(), 0600));
+    ASSERT_EQ(0, mkdir((dir.path() + "/DIR.47L").c_str(), 0700));
+    auto before = dir.names();
+    int fds = open_fd_count();
+    Bytes entry = fx_entry(4, "L1", fx_bytes(10));
+    for (const char* device : {"CON.47L", "nul.47L", "PRN.47L", "AUX.47L", "COM4.47L", "LPT1.47L", "PIPE.47L", "DIR.47L"})
+        EXPECT_EQ(save(device, entry, KIND_LIST, "L1"), R_CANNOT_OPEN) << device;
+    EXPECT_EQ(open_fd_count(), fds);
+    EXPECT_EQ(dir.names(), before);
+}
+
+TEST_F(Save, DataThatWouldMakeAnInvalidFileIsRefused) {
+    Bytes wrong_h = fx_entry(4, "L1", fx_bytes(10));
+    wrong_h[0] = 7;
+    Bytes two_entries = fx_entry(4, "L1", fx_bytes(10));
+    Bytes second = fx_entry(4, "L2", fx_bytes(10));
+    two_entries.insert(two_entries.end(), second.begin(), second.end());
+    Bytes bad_group = fx_section(fx_break(fx_group({fx_entry(0, "A", fx_bytes(10))}), FX_TRAILING_BYTE));
+    EXPECT_EQ(save("L1.47L", wrong_h, KIND_LIST, "L1"), R_INVALID_FILE);
+    EXPECT_EQ(save("L1.47L", two_entries, KIND_LIST, "L1"), R_INVALID_FILE);
+    EXPECT_EQ(save("G.47g", bad_group, KIND_GROUP, "G"), R_INVALID_FILE);
+    EXPECT_EQ(save("B.47B", fx_entry(4, "L1", fx_bytes(10)), KIND_BACKUP, "B"), R_INVALID_FILE);
+    EXPECT_TRUE(dir.names().empty());
+}
+
+TEST_F(Save, AFullDiskLeavesNoFileBehind) {
+    Bytes entry = fx_entry(4, "L1", fx_bytes(200));
+    for (long after : {0L, 30L, 100L, 256L}) {
+        dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, after);
+        EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_DISK_FULL) << after;
+        EXPECT_TRUE(dir.names().empty()) << after;
+    }
+    // The seam is spent: the next save succeeds.
+    EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_OK);
+}
+
+TEST(DosFile, ErrnoMapsToTheCriticalErrorDosWouldRaise) {
+    FxDir dir;
+    dir.write("F.47N", fx_single(0, "F", fx_bytes(10)));
+    struct Case {
+        int op;
+        int err;
+        bool crit;
+        uint16_t code;
+    } cases[] = {
+        {DOSFILE_OP_OPEN, EROFS, true, 0},    {DOSFILE_OP_OPEN, EACCES, true, 0},
+        {DOSFILE_OP_OPEN, ENXIO, true, 2},    {DOSFILE_OP_OPEN, ENOMEDIUM, true, 2},
+        {DOSFILE_OP_OPEN, EIO, true, 11},     {DOSFILE_OP_OPEN, ENOENT, false, 0},
+        {DOSFILE_OP_WRITE, EIO, true, 10},    {DOSFILE_OP_WRITE, EROFS, true, 0},
+        {DOSFILE_OP_WRITE, ENOSPC, false, 0}, {DOSFILE_OP_READ, EIO, true, 11},
+        {DOSFILE_OP_READ, EOVERFLOW, true, 12},
+    };
+    for (const Case& c : cases) {
+        int h = dosfile_open("F.47N", DOSFILE_READ_WRITE);
+        if (c.op != DOSFILE_OP_OPEN) {
+            ASSERT_GE(h, 0);
+        }
+        dosfile_fail_next(c.op, c.err, 0);
+        g_crit_code = 0xFF;
+        char byte = 0;
+        long r = 0;
+        if (c.op == DOSFILE_OP_OPEN) r = dosfile_open("F.47N", DOSFILE_WRITE);
+        if (c.op == DOSFILE_OP_WRITE) r = dosfile_write(h, &byte, 1);
+        if (c.op == DOSFILE_OP_READ) r = dosfile_read(h, &byte, 1);
+        EXPECT_EQ(g_crit_flag != 0, c.crit) << "op " << c.op << " errno " << c.err;
+        if (c.crit) {
+            EXPECT_EQ(g_crit_code, c.code) << "op " << c.op << " errno " << c.err;
+        }
+        EXPECT_EQ(r, c.op == DOSFILE_OP_WRITE && c.err == ENOSPC ? 0 : -1) << "op " << c.op << " errno " << c.err;
+        if (h >= 0) dosfile_close(h);
+        if (r >= 0 && c.op == DOSFILE_OP_OPEN) dosfile_close(static_cast<int>(r));
+        dosfile_fail_clear();
+    }
+    // A read-only open that is refused is no critical error.
+    dosfile_fail_next(DOSFILE_OP_OPEN, EACCES, 0);
+    EXPECT_EQ(dosfile_open("F.47N", DOSFILE_READ), -1);
+    EXPECT_EQ(g_crit_flag, 0);
+}
+
+}   // namespace
