@@ -72,6 +72,7 @@ int win_stack_count();
 Window* win_at_level(int level);
 uint8_t win_owner(int col, int row);
 bool win_is_shown(const Window* w);
+Window* win_background();   // the window save_screen made, or nullptr
 // Destroys every window and empties the stack and the map (tests, shutdown).
 void win_reset_all();
 
