@@ -1,0 +1,246 @@
+// printer_port.cpp: LPT1 over a printer device, a file or a spooler pipe.
+//
+// The real target is one record, opened by the first status read or byte of
+// a job and closed at its end. Every descriptor is non-blocking and
+// close-on-exec; a byte the target cannot take now is waited for in
+// wait_until() on the descriptor, with the printer time-out as limit. Some
+// printer drivers report a descriptor writable while still refusing bytes;
+// after such a refusal the port waits a short while before trying again, so
+// that it never spins.
+#include "platform/printer_port.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "shell/state.h"
+
+// How long the end of a job waits for a spooler command to finish.
+static constexpr uint64_t PRINTER_SPOOLER_WAIT_MS = 30000;
+// The pause after a byte was refused although the target looked writable.
+static constexpr uint64_t PRINTER_RETRY_MS = 20;
+
+enum PrinterTargetKind { PT_NONE, PT_FILE, PT_DEVICE, PT_PIPE, PT_BROKEN };
+
+struct PrinterTarget {
+    bool open;
+    PrinterTargetKind kind;
+    int fd;
+    pid_t pid;        // the spooler command, 0 when none
+    bool exited;      // the spooler has ended (exit_status is valid)
+    int exit_status;
+    bool failed;      // a write was refused: the job's output is incomplete
+};
+
+static PrinterTarget g_target = {false, PT_NONE, -1, 0, false, 0, false};
+static pid_t g_lingering_pid = 0;   // a spooler that outlived the end of its job
+
+static uint8_t target_status(void* ctx);
+static int target_write(void* ctx, uint8_t byte);
+static int target_close(void* ctx);
+
+static PrinterBackend g_target_backend = {target_status, target_write, target_close,
+                                          {-1, POLLOUT, nullptr, nullptr, nullptr}, &g_target};
+static const PrinterBackend* g_backend = &g_target_backend;
+
+// Reaps a spooler left running by an earlier job, if it has ended by now.
+static void target_reap_lingering() {
+    if (g_lingering_pid > 0 && waitpid(g_lingering_pid, nullptr, WNOHANG) != 0) g_lingering_pid = 0;
+}
+
+// Starts the spooler command with a pipe on its standard input; gives the
+// write end, or -1.
+static int target_start_spooler(const char* command, pid_t* pid) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    // A spooler that goes away must not take the program with it: writes to
+    // its pipe then fail with EPIPE instead of raising SIGPIPE.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+
+    pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (child == 0) {
+        struct sigaction deflt{};
+        deflt.sa_handler = SIG_DFL;
+        sigaction(SIGPIPE, &deflt, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        int null_fd = open("/dev/null", O_WRONLY);
+        dup2(fds[0], 0);
+        if (null_fd >= 0) {
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+        }
+        close_range(3, ~0u, 0);
+        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[0]);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    *pid = child;
+    return fds[1];
+}
+
+// Opens the target named by g_lpt1_target for a new job.
+static void target_open(PrinterTarget* t) {
+    if (t->open) return;
+    *t = {true, PT_NONE, -1, 0, false, 0, false};
+    target_reap_lingering();
+    const char* name = g_lpt1_target;
+    if (name[0] == '\0') return;
+
+    if (name[0] == '|') {
+        const char* command = name + 1;
+        while (*command == ' ') ++command;
+        t->fd = *command ? target_start_spooler(command, &t->pid) : -1;
+        t->kind = t->fd >= 0 ? PT_PIPE : PT_BROKEN;
+        g_target_backend.source.fd = t->fd;
+        return;
+    }
+
+    struct stat st{};
+    bool exists = stat(name, &st) == 0;
+    if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+        t->fd = open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        t->kind = t->fd >= 0 ? PT_DEVICE : PT_BROKEN;
+    } else if ((exists && S_ISREG(st.st_mode)) || (!exists && std::strncmp(name, "/dev/", 5) != 0)) {
+        // A missing name under /dev is a printer that is not there, never a new file.
+        t->fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        t->kind = t->fd >= 0 ? PT_FILE : PT_BROKEN;
+    } else {
+        t->kind = PT_BROKEN;
+    }
+    g_target_backend.source.fd = t->fd;
+}
+
+// Maps the parallel port's status register to the BIOS bits.
+static uint8_t target_device_status(int fd) {
+    int raw = 0;
+    if (ioctl(fd, LPGETSTATUS, &raw) != 0) return PRN_SELECTED;   // no status lines: always ready
+    uint8_t bits = 0;
+    if ((raw & LP_PERRORP) == 0) bits |= PRN_IO_ERROR;   // the error line is active low
+    if (raw & LP_POUTPA) bits |= PRN_OUT_OF_PAPER;
+    if (raw & LP_PSELECD) bits |= PRN_SELECTED;
+    return bits;
+}
+
+// Notes the exit of the spooler command once it has ended.
+static void target_poll_spooler(PrinterTarget* t) {
+    if (t->pid <= 0 || t->exited) return;
+    int status = 0;
+    if (waitpid(t->pid, &status, WNOHANG) == t->pid) {
+        t->exited = true;
+        t->exit_status = status;
+    }
+}
+
+static uint8_t target_status(void* ctx) {
+    auto* t = static_cast<PrinterTarget*>(ctx);
+    target_open(t);
+    switch (t->kind) {
+    case PT_NONE:
+        return 0;
+    case PT_BROKEN:
+        return PRN_IO_ERROR;
+    case PT_FILE:
+        return t->failed ? PRN_IO_ERROR : PRN_SELECTED;
+    case PT_DEVICE:
+        return static_cast<uint8_t>(target_device_status(t->fd) | (t->failed ? PRN_IO_ERROR : 0));
+    case PT_PIPE:
+        target_poll_spooler(t);
+        return (t->failed || t->exited) ? PRN_IO_ERROR : PRN_SELECTED;
+    }
+    return PRN_IO_ERROR;
+}
+
+static int target_write(void* ctx, uint8_t byte) {
+    auto* t = static_cast<PrinterTarget*>(ctx);
+    target_open(t);
+    if (t->fd < 0 || t->failed) return -1;
+    for (;;) {
+        ssize_t n = write(t->fd, &byte, 1);
+        if (n == 1) return 1;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        t->failed = true;   // EPIPE (spooler gone), ENOSPC, EIO, ...
+        return -1;
+    }
+}
+
+static int target_close(void* ctx) {
+    auto* t = static_cast<PrinterTarget*>(ctx);
+    if (!t->open) return 0;
+    int result = t->failed ? -1 : 0;
+    if (t->fd >= 0) close(t->fd);
+    if (t->kind == PT_PIPE) {
+        // The spooler sees the end of its input now; give it time to finish.
+        target_poll_spooler(t);
+        int pidfd = t->exited ? -1 : static_cast<int>(syscall(SYS_pidfd_open, t->pid, 0));
+        if (pidfd >= 0) {
+            WaitSource ended = {pidfd, POLLIN, nullptr, nullptr, nullptr};
+            wait_until(&ended, clock_now_ms() + PRINTER_SPOOLER_WAIT_MS, 0);
+            close(pidfd);
+        } else if (!t->exited) {
+            waitpid(t->pid, &t->exit_status, 0);   // no pidfd on this kernel
+            t->exited = true;
+        }
+        target_poll_spooler(t);
+        if (!t->exited) {
+            g_lingering_pid = t->pid;   // still busy: reaped by a later job
+        } else if (!WIFEXITED(t->exit_status) || WEXITSTATUS(t->exit_status) != 0) {
+            result = -1;
+        }
+    }
+    if (t->kind == PT_BROKEN) result = -1;
+    *t = {false, PT_NONE, -1, 0, false, 0, false};
+    g_target_backend.source.fd = -1;
+    return result;
+}
+
+void printer_port_set_backend(const PrinterBackend* backend) {
+    g_backend = backend ? backend : &g_target_backend;
+}
+
+uint8_t printer_port_status() { return g_backend->status(g_backend->ctx); }
+
+uint8_t printer_port_write(uint8_t byte) {
+    uint64_t deadline = clock_now_ms() + PRINTER_TIMEOUT_MS;
+    bool looked_ready = false;
+    for (;;) {
+        int taken = g_backend->write(g_backend->ctx, byte);
+        uint8_t status = g_backend->status(g_backend->ctx);
+        if (taken > 0) return status;
+        if (taken < 0) return (status & (PRN_IO_ERROR | PRN_OUT_OF_PAPER)) ? status : static_cast<uint8_t>(status | PRN_IO_ERROR);
+        if (clock_now_ms() >= deadline) return static_cast<uint8_t>(status | PRN_TIMEOUT);
+        int why;
+        if (looked_ready) {
+            uint64_t pause = clock_now_ms() + PRINTER_RETRY_MS;
+            why = wait_until(nullptr, pause < deadline ? pause : deadline, 0);
+            if (why == WAIT_TIMEOUT) why = WAIT_READY;
+            looked_ready = false;
+        } else {
+            why = wait_until(&g_backend->source, deadline, 0);
+            looked_ready = why == WAIT_READY;
+        }
+        if (why != WAIT_READY) return static_cast<uint8_t>(status | PRN_TIMEOUT);
+    }
+}
+
+int printer_port_close() { return g_backend->close ? g_backend->close(g_backend->ctx) : 0; }

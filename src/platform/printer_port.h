@@ -1,0 +1,66 @@
+// printer_port.h: the first parallel port (LPT1) as the PC's BIOS printer
+// service showed it: one call that sends a byte, one that reads the status.
+//
+// Principles of operation: the port is a target named by g_lpt1_target
+// (shell/state.h, from --lpt1=TARGET):
+//   - a printer device (/dev/usb/lp0, /dev/lp0): bytes are written to it and
+//     its status comes from the LPGETSTATUS ioctl, mapped to the BIOS bits;
+//     a character device or FIFO without that ioctl counts as selected;
+//   - a regular file (or a name that does not exist yet): each job appends to
+//     it; it is always ready;
+//   - "|command": each job starts the command through /bin/sh with the job's
+//     bytes on its standard input (its output goes to /dev/null); it is ready
+//     while the command runs, and a command that ends before the job does is
+//     an I/O error;
+//   - empty: no printer; the status says not selected.
+// The target is opened by the first status read or byte of a job and closed
+// by printer_port_close() at the job's end.
+//
+// The status byte keeps the BIOS meaning of bits 01h (time-out), 08h (I/O
+// error), 10h (selected) and 20h (out of paper). A byte that the target
+// cannot take at once is waited for in platform/wait.h with the printer
+// time-out as limit, so the wait blocks in poll(), the screen stays drawn
+// and Escape ends it when the user abort is armed; a wait that ends without
+// the byte taken reports the time-out bit, as the BIOS did.
+//
+// Tests replace the target by a backend of their own (printer_port_set_backend).
+#pragma once
+#include <cstdint>
+
+#include "platform/wait.h"
+
+enum : uint8_t {
+    PRN_TIMEOUT = 0x01,
+    PRN_IO_ERROR = 0x08,
+    PRN_SELECTED = 0x10,
+    PRN_OUT_OF_PAPER = 0x20,
+};
+
+// How long a byte may wait before the port reports a time-out.
+constexpr uint64_t PRINTER_TIMEOUT_MS = 20000;
+
+// A printer target. status() gives the BIOS bits (08h, 10h, 20h); write()
+// gives 1 when the byte was taken, 0 when it cannot be taken now (the port
+// then waits on source), -1 when it is refused (status() tells why);
+// close() ends the job and gives 0, or -1 when the job's output was lost.
+struct PrinterBackend {
+    uint8_t (*status)(void* ctx);
+    int (*write)(void* ctx, uint8_t byte);
+    int (*close)(void* ctx);
+    WaitSource source;
+    void* ctx;
+};
+
+// Installs a backend in place of the target (nullptr: the target again).
+void printer_port_set_backend(const PrinterBackend* backend);
+
+// Reads the printer status (BIOS function 02h); gives the status byte.
+uint8_t printer_port_status();
+
+// Sends one byte (BIOS function 00h); gives the status after the attempt,
+// with PRN_TIMEOUT set when the byte was not taken within the time limit.
+uint8_t printer_port_write(uint8_t byte);
+
+// Ends the job: closes the target, waits a little for a spooler command to
+// finish; gives 0, or -1 when the spooler failed or the output was lost.
+int printer_port_close();
