@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "link/lcd_image.h"
+#include "link/lcd_image_file.h"
+#include "platform/dosfile.h"
 
 static const char* const g_eps_lines[] = {
     "%!PS-Adobe-2.0 EPSF-2.0",
@@ -130,8 +132,6 @@ static void eps_hex_lines(const uint8_t* lcd, char* out) {
 void eps_build(const char* name, const EpsStamp* stamp, const uint8_t* lcd, uint8_t* out) {
     static char text[EPS_TEXT_BYTES + 2];
     eps_join_lines(text);
-    size_t name_len = std::strlen(name);
-    for (size_t i = 0; i < 12; ++i) text[EPS_TITLE_AT + i] = i < name_len ? name[i] : ' ';
     eps_two_digits(text + EPS_DATE_AT, stamp->month);
     eps_two_digits(text + EPS_DATE_AT + 3, stamp->day);
     eps_two_digits(text + EPS_DATE_AT + 6, stamp->year);
@@ -141,4 +141,19 @@ void eps_build(const char* name, const EpsStamp* stamp, const uint8_t* lcd, uint
     std::memcpy(dst, text, EPS_HEAD_BYTES);
     eps_hex_lines(lcd, dst + EPS_HEAD_BYTES);
     std::memcpy(dst + EPS_HEAD_BYTES + EPS_HEX_BYTES, text + EPS_HEAD_BYTES, EPS_TEXT_BYTES - EPS_HEAD_BYTES);
+    eps_set_title(out, name);
+}
+
+void eps_set_title(uint8_t* file, const char* name) {
+    size_t len = std::strlen(name);
+    for (size_t i = 0; i < 12; ++i) file[EPS_TITLE_AT + i] = static_cast<uint8_t>(i < len ? name[i] : ' ');
+}
+
+int16_t write_eps(char* name, const uint8_t* lcd, int row) {
+    static uint8_t file[EPS_FILE_BYTES];
+    DosDateTime now;
+    dosfile_now(&now);
+    EpsStamp stamp = {now.month, now.day, now.year, now.hour, now.minute};
+    eps_build(name, &stamp, lcd, file);
+    return lcd_image_save(name, ".eps", file, sizeof file, row, eps_set_title);
 }

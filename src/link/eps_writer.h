@@ -25,6 +25,9 @@ struct EpsStamp {
 // Builds the whole file for the named image into out (EPS_FILE_BYTES).
 void eps_build(const char* name, const EpsStamp* stamp, const uint8_t* lcd, uint8_t* out);
 
+// Puts a name (its first 12 characters, blank-padded) on the title line of a built file.
+void eps_set_title(uint8_t* file, const char* name);
+
 // Writes the EPS file of a calculator image under name (a buffer of at least
 // 13 bytes that a rename changes), showing a new name on status-window row
 // row; gives a result code.

@@ -42,23 +42,28 @@ void receive_display_name(const uint8_t* header, uint16_t header_length, char* o
 }
 
 // True when a header of this length can be taken for its type: a backup
-// needs its type byte, every other type its data length, type, name length
-// and the whole name.
+// needs its type byte, every other type exactly its data length, type,
+// name length and name, as a variable file keeps it.
 static bool receive_header_whole(const uint8_t* header, uint16_t length) {
     if (length < 3) return false;
     if (header[2] == LINK_TYPE_BACKUP) return true;
-    return length >= 4 && 4u + header[3] <= length;
+    return length >= 4 && 4u + header[3] == length;
 }
 
 // Reads one data packet into the entry at the write position: its length
 // word and payload (a length of 0 stores the word alone, so that the entry
-// keeps the shape of a VarEntry). Gives a result code.
+// keeps the shape of a VarEntry). An ordinary variable's data must have the
+// length its header announced. Gives a result code.
 static int16_t receive_data_packet() {
     Receiver& rx = g_receiver;
     LinkPacket head;
     int16_t r = link_read_head(&head);
     if (r != R_OK) return r;
     if (head.command != CMD_DATA) return R_BAD_COMMAND;
+    if (rx.pending_type != LINK_TYPE_BACKUP && head.length != link_word(g_data_buffer + rx.entry_start + 2)) {
+        serial_break();
+        return R_RECEIVE_FAIL;
+    }
     uint8_t* at = g_data_buffer + rx.write_pos;
     if (head.length == 0)
         r = link_send_ack();   // an empty packet carries no checksum

@@ -14,8 +14,9 @@
 //
 // Nothing is written past the buffer: a header or data packet that would
 // not fit, with its checksum, fails the transfer with R_RECEIVE_FAIL (the
-// line gets a BREAK, so the calculator gives up too), and so does a header
-// too short to hold its own type, name length and name.
+// line gets a BREAK, so the calculator gives up too), and so do a header
+// that is not exactly data length, type, name length and name, and data of
+// another length than the header announced.
 #pragma once
 #include <cstdint>
 

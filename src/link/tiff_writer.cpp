@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "link/lcd_image.h"
+#include "link/lcd_image_file.h"
+#include "platform/dosfile.h"
+#include "printing/printer_image.h"
 
 enum : uint16_t { TIFF_SHORT = 3, TIFF_LONG = 4, TIFF_RATIONAL = 5 };
 
@@ -22,15 +25,15 @@ static constexpr uint32_t TIFF_YRES_AT = 178;
 
 static const TiffEntry g_tiff_entries[TIFF_TAG_COUNT] = {
     {255, TIFF_SHORT, 1},                  // SubfileType: full-resolution image
-    {256, TIFF_SHORT, FRAME_COLS},         // ImageWidth
-    {257, TIFF_SHORT, FRAME_ROWS},         // ImageLength
+    {256, TIFF_SHORT, PRINT_IMAGE_COLS},         // ImageWidth
+    {257, TIFF_SHORT, PRINT_IMAGE_ROWS},         // ImageLength
     {258, TIFF_SHORT, 1},                  // BitsPerSample
     {259, TIFF_SHORT, 1},                  // Compression: none
     {262, TIFF_SHORT, 1},                  // PhotometricInterpretation: 0 is black
     {263, TIFF_SHORT, 1},                  // Threshholding
     {273, TIFF_LONG, TIFF_HEADER_BYTES},   // StripOffsets
     {277, TIFF_SHORT, 1},                  // SamplesPerPixel
-    {279, TIFF_SHORT, FRAME_BYTES},        // StripByteCounts
+    {279, TIFF_SHORT, PRINT_IMAGE_BYTES},        // StripByteCounts
     {282, TIFF_RATIONAL, TIFF_XRES_AT},    // XResolution
     {283, TIFF_RATIONAL, TIFF_YRES_AT},    // YResolution
     {284, TIFF_SHORT, 1},                  // PlanarConfiguration
@@ -74,5 +77,12 @@ static void tiff_header(uint8_t* out) {
 
 void tiff_build(const uint8_t* lcd, uint8_t* out) {
     tiff_header(out);
-    lcd_frame_picture(lcd, out + TIFF_HEADER_BYTES);
+    build_print_image(lcd, 1);
+    std::memcpy(out + TIFF_HEADER_BYTES, print_image_bytes(), PRINT_IMAGE_BYTES);
+}
+
+int16_t write_tiff(char* name, const uint8_t* lcd, int row) {
+    static uint8_t file[TIFF_FILE_BYTES];
+    tiff_build(lcd, file);
+    return lcd_image_save(name, ".tif", file, sizeof file, row, nullptr);
 }

@@ -3,8 +3,8 @@
 // The file is a little-endian TIFF of one uncompressed strip: a 186-byte
 // header (the 8-byte file head, one directory of 13 entries, the next-
 // directory offset 0 and the two resolution fractions 55/1 and 46/1), then
-// the 1296 bytes of the framed picture (lcd_image.h), 144 x 72 pixels of one
-// bit with 0 as black. The whole file is 1482 bytes.
+// the 1296 bytes of the printer's framed picture (printing/printer_image.h),
+// 144 x 72 pixels of one bit with 0 as black. The whole file is 1482 bytes.
 #pragma once
 #include <cstdint>
 
@@ -12,7 +12,8 @@ constexpr int TIFF_HEADER_BYTES = 186;
 constexpr int TIFF_FILE_BYTES = 1482;
 constexpr int TIFF_TAG_COUNT = 13;
 
-// Builds the whole file of a calculator image into out (TIFF_FILE_BYTES).
+// Builds the whole file of a calculator image into out (TIFF_FILE_BYTES);
+// the framed picture is made in the printer's image buffer on the way.
 void tiff_build(const uint8_t* lcd, uint8_t* out);
 
 // Writes the TIFF file of a calculator image under name (a buffer of at least

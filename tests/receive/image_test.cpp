@@ -91,12 +91,17 @@ std::vector<uint8_t> read_pgm(const std::string& path, int* w, int* h, int* maxv
     return px;
 }
 
-TEST(FramedPicture, CalculatorPixelsSitInsideTheFrame) {
+// True when pixel (x, y) of the TIFF's picture is black (its bit is 0).
+bool tiff_black(const uint8_t* file, int x, int y) {
+    return ((file[TIFF_HEADER_BYTES + y * 18 + x / 8] >> (7 - x % 8)) & 1) == 0;
+}
+
+TEST(TiffFile, CalculatorPixelsSitInsideTheFrame) {
     std::vector<uint8_t> lcd = patterned_lcd();
-    uint8_t frame[FRAME_BYTES];
-    lcd_frame_picture(lcd.data(), frame);
-    for (int y = 0; y < FRAME_ROWS; ++y) {
-        for (int x = 0; x < FRAME_COLS; ++x) {
+    uint8_t file[TIFF_FILE_BYTES];
+    tiff_build(lcd.data(), file);
+    for (int y = 0; y < 72; ++y) {
+        for (int x = 0; x < 144; ++x) {
             bool want;
             bool in_lcd = x >= 8 && x < 136 && y >= 4 && y < 68;
             if (in_lcd)
@@ -107,7 +112,7 @@ TEST(FramedPicture, CalculatorPixelsSitInsideTheFrame) {
                 want = x == 6 || x == 136;
             else
                 want = false;
-            ASSERT_EQ(lcd_frame_black(frame, x, y), want) << "pixel " << x << "," << y;
+            ASSERT_EQ(tiff_black(file, x, y), want) << "pixel " << x << "," << y;
         }
     }
 }
@@ -118,7 +123,7 @@ TEST(TiffFile, BlankScreenIsHeaderAndFramedRows) {
     tiff_build(lcd.data(), file);
     const uint8_t* rows = file + TIFF_HEADER_BYTES;
     for (int y = 4; y < 68; ++y) {
-        const uint8_t* r = rows + y * FRAME_ROW_BYTES;
+        const uint8_t* r = rows + y * 18;
         EXPECT_EQ(r[0], 0xFD) << y;
         for (int i = 1; i < 17; ++i) EXPECT_EQ(r[i], 0xFF) << y;
         EXPECT_EQ(r[17], 0x7F) << y;
@@ -162,9 +167,6 @@ TEST(TiffFile, DirectoryHoldsTheThirteenTags) {
     EXPECT_EQ(le32(f + 174), 1u);
     EXPECT_EQ(le32(f + 178), 46u);
     EXPECT_EQ(le32(f + 182), 1u);
-    uint8_t frame[FRAME_BYTES];
-    lcd_frame_picture(lcd.data(), frame);
-    EXPECT_EQ(std::memcmp(f + 186, frame, FRAME_BYTES), 0);
 }
 
 TEST(TiffFile, OutsideReaderSeesOneBitImageWithoutWarnings) {
