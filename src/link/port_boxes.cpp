@@ -6,9 +6,11 @@
 
 #include <cstdio>
 
+#include "link/serial.h"
 #include "platform/keyboard.h"
 #include "shell/hooks.h"
 #include "shell/link_calls.h"
+#include "shell/state.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -37,4 +39,16 @@ void cable_box() {
     static const int cols[] = {4, 4, 4};
     static const int rows[] = {1, 2, 4};
     port_box_run(lines, cols, rows, 3);
+}
+
+int port_check_with_boxes() {
+    if (!g_port_ready) {
+        port_unavailable_box(g_com_port);
+        return -1;
+    }
+    if (serial_cable_ok() != 0) {
+        cable_box();
+        return -1;
+    }
+    return 0;
 }

@@ -9,3 +9,8 @@
 void port_unavailable_box(int port);
 // "Interface cable is not properly connected." when serial_cable_ok fails.
 void cable_box();
+
+// The checks every link screen makes before it starts: the port must be
+// open (else port_unavailable_box with the live port number) and the
+// cable present (else cable_box). Gives 0 when both hold, -1 after a box.
+int port_check_with_boxes();

@@ -146,14 +146,7 @@ uint16_t run_send_screen() {
     int choice = menus_pull(MENU_SEND);
     if (choice < 0) return menus_sideways();
     if (choice >= SEND_ITEMS) return 0;
-    if (!g_port_ready) {
-        port_unavailable_box(g_com_port);
-        return 0;
-    }
-    if (serial_cable_ok() != 0) {
-        cable_box();
-        return 0;
-    }
+    if (port_check_with_boxes() != 0) return 0;
     if (list_scan_with_notices(g_send_filters[choice]) <= 0) return 0;
     send_screen_bar();
     list_window_open();

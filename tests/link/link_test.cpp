@@ -15,9 +15,8 @@
 namespace {
 
 const uint8_t CALC = 0x85;
-const Bytes ACK = wire_head(CALC, 0x56, 0);
-const Bytes CTS = wire_head(CALC, 0x09, 0);
-const Bytes PC_ACK = {0x05, 0x56, 0x00, 0x00};
+const Bytes& ACK = PEER_ACK;
+const Bytes& CTS = PEER_CTS;
 
 // An ordinary entry as a variable file holds it: H, D, type, N, name, D, data.
 Bytes entry(uint8_t type, const char* name, const Bytes& data) {

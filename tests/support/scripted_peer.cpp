@@ -158,6 +158,10 @@ void peer_start() {
     kbd_script_reset();
     g_abort_armed = 0;
     g_user_abort = 0;
+    peer_attach();
+}
+
+void peer_attach() {
     serial_close();
     g_peer = Peer{};
     SerialPort& port = g_peer.port;
@@ -208,4 +212,54 @@ Bytes wire_packet(uint8_t id, uint8_t command, const Bytes& payload) {
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+const Bytes PEER_ACK = wire_head(0x85, 0x56, 0);
+const Bytes PEER_CTS = wire_head(0x85, 0x09, 0);
+const Bytes PEER_ERR = wire_head(0x85, 0x5A, 0);
+const Bytes PC_ACK = wire_head(0x05, 0x56, 0);
+const Bytes PEER_SKIP = wire_packet(0x85, 0x36, {2});
+const Bytes PEER_REFUSE = wire_packet(0x85, 0x36, {1});
+
+Bytes peer_play_variable(const Bytes& entry, const Bytes& answer, uint64_t answer_delay_ms) {
+    size_t h = static_cast<size_t>(entry.at(0) | entry.at(1) << 8);
+    Bytes header(entry.begin() + 2, entry.begin() + 2 + static_cast<long>(h));
+    Bytes data(entry.begin() + 4 + static_cast<long>(h), entry.end());
+    Bytes offer = wire_packet(0x05, 0x06, header);
+    peer_expect(offer.size());
+    peer_send(PEER_ACK);
+    peer_send(answer, answer_delay_ms);
+    if (answer != PEER_CTS) return offer + PC_ACK;
+    Bytes data_packet = wire_packet(0x05, 0x15, data);
+    peer_expect(PC_ACK.size() + data_packet.size());
+    peer_send(PEER_ACK);
+    return offer + PC_ACK + data_packet;
+}
+
+Bytes peer_play_backup(const Bytes& section, uint64_t answer_delay_ms) {
+    size_t h = static_cast<size_t>(section.at(0) | section.at(1) << 8);
+    Bytes offer = wire_packet(0x05, 0x06, Bytes(section.begin() + 2, section.begin() + 2 + static_cast<long>(h)));
+    peer_expect(offer.size());
+    peer_send(PEER_ACK);
+    peer_send(PEER_CTS, answer_delay_ms);
+    Bytes wire = offer + PC_ACK;
+    size_t pending_ack = PC_ACK.size();   // the PC acknowledges CTS before the first block
+    for (size_t pos = 2 + h; pos + 2 <= section.size();) {
+        size_t n = static_cast<size_t>(section[pos] | section[pos + 1] << 8);
+        Bytes block(section.begin() + static_cast<long>(pos + 2), section.begin() + static_cast<long>(pos + 2 + n));
+        Bytes packet = wire_packet(0x05, 0x15, block);
+        peer_expect(pending_ack + packet.size());
+        pending_ack = 0;
+        peer_send(PEER_ACK);
+        wire = wire + packet;
+        pos += 2 + n;
+    }
+    return wire;
+}
+
+Bytes peer_play_end() {
+    Bytes eot = wire_head(0x05, 0x92, 0);
+    peer_expect(eot.size());
+    peer_send(PEER_ACK);
+    return eot;
 }

@@ -12,7 +12,9 @@
 // with its time, and so is every break it signals.
 //
 // peer_start() resets the virtual clock, the key script and the abort
-// flags, and puts the peer under the driver (serial_attach).
+// flags, and puts a fresh peer under the driver (serial_attach);
+// peer_attach() does only the latter (for tests whose harness owns the
+// clock and the keys).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,7 @@ struct PeerBreak {
 };
 
 void peer_start();
+void peer_attach();
 SerialPort* peer_port();
 
 // Script steps.
@@ -47,3 +50,19 @@ size_t peer_steps_left();
 Bytes wire_packet(uint8_t id, uint8_t command, const Bytes& payload);
 Bytes wire_head(uint8_t id, uint8_t command, uint16_t length);
 Bytes operator+(Bytes a, const Bytes& b);
+
+// The calculator's packets without payload, and the PC's acknowledge.
+extern const Bytes PEER_ACK, PEER_CTS, PEER_ERR, PC_ACK;
+// Its answers to an offered variable that carry a reason: skip (2), refuse (1).
+extern const Bytes PEER_SKIP, PEER_REFUSE;
+
+// Scripts the calculator's side of one offered ordinary entry (H, header,
+// D, data as a variable file holds it): acknowledge the header, answer it
+// after answer_delay_ms; when the answer is PEER_CTS take the data and
+// acknowledge them. Gives the bytes the PC sends meanwhile.
+Bytes peer_play_variable(const Bytes& entry, const Bytes& answer, uint64_t answer_delay_ms = 300);
+// The same for a backup: its data section (H, description, blocks) is
+// offered, cleared to send after answer_delay_ms, and every block acknowledged.
+Bytes peer_play_backup(const Bytes& section, uint64_t answer_delay_ms = 300);
+// Scripts the end of a send: the end of transmission is acknowledged.
+Bytes peer_play_end();
