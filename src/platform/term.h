@@ -24,6 +24,8 @@
 // Checks that standard input and output are one terminal of at least
 // 80 x 25. Gives 0, or -1 with the reason in message.
 int term_check(char* message, size_t size);
+// The same for given descriptors.
+int term_check_fds(int in_fd, int out_fd, char* message, size_t size);
 
 // Sets up the terminal on the standard descriptors. Gives 0, or -1 with the
 // reason in message when ncurses cannot start. Fills the monochrome flag
@@ -49,3 +51,7 @@ void term_repaint_all();
 
 // Rings the terminal's bell.
 void term_beep();
+
+// The BIOS code for what ncurses' wget_wch delivered (is_key: it returned
+// KEY_CODE_YES), or 0 when it is no key of the program's keyboard.
+uint16_t term_key_code(unsigned wch, bool is_key);

@@ -1,0 +1,310 @@
+// term.cpp: the user's terminal through ncursesw.
+//
+// Model: three copies of the terminal's state, picocom-style: the modes as
+// found (saved once by term_start and put back by term_stop or, from a
+// signal handler, by term_restore_from_signal), the curses screen that
+// ncurses keeps as current, and the page (video.h) as wanted. The presenter
+// compares the page with the copy it last sent and writes only the changed
+// cells, each as the Unicode (or ASCII) form of its calculator code in the
+// colour pair of its attribute; then it places the cursor and refreshes.
+// The key source decodes ncurses' keys into BIOS codes through one table.
+//
+// ncurses is used for set-up, output and key decoding only; the waits poll
+// the input descriptor themselves (wait.cpp) and then drain every key
+// ncurses has ready, so none stays buffered inside it.
+#include "platform/term.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/charset.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+// curses.h names some keys as keyboard.h does (KEY_UP, KEY_ENTER, ...): keep
+// the BIOS codes under names of their own before it takes those names over.
+namespace bios {
+constexpr uint16_t UP = KEY_UP, DOWN = KEY_DOWN, LEFT = KEY_LEFT, RIGHT = KEY_RIGHT, HOME = KEY_HOME,
+                   END = KEY_END, PGUP = KEY_PGUP, PGDN = KEY_PGDN, INSERT = KEY_INSERT, DELETE = KEY_DELETE,
+                   ENTER = KEY_ENTER, PAD_ENTER = KEY_PAD_ENTER, ESC = KEY_ESC, BACKSPACE = KEY_BACKSPACE,
+                   TAB = KEY_TAB, F1 = KEY_F1;
+}  // namespace bios
+#include <curses.h>   // from here on KEY_UP and the others are ncurses' codes
+
+namespace {
+struct TermState {
+    bool active = false;
+    int in_fd = -1, out_fd = -1;
+    FILE* in = nullptr;
+    FILE* out = nullptr;
+    SCREEN* screen = nullptr;
+    termios found{};          // the modes as found
+    bool have_found = false;
+    bool colour = false;
+    bool colours16 = false;
+    uint16_t shown[VIDEO_ROWS * VIDEO_COLS];   // what the terminal shows
+    bool repaint = true;
+    int pair_of[256];         // attribute -> colour pair, 0 = not made yet
+    int next_pair = 1;
+    int cursor_mode = -1;
+    char leave[256];          // terminfo strings that leave the full-screen mode
+    size_t leave_len = 0;
+};
+}  // namespace
+
+static TermState g_term;
+static KeySource g_term_keys;
+
+int term_check_fds(int in_fd, int out_fd, char* message, size_t size) {
+    static const char needs[] = "This program requires a terminal of at least 80 x 25 characters.";
+    if (!isatty(in_fd) || !isatty(out_fd)) {
+        std::snprintf(message, size, "%s", needs);
+        return -1;
+    }
+    winsize ws{};
+    if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col < VIDEO_COLS || ws.ws_row < VIDEO_ROWS) {
+        std::snprintf(message, size, "%s", needs);
+        return -1;
+    }
+    if (message && size) message[0] = '\0';
+    return 0;
+}
+
+int term_check(char* message, size_t size) { return term_check_fds(0, 1, message, size); }
+
+// The BIOS code of an ncurses key: the table of named keys, then characters.
+uint16_t term_key_code(unsigned wch, bool is_key) {
+    struct Named {
+        int curses;
+        uint16_t bios;
+    };
+    static const Named named[] = {
+        {KEY_UP, bios::UP},         {KEY_DOWN, bios::DOWN},     {KEY_LEFT, bios::LEFT},
+        {KEY_RIGHT, bios::RIGHT},   {KEY_HOME, bios::HOME},     {KEY_END, bios::END},
+        {KEY_PPAGE, bios::PGUP},    {KEY_NPAGE, bios::PGDN},    {KEY_IC, bios::INSERT},
+        {KEY_DC, bios::DELETE},     {KEY_BACKSPACE, bios::BACKSPACE},
+        {KEY_ENTER, bios::PAD_ENTER},                           // the keypad's Enter
+        {KEY_BTAB, 0x0F00},                                     // Shift-Tab
+        {KEY_A1, bios::HOME},       {KEY_A3, bios::PGUP},       {KEY_C1, bios::END},
+        {KEY_C3, bios::PGDN},       {KEY_B2, 0x4C00},           // keypad keys without Num Lock
+        {KEY_F(11), 0x8500},        {KEY_F(12), 0x8600},
+    };
+    if (is_key) {
+        for (int f = 1; f <= 10; ++f)
+            if (static_cast<int>(wch) == KEY_F(f)) return static_cast<uint16_t>(bios::F1 + (f - 1) * 0x100);
+        for (const Named& n : named)
+            if (static_cast<int>(wch) == n.curses) return n.bios;
+        return 0;
+    }
+    if (wch == '\r' || wch == '\n') return bios::ENTER;
+    if (wch == 27) return bios::ESC;
+    if (wch == 127 || wch == 8) return bios::BACKSPACE;
+    if (wch == '\t') return bios::TAB;
+    if (wch >= 0x20 && wch < 0x7F) return kbd_code_for_char(static_cast<char>(wch));
+    if (wch >= 1 && wch <= 26) {
+        // Ctrl and a letter: the letter's scan code with the control character.
+        return static_cast<uint16_t>((kbd_code_for_char(static_cast<char>('a' + wch - 1)) & 0xFF00) | wch);
+    }
+    return 0;   // other control characters and characters beyond ASCII
+}
+
+// The key source: one decoded key, or false when ncurses has none ready.
+static bool term_read(uint16_t* code) {
+    if (!g_term.active) return false;
+    for (;;) {
+        wint_t wch;
+        int kind = wget_wch(stdscr, &wch);
+        if (kind == ERR) return false;
+        if (kind == KEY_CODE_YES && wch == KEY_RESIZE) {
+            term_repaint_all();
+            video_present();
+            continue;
+        }
+        uint16_t c = term_key_code(static_cast<unsigned>(wch), kind == KEY_CODE_YES);
+        if (c == 0) continue;
+        *code = c;
+        return true;
+    }
+}
+
+// The curses colour of a PC colour number 0..15.
+static short term_curses_colour(int pc) {
+    static const short base[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                  COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+    short c = base[pc & 7];
+    if ((pc & 8) && g_term.colours16) c = static_cast<short>(c + 8);
+    return c;
+}
+
+// The curses attributes and colour pair for a PC attribute byte.
+static attr_t term_attr(uint8_t attribute, short* pair) {
+    int fg = attribute & 15, bg = attribute >> 4;
+    *pair = 0;
+    if (!g_term.colour) {
+        // The monochrome table: light backgrounds are reverse video, bright text bold.
+        attr_t a = A_NORMAL;
+        if (bg & 7) a |= A_REVERSE;
+        if (fg & 8) a |= A_BOLD;
+        return a;
+    }
+    attr_t a = A_NORMAL;
+    if ((fg & 8) && !g_term.colours16) a |= A_BOLD;
+    int& p = g_term.pair_of[attribute];
+    if (p == 0 && g_term.next_pair < COLOR_PAIRS && g_term.next_pair < 32768) {
+        p = g_term.next_pair++;
+        init_pair(static_cast<short>(p), term_curses_colour(fg), term_curses_colour(bg));
+    }
+    *pair = static_cast<short>(p);
+    return a;
+}
+
+// The presenter: the changed cells, then the cursor, then one refresh.
+static void term_present() {
+    if (!g_term.active) return;
+    int rows = LINES < VIDEO_ROWS ? LINES : VIDEO_ROWS;
+    int cols = COLS < VIDEO_COLS ? COLS : VIDEO_COLS;
+    if (g_term.repaint) {
+        clearok(curscr, TRUE);
+        erase();
+    }
+    bool unicode = charset_unicode_on();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            int at = r * VIDEO_COLS + c;
+            uint16_t cell = g_video_page[at];
+            if (!g_term.repaint && g_term.shown[at] == cell) continue;
+            g_term.shown[at] = cell;
+            uint8_t code = static_cast<uint8_t>(cell & 0xFF);
+            wchar_t text[2] = {unicode ? static_cast<wchar_t>(charset_unicode(code))
+                                       : static_cast<wchar_t>(charset_ascii(code)), 0};
+            short pair;
+            attr_t a = term_attr(static_cast<uint8_t>(cell >> 8), &pair);
+            cchar_t cc;
+            setcchar(&cc, text, a, pair, nullptr);
+            mvadd_wch(r, c, &cc);
+        }
+    }
+    g_term.repaint = false;
+
+    int mode = 0;
+    if (g_video_cursor.visible) mode = (g_video_cursor.end_line - g_video_cursor.start_line >= 4) ? 2 : 1;
+    if (mode != g_term.cursor_mode) {
+        curs_set(mode);
+        g_term.cursor_mode = mode;
+    }
+    if (mode && g_video_cursor.row < rows && g_video_cursor.col < cols) move(g_video_cursor.row, g_video_cursor.col);
+    refresh();
+}
+
+void term_repaint_all() { g_term.repaint = true; }
+
+// Keeps one terminfo string for the way out of the full-screen mode.
+static void term_keep_leave(const char* cap) {
+    char* s = tigetstr(const_cast<char*>(cap));
+    if (!s || s == reinterpret_cast<char*>(-1)) return;
+    size_t n = std::strlen(s);
+    if (g_term.leave_len + n > sizeof g_term.leave) return;
+    std::memcpy(g_term.leave + g_term.leave_len, s, n);
+    g_term.leave_len += n;
+}
+
+int term_start_fds(int in_fd, int out_fd, const char* term_type, bool* mono, char* message, size_t size) {
+    if (g_term.active) return 0;
+    g_term = TermState();
+    g_term.in_fd = in_fd;
+    g_term.out_fd = out_fd;
+    g_term.have_found = tcgetattr(in_fd, &g_term.found) == 0;
+
+    // Only the character type follows the user's locale: number formatting stays "C".
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    charset_set_unicode(codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0));
+
+    int in_copy = dup(in_fd), out_copy = dup(out_fd);
+    g_term.in = in_copy >= 0 ? fdopen(in_copy, "r") : nullptr;
+    g_term.out = out_copy >= 0 ? fdopen(out_copy, "w") : nullptr;
+    if (!g_term.in || !g_term.out) {
+        if (g_term.in) std::fclose(g_term.in);
+        else if (in_copy >= 0) close(in_copy);
+        if (g_term.out) std::fclose(g_term.out);
+        else if (out_copy >= 0) close(out_copy);
+        std::snprintf(message, size, "The terminal cannot be opened.");
+        return -1;
+    }
+    set_escdelay(50);   // a lone Escape is Escape after 50 ms
+    g_term.screen = newterm(term_type, g_term.out, g_term.in);
+    if (!g_term.screen) {
+        std::fclose(g_term.in);
+        std::fclose(g_term.out);
+        std::snprintf(message, size, "The terminal type \"%s\" is unknown.", term_type ? term_type : "");
+        return -1;
+    }
+    set_term(g_term.screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    leaveok(stdscr, FALSE);
+    if (has_colors()) {
+        start_color();   // sets COLORS
+        g_term.colour = COLORS >= 8;
+        g_term.colours16 = COLORS >= 16;
+    }
+    *mono = !g_term.colour;
+    term_keep_leave("sgr0");
+    term_keep_leave("cnorm");
+    term_keep_leave("rmkx");
+    term_keep_leave("rmcup");
+    g_term.active = true;
+    g_term.repaint = true;
+
+    g_term_keys.fd = in_fd;
+    g_term_keys.read = term_read;
+    kbd_set_source(&g_term_keys);
+    video_set_presenter(term_present);
+    term_present();
+    return 0;
+}
+
+int term_start(bool* mono, char* message, size_t size) {
+    // ncurses itself reads the terminal type from the environment.
+    return term_start_fds(0, 1, nullptr, mono, message, size);
+}
+
+void term_stop() {
+    if (!g_term.active) return;
+    video_set_presenter(nullptr);
+    kbd_set_source(nullptr);
+    curs_set(1);
+    keypad(stdscr, FALSE);
+    endwin();
+    delscreen(g_term.screen);
+    g_term.screen = nullptr;
+    std::fclose(g_term.in);
+    std::fclose(g_term.out);
+    g_term.in = g_term.out = nullptr;
+    if (g_term.have_found) tcsetattr(g_term.in_fd, TCSANOW, &g_term.found);
+    g_term.active = false;
+}
+
+void term_restore_from_signal() {
+    if (!g_term.active) return;
+    ssize_t ignored = write(g_term.out_fd, g_term.leave, g_term.leave_len);
+    (void)ignored;
+    if (g_term.have_found) tcsetattr(g_term.in_fd, TCSANOW, &g_term.found);
+}
+
+bool term_active() { return g_term.active; }
+
+void term_beep() {
+    if (g_term.active) beep();
+}

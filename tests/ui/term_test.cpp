@@ -1,0 +1,190 @@
+// The terminal module on a pseudo-terminal: key decoding through the real
+// ncurses and terminfo, the terminal check, output forms and the restore.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/term.h"
+#include "platform/video.h"
+#include "platform/wait.h"
+#include "ui/screen.h"
+
+namespace {
+
+class TermTest : public ::testing::Test {
+protected:
+    int master = -1, slave = -1;
+    std::string output;   // everything the program wrote to the terminal
+
+    void open_pty(int cols, int rows) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    void SetUp() override {
+        clock_set_virtual(false);
+        kbd_script_reset();
+    }
+    void TearDown() override {
+        term_stop();
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+        unsetenv("LC_ALL");
+        std::setlocale(LC_CTYPE, "C");
+    }
+    void start(const char* locale) {
+        setenv("LC_ALL", locale, 1);
+        bool mono = true;
+        char msg[128];
+        ASSERT_EQ(term_start_fds(slave, slave, "xterm-256color", &mono, msg, sizeof msg), 0) << msg;
+        EXPECT_FALSE(mono);
+        drain();
+    }
+    void drain() {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            output.append(buf, static_cast<size_t>(n));
+        }
+    }
+    // The next key within one second of real time, or 0.
+    uint16_t next_key() {
+        uint64_t deadline = clock_now_ms() + 1000;
+        while (!key_waiting()) {
+            drain();
+            if (wait_key(deadline) == WAIT_TIMEOUT) return 0;
+        }
+        return read_key_code();
+    }
+};
+
+TEST_F(TermTest, KeysDecodeToBiosCodes) {
+    open_pty(80, 25);
+    start("C.UTF-8");
+    struct Case {
+        const char* bytes;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {"\033OP", KEY_F1},      {"\033OQ", KEY_F2},      {"\033OR", KEY_F3},     {"\033OS", KEY_F4},
+        {"\033[15~", KEY_F5},    {"\033[17~", KEY_F6},    {"\033[18~", KEY_F7},   {"\033[19~", KEY_F8},
+        {"\033[20~", KEY_F9},    {"\033[21~", KEY_F10},   {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
+        {"\033OD", KEY_LEFT},    {"\033OC", KEY_RIGHT},   {"\033OH", KEY_HOME},   {"\033OF", KEY_END},
+        {"\033[5~", KEY_PGUP},   {"\033[6~", KEY_PGDN},   {"\033[3~", KEY_DELETE}, {"\033[2~", KEY_INSERT},
+        {"\r", KEY_ENTER},       {"\033OM", KEY_PAD_ENTER}, {"\177", KEY_BACKSPACE}, {"\b", KEY_BACKSPACE},
+        {"\t", KEY_TAB},         {"a", 0x1E61},           {"Z", 0x2C5A},          {"1", 0x0231},
+        {" ", KEY_SPACE},        {"'", 0x2827},           {"\x03", 0x2E03},       {"\033", KEY_ESC},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(write(master, c.bytes, std::strlen(c.bytes)), static_cast<ssize_t>(std::strlen(c.bytes)));
+        uint16_t got = next_key();
+        EXPECT_EQ(got, c.code) << "bytes \"" << (c.bytes[0] == 27 ? "ESC" : "") << (c.bytes[0] == 27 ? c.bytes + 1 : c.bytes)
+                               << "\" gave 0x" << std::hex << got;
+    }
+    // Nothing is left over: an escape sequence is one key, not Escape and letters.
+    EXPECT_EQ(next_key(), 0);
+}
+
+TEST_F(TermTest, ResizeRepaintsAndIsNoKey) {
+    open_pty(80, 25);
+    start("C.UTF-8");
+    screen_init(false);
+    put_text(3, 2, WHITE, BLUE, "RESIZED PAGE");
+    video_present();
+    drain();
+    output.clear();
+    winsize ws{};
+    ws.ws_col = 100;
+    ws.ws_row = 30;
+    ioctl(master, TIOCSWINSZ, &ws);
+    kill(getpid(), SIGWINCH);   // the pty is not our controlling terminal: send it ourselves
+    ASSERT_EQ(write(master, "x", 1), 1);
+    EXPECT_EQ(next_key(), 0x2D78) << "the resize is not delivered as a key";
+    drain();
+    EXPECT_NE(output.find("RESIZED PAGE"), std::string::npos) << "the page is painted again after a resize";
+}
+
+TEST_F(TermTest, CalculatorCodesReachTheTerminalAsUnicodeOrAscii) {
+    open_pty(80, 25);
+    start("C.UTF-8");
+    screen_init(false);
+    put_text(0, 0, LIGHTGRAY, BLACK, "A\x1a" "1\xc1\xd8\xda\x07\x0a\x1b");
+    video_present();
+    drain();
+    EXPECT_NE(output.find("A\u207B1\u03B8\u2554\u2550\u2148\u2033\u1D07"), std::string::npos);
+    term_stop();
+
+    output.clear();
+    start("C");
+    screen_init(false);
+    put_text(0, 5, LIGHTGRAY, BLACK, "B\x1a" "2\xc1\xd8\xda\x07\x0a\x1b");
+    video_present();
+    drain();
+    EXPECT_NE(output.find("B-20+=i\"E"), std::string::npos);
+    for (unsigned char c : output) EXPECT_LT(c, 0x80) << "no byte beyond ASCII without a UTF-8 locale";
+}
+
+TEST_F(TermTest, StopRestoresTheModesAsFound) {
+    open_pty(80, 25);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    start("C.UTF-8");
+    termios during{};
+    tcgetattr(slave, &during);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u) << "raw while running";
+    term_stop();
+    term_stop();   // a second stop does nothing
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_FALSE(term_active());
+
+    // The signal path puts the modes back as well.
+    start("C.UTF-8");
+    term_restore_from_signal();
+    tcgetattr(slave, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    drain();
+    EXPECT_NE(output.find("\033[?1049l"), std::string::npos) << "the full-screen mode is left";
+}
+
+TEST_F(TermTest, CheckWantsATerminalOfAtLeast80By25) {
+    struct Case {
+        int cols, rows, result;
+    };
+    const Case cases[] = {{80, 25, 0}, {132, 50, 0}, {79, 25, -1}, {80, 24, -1}};
+    for (const Case& c : cases) {
+        open_pty(c.cols, c.rows);
+        char msg[128] = "unchanged";
+        EXPECT_EQ(term_check_fds(slave, slave, msg, sizeof msg), c.result) << c.cols << " x " << c.rows;
+        if (c.result) {
+            EXPECT_STREQ(msg, "This program requires a terminal of at least 80 x 25 characters.");
+        }
+        close(master);
+        close(slave);
+        master = slave = -1;
+    }
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    char msg[128];
+    EXPECT_EQ(term_check_fds(pipe_fds[0], pipe_fds[1], msg, sizeof msg), -1) << "a pipe is no terminal";
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+}
+
+}  // namespace
