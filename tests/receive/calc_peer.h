@@ -146,3 +146,32 @@ struct Peer {
 };
 
 }  // namespace calc_peer
+
+namespace calc_peer {
+
+// The whole exchange of one variable the calculator sends and the PC takes.
+inline void sends_variable(Peer& p, const Bytes& header, const Bytes& data, int data_sum_delta = 0) {
+    p.calc(packet(0x06, header));
+    p.pc(pc_ack());
+    p.pc(pc_cts());
+    p.calc(calc_ack());
+    p.calc(packet(0x15, data, data_sum_delta));
+    p.pc(data_sum_delta == 0 ? pc_ack() : pc_err());
+}
+
+// The end of transmission and the PC's acknowledgement.
+inline void sends_eot(Peer& p) {
+    p.calc(packet(0x92));
+    p.pc(pc_ack());
+}
+
+// One screen request answered with an image (or an empty packet).
+inline void answers_screen(Peer& p, const Bytes& image, int sum_delta = 0) {
+    p.pc(pc_screen());
+    p.calc(calc_ack());
+    p.calc(packet(0x15, image, sum_delta));
+    if (!image.empty()) p.pc(sum_delta == 0 ? pc_ack() : pc_err());
+    if (image.empty()) p.pc(pc_ack());
+}
+
+}  // namespace calc_peer

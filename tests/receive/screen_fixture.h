@@ -1,0 +1,50 @@
+// screen_fixture.h: the headless set-up of the Receive and CopyDisplay
+// screen tests: the harness, the program's menus, an open port with a
+// scripted calculator behind it, a recording printer and a fresh data
+// directory as the current directory.
+#pragma once
+#include <string>
+
+#include "calc_peer.h"
+#include "support/harness.h"
+#include "link/prtscrn_dialog.h"
+#include "platform/keyboard.h"
+#include "platform/dosfile.h"
+#include "printing/printer.h"
+#include "support/recording_printer.h"
+#include "shell/menus.h"
+#include "shell/state.h"
+#include "support/varfile_fixture.h"
+#include "varfiles/naming.h"
+
+class LinkScreenTest : public HxTest {
+protected:
+    calc_peer::Peer peer;
+    FxDir* dir = nullptr;
+
+    void SetUp() override {
+        HxTest::SetUp();
+        ASSERT_EQ(menus_create(), 0);
+        g_port_ready = 1;
+        g_printer_type = 0;
+        g_printer_needs_init = 1;
+        naming_reset_choices();
+        prtscrn_dialog_reset();
+        recording_printer_install();
+        dir = new FxDir();
+        DosDateTime fixed = {2024, 3, 7, 9, 5, 0};
+        dosfile_set_fixed_time(&fixed);
+    }
+    void TearDown() override {
+        dosfile_set_fixed_time(nullptr);
+        dosfile_fail_clear();
+        delete dir;
+        recording_printer_remove();
+        HxTest::TearDown();
+    }
+
+    // The text of status-window line `line` from client column col.
+    static std::string status_text(const HxScreen& s, int line, int col, int len) {
+        return s.text(21 + col, 7 + line, len);
+    }
+};
