@@ -1,0 +1,270 @@
+// dialogs_test.cpp: the name rules, the name prompt, the two dialogs and
+// the saves and rewrites that go through them, driven headless.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "link/result.h"
+#include "platform/dosfile.h"
+#include "support/harness.h"
+#include "support/varfile_fixture.h"
+#include "ui/screen.h"
+#include "varfiles/filelist.h"
+#include "varfiles/naming.h"
+#include "varfiles/varfile.h"
+
+namespace {
+
+// Screen position of the dialog window's outer corner.
+constexpr int DLG_COL = 20, DLG_ROW = 14;
+
+TEST(CheckName, ReservedNamesAndRulesByKind) {
+    struct Case {
+        const char* name;
+        FileKind kind;
+        int16_t want;
+    } cases[] = {
+        {"ABS", KIND_LIST, NAME_RESERVED},      {"ABS", KIND_EQUATION, NAME_RESERVED},
+        {"ZTRIG", KIND_REAL, NAME_RESERVED},    {"PRTSCRN", KIND_PROGRAM, NAME_RESERVED},
+        {"ABSX", KIND_LIST, NAME_USABLE},       {"abs", KIND_LIST, NAME_USABLE},
+        {"Q1", KIND_PROGRAM, NAME_RESERVED},    {"QI9", KIND_PICTURE, NAME_RESERVED},
+        {"Q1", KIND_LIST, NAME_USABLE},         {"Q1", KIND_GDATABASE, NAME_RESERVED},
+        {"Q'3", KIND_EQUATION, NAME_USABLE},    {"Q'3", KIND_LIST, NAME_RESERVED},
+        {"Q'", KIND_LIST, NAME_USABLE},         {"A'B", KIND_EQUATION, NAME_INVALID},
+        {"1ABC", KIND_LIST, NAME_NOT_ALPHA},    {"X1", KIND_LIST, NAME_USABLE},
+    };
+    for (const Case& c : cases) EXPECT_EQ(check_name(c.name, c.kind), c.want) << c.name << " kind " << c.kind;
+
+    for (const char* bad : {"", "A B", "A/B", "A\x7F", "\x80X", "A\tB"}) EXPECT_TRUE(has_invalid_characters(bad)) << bad;
+    for (const char* good : {"A", "X!~", "Q'1"}) EXPECT_FALSE(has_invalid_characters(good)) << good;
+}
+
+class Dialogs : public HxTest {
+protected:
+    FxDir dir;
+    DosDateTime when{1993, 11, 8, 11, 42, 0};
+    char name[13];
+    void SetUp() override {
+        HxTest::SetUp();
+        naming_reset_choices();
+        dosfile_set_fixed_time(&when);
+    }
+    void TearDown() override {
+        dosfile_set_fixed_time(nullptr);
+        dosfile_fail_clear();
+        HxTest::TearDown();
+    }
+    int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
+        std::strcpy(name, file);
+        status_row_set(0, R_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
+        return save_var_file(name, section.data(), static_cast<uint16_t>(section.size()), kind, 0, 0);
+    }
+    // The choice line highlighted in a snapshot of the dialog, by its text.
+    static std::string highlighted(const HxScreen& s) {
+        for (int r = DLG_ROW + 2; r <= DLG_ROW + 6; ++r)
+            if (s.attr(DLG_COL + 10, r) == screen_attr(BLACK, LIGHTGRAY)) return s.text(DLG_COL + 4, r, 30);
+        return "";
+    }
+};
+
+TEST_F(Dialogs, FileExistsChoicesKeysAndRememberedChoice) {
+    struct Case {
+        std::initializer_list<uint16_t> keys;
+        bool without_exit;
+        int16_t want;
+        const char* starts_on;
+    } cases[] = {
+        {{'o'}, false, CHOICE_OVERWRITE, " OVERWRITE the existing file. "},
+        {{'R'}, false, CHOICE_RENAME, " OVERWRITE the existing file. "},
+        {{KEY_ENTER}, false, CHOICE_RENAME, " RENAME the file.             "},   // remembered
+        {{KEY_ESC}, false, CHOICE_SKIP, " RENAME the file.             "},
+        {{'x'}, false, CHOICE_EXIT, " SKIP, discard the data.      "},
+        // Without EXIT a remembered EXIT becomes OVERWRITE and "X" does nothing.
+        {{'x', KEY_ENTER}, true, CHOICE_OVERWRITE, " OVERWRITE the existing file. "},
+        {{KEY_UP, KEY_ENTER}, true, CHOICE_SKIP, " OVERWRITE the existing file. "},
+        {{KEY_DOWN, KEY_ENTER}, false, CHOICE_EXIT, " SKIP, discard the data.      "},
+        {{KEY_DOWN, KEY_ENTER}, false, CHOICE_OVERWRITE, " EXIT, quit saving files.     "},
+    };
+    for (const Case& c : cases) {
+        size_t first = hx_keys_taken();
+        hx_keys(c.keys);
+        EXPECT_EQ(file_exists_dialog("DATA.47L", c.without_exit), c.want) << c.starts_on;
+        const HxScreen& open = hx_at(first);
+        EXPECT_EQ(open.text(DLG_COL + 2, DLG_ROW + 1, 31), "File  DATA.47L  already exists.");
+        EXPECT_EQ(highlighted(open), c.starts_on);
+        EXPECT_EQ(open.text(DLG_COL + 4, DLG_ROW + 5, 30),
+                  c.without_exit ? std::string(30, ' ') : " EXIT, quit saving files.     ");
+    }
+    EXPECT_FALSE(hx_ran_dry());
+    EXPECT_EQ(hx_page().text(DLG_ROW + 1), hx_background().text(DLG_ROW + 1));   // the dialog is gone
+}
+
+TEST_F(Dialogs, NameErrorDialogTextsAndChoices) {
+    struct Case {
+        int16_t reason;
+        uint16_t key;
+        int16_t want;
+        const char* line1;
+        int col2;
+        const char* line2;
+    } cases[] = {
+        {NAME_RESERVED, 's', CHOICE_SKIP, "Filename  ABS  is a reserved", 3, "name."},
+        {NAME_INVALID, KEY_ENTER, CHOICE_SKIP, "Filename  ABS  contains invalid", 2, "characters."},
+        {NAME_NOT_ALPHA, 'r', CHOICE_RENAME, "Filename  ABS  doesn't begin", 3, "with an alpha character."},
+        {NAME_RESERVED, KEY_UP, CHOICE_EXIT, nullptr, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        size_t first = hx_keys_taken();
+        hx_key(c.key);
+        if (c.key == KEY_UP) hx_key(KEY_ENTER);
+        EXPECT_EQ(name_error_dialog(c.reason, "ABS"), c.want);
+        if (!c.line1) continue;
+        const HxScreen& open = hx_at(first);
+        EXPECT_EQ(open.text(DLG_COL + 2, DLG_ROW + 1, static_cast<int>(std::strlen(c.line1))), c.line1);
+        EXPECT_EQ(open.text(DLG_COL + c.col2, DLG_ROW + 2, static_cast<int>(std::strlen(c.line2))), c.line2);
+    }
+}
+
+TEST_F(Dialogs, NamePromptFoldsFiltersAndNeedsText) {
+    struct Case {
+        std::initializer_list<uint16_t> keys;
+        int16_t want;
+        const char* name;
+    } cases[] = {
+        {{'a', 'b', '1', '\'', 'c', KEY_ENTER}, 0, "AB1'C"},
+        {{'1', '\'', 'q', KEY_ENTER}, 0, "Q"},                       // no digit or apostrophe first
+        {{KEY_ENTER, 'z', KEY_ENTER}, 0, "Z"},                       // Enter on an empty field
+        {{'a', 'b', 'c', KEY_LEFT, KEY_LEFT, ' ', 'd', KEY_ENTER}, 0, "AD"},   // a blank clears to the end
+        {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', KEY_ENTER}, 0, "ABCDEFGI"},   // the last cell is retyped
+        {{'a', KEY_ESC}, -1, ""},
+    };
+    for (const Case& c : cases) {
+        size_t first = hx_keys_taken();
+        for (uint16_t k : c.keys) hx_key(k < 0x80 ? kbd_code_for_char(static_cast<char>(k)) : k);
+        char out[9] = "";
+        EXPECT_EQ(prompt_file_name(out), c.want) << c.name;
+        EXPECT_STREQ(out, c.want == 0 ? c.name : "");
+        EXPECT_EQ(hx_at(first).text(DLG_COL + 4, DLG_ROW + 1, 32), "Please enter the filename in the");
+    }
+    EXPECT_FALSE(hx_page().cursor.visible);
+}
+
+TEST_F(Dialogs, RenameDuringSaveKeepsEveryLengthFieldConsistent) {
+    Bytes old_file = fx_single(4, "OLD", fx_bytes(5));
+    dir.write("L1.47L", old_file);
+    status_window_open();
+    hx_key('r');
+    hx_text("abs\r");          // reserved: the name-error dialog
+    hx_key('r');
+    hx_text("newname\r");
+    Bytes entry = fx_entry(4, "L1", fx_bytes(33));
+    ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_OK);
+    EXPECT_STREQ(name, "NEWNAME.47L");
+    EXPECT_STREQ(g_status_rows[0].name, "NEWNAME");
+    EXPECT_EQ(hx_page().text(DLG_COL + 5, 7, 8), "NEWNAME ");   // redrawn on status line 0
+    EXPECT_EQ(dir.read("L1.47L"), old_file);
+    Bytes renamed = dir.read("NEWNAME.47L");
+    ASSERT_EQ(check_var_image(renamed.data(), renamed.size()), R_OK);
+    EXPECT_EQ(renamed, fx_file(fx_entry(4, "NEWNAME", fx_bytes(33)), "List file dated 11/08/93, 11:42"));
+}
+
+TEST_F(Dialogs, GroupAndBackupRenamesChangeOnlyTheFileName) {
+    Bytes group = fx_section(fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}));
+    Bytes backup = fx_backup_entry({fx_bytes(20), fx_bytes(3)});
+    dir.write("ALL.47G", fx_file(group));
+    dir.write("BACKUP.47B", fx_file(backup));
+    hx_key('r');
+    hx_text("other\r");
+    hx_key('r');
+    hx_text("saved\r");
+    ASSERT_EQ(save("ALL.47g", group, KIND_GROUP, "ALL"), R_OK);
+    ASSERT_EQ(save("BACKUP.47B", backup, KIND_BACKUP, "BACKUP"), R_OK);
+    EXPECT_EQ(fx_section(dir.read("OTHER.47G")), group);
+    EXPECT_EQ(fx_section(dir.read("SAVED.47B")), backup);
+}
+
+TEST_F(Dialogs, UnusableReceivedNamesGoThroughTheNameErrorDialog) {
+    Bytes blank = fx_entry(4, "A B", fx_bytes(5));
+    Bytes slash = fx_entry(4, "../X", fx_bytes(5));
+    Bytes high = fx_entry(4, "\xC1", fx_bytes(5));
+    hx_key('s');
+    EXPECT_EQ(save("A B.47L", blank, KIND_LIST, "A B"), R_SKIPPED);
+    hx_key('x');
+    EXPECT_EQ(save("../X.47L", slash, KIND_LIST, "../X"), R_NOT_ACCEPTED);
+    const char* text = "Filename  ../X  contains invalid";
+    EXPECT_EQ(hx_at(1).text(DLG_COL + 2, DLG_ROW + 1, static_cast<int>(std::strlen(text))), text);
+    hx_key('r');
+    hx_text("theta\r");
+    EXPECT_EQ(save("\xC1.47L", high, KIND_LIST, "\xC1"), R_OK);
+    EXPECT_EQ(fx_section(dir.read("THETA.47L")), fx_entry(4, "THETA", fx_bytes(5)));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"THETA.47L"});
+}
+
+TEST_F(Dialogs, OverwriteReplacesOnlyWhenTheNewFileIsComplete) {
+    Bytes old_file = fx_single(4, "L1", fx_bytes(300));
+    Bytes entry = fx_entry(4, "L1", fx_bytes(200, 7));
+    struct Case {
+        int err;
+        long after;
+        std::initializer_list<uint16_t> keys;   // the dialogs' answers
+        int16_t want;
+    } cases[] = {
+        {ENOSPC, 100, {'o'}, R_DISK_FULL},
+        {EIO, 150, {'o', KEY_ENTER}, R_DISK_ERROR},   // then Cancel in the disk-error dialog
+        {EIO, 0, {'o', KEY_ENTER}, R_DISK_ERROR},
+    };
+    for (const Case& c : cases) {
+        dir.write("L1.47L", old_file);
+        hx_keys(c.keys);
+        dosfile_fail_next(DOSFILE_OP_WRITE, c.err, c.after);
+        EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), c.want) << c.after;
+        EXPECT_EQ(dir.read("L1.47L"), old_file) << c.after;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"L1.47L"}) << c.after;
+    }
+    hx_key('o');
+    ASSERT_EQ(save("l1.47l", entry, KIND_LIST, "L1"), R_OK);   // folded: the same file
+    EXPECT_EQ(dir.read("L1.47L"), fx_file(entry, "List file dated 11/08/93, 11:42"));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"L1.47L"});
+}
+
+TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
+    Bytes entry = fx_entry(4, "L1", fx_bytes(20));
+    dosfile_fail_next(DOSFILE_OP_CREATE, EROFS, 0);
+    hx_key(KEY_ENTER);   // Retry
+    EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_OK);
+    EXPECT_NE(hx_at(0).find("Write Protected Disk."), -1);
+    EXPECT_NE(hx_at(0).find("Retry the operation."), -1);
+
+    dosfile_fail_next(DOSFILE_OP_READ, EIO, 10);
+    hx_key(KEY_ENTER);   // Cancel, the only answer
+    EXPECT_EQ(read_var_file("L1.47L"), R_DISK_ERROR);
+    EXPECT_NE(hx_at(1).find("Disk Read Error."), -1);
+    EXPECT_EQ(hx_at(1).find("Retry the operation."), -1);
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
+    Bytes file = fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}, "old");
+    dir.write("G.47G", file);
+    std::string comment = std::string("new comment") + std::string(31, ' ');
+    ASSERT_EQ(rewrite_comment("G.47G", comment.c_str()), R_OK);
+    Bytes after = dir.read("G.47G");
+    ASSERT_EQ(after.size(), file.size());
+    EXPECT_EQ(std::string(after.begin() + 11, after.begin() + 53), comment);   // 42 bytes, no NUL
+    EXPECT_TRUE(std::equal(file.begin() + 53, file.end(), after.begin() + 53));
+
+    for (long cut : {0L, 20L, 52L}) {
+        dosfile_fail_next(DOSFILE_OP_WRITE, EIO, cut);
+        hx_key(KEY_ENTER);
+        EXPECT_EQ(rewrite_comment("G.47G", std::string(42, 'z').c_str()), R_DISK_ERROR) << cut;
+        EXPECT_EQ(dir.read("G.47G"), after) << cut;
+    }
+    Bytes bad = fx_break(file, FX_BAD_CHECKSUM);
+    dir.write("BAD.47G", bad);
+    EXPECT_EQ(rewrite_comment("BAD.47G", comment.c_str()), R_INVALID_FILE);
+    EXPECT_EQ(dir.read("BAD.47G"), bad);
+    EXPECT_EQ(rewrite_comment("NONE.47G", comment.c_str()), R_CANNOT_OPEN);
+}
+
+}   // namespace
