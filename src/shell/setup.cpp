@@ -143,8 +143,8 @@ static void setup_draw() {
     bar_clear();
     bar_title("System Setup");
     bar_key(62, "ESC-Exit", 0, nullptr);
+    // The list window keeps the yellow double frame it was created with.
     win_clear(g_win_list, nullptr, LIGHTGRAY, BLACK, ' ');
-    win_frame(g_win_list, g_win_list->frame, 'd', 'd', YELLOW, BLACK);
     win_print(g_win_list, 4, 1, LIGHTGRAY, BLACK, "Your Settings:");
     win_print(g_win_list, 6, 3, LIGHTGRAY, BLACK, "Serial Port:");
     setup_show_port();

@@ -1,0 +1,293 @@
+// System Setup and its pathname prompt, driven headless with real
+// directories and pseudo-terminals standing in for the serial ports.
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+#include "shell/hooks.h"
+#include "shell/link_calls.h"
+#include "shell/setup.h"
+#include "shell/state.h"
+#include "ui/screen.h"
+
+namespace {
+
+uint16_t ch(char c) { return kbd_code_for_char(c); }
+
+// The list window opens at screen row 6: window row r is screen row 6 + r.
+constexpr int ROW0 = 6;
+
+class SystemSetup : public HxTest {
+protected:
+    std::string root;
+    char saved_cwd[PATH_MAX];
+    int pty_master[2] = {-1, -1}, pty_slave[2] = {-1, -1};
+
+    void SetUp() override {
+        HxTest::SetUp();
+        ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
+        char tmpl[] = "/tmp/zevo47-setup-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(tmpl, real), nullptr);
+        root = real;
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        std::strcpy(g_data_dir, root.c_str());
+        g_com_port = 1;
+        g_printer_type = 0;
+        g_port_ready = 0;
+        // COM1 and COM2 are pseudo-terminals; COM3 and COM4 do not exist.
+        for (int i = 0; i < 2; ++i) {
+            char name[PATH_MAX];
+            ASSERT_EQ(openpty(&pty_master[i], &pty_slave[i], name, nullptr, nullptr), 0);
+            std::strcpy(g_com_device[i + 1], name);
+        }
+        std::strcpy(g_com_device[3], (root + "/no-such-tty").c_str());
+        std::strcpy(g_com_device[4], (root + "/no-such-tty").c_str());
+    }
+    void TearDown() override {
+        if (g_port_ready) serial_close();
+        g_port_ready = 0;
+        for (int i = 0; i < 2; ++i) {
+            close(pty_slave[i]);
+            close(pty_master[i]);
+        }
+        ASSERT_EQ(chdir(saved_cwd), 0);
+        ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
+        HxTest::TearDown();
+    }
+    void run(std::initializer_list<uint16_t> keys) {
+        hx_keys(keys);
+        setup_screen();
+        EXPECT_FALSE(hx_ran_dry());
+        EXPECT_EQ(hx_keys_left(), 0u);
+    }
+    void type(std::vector<uint16_t>* keys, const std::string& text) {
+        for (char c : text) keys->push_back(ch(c));
+    }
+    void run(const std::vector<uint16_t>& keys) {
+        for (uint16_t k : keys) hx_key(k);
+        setup_screen();
+        EXPECT_FALSE(hx_ran_dry());
+        EXPECT_EQ(hx_keys_left(), 0u);
+    }
+    std::string cwd() {
+        char buf[PATH_MAX];
+        return getcwd(buf, sizeof buf) ? buf : "";
+    }
+};
+
+TEST_F(SystemSetup, ShowsTheSettingsAndOptions) {
+    g_com_port = 2;
+    g_printer_type = 1;
+    run({KEY_ESC});
+    const HxScreen& s = hx_at(0);
+    EXPECT_EQ(s.text(20, 1, 12), "System Setup");
+    EXPECT_EQ(s.text(2, 1, 8), "ZEVO-47:");
+    EXPECT_EQ(s.text(62, 3, 8), "ESC-Exit");
+    EXPECT_EQ(s.text(4, ROW0 + 1, 14), "Your Settings:");
+    EXPECT_EQ(s.text(6, ROW0 + 3, 12), "Serial Port:");
+    EXPECT_EQ(s.text(22, ROW0 + 3, 4), "COM2");
+    EXPECT_EQ(s.attr(22, ROW0 + 3), screen_attr(WHITE, BLACK));
+    EXPECT_EQ(s.text(6, ROW0 + 4, 13), "Printer Type:");
+    EXPECT_EQ(s.text(22, ROW0 + 4, 8), "LASERJET");
+    EXPECT_EQ(s.text(6, ROW0 + 6, 15), "Data Directory:");
+    EXPECT_EQ(s.text(7, ROW0 + 7, static_cast<int>(root.size()) + 1), root + " ");
+    EXPECT_EQ(s.text(6, ROW0 + 9, 33), "---------Setup Options-----------");
+    EXPECT_EQ(s.text(6, ROW0 + 10, 33), "  Use Serial Port COM1           ");
+    EXPECT_EQ(s.attr(6, ROW0 + 10), screen_attr(BLACK, LIGHTGRAY));   // option 0 highlighted
+    EXPECT_EQ(s.text(6, ROW0 + 17, 33), "  Exit SETUP Utility             ");
+    struct Hot {
+        int row, col;
+    };
+    const Hot hots[] = {{11, 27}, {12, 27}, {13, 27}, {14, 19}, {15, 19}, {16, 30}, {17, 9}};
+    for (const auto& h : hots) {
+        EXPECT_EQ(s.attr(h.col, ROW0 + h.row), screen_attr(BLACK, LIGHTGRAY)) << h.row;
+        EXPECT_EQ(s.attr(h.col + 1, ROW0 + h.row), screen_attr(LIGHTGRAY, BLACK)) << h.row;
+    }
+    EXPECT_EQ(s.text(9, ROW0 + 17, 1), "x");
+    EXPECT_EQ(s.code(0, ROW0), 0xD8);
+    EXPECT_EQ(s.attr(0, ROW0), screen_attr(YELLOW, BLACK));
+    EXPECT_EQ(s.text(1, ROW0 + 1, 3), "   ");   // one frame only, the text inside it
+    EXPECT_EQ(s.text(1, ROW0 + 17, 5), "     ");
+    // Left: the window is gone and the key bar is the main one.
+    EXPECT_EQ(hx_page().text(ROW0 + 1), hx_background().text(ROW0 + 1));
+    EXPECT_EQ(hx_page().text(12, 1, 7), "F1-Send");
+    EXPECT_EQ(hx_page().text(20, 1, 9), "  F2-Recv");
+}
+
+TEST_F(SystemSetup, UpAndDownWrapAroundTheOptions) {
+    run({KEY_UP, KEY_DOWN, KEY_DOWN, KEY_ESC});
+    EXPECT_EQ(hx_at(1).attr(6, ROW0 + 17), screen_attr(BLACK, LIGHTGRAY));
+    EXPECT_EQ(hx_at(1).attr(6, ROW0 + 10), screen_attr(LIGHTGRAY, BLACK));
+    EXPECT_EQ(hx_at(1).attr(27, ROW0 + 10), screen_attr(BLACK, LIGHTGRAY));   // its hot 1 marked again
+    EXPECT_EQ(hx_at(2).attr(6, ROW0 + 10), screen_attr(BLACK, LIGHTGRAY));
+    EXPECT_EQ(hx_at(3).attr(6, ROW0 + 11), screen_attr(BLACK, LIGHTGRAY));
+}
+
+TEST_F(SystemSetup, LeavingByXOrEnterOnExitAndOpeningAgainLooksTheSame) {
+    run({ch('x')});
+    run({KEY_UP, KEY_ENTER});
+    run({KEY_UP, KEY_PAD_ENTER});
+    for (int row = ROW0; row < VIDEO_ROWS; ++row) EXPECT_EQ(hx_at(3).text(row), hx_at(0).text(row)) << row;
+}
+
+TEST_F(SystemSetup, PrinterOptions) {
+    run({ch('l'), KEY_ESC});
+    EXPECT_EQ(g_printer_type, 1);
+    EXPECT_EQ(hx_at(1).text(22, ROW0 + 4, 8), "LASERJET");
+    EXPECT_EQ(hx_at(1).attr(6, ROW0 + 15), screen_attr(BLACK, LIGHTGRAY));
+    run({ch('E'), KEY_DOWN, KEY_ENTER, KEY_UP, KEY_ENTER, ch('X')});
+    EXPECT_EQ(g_printer_type, 0);
+    EXPECT_EQ(hx_at(5).text(22, ROW0 + 4, 8), "LASERJET");   // the second run's Down and Enter
+}
+
+TEST_F(SystemSetup, SwitchingPortsAndAnUnavailableOne) {
+    ASSERT_EQ(serial_open(1), 0) << "the serial driver cannot open a pseudo-terminal";
+    g_port_ready = 1;
+    run({ch('2'), ch('3'), KEY_ENTER, KEY_ESC});
+    EXPECT_EQ(hx_at(1).text(22, ROW0 + 3, 4), "COM2");
+    const HxScreen& box = hx_at(2);   // the box waits for its key
+    EXPECT_EQ(box.text(25, 16, 27), "COM PORT #3 is unavailable.");
+    EXPECT_EQ(box.attr(25, 16), screen_attr(WHITE, RED));
+    EXPECT_EQ(hx_at(3).text(22, ROW0 + 3, 4), "COM2");
+    EXPECT_EQ(g_com_port, 2);
+    EXPECT_EQ(g_port_ready, 1);   // COM2 reopened
+}
+
+TEST_F(SystemSetup, UnavailablePortWithNoPortOpenBefore) {
+    g_com_port = 4;   // start-up could not open it either
+    run({ch('4'), KEY_ENTER, ch('1'), KEY_ESC});
+    EXPECT_EQ(hx_at(1).text(25, 16, 27), "COM PORT #4 is unavailable.");
+    EXPECT_EQ(hx_at(2).text(22, ROW0 + 3, 4), "COM4");
+    EXPECT_EQ(g_com_port, 1);
+    EXPECT_EQ(g_port_ready, 1);
+    EXPECT_EQ(hx_at(3).text(22, ROW0 + 3, 4), "COM1");
+}
+
+TEST_F(SystemSetup, NewDataDirectoryKeepsItsCase) {
+    const std::string dir = root + "/Sub/MiXed";
+    ASSERT_EQ(mkdir((root + "/Sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    std::vector<uint16_t> keys = {ch('p')};
+    type(&keys, dir + " ");
+    keys.push_back(KEY_ENTER);
+    keys.push_back(KEY_ESC);
+    run(keys);
+    EXPECT_STREQ(g_data_dir, dir.c_str());
+    EXPECT_EQ(cwd(), dir);
+    const HxScreen& after = hx_at(keys.size() - 1);
+    EXPECT_EQ(after.text(7, ROW0 + 7, static_cast<int>(dir.size()) + 1), dir + " ");
+    // The prompt as it opened.
+    const HxScreen& prompt = hx_at(1);
+    EXPECT_EQ(prompt.text(9, 15, 45), "Please enter the pathname in the space below.");
+    EXPECT_EQ(prompt.text(9, 16, 44), "Press ENTER when completed or ESC to cancel.");
+    EXPECT_EQ(prompt.text(7, 19, static_cast<int>(root.size())), root);
+    EXPECT_EQ(prompt.attr(7 + 62, 19), screen_attr(BLACK, LIGHTGRAY));
+    EXPECT_TRUE(prompt.cursor.visible);
+    EXPECT_EQ(prompt.cursor.col, 7);
+    EXPECT_EQ(prompt.cursor.row, 19);
+}
+
+TEST_F(SystemSetup, RelativePathIsResolved) {
+    ASSERT_EQ(mkdir((root + "/rel").c_str(), 0700), 0);
+    std::vector<uint16_t> keys = {ch('P')};
+    type(&keys, "rel ");
+    keys.push_back(KEY_ENTER);
+    keys.push_back(KEY_ESC);
+    run(keys);
+    EXPECT_EQ(std::string(g_data_dir), root + "/rel");
+}
+
+TEST_F(SystemSetup, MissingPathIsReportedAndChangesNothing) {
+    std::vector<uint16_t> keys = {ch('p')};
+    type(&keys, root + "/nowhere ");
+    const size_t box_key = keys.size() + 1;
+    keys.push_back(KEY_ENTER);
+    keys.push_back(ch('q'));   // closes the box
+    keys.push_back(ch('p'));
+    keys.push_back(KEY_ESC);   // cancels the prompt
+    keys.push_back(KEY_ESC);
+    int beeps = bell_count();
+    run(keys);
+    const HxScreen& box = hx_at(box_key);
+    EXPECT_EQ(box.text(24, 15, 24), "Pathname does not exist.");
+    EXPECT_EQ(box.text(24, 17, 28), "  Press any key to continue.");
+    EXPECT_EQ(box.attr(24, 15), screen_attr(WHITE, RED));
+    EXPECT_EQ(bell_count(), beeps + 1);
+    EXPECT_EQ(std::string(g_data_dir), root);
+    EXPECT_EQ(cwd(), root);
+}
+
+TEST_F(SystemSetup, OverlongDirectoryIsShownByItsTailAndNotOfferedCut) {
+    std::string deep = root;
+    while (deep.size() <= 80) {
+        deep += "/abcdefghij";
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    std::strcpy(g_data_dir, deep.c_str());
+    run({ch('p'), KEY_ESC, KEY_ESC});
+    const HxScreen& s = hx_at(0);
+    EXPECT_EQ(s.text(7, ROW0 + 7, SETUP_PATH_LINE), "..." + deep.substr(deep.size() - (SETUP_PATH_LINE - 3)));
+    EXPECT_EQ(s.code(79, ROW0 + 7), 0xDB);   // the frame is intact
+    EXPECT_EQ(hx_at(1).text(7, 19, SETUP_PATH_FIELD), std::string(SETUP_PATH_FIELD, ' '));
+    EXPECT_EQ(std::string(g_data_dir), deep);
+}
+
+// The pathname prompt on its own: prefill, keys, result.
+struct PromptCase {
+    const char* prefill;
+    std::vector<uint16_t> keys;
+    int result;
+    const char* text;
+};
+
+class PathnamePrompt : public HxTest {};
+
+TEST_F(PathnamePrompt, EditingRules) {
+    const uint16_t E = KEY_ENTER;
+    const PromptCase cases[] = {
+        {"/data/old", {ch('/'), ch('x'), E}, 0, "/xata/old"},
+        {"/data/old", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, ch(' '), E}, 0, "/data"},
+        {"/ddata", {KEY_RIGHT, KEY_DELETE, E}, 0, "/data"},
+        {"/ab", {KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE, ch('X'), E}, 0, "/Xb"},
+        {"/ab", {KEY_LEFT, ch('b'), E}, 0, "bab"},
+        {"/home/user/Calc Data", {E}, 0, "/home/user/Calc"},
+        {"", {E, ch('/'), ch('t'), E}, 0, "/t"},
+        {"/keep", {ch('z'), KEY_ESC}, -1, "/keep"},
+    };
+    for (const auto& c : cases) {
+        hx_end();
+        hx_begin();
+        for (uint16_t k : c.keys) hx_key(k);
+        char buf[64];
+        std::strcpy(buf, c.prefill);
+        EXPECT_EQ(setup_pathname_prompt(buf, sizeof buf), c.result) << c.prefill;
+        EXPECT_STREQ(buf, c.text) << c.prefill;
+        EXPECT_FALSE(hx_ran_dry()) << c.prefill;
+        EXPECT_EQ(hx_page().text(15), hx_background().text(15)) << c.prefill;   // the prompt is closed
+        EXPECT_FALSE(hx_page().cursor.visible) << c.prefill;
+    }
+}
+
+TEST_F(PathnamePrompt, TypingStopsOnTheLastCell) {
+    const std::string long_text(70, 'a');
+    hx_text(long_text.c_str());
+    hx_key(ch('Z'));
+    hx_key(KEY_ENTER);
+    char buf[64] = "";
+    EXPECT_EQ(setup_pathname_prompt(buf, sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), std::string(62, 'a') + "Z");
+}
+
+}  // namespace
