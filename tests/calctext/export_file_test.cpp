@@ -1,0 +1,191 @@
+// Exporting files of a data directory, and the Export screen driven
+// headless: output names, existing files, devices, full and failing disks.
+#include <gtest/gtest.h>
+// <unistd.h>, which gtest includes, defines an access() flag of the same name.
+#undef R_OK
+#include "link/result.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "calctext/calcreal.h"
+#include "calctext/export.h"
+#include "support/harness.h"
+#include "ui/screen.h"
+#include "platform/dosfile.h"
+#include "platform/keyboard.h"
+#include "shell/screens.h"
+#include "support/varfile_fixture.h"
+#include "varfiles/naming.h"
+
+namespace {
+
+// Data bytes: the leading bytes given, then the values.
+Bytes data_of(Bytes lead, std::initializer_list<const char*> values) {
+    for (const char* v : values) {
+        CalcReal r;
+        EXPECT_EQ(parse_calc_real(v, &r), 0) << v;
+        lead.insert(lead.end(), r.bytes, r.bytes + CALC_REAL_SIZE);
+    }
+    return lead;
+}
+
+std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+const std::string LIST_TEXT = "\r\n//L1\r\n          { 1 2.5 -3 }\r\n";
+const std::string REAL_TEXT = "\r\n//A\r\n           1.5\r\n";
+
+class ExportFileTest : public HxTest {
+protected:
+    FxDir dir;
+    void SetUp() override {
+        HxTest::SetUp();
+        naming_reset_choices();
+        dir.write("L1.47L", fx_single(4, "L1", data_of({3, 0}, {"1", "2.5", "-3"})));
+        dir.write("A.47N", fx_single(0, "A", data_of({}, {"1.5"})));
+    }
+    void TearDown() override {
+        dosfile_fail_clear();
+        HxTest::TearDown();
+    }
+    int16_t run_export(const char* input, const char* output_name) {
+        std::strcpy(output, output_name);
+        return export_var_file(input, output);
+    }
+    char output[EXPORT_NAME_SIZE];
+};
+
+TEST_F(ExportFileTest, WritesTheTextAndExportsReadOnlyFiles) {
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_OK);
+    EXPECT_EQ(text_of(dir.read("OUT.TXT")), LIST_TEXT);
+    ::chmod("A.47N", 0444);
+    EXPECT_EQ(run_export("a.47n", "REAL.TXT"), R_OK);
+    EXPECT_EQ(text_of(dir.read("REAL.TXT")), REAL_TEXT);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "L1.47L", "OUT.TXT", "REAL.TXT"}));
+}
+
+TEST_F(ExportFileTest, RefusedInputsCreateNothing) {
+    dir.write("BAD.47N", fx_break(fx_single(0, "B", data_of({}, {"1"})), FX_BAD_CHECKSUM));
+    // A list that claims three values and holds two: checksum and entry fine.
+    dir.write("SHORT.47L", fx_single(4, "S", data_of({3, 0}, {"1", "2"})));
+    dir.write("P.47P", fx_single(18, "P", {0x41, 0x41}));
+    struct {
+        const char* input;
+        int16_t result;
+    } cases[] = {
+        {"BAD.47N", R_INVALID_FILE}, {"SHORT.47L", R_INVALID_FILE}, {"P.47P", R_INVALID_FILE},
+        {"NONE.47N", R_CANNOT_OPEN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run_export(c.input, "OUT.TXT"), c.result) << c.input;
+        EXPECT_FALSE(dir.exists("OUT.TXT")) << c.input;
+    }
+    EXPECT_EQ(run_export("A.47N", "PRN"), R_CANNOT_OPEN);
+    EXPECT_EQ(run_export("A.47N", "LPT1.TXT"), R_CANNOT_OPEN);
+    EXPECT_EQ(dir.names().size(), 5u);
+}
+
+TEST_F(ExportFileTest, ExistingOutputOverwriteSkipOrRename) {
+    const std::string old_text(500, 'x');
+    dir.write("OUT.TXT", Bytes(old_text.begin(), old_text.end()));
+
+    hx_text("S");
+    EXPECT_EQ(run_export("A.47N", "OUT.TXT"), R_OK);
+    EXPECT_EQ(text_of(dir.read("OUT.TXT")), old_text);
+    EXPECT_NE(hx_at(0).find("File  OUT.TXT  already exists."), -1);
+    EXPECT_EQ(hx_at(0).find("EXIT, quit saving files."), -1);
+
+    hx_text("O");
+    EXPECT_EQ(run_export("A.47N", "out.txt"), R_OK);
+    EXPECT_EQ(text_of(dir.read("OUT.TXT")), REAL_TEXT);
+
+    // Rename to a new name; Escape at the name prompt exports nothing.
+    hx_text("R");
+    hx_text("NEW.TXT\r");
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_OK);
+    EXPECT_STREQ(output, "NEW.TXT");
+    EXPECT_EQ(text_of(dir.read("NEW.TXT")), LIST_TEXT);
+    EXPECT_EQ(text_of(dir.read("OUT.TXT")), REAL_TEXT);
+    hx_text("R");
+    hx_key(KEY_ESC);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_OK);
+    EXPECT_EQ(text_of(dir.read("OUT.TXT")), REAL_TEXT);
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+// A full disk or a failing one is reported, and neither a shortened text
+// nor a spoilt older file is left behind.
+TEST_F(ExportFileTest, FailedWritesLeaveNoTextBehind) {
+    dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 12);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_DISK_FULL);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "L1.47L"}));
+
+    dir.write("OUT.TXT", {'o', 'l', 'd'});
+    hx_text("O");
+    dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 12);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_DISK_FULL);
+    EXPECT_EQ(text_of(dir.read("OUT.TXT")), "old");
+
+    hx_text("O");
+    hx_key(KEY_ENTER);   // Cancel in the disk-error dialog
+    dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 12);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_DISK_ERROR);
+    EXPECT_NE(hx_at(2).find("Disk Write Error."), -1);
+    EXPECT_EQ(text_of(dir.read("OUT.TXT")), "old");
+    EXPECT_EQ(dir.names().size(), 3u);
+}
+
+class ExportScreenTest : public ExportFileTest {};
+
+TEST_F(ExportScreenTest, ExportsTheFileUnderTheBar) {
+    dir.write("P.47P", fx_single(18, "P", {0x41, 0x41}));
+    hx_key(KEY_DOWN);                 // key 0: from L1 (a list) to A (a real)
+    hx_key(KEY_F1);                   // key 1
+    hx_text("AOUT.TXT\r");            // keys 2..10
+    hx_key(KEY_ESC);                  // key 11 leaves
+    EXPECT_EQ(run_export_screen(), 0);
+    const HxScreen& list = hx_at(0);
+    EXPECT_EQ(list.text(20, 1, 25), "Export to ASCII Data File");
+    EXPECT_EQ(list.text(2, 3, 9), "F1-Export");
+    EXPECT_EQ(list.attr(5, 3), LIGHTGRAY << 4 | BLACK);   // the hot E
+    EXPECT_EQ(list.attr(2, 3), BLACK << 4 | LIGHTGRAY);
+    EXPECT_EQ(list.text(2, 6, 33), "Include  Name     Type    Comment");
+    EXPECT_EQ(list.text(11, 7, 13), "L1       LIST");
+    EXPECT_EQ(list.text(11, 8, 13), "A        REAL");
+    EXPECT_EQ(list.find("P        PRGM"), -1);
+    EXPECT_NE(hx_at(2).find("Please enter the filename in the"), -1);
+    EXPECT_EQ(text_of(dir.read("AOUT.TXT")), REAL_TEXT);
+    EXPECT_FALSE(hx_ran_dry());
+    EXPECT_EQ(hx_page().find("Include  Name"), -1);
+}
+
+TEST_F(ExportScreenTest, ErrorBoxNamesTheOutput) {
+    hx_text("E");
+    hx_text("PRN\r");
+    hx_key(KEY_ENTER);   // key 5 closes the error box
+    hx_key(KEY_ESC);
+    run_export_screen();
+    const HxScreen& box = hx_at(5);
+    int col = -1;
+    EXPECT_EQ(box.find("File error producing the export file", &col), 15);
+    EXPECT_EQ(col, 23);
+    EXPECT_EQ(box.text(23, 16, 3), "PRN");
+    EXPECT_NE(box.find("  Press any key to continue."), -1);
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+TEST_F(ExportScreenTest, NothingToExport) {
+    ::remove("L1.47L");
+    ::remove("A.47N");
+    dir.write("P.47P", fx_single(18, "P", {0x41, 0x41}));
+    hx_key(KEY_ENTER);
+    EXPECT_EQ(run_export_screen(), 0);
+    EXPECT_NE(hx_at(0).find("No files of this type were found."), -1);
+    EXPECT_EQ(hx_keys_left(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The Import screen driven headless over a scratch data directory.
+#include <gtest/gtest.h>
+// <unistd.h>, which gtest includes, defines an access() flag of the same name.
+#undef R_OK
+#include "link/result.h"
+
+#include <string>
+#include <vector>
+
+#include "calctext/calcreal.h"
+#include "import/import_prompts.h"
+#include "platform/keyboard.h"
+#include "shell/screens.h"
+#include "support/harness.h"
+#include "support/varfile_fixture.h"
+#include "ui/screen.h"
+#include "varfiles/naming.h"
+#include "varfiles/varfile.h"
+
+namespace {
+
+class ImportScreenTest : public HxTest {
+protected:
+    FxDir dir;
+    void SetUp() override {
+        HxTest::SetUp();
+        import_reset_choices();
+        naming_reset_choices();
+    }
+    void text_file(const char* name, const std::string& text) { dir.write(name, Bytes(text.begin(), text.end())); }
+};
+
+// The type byte and the values of a stored single-variable file, as ASCII
+// number texts; the file must pass the reader's checks.
+struct Stored {
+    int type = -1;
+    int size0 = -1, size1 = -1;
+    std::vector<std::string> values;
+};
+Stored stored(const char* name) {
+    Stored s;
+    if (read_var_file(name) != R_OK) return s;
+    const uint8_t* e = g_data_buffer + VF_DATA;
+    uint16_t d = var_word(e + 2);
+    s.type = e[4];
+    const uint8_t* data = e + 6 + e[5] + 2;
+    s.size0 = data[0];
+    s.size1 = data[1];
+    const uint8_t* p = data + 2;
+    for (int i = 0; i < (d - 2) / CALC_REAL_SIZE; ++i) s.values.push_back(read_real_text(&p));
+    return s;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST_F(ImportScreenTest, ListOfRealsIsStored) {
+    text_file("MYDATA.TXT", "1 2 3\n");
+    hx_key(KEY_ENTER);             // key 0: LIST (remembered)
+    hx_key(KEY_ENTER);             // key 1: REAL
+    hx_text("mydata.txt\r");       // keys 2..12
+    hx_key(KEY_ESC);               // key 13 leaves
+    EXPECT_EQ(run_import_screen(), 0);
+    const HxScreen& menu = hx_at(0);
+    EXPECT_EQ(menu.text(20, 1, 22), "Import ASCII Data File");
+    EXPECT_EQ(menu.text(62, 3, 8), "ESC-Exit");
+    EXPECT_EQ(menu.text(22, 15, 35), "Import an ASCII Delimited text file");
+    EXPECT_EQ(menu.text(24, 16, 33), " Convert to a LIST file.         ");
+    EXPECT_EQ(menu.attr(24, 16), LIGHTGRAY << 4 | BLACK);   // the remembered item is highlighted
+    EXPECT_EQ(menu.attr(38, 17), LIGHTGRAY << 4 | BLACK);   // the hot V of the next item
+    EXPECT_EQ(menu.attr(37, 17), BLACK << 4 | LIGHTGRAY);
+    EXPECT_EQ(hx_at(1).text(22, 15, 28), "The Import data is stored as");
+    EXPECT_EQ(hx_at(2).text(24, 15, 32), "Please enter the filename in the");
+    const HxScreen& done = hx_at(13);
+    EXPECT_EQ(done.text(25, 6, 23), "Name     Type    Status");
+    EXPECT_EQ(done.text(25, 7, 32), "MYDATA   LIST    Done           ");
+    Stored s = stored("MYDATA.47L");
+    EXPECT_EQ(s.type, 4);
+    EXPECT_EQ(s.size0, 3);
+    EXPECT_EQ(s.values, (Texts{"1", "2", "3"}));
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+TEST_F(ImportScreenTest, ComplexMatrixWithPadding) {
+    text_file("M.TXT", "(1,2) (3,4)\n(5,6)\n");
+    hx_text("MC");               // MATRIX, COMPLEX
+    hx_text("2\r");              // ROWS
+    hx_text("2\r");              // COLS
+    hx_text("M.TXT\r");
+    hx_key(KEY_ESC);
+    run_import_screen();
+    Stored s = stored("M.47M");
+    EXPECT_EQ(s.type, 7);
+    EXPECT_EQ(s.size0, 2);
+    EXPECT_EQ(s.size1, 2);
+    EXPECT_EQ(s.values, (Texts{"1", "2", "3", "4", "5", "6", "0", "0"}));
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+TEST_F(ImportScreenTest, SyntaxErrorStoresNothing) {
+    text_file("BAD.TXT", "1 2\n3 x\n");
+    hx_text("VR");
+    hx_text("BAD.TXT\r");
+    hx_key(KEY_ENTER);           // key 10 closes the message
+    hx_key(KEY_ESC);
+    run_import_screen();
+    const HxScreen& box = hx_at(10);
+    EXPECT_EQ(box.text(23, 15, 34), "Syntax error reading input file on");
+    EXPECT_EQ(box.text(23, 16, 8), "line 2. ");
+    EXPECT_EQ(hx_at(11).text(25, 7, 32), "BAD      IMPRT   Syntax error   ");
+    EXPECT_FALSE(dir.exists("BAD.47V"));
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+TEST_F(ImportScreenTest, EmptyVectorAndMissingFile) {
+    text_file("E.TXT", "// only a comment\n");
+    hx_text("VR");
+    hx_text("E.TXT\r");
+    hx_key(KEY_ENTER);
+    hx_key(KEY_ESC);
+    run_import_screen();
+    EXPECT_EQ(hx_at(8).text(23, 15, 36), "Invalid number of elements read from");
+    EXPECT_NE(hx_at(9).find("Dimension error"), -1);
+    EXPECT_FALSE(dir.exists("E.47V"));
+
+    hx_text("LR");
+    hx_text("NONE.TXT\r");
+    hx_key(KEY_ESC);   // key 21
+    run_import_screen();
+    EXPECT_EQ(hx_at(21).text(25, 7, 33), "NONE     IMPRT   Cannot open file");
+}
+
+TEST_F(ImportScreenTest, MatrixSizeChecks) {
+    hx_text("MR");
+    hx_text("0\r");           // key 2: ROWS 0
+    hx_key(KEY_ENTER);        // key 4 closes the message
+    hx_text("60\r");          // keys 5..7: ROWS 60 typed after the 0 kept: 060
+    hx_text("47\r");          // keys 8..10: COLS 47, 2820 values
+    hx_key(KEY_ENTER);        // key 11: go on from the too-large box
+    hx_key(KEY_ESC);          // key 12: Escape at ROWS again: back to the kind menu
+    hx_key(KEY_ESC);          // key 13: Escape there: back to the structure menu
+    hx_text("X");             // key 14: EXIT
+    EXPECT_EQ(run_import_screen(), 0);
+    EXPECT_EQ(hx_at(4).text(23, 15, 35), "Invalid number of elements entered.");
+    EXPECT_EQ(hx_at(5).text(24, 15, 34), "Please enter the number of ROWS in");
+    EXPECT_EQ(hx_at(5).text(37, 19, 3), " 00");   // offered again as it was typed
+    EXPECT_EQ(hx_at(8).text(24, 15, 34), "Please enter the number of COLS in");
+    EXPECT_EQ(hx_at(11).text(22, 15, 25), "Matrix size is too large.");
+    EXPECT_EQ(hx_at(12).text(24, 15, 34), "Please enter the number of ROWS in");
+    EXPECT_EQ(hx_at(13).text(22, 15, 28), "The Import data is stored as");
+    EXPECT_EQ(hx_at(14).text(22, 15, 35), "Import an ASCII Delimited text file");
+    EXPECT_FALSE(hx_ran_dry());
+    EXPECT_EQ(hx_keys_left(), 0u);
+}
+
+TEST_F(ImportScreenTest, FiftySixByFiftyFitsOnlyForReals) {
+    std::string text;
+    for (int i = 0; i < 2800; ++i) text += "7 ";
+    text_file("BIG.TXT", text);
+    hx_text("MR56\r50\rBIG.TXT\r");
+    hx_key(KEY_ESC);
+    run_import_screen();
+    Stored s = stored("BIG.47M");
+    EXPECT_EQ(s.values.size(), 2800u);
+
+    hx_text("MC56\r50\r");    // keys 17..24
+    hx_key(KEY_ESC);          // key 25 leaves from the too-large box
+    run_import_screen();
+    EXPECT_NE(hx_at(25).find("Matrix size is too large."), -1);
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+}  // namespace
