@@ -1,0 +1,290 @@
+// Sending over a real pseudo-terminal to the calculator simulator vx47sim,
+// which shares no code with the link layer: the files it stores, the
+// answers it gives, and the bytes on the line as its log records them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/result.h"
+#include "link/send.h"
+#include "link/serial.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "shell/hooks.h"
+#include "shell/state.h"
+#include "support/scripted_peer.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+const std::string g_sim = ZEVO_BINARY_DIR "/tools/vx47sim/vx47sim";
+
+// One packet of the simulator's log.
+struct LoggedPacket {
+    bool from_pc;
+    Bytes bytes;   // head, and payload and checksum when there is a payload
+};
+
+// A running simulator on a fresh pseudo-terminal in its own directory.
+struct Sim {
+    std::string dir, link, log, store;
+    pid_t pid = -1;
+    int to_sim = -1;
+
+    // Starts vx47sim with the extra arguments; true once it printed READY.
+    bool start(const std::vector<std::string>& extra) {
+        char tmpl[] = "/tmp/zevo47-e2e-link-XXXXXX";
+        if (!mkdtemp(tmpl)) return false;
+        dir = tmpl;
+        link = dir + "/ttyCALC";
+        log = dir + "/link.log";
+        store = dir + "/in";
+        if (mkdir(store.c_str(), 0700) != 0) return false;
+        std::vector<std::string> args = {g_sim, "--link", link, "--log", log, "--store", store, "--watch-stdin"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(g_sim.c_str(), argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_sim = in[1];
+        std::string said;
+        char c;
+        while (said.find("READY") == std::string::npos && read(out[0], &c, 1) == 1) said += c;
+        close(out[0]);
+        return said.find("READY") != std::string::npos;
+    }
+
+    void stop() {
+        if (pid > 0) {
+            close(to_sim);
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        if (!dir.empty()) {
+            std::string cmd = "rm -rf '" + dir + "'";
+            if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir;
+        }
+    }
+
+    std::string log_text() const {
+        std::ifstream f(log);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    // The packets of the log, in order.
+    std::vector<LoggedPacket> packets() const {
+        std::vector<LoggedPacket> out;
+        std::istringstream lines(log_text());
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream w(line);
+            std::string t, who, number, id, cmd, name, len;
+            w >> t >> who;
+            if (who != "PC" && who != "CALC") continue;
+            w >> number >> id >> cmd >> name >> len;
+            LoggedPacket p{who == "PC", {}};
+            unsigned length = static_cast<unsigned>(std::stoul(len.substr(4)));
+            p.bytes = {static_cast<uint8_t>(std::stoul(id, nullptr, 16)), static_cast<uint8_t>(std::stoul(cmd, nullptr, 16)),
+                       static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
+            std::string field;
+            bool in_data = false;
+            while (w >> field) {
+                if (field.rfind("data=", 0) == 0) {
+                    in_data = true;
+                    field = field.substr(5);
+                }
+                if (field.rfind("sum=", 0) == 0) {
+                    unsigned sum = static_cast<unsigned>(std::stoul(field.substr(4), nullptr, 16));
+                    p.bytes.push_back(static_cast<uint8_t>(sum & 0xFF));
+                    p.bytes.push_back(static_cast<uint8_t>(sum >> 8));
+                    break;
+                }
+                if (in_data) p.bytes.push_back(static_cast<uint8_t>(std::stoul(field, nullptr, 16)));
+            }
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    // Everything the PC put on the line, as the simulator logged it; waits
+    // up to 2 s for at least `expected` bytes, since the simulator may not
+    // have taken the last packet yet when the PC is done.
+    Bytes from_pc(size_t expected = 0) const {
+        for (int tries = 0;; ++tries) {
+            Bytes all;
+            for (const LoggedPacket& p : packets())
+                if (p.from_pc) all = all + p.bytes;
+            if (all.size() >= expected || tries == 200) return all;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+};
+
+// The bytes of one ordinary entry as the PC sends it, when the calculator
+// accepts it (offer, acknowledge of CTS, data) or answers with a skip.
+Bytes wire_of(const Bytes& entry, bool accepted) {
+    size_t h = fx_word(entry, 0);
+    Bytes offer = wire_packet(0x05, 0x06, Bytes(entry.begin() + 2, entry.begin() + 2 + static_cast<long>(h)));
+    if (!accepted) return offer + PC_ACK;
+    return offer + PC_ACK + wire_packet(0x05, 0x15, Bytes(entry.begin() + 4 + static_cast<long>(h), entry.end()));
+}
+
+// A key source on a pipe: a test thread writes 27 to give Escape.
+int g_key_pipe[2] = {-1, -1};
+bool pipe_key(uint16_t* code) {
+    uint8_t c;
+    if (read(g_key_pipe[0], &c, 1) != 1) return false;
+    *code = c == 27 ? KEY_ESC : kbd_code_for_char(static_cast<char>(c));
+    return true;
+}
+const KeySource g_pipe_source = {-1, pipe_key};
+
+struct SimSendTest : ::testing::Test {
+    Sim sim;
+    FxDir files;
+    KeySource source = g_pipe_source;
+
+    void SetUp() override {
+        ASSERT_EQ(access(g_sim.c_str(), X_OK), 0) << g_sim << " is not built (target vx47sim)";
+        clock_set_virtual(false);
+        abort_disarm();
+        ASSERT_EQ(pipe2(g_key_pipe, O_NONBLOCK), 0);
+        source.fd = g_key_pipe[0];
+        kbd_set_source(&source);
+    }
+    void TearDown() override {
+        abort_disarm();
+        serial_close();
+        kbd_set_source(nullptr);
+        close(g_key_pipe[0]);
+        close(g_key_pipe[1]);
+        sim.stop();
+    }
+    void start(const std::vector<std::string>& args) {
+        ASSERT_TRUE(sim.start(args)) << "vx47sim did not start";
+        std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", sim.link.c_str());
+        ASSERT_EQ(serial_open(1), 0);
+        serial_flush();
+    }
+};
+
+TEST_F(SimSendTest, SingleFilesArriveWhole) {
+    Bytes list = fx_entry(4, "L1", fx_bytes(230));
+    Bytes text = fx_entry(12, "S", {'h', 'e', 'l', 'l', 'o'});
+    files.write("L1.47L", fx_file(list));
+    files.write("S.47S", fx_file(text));
+    start({});
+    EXPECT_EQ(send_file("L1.47L", 4), R_OK);
+    EXPECT_EQ(send_file("S.47S", 16), R_OK);
+    Bytes wire = wire_of(list, true) + wire_of(text, true);
+    EXPECT_EQ(sim.from_pc(wire.size()), wire);
+    std::ifstream stored(sim.store + "/L1.47L", std::ios::binary);
+    ASSERT_TRUE(stored.good()) << sim.log_text();
+    Bytes got((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(fx_section(got), list);
+}
+
+TEST_F(SimSendTest, GroupWithItsThirdVariableSkipped) {
+    Bytes e1 = fx_entry(0, "A", fx_bytes(10)), e2 = fx_entry(1, "B", fx_bytes(20, 5));
+    Bytes e3 = fx_entry(4, "C", fx_bytes(30, 9)), e4 = fx_entry(12, "D", {'x'});
+    files.write("G.47G", fx_group({e1, e2, e3, e4}));
+    start({"--answer", "C=skip"});
+    EXPECT_EQ(send_file("G.47G", 17), R_OK) << sim.log_text();
+    Bytes wire = wire_of(e1, true) + wire_of(e2, true) + wire_of(e3, false) + wire_of(e4, true);
+    EXPECT_EQ(sim.from_pc(wire.size()), wire);
+}
+
+TEST_F(SimSendTest, AnswersThatEndAFile) {
+    Bytes e = fx_entry(0, "X", fx_bytes(10));
+    files.write("X.47N", fx_file(e));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int16_t want;
+        Bytes wire;
+    } cases[] = {
+        {"skip of a single file", {"--answer", "X=skip"}, R_SKIPPED, wire_of(e, false)},
+        {"refusal", {"--answer", "X=refuse"}, R_NOT_ACCEPTED, wire_of(e, false)},
+        {"checksum error on the data", {"--nak", "3"}, R_CHECKSUM, wire_of(e, true)},
+    };
+    for (const Case& c : cases) {
+        start(c.args);
+        EXPECT_EQ(send_file("X.47N", 6), c.want) << c.what << "\n" << sim.log_text();
+        EXPECT_EQ(sim.from_pc(c.wire.size()), c.wire) << c.what;
+        serial_close();
+        sim.stop();
+        sim = Sim();
+    }
+}
+
+TEST_F(SimSendTest, InvalidAndOversizedFilesPutNothingOnTheLine) {
+    files.write("BAD.47N", fx_break(fx_single(0, "X", fx_bytes(10)), FX_BAD_CHECKSUM));
+    files.write("BIG.47L", fx_single(4, "BIG", fx_bytes(43000 - 57 - 2 - 7 - 2)));
+    start({});
+    EXPECT_EQ(send_file("BAD.47N", 6), R_INVALID_FILE);
+    EXPECT_EQ(send_file("BIG.47L", 4), R_INVALID_FILE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // anything sent would be logged by now
+    EXPECT_TRUE(sim.packets().empty()) << sim.log_text();
+}
+
+TEST_F(SimSendTest, BackupArrivesAsABackup) {
+    std::vector<Bytes> blocks = {fx_bytes(500), fx_bytes(40, 3), fx_bytes(2000, 7)};
+    Bytes file = fx_backup(blocks);
+    files.write("MEM.47B", file);
+    start({});
+    EXPECT_EQ(send_file("MEM.47B", 0), R_OK) << sim.log_text();
+    std::ifstream stored(sim.store + "/BACKUP.47B", std::ios::binary);
+    ASSERT_TRUE(stored.good()) << sim.log_text();
+    Bytes got((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(fx_section(got), fx_section(file));
+    Bytes eot = {0x05, 0x92, 0x00, 0x00};
+    Bytes pc = sim.from_pc();
+    EXPECT_NE(Bytes(pc.end() - 4, pc.end()), eot);
+}
+
+TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
+    files.write("X.47N", fx_single(0, "X", fx_bytes(10)));
+    start({"--answer", "X=ignore"});
+    std::thread user([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        uint8_t esc = 27;
+        if (write(g_key_pipe[1], &esc, 1) != 1) std::abort();
+    });
+    uint64_t began = clock_now_ms();
+    abort_arm();
+    int16_t r = send_file("X.47N", 6);
+    uint64_t took = clock_now_ms() - began;
+    user.join();
+    EXPECT_EQ(r, R_ABORT);
+    EXPECT_GE(took, 690u);
+    EXPECT_LT(took, 1000u);   // at once, not at some time limit
+}
+
+}  // namespace
