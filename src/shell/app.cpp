@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/serial_port.h"
 #include "platform/term.h"
 #include "shell/demo.h"
 #include "shell/hooks.h"
@@ -215,7 +216,7 @@ static volatile sig_atomic_t g_signal_seen = 0;
 static void app_on_signal(int sig) {
     if (g_signal_seen) return;
     g_signal_seen = 1;
-    if (g_port_ready) serial_close();
+    serial_port_reset_all();
     term_restore_from_signal();
     if (chdir(g_start_dir) == 0 && !g_demo_running) settings_write();
     if (g_demo_running) demo_stop();
@@ -234,11 +235,14 @@ static int app_memory_failure() {
 }
 
 // Applies the device options; they say where COMn and the printer are.
-static void app_apply_devices(const Options& o) {
+// Gives 0, or -1 when a name with the start directory in front is too long.
+static int app_apply_devices(const Options& o) {
     for (int port = 1; port <= 4; ++port) {
-        if (o.com_device[port]) std::snprintf(g_com_device[port], DEVICE_PATH_MAX, "%s", o.com_device[port]);
+        if (!o.com_device[port]) continue;
+        if (options_store_path(g_com_device[port], DEVICE_PATH_MAX, o.com_device[port], g_start_dir) < 0) return -1;
     }
-    if (o.lpt1_target) std::snprintf(g_lpt1_target, DEVICE_PATH_MAX, "%s", o.lpt1_target);
+    if (o.lpt1_target && options_store_path(g_lpt1_target, DEVICE_PATH_MAX, o.lpt1_target, g_start_dir) < 0) return -1;
+    return 0;
 }
 
 int app_main(int argc, char** argv) {
@@ -255,10 +259,12 @@ int app_main(int argc, char** argv) {
         app_print_version();
         return 0;
     }
-    app_apply_devices(opts);
-
     app_read_cwd(g_data_dir, sizeof g_data_dir);
     std::memcpy(g_start_dir, g_data_dir, sizeof g_start_dir);
+    if (app_apply_devices(opts) < 0) {
+        std::fprintf(stderr, "zevo47: a device or printer name is too long\n");
+        return 2;
+    }
     g_port_ready = 0;
     abort_disarm();
 

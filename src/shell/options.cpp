@@ -95,6 +95,18 @@ int options_parse(int argc, char* const* argv, Options* out) {
     return 0;
 }
 
+int options_store_path(char* out, size_t size, const char* value, const char* base) {
+    int n;
+    if (value[0] == '/' || value[0] == '|') {
+        n = std::snprintf(out, size, "%s", value);
+    } else {
+        n = std::snprintf(out, size, "%s/%s", base, value);
+    }
+    if (n >= 0 && static_cast<size_t>(n) < size) return 0;
+    out[0] = '\0';
+    return -1;
+}
+
 // True when arg, folded to lower case, is exactly word.
 static bool options_is_word(const char* arg, const char* word) {
     for (; *arg && *word; ++arg, ++word) {

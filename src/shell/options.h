@@ -9,6 +9,7 @@
 // --version or --demo; an unknown or malformed "--" option is an error,
 // so a typing mistake never runs the program on the wrong device.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct Options {
@@ -24,6 +25,12 @@ int options_parse(int argc, char* const* argv, Options* out);
 
 // Applies the calculator words to the COM port and printer type.
 void options_apply_words(int argc, char* const* argv, int16_t* com_port, int16_t* printer_type);
+
+// Stores a device or printer value into out (size bytes). A relative file
+// name is joined to base (the start directory), so it still names the same
+// file after the program changes to the data directory; "|command" and
+// absolute names are kept as they are. Gives 0, or -1 when it does not fit.
+int options_store_path(char* out, size_t size, const char* value, const char* base);
 
 // The text of --help.
 const char* options_help_text();

@@ -83,3 +83,28 @@ TEST(OptionsParse, OverlongDeviceIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionsPaths, RelativeFilesAreTiedToTheStartDirectory) {
+    struct Case {
+        const char* value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"out.prn", "/home/me/out.prn"},
+        {"../spool/lp", "/home/me/../spool/lp"},
+        {"|lp -o raw", "|lp -o raw"},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        EXPECT_EQ(options_store_path(out, sizeof out, c.value, "/home/me"), 0) << c.value;
+        EXPECT_STREQ(out, c.stored);
+    }
+    char small[12];
+    EXPECT_EQ(options_store_path(small, sizeof small, "printer.out", "/home/me"), -1);
+    EXPECT_STREQ(small, "");
+}
+
+}  // namespace

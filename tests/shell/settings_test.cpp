@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "scratch_dir.h"
 #include "shell/settings.h"
 #include "shell/state.h"
 
@@ -44,27 +45,18 @@ struct timespec mtime_of(const std::string& path) {
 
 class SettingsFile : public ::testing::Test {
 protected:
+    ScratchDir scratch{"zevo47-settings"};
     std::string root, start, data, file;
-    char saved_cwd[PATH_MAX];
 
     void SetUp() override {
-        ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
-        char tmpl[] = "/tmp/zevo47-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        char real[PATH_MAX];
-        ASSERT_NE(realpath(tmpl, real), nullptr);
-        root = real;
+        ASSERT_FALSE(scratch.path.empty());
+        root = scratch.path;
         start = root + "/start";
         data = root + "/data";
         mkdir(start.c_str(), 0700);
         mkdir(data.c_str(), 0700);
         file = root + "/settings";
         ASSERT_EQ(chdir(start.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(saved_cwd), 0);
-        std::string cmd = "rm -rf '" + root + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
 
     // The start-up half of a run: defaults, then the record.

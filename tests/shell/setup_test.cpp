@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "scratch_dir.h"
 #include "shell/hooks.h"
 #include "shell/link_calls.h"
 #include "shell/setup.h"
@@ -28,19 +29,14 @@ constexpr int ROW0 = 6;
 
 class SystemSetup : public HxTest {
 protected:
+    ScratchDir scratch{"zevo47-setup"};
     std::string root;
-    char saved_cwd[PATH_MAX];
     int pty_master[2] = {-1, -1}, pty_slave[2] = {-1, -1};
 
     void SetUp() override {
         HxTest::SetUp();
-        ASSERT_NE(getcwd(saved_cwd, sizeof saved_cwd), nullptr);
-        char tmpl[] = "/tmp/zevo47-setup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        char real[PATH_MAX];
-        ASSERT_NE(realpath(tmpl, real), nullptr);
-        root = real;
-        ASSERT_EQ(chdir(root.c_str()), 0);
+        ASSERT_FALSE(scratch.path.empty());
+        root = scratch.path;
         std::strcpy(g_data_dir, root.c_str());
         g_com_port = 1;
         g_printer_type = 0;
@@ -61,16 +57,9 @@ protected:
             close(pty_slave[i]);
             close(pty_master[i]);
         }
-        ASSERT_EQ(chdir(saved_cwd), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
         HxTest::TearDown();
     }
-    void run(std::initializer_list<uint16_t> keys) {
-        hx_keys(keys);
-        setup_screen();
-        EXPECT_FALSE(hx_ran_dry());
-        EXPECT_EQ(hx_keys_left(), 0u);
-    }
+    void run(std::initializer_list<uint16_t> keys) { run(std::vector<uint16_t>(keys)); }
     void type(std::vector<uint16_t>* keys, const std::string& text) {
         for (char c : text) keys->push_back(ch(c));
     }
