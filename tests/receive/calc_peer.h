@@ -6,7 +6,8 @@
 // written every byte of the PC turns before it; the test then compares what
 // the PC wrote with the PC turns (pc_expected). Nothing happens by time: a
 // PC that waits for more than the script gives gets a time-out (or, waiting
-// without a limit, a starved wait).
+// without a limit, a starved wait). Only start_ms is a moment: the user
+// pressing the calculator's send key while the PC waits.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "link/serial.h"
+#include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/wait.h"
 
@@ -74,6 +76,7 @@ struct Peer {
     std::deque<uint8_t> out;  // calculator bytes readable by the PC
     Bytes pc_log;             // everything the PC wrote
     int breaks = 0;           // BREAK signals the PC started
+    uint64_t start_ms = 0;    // the calculator says nothing before the clock reaches this
     SerialPort port{};
 
     void calc(const Bytes& b) { turns.push_back({false, b}); }
@@ -89,6 +92,7 @@ struct Peer {
 
     // Releases every calculator turn whose PC turns before it are written.
     void release() {
+        if (clock_now_ms() < start_ms) return;
         while (next < turns.size()) {
             const Turn& t = turns[next];
             if (t.from_pc) {
@@ -132,8 +136,11 @@ struct Peer {
                                  return !of(c)->out.empty();
                              },
                              [](void* c) -> uint64_t {
-                                 of(c)->release();
-                                 return of(c)->out.empty() ? UINT64_MAX : 0;
+                                 Peer* peer = of(c);
+                                 peer->release();
+                                 if (!peer->out.empty()) return 0;
+                                 bool calc_next = peer->next < peer->turns.size() && !peer->turns[peer->next].from_pc;
+                                 return calc_next && clock_now_ms() < peer->start_ms ? peer->start_ms : UINT64_MAX;
                              },
                              this};
         port.tx = WaitSource{-1, 0, [](void*) { return true; }, [](void*) -> uint64_t { return 0; }, this};

@@ -184,6 +184,16 @@ TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
          true},
         {"name longer than its header", R_RECEIVE_FAIL, false,
          [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, {10, 0, 0, 9, 'A', 'B'})); }, true},
+        {"header with bytes after the name", R_RECEIVE_FAIL, false,
+         [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, {10, 0, 0, 1, 'A', 'B'})); }, true},
+        {"data of another length than announced", R_RECEIVE_FAIL, true,
+         [](ReceiveNextTest* t) {
+             t->offer(var_header(0, "A", 10));
+             t->peer.pc(pc_cts());
+             t->peer.calc(calc_ack());
+             t->peer.calc(packet(0x15, Bytes(12, 1)));
+         },
+         true},
         {"data larger than the buffer", R_RECEIVE_FAIL, true,
          [](ReceiveNextTest* t) {
              t->offer(var_header(4, "BIG", 42990));
