@@ -1,0 +1,24 @@
+// Arbitrary text to the number parser: whatever it accepts must format to a
+// text that parses back to the same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "calctext/calcreal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    CalcReal value;
+    if (parse_calc_real(text.c_str(), &value) != 0) return 0;
+    char first[CALC_TEXT_MAX + 1];
+    std::strcpy(first, format_calc_real(value.bytes));
+    calc_text_to_ascii(first);
+    CalcReal again;
+    if (parse_calc_real(first, &again) != 0) __builtin_trap();
+    char second[CALC_TEXT_MAX + 1];
+    std::strcpy(second, format_calc_real(again.bytes));
+    calc_text_to_ascii(second);
+    if (std::strcmp(first, second) != 0) __builtin_trap();
+    return 0;
+}
