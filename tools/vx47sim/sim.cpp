@@ -558,6 +558,7 @@ static void sim_advance(Sim* sim, uint64_t now_ms)
         sim_note(sim, now_ms, "no answer from the PC while waiting for %s; exchange ended",
                  sim_state_waits[sim->state]);
         sim_to_idle(sim);
+        sim->last_activity_ms = now_ms;   // giving up starts a new quiet period
     }
     if (sim->state != ST_IDLE || pkt_parser_busy(&sim->in))
         return;
