@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -100,6 +101,214 @@ TEST_F(Binary, NoTerminalGetsTheMessageAndStatus255) {
     EXPECT_EQ(o.out.find("ZEVO-47 1.1"), std::string::npos) << o.out;
     EXPECT_NE(access(settings.c_str(), F_OK), 0) << "nothing may be written before the terminal check";
     rmdir(tmpl);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The program in a tmux pane of its own tmux server.
+
+namespace {
+
+// The text as one shell word.
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// One private tmux server with one pane running a shell command.
+class Pane {
+public:
+    Pane() : socket_("zevo47-shell-" + std::to_string(getpid())) {}
+    ~Pane() { tmux("kill-server"); }
+
+    // Starts command (run by sh) in a detached width x height pane. The pane
+    // stays open a while after the command, so its last output can be read.
+    bool start(const std::string& command, int width = 80, int height = 25) {
+        tmux("kill-server");
+        return tmux("new-session -d -s main -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+                    quote(command + "; sleep 60")) == 0;
+    }
+    std::string capture() {
+        std::string out;
+        FILE* p = popen(("tmux -L " + socket_ + " capture-pane -p -t main 2>/dev/null").c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+        return out;
+    }
+    // Waits (real time, bounded) until the pane shows text; gives whether it did.
+    bool wait_for(const std::string& text, int limit_ms = 5000) {
+        for (int waited = 0; waited <= limit_ms; waited += 50) {
+            if (capture().find(text) != std::string::npos) return true;
+            usleep(50 * 1000);
+        }
+        return false;
+    }
+    // Sends one tmux key name and waits for what it shows. The program
+    // empties its keyboard before every key, as on the PC, so a key is only
+    // sent once the previous one has been answered.
+    bool press(const std::string& key, const std::string& shows) {
+        tmux("send-keys -t main " + key);
+        return wait_for(shows);
+    }
+    // Types text into a field starting at screen column col, each character
+    // once the cursor shows that the one before it was taken.
+    bool type(const std::string& text, int col) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            tmux("send-keys -t main -l " + quote(text.substr(i, 1)));
+            if (!wait_cursor(col + static_cast<int>(i) + 1)) return false;
+        }
+        return true;
+    }
+
+private:
+    std::string socket_;
+    bool wait_cursor(int col) {
+        for (int waited = 0; waited <= 5000; waited += 20) {
+            std::string x;
+            FILE* p = popen(("tmux -L " + socket_ + " display-message -p -t main '#{cursor_x}' 2>/dev/null").c_str(), "r");
+            if (p) {
+                char buf[32] = "";
+                if (fgets(buf, sizeof buf, p)) x = buf;
+                pclose(p);
+            }
+            if (!x.empty() && std::atoi(x.c_str()) == col) return true;
+            usleep(20 * 1000);
+        }
+        return false;
+    }
+    int tmux(const std::string& args) {
+        return std::system(("tmux -L " + socket_ + " " + args + " >/dev/null 2>&1").c_str());
+    }
+};
+
+std::string slurp(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "";
+    std::string bytes;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+}
+
+// The words the terminal's modes end with when they are back to normal.
+const char g_cooked[] = "icanon echo END";
+
+class InTmux : public Binary {
+protected:
+    std::string root, settings, start_dir, data_dir;
+    Pane pane;
+
+    void SetUp() override {
+        Binary::SetUp();
+        ASSERT_EQ(std::system("tmux -V >/dev/null 2>&1"), 0) << "tmux is needed for these tests";
+        char tmpl[] = "/tmp/zevo47-tmux-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(tmpl, real), nullptr);
+        root = real;
+        settings = root + "/settings";
+        start_dir = root + "/start";
+        data_dir = root + "/Calc/Data";
+        ASSERT_EQ(mkdir(start_dir.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((root + "/Calc").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(data_dir.c_str(), 0700), 0);
+    }
+    void TearDown() override { (void)!std::system(("rm -rf " + quote(root)).c_str()); }
+
+    // The program (its pid in root/pid) with no serial device behind any
+    // port; then its exit status and the terminal's modes.
+    std::string command(const std::string& args) {
+        const std::string no_tty = root + "/no-tty";
+        std::string run = "echo $$ > " + quote(root + "/pid") + "; exec " + quote(g_binary);
+        for (int port = 1; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + quote(no_tty);
+        run += " --settings=" + quote(settings) + " " + args;
+        return "cd " + quote(start_dir) + " && sh -c " + quote(run) +
+               "; echo \"EXIT=$?\"; stty -a | tr ' ' '\\n' | grep -x -e echo -e -echo -e icanon -e -icanon | tr '\\n' ' '; echo END";
+    }
+    pid_t program_pid() {
+        std::string text = slurp(root + "/pid");
+        return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
+    }
+};
+
+TEST_F(InTmux, WalkTheMenusChangeTheSettingsAndFindThemAgain) {
+    ASSERT_TRUE(pane.start(command("")));
+    ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+
+    ASSERT_TRUE(pane.press("F5", "System Setup")) << pane.capture();
+    EXPECT_NE(pane.capture().find("Export to ASCII File"), std::string::npos);
+    ASSERT_TRUE(pane.press("Right", " Yes")) << pane.capture();
+    EXPECT_EQ(pane.capture().find("Modify File Comment"), std::string::npos) << "Utilities closes";
+    ASSERT_TRUE(pane.press("Left", "Modify File Comment")) << pane.capture();
+
+    ASSERT_TRUE(pane.press("s", "Your Settings:")) << pane.capture();
+    EXPECT_NE(pane.capture().find(start_dir), std::string::npos) << pane.capture();
+    ASSERT_TRUE(pane.press("l", "LASERJET")) << pane.capture();
+    ASSERT_TRUE(pane.press("3", "COM PORT #3 is unavailable.")) << pane.capture();
+    ASSERT_TRUE(pane.press("Enter", "COM1")) << pane.capture();
+    ASSERT_TRUE(pane.wait_for("Use Serial Port COM3")) << pane.capture();
+    ASSERT_TRUE(pane.press("p", "Please enter the pathname in the space below.")) << pane.capture();
+    ASSERT_TRUE(pane.type(data_dir, 7)) << pane.capture();   // longer than the path it replaces
+    ASSERT_TRUE(pane.press("Enter", "Use Serial Port COM4")) << pane.capture();
+    EXPECT_NE(pane.capture().find("     " + data_dir), std::string::npos) << pane.capture();
+    ASSERT_TRUE(pane.press("Escape", "F1-Send")) << pane.capture();
+    ASSERT_TRUE(pane.press("F10", " No ")) << pane.capture();
+    ASSERT_TRUE(pane.press("y", "END")) << pane.capture();
+    std::string out = pane.capture();
+    EXPECT_NE(out.find("ZEVO-47 1.1\nCopyright (c) 2026, the ZEVO-47 link program team.\nEXIT=0"), std::string::npos) << out;
+    EXPECT_NE(out.find(g_cooked), std::string::npos) << "the terminal is back in its normal mode: " << out;
+
+    const std::string record = slurp(settings);
+    ASSERT_EQ(record.size(), 77u);
+    EXPECT_EQ(record.substr(0, 8), std::string("KELPSET\0", 8));
+    EXPECT_EQ(record[8], 1);
+    EXPECT_EQ(record[9], 1);
+    EXPECT_STREQ(record.c_str() + 10, data_dir.c_str());
+
+    // The next start finds them again, and leaves the unchanged record alone.
+    ASSERT_TRUE(pane.start(command("")));
+    ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+    ASSERT_TRUE(pane.press("u", "System Setup")) << pane.capture();
+    ASSERT_TRUE(pane.press("s", "LASERJET")) << pane.capture();
+    EXPECT_NE(pane.capture().find(data_dir), std::string::npos) << pane.capture();
+    ASSERT_TRUE(pane.press("x", "F1-Send")) << pane.capture();
+    ASSERT_TRUE(pane.press("x", " No ")) << pane.capture();
+    ASSERT_TRUE(pane.press("y", "END")) << pane.capture();
+    EXPECT_NE(pane.capture().find("EXIT=0"), std::string::npos) << pane.capture();
+    EXPECT_EQ(slurp(settings), record);
+}
+
+TEST_F(InTmux, TerminationSignalRestoresTheTerminalAndKeepsTheSettings) {
+    ASSERT_TRUE(pane.start(command("lj")));
+    ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+    ASSERT_TRUE(pane.press("F5", "System Setup")) << pane.capture();
+    pid_t pid = program_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(pane.wait_for("END")) << pane.capture();
+    const std::string out = pane.capture();
+    EXPECT_NE(out.find("EXIT=143"), std::string::npos) << out;
+    EXPECT_NE(out.find(g_cooked), std::string::npos) << out;
+    const std::string record = slurp(settings);
+    ASSERT_EQ(record.size(), 77u);
+    EXPECT_EQ(record[9], 1);
+    EXPECT_STREQ(record.c_str() + 10, start_dir.c_str());
+}
+
+TEST_F(InTmux, SmallTerminalGetsTheMessageAndStatus255) {
+    ASSERT_TRUE(pane.start(command(""), 79, 25));
+    ASSERT_TRUE(pane.wait_for("END")) << pane.capture();
+    const std::string out = pane.capture();
+    EXPECT_NE(out.find("80 x 25"), std::string::npos) << out;
+    EXPECT_NE(out.find("EXIT=255"), std::string::npos) << out;
+    EXPECT_NE(access(settings.c_str(), F_OK), 0);
 }
 
 }  // namespace
