@@ -1,43 +1,15 @@
 // printer_test.cpp: the printer driver against a recording printer: the
 // bytes of text lines, sequences and images on both printer families, the
 // page count, waiting while off line, and failures.
-#include <gtest/gtest.h>
+#include "printing_fixture.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "support/printer_decode.h"
-#include "printing/printer.h"
 #include "printing/printer_image.h"
 #include "printing/printer_stream.h"
-#include "support/recording_printer.h"
-#include "shell/hooks.h"
-#include "shell/state.h"
 
-using Bytes = std::vector<uint8_t>;
-
-class PrinterTest : public ::testing::Test {
+class PrinterTest : public PrintingTest {
 protected:
-    void SetUp() override {
-        clock_set_virtual(true);
-        kbd_script_reset();
-        abort_disarm();
-        recording_printer_install();
-        g_lines_on_page = 0;
-        g_printer_type = 0;
-    }
-    void TearDown() override {
-        recording_printer_remove();
-        abort_disarm();
-        kbd_script_reset();
-        clock_set_virtual(false);
-        g_printer_type = 0;
-        g_lines_on_page = 0;
-    }
     static int line(const std::string& text) {
         return print_text_line(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
     }

@@ -1,0 +1,127 @@
+// printing_fixture.h: a fixture that prints to a recording printer under
+// the virtual clock and reads the lines back, and builders of variable data.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calctext/calcreal.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "printing/listing.h"
+#include "printing/printer.h"
+#include "shell/hooks.h"
+#include "shell/state.h"
+#include "support/printer_decode.h"
+#include "support/recording_printer.h"
+#include "support/varfile_fixture.h"
+
+// The calculator's negative sign, exponent mark and theta, for expected lines.
+#define NEG "\x1A"
+#define EXP "\x1B"
+#define THETA "\xC1"
+
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+inline Bytes word_bytes(uint16_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)}; }
+inline Bytes text_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The CalcReal of a number text ("1.5", "-3", "2E-5").
+inline Bytes real_of(const char* text) {
+    CalcReal r{};
+    EXPECT_EQ(parse_calc_real(text, &r), 0) << text;
+    return Bytes(r.bytes, r.bytes + CALC_REAL_SIZE);
+}
+inline Bytes reals(std::initializer_list<const char*> texts) {
+    Bytes out;
+    for (const char* t : texts) out = out + real_of(t);
+    return out;
+}
+// A length word and the bytes (strings, equations, programs).
+inline Bytes counted(const Bytes& body) { return word_bytes(static_cast<uint16_t>(body.size())) + body; }
+// A name of a given number of characters padded to column col (for expected lines).
+inline std::string at_col(const std::string& left, size_t col, const std::string& rest) {
+    std::string s = left;
+    s.resize(col, ' ');
+    return s + rest;
+}
+
+class PrintingTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        clock_set_virtual(true);
+        kbd_script_reset();
+        abort_disarm();
+        recording_printer_install();
+        g_printer_type = 0;
+        g_printer_needs_init = 0;
+        g_lines_on_page = 0;
+    }
+    void TearDown() override {
+        recording_printer_remove();
+        abort_disarm();
+        kbd_script_reset();
+        clock_set_virtual(false);
+        g_printer_type = 0;
+        g_printer_needs_init = 1;
+        g_lines_on_page = 0;
+    }
+    // Prints one entry from memory, placed at offset in the DataBuffer; the
+    // position must move to the entry's end on success.
+    int16_t print_entry(const Bytes& entry, FileKind kind, size_t offset = 0) {
+        std::memcpy(g_data_buffer + offset, entry.data(), entry.size());
+        const uint8_t* pos = g_data_buffer + offset;
+        int16_t r = print_var_file(LISTING_FROM_BUFFER, kind, &pos);
+        if (r == R_OK) {
+            EXPECT_EQ(pos, g_data_buffer + offset + entry.size());
+        }
+        return r;
+    }
+    std::vector<std::string> lines() const { return printed_lines(g_recording.bytes, g_printer_type); }
+};
+using ListingTest = PrintingTest;
+
+// Compares printed lines with the expected ones, showing both as text.
+inline void expect_lines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+    std::string shown;
+    for (const std::string& l : actual) shown += "|" + calc_utf8(l) + "|\n";
+    EXPECT_EQ(actual, expected) << shown;
+}
+
+// A variable and the lines its listing prints.
+struct LayoutCase {
+    const char* what;
+    uint8_t type;
+    const char* name;
+    Bytes data;
+    std::vector<std::string> lines;
+};
+
+// Prints each case from memory on a fresh page and compares its lines.
+inline void expect_layouts(PrintingTest* test, const std::vector<LayoutCase>& cases) {
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " on printer type " << g_printer_type);
+        recording_printer_install();
+        g_lines_on_page = 0;
+        ASSERT_EQ(test->print_entry(fx_entry(c.type, c.name, c.data), kind_of_type(c.type)), R_OK);
+        expect_lines(test->lines(), c.lines);
+        for (const std::string& l : test->lines()) EXPECT_LE(l.size(), 75u);
+    }
+}
+
+// Cuts the data at every length short of its whole and expects each cut to
+// be refused before anything is printed; the entry lies at the very end of
+// the DataBuffer, so a read past its data would leave the buffer.
+inline void expect_refused_when_cut(PrintingTest* test, uint8_t type, const Bytes& data) {
+    for (size_t cut = 0; cut < data.size(); ++cut) {
+        SCOPED_TRACE(testing::Message() << "type " << int(type) << " cut to " << cut);
+        recording_printer_install();
+        Bytes entry = fx_entry(type, "X", Bytes(data.begin(), data.begin() + static_cast<long>(cut)));
+        ASSERT_EQ(test->print_entry(entry, kind_of_type(type), DATA_BUFFER_SIZE - entry.size()), R_INVALID_FILE);
+        ASSERT_TRUE(g_recording.bytes.empty());
+    }
+}
