@@ -280,6 +280,35 @@ TEST_F(Exchange, SendsRequestedVariablesAndTakesASkip)
     EXPECT_TRUE(sim_idle(sim.get()));
 }
 
+TEST_F(Exchange, RequestsWaitTheirTurnAndPrintScreenIsAVariableOfType14)
+{
+    put_real("A", REAL_15);
+    memset(sim->cfg.screen, 0, sizeof sim->cfg.screen);
+    sim->cfg.screen[5] = 0x05;
+    char reply[64];
+    ASSERT_EQ(simcmd_run(sim.get(), "send A", now, reply, sizeof reply), 0) << reply;
+    ASSERT_EQ(simcmd_run(sim.get(), "print-screen", now, reply, sizeof reply), 0) << reply;
+    EXPECT_NE(simcmd_run(sim.get(), "send Q", now, reply, sizeof reply), 0);   // not in memory
+    wait(0);
+    pc(PC_ACK);
+    pc(PC_CTS);
+    pc(PC_ACK);
+    EXPECT_EQ(calc(), cat({CALC_VAR_A, CALC_ACK, CALC_DATA_15, CALC_EOT}));
+    pc(PC_ACK);   // the end of transmission is acknowledged: the screen follows
+    // header: 1024 data bytes, type 14, name PRTSCRN; sum 024B
+    EXPECT_EQ(calc(), (Bytes{0x85, 0x06, 0x0B, 0x00, 0x00, 0x04, 0x14, 0x07, 'P', 'R', 'T',
+                             'S', 'C', 'R', 'N', 0x4B, 0x02}));
+    pc(PC_ACK);
+    pc(PC_CTS);
+    Bytes image(1024, 0x00);
+    image[5] = 0x05;
+    EXPECT_EQ(calc(), cat({CALC_ACK, {0x85, 0x15, 0x00, 0x04}, image, {0x05, 0x00}}));
+    pc(PC_ACK);
+    wait(10000);
+    EXPECT_EQ(calc(), Bytes{});   // a print-screen has no end of transmission
+    EXPECT_TRUE(sim_idle(sim.get()));
+}
+
 TEST_F(Exchange, RefusalFromThePcEndsTheSending)
 {
     put_real("A", REAL_15);

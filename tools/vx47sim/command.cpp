@@ -107,6 +107,14 @@ static int simcmd_fail(char* reply, size_t reply_size, const char* format, const
     return -1;
 }
 
+static int simcmd_queue(Sim* sim, const SimItem* items, size_t count, bool eot, char* reply,
+                        size_t reply_size)
+{
+    if (sim_request(sim, items, count, eot) != 0)
+        return simcmd_fail(reply, reply_size, "%s", "too many requests waiting");
+    return 0;
+}
+
 static int simcmd_send(Sim* sim, char** names, size_t count, char* reply, size_t reply_size)
 {
     static SimItem items[SIM_ITEMS_MAX];
@@ -120,8 +128,7 @@ static int simcmd_send(Sim* sim, char** names, size_t count, char* reply, size_t
         if (calcmem_find(&sim->mem, items[i].name, items[i].name_len) < 0)
             return simcmd_fail(reply, reply_size, "no variable named %s", names[i]);
     }
-    sim_request(sim, items, count, true);
-    return 0;
+    return simcmd_queue(sim, items, count, true, reply, reply_size);
 }
 
 int simcmd_run(Sim* sim, const char* line, uint64_t now_ms, char* reply, size_t reply_size)
@@ -140,21 +147,19 @@ int simcmd_run(Sim* sim, const char* line, uint64_t now_ms, char* reply, size_t 
         return simcmd_send(sim, words + 1, count - 1, reply, reply_size);
     if (strcmp(verb, "send-all") == 0 || strcmp(verb, "press") == 0) {
         size_t n = sim_all_vars(sim, items, SIM_ITEMS_MAX);
-        if (sim_request(sim, items, n, true) != 0)
+        if (n == 0)
             return simcmd_fail(reply, reply_size, "%s", "memory holds no variables");
-        return 0;
+        return simcmd_queue(sim, items, n, true, reply, reply_size);
     }
     if (strcmp(verb, "send-backup") == 0) {
         if (sim->mem.backup_len == 0)
             return simcmd_fail(reply, reply_size, "%s", "memory holds no backup");
         items[0].kind = ITEM_BACKUP;
-        sim_request(sim, items, 1, false);
-        return 0;
+        return simcmd_queue(sim, items, 1, false, reply, reply_size);
     }
     if (strcmp(verb, "print-screen") == 0) {
         items[0].kind = ITEM_SCREEN;
-        sim_request(sim, items, 1, false);
-        return 0;
+        return simcmd_queue(sim, items, 1, false, reply, reply_size);
     }
     if (strcmp(verb, "answer") == 0) {
         if (count != 2 || simcmd_answer(&sim->cfg, words[1]) != 0)

@@ -70,7 +70,7 @@ void sim_start(Sim* sim, uint64_t now_ms)
     sim->start_ms = now_ms;
     sim->last_activity_ms = now_ms;
     sim->quit = false;
-    sim->has_pending = false;
+    sim->queue_len = 0;
     sim->out_head = 0;
     sim->out_len = 0;
     sim->tx_packets = 0;
@@ -427,13 +427,13 @@ static void sim_tx_skipped(Sim* sim, uint64_t now_ms)
     sim_to_idle(sim);
 }
 
-static void sim_begin(Sim* sim, uint64_t now_ms)
+// Starts the sending of a request.
+static void sim_begin(Sim* sim, const SimRequest* request, uint64_t now_ms)
 {
-    memcpy(sim->items, sim->pending, sim->pending_count * sizeof sim->items[0]);
-    sim->item_count = sim->pending_count;
+    memcpy(sim->items, request->items, request->count * sizeof sim->items[0]);
+    sim->item_count = request->count;
     sim->item_at = 0;
-    sim->tx_eot = sim->pending_eot;
-    sim->has_pending = false;
+    sim->tx_eot = request->eot;
     sim_tx_item(sim, now_ms);
 }
 
@@ -562,20 +562,25 @@ static void sim_advance(Sim* sim, uint64_t now_ms)
     }
     if (sim->state != ST_IDLE || pkt_parser_busy(&sim->in))
         return;
-    if (sim->has_pending) {
-        sim_begin(sim, now_ms);
+    if (sim->queue_len > 0) {
+        static SimRequest next;
+        next = sim->queue[0];
+        sim->queue_len--;
+        memmove(sim->queue, sim->queue + 1, sim->queue_len * sizeof sim->queue[0]);
+        sim_begin(sim, &next, now_ms);
         return;
     }
     if (sim->cfg.auto_press_ms == 0 || sim->out_len > 0 ||
         now_ms < sim->last_activity_ms + sim->cfg.auto_press_ms)
         return;
-    sim->pending_count = sim_all_vars(sim, sim->pending, SIM_ITEMS_MAX);
+    static SimRequest press;
+    press.count = sim_all_vars(sim, press.items, SIM_ITEMS_MAX);
+    press.eot = true;
     sim->last_activity_ms = now_ms;
-    if (sim->pending_count == 0)
+    if (press.count == 0)
         return;
-    sim->pending_eot = true;
-    sim_note(sim, now_ms, "auto press: offering %zu variables", sim->pending_count);
-    sim_begin(sim, now_ms);
+    sim_note(sim, now_ms, "auto press: offering %zu variables", press.count);
+    sim_begin(sim, &press, now_ms);
 }
 
 void sim_feed(Sim* sim, const uint8_t* bytes, size_t n, uint64_t now_ms)
@@ -608,7 +613,7 @@ uint64_t sim_next_ms(const Sim* sim)
     }
     if (sim->state != ST_IDLE)
         return next;
-    if (sim->has_pending)
+    if (sim->queue_len > 0)
         return 0;
     if (sim->cfg.auto_press_ms != 0 && sim->mem.len > 0 && sim->out_len == 0) {
         uint64_t press = sim->last_activity_ms + sim->cfg.auto_press_ms;
@@ -657,12 +662,12 @@ bool sim_take(Sim* sim, WireEvent* event, uint64_t now_ms)
 
 int sim_request(Sim* sim, const SimItem* items, size_t count, bool eot)
 {
-    if (count == 0 || count > SIM_ITEMS_MAX)
+    if (count == 0 || count > SIM_ITEMS_MAX || sim->queue_len == SIM_QUEUE_MAX)
         return -1;
-    memcpy(sim->pending, items, count * sizeof items[0]);
-    sim->pending_count = count;
-    sim->pending_eot = eot;
-    sim->has_pending = true;
+    SimRequest* r = &sim->queue[sim->queue_len++];
+    memcpy(r->items, items, count * sizeof items[0]);
+    r->count = count;
+    r->eot = eot;
     return 0;
 }
 
@@ -682,6 +687,6 @@ size_t sim_all_vars(const Sim* sim, SimItem* items, size_t max)
 
 bool sim_idle(const Sim* sim)
 {
-    return sim->state == ST_IDLE && !pkt_parser_busy(&sim->in) && !sim->has_pending &&
+    return sim->state == ST_IDLE && !pkt_parser_busy(&sim->in) && sim->queue_len == 0 &&
            sim->out_len == 0;
 }

@@ -50,6 +50,7 @@ constexpr uint8_t SIM_BAD_ID = 0x13;
 constexpr uint8_t SIM_BAD_COMMAND = 0x2A;
 constexpr size_t SIM_RULES_MAX = 32;
 constexpr size_t SIM_ITEMS_MAX = 512;
+constexpr size_t SIM_QUEUE_MAX = 4;
 constexpr size_t SIM_OUT_MAX = 2 * PKT_MAX + 64;
 constexpr size_t SIM_PATH_MAX = 4096;
 constexpr uint64_t SIM_NEVER = UINT64_MAX;
@@ -82,6 +83,13 @@ struct SimItem {
     uint8_t kind;
     uint8_t name[VARIMAGE_NAME_MAX];
     size_t name_len;
+};
+
+// One request: items in order, then end of transmission when eot.
+struct SimRequest {
+    SimItem items[SIM_ITEMS_MAX];
+    size_t count;
+    bool eot;
 };
 
 // What goes on the line next.
@@ -121,11 +129,9 @@ struct Sim {
     int tx_step;               // what the awaited acknowledge is for
     bool tx_eot;               // the session ends with end of transmission
 
-    // A request waiting for the line to be free.
-    SimItem pending[SIM_ITEMS_MAX];
-    size_t pending_count;
-    bool pending_eot;
-    bool has_pending;
+    // Requests waiting for the line to be free, first come first served.
+    SimRequest queue[SIM_QUEUE_MAX];
+    size_t queue_len;
 
     uint8_t scratch[2 * PKT_MAX];   // a packet or an entry being built
     uint8_t out[SIM_OUT_MAX];
@@ -150,7 +156,8 @@ bool sim_has_output(const Sim* sim);
 bool sim_take(Sim* sim, WireEvent* event, uint64_t now_ms);   // false: nothing (more) to send
 
 // Asks to send: items in order, then end of transmission when eot. It starts
-// as soon as the line is free. Gives 0, or -1 when nothing can be sent.
+// as soon as the line is free and the requests before it are done. Gives 0,
+// or -1 when there is nothing to send or SIM_QUEUE_MAX requests wait.
 int sim_request(Sim* sim, const SimItem* items, size_t count, bool eot);
 // The items for every variable of memory; gives their number.
 size_t sim_all_vars(const Sim* sim, SimItem* items, size_t max);
