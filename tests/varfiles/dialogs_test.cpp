@@ -13,6 +13,7 @@
 #include "varfiles/filelist.h"
 #include "varfiles/naming.h"
 #include "varfiles/varfile.h"
+#include "varfiles_hx.h"
 
 namespace {
 
@@ -40,21 +41,9 @@ TEST(CheckName, ReservedNamesAndRulesByKind) {
     for (const char* good : {"A", "X!~", "Q'1"}) EXPECT_FALSE(has_invalid_characters(good)) << good;
 }
 
-class Dialogs : public HxTest {
+class Dialogs : public VarfilesHx {
 protected:
-    FxDir dir;
-    DosDateTime when{1993, 11, 8, 11, 42, 0};
     char name[13];
-    void SetUp() override {
-        HxTest::SetUp();
-        naming_reset_choices();
-        dosfile_set_fixed_time(&when);
-    }
-    void TearDown() override {
-        dosfile_set_fixed_time(nullptr);
-        dosfile_fail_clear();
-        HxTest::TearDown();
-    }
     int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
         std::strcpy(name, file);
         status_row_set(0, R_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);

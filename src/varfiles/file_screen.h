@@ -1,0 +1,36 @@
+// file_screen.h: the pieces the Group, Ungroup and Modify File Comment
+// screens share: their key bars, the list moves by key, leaving a screen,
+// and the status window's scrolling while rows are added.
+#pragma once
+#include <cstdint>
+
+// One label of a key bar, with its hot character (nullptr: none).
+struct BarKey {
+    int col;
+    const char* label;
+    int hot_col;
+    const char* hot;
+};
+
+// Clears the key-bar area and writes the title and the labels.
+void file_screen_bar(const char* title, const BarKey* keys, int n);
+// Runs a list move for Up, Down, Home, PageUp, End or PageDown on the file
+// list (redrawing all rows when the move asks for it); false for other keys.
+bool file_screen_move(uint16_t key);
+// Redraws the current file-list row and puts the bar on it.
+void file_screen_redraw_current();
+// Hides the list window and puts the main menu's key bar back.
+void file_screen_leave();
+// Before a status row j is written: from the 18th row on the status
+// window scrolls up one line and the list's top moves down by one.
+void file_screen_status_scroll(int j);
+// Marks the current entry when no entry is marked.
+void file_screen_mark_if_none();
+// After an operation that filled `rows` status rows: the results view over
+// them, then the screen's key bar, the status window hidden and the file
+// list's own state back with the bar on its current row.
+void file_screen_results(int rows, void (*key_bar)());
+// Runs a file-list screen until Escape: the scan for code with its
+// notices, the key bar, the list window; the list moves are handled here
+// and every other key goes to on_key. Gives 0.
+uint16_t file_screen_run(int16_t code, void (*key_bar)(), void (*on_key)(uint16_t key));
