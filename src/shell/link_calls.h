@@ -1,7 +1,7 @@
 // link_calls.h: the serial-port calls the shell makes.
 //
-// The serial driver (link/serial.cpp) defines them; until it exists the
-// weak defaults in shell/screens_pending.cpp stand in, so the program links.
+// The serial driver (link/serial.cpp, link/port_boxes.cpp) defines them and
+// includes this header, so the two sides cannot disagree on a signature.
 #pragma once
 
 int serial_open(int port);          // 0 when COMport (1..4) is open, -1 when unavailable
