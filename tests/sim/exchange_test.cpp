@@ -164,6 +164,21 @@ TEST_F(Exchange, ReceivesAVariableTheWayThePcSendsIt)
                    {0x6C, 0x01}}));
 }
 
+TEST_F(Exchange, NamesFromThePcNeverLeaveTheStoreDirectory)
+{
+    use_store();
+    // A real named "../x": header 0A 00 00 04 2E 2E 2F 78, sum 0111.
+    pc({0x05, 0x06, 0x08, 0x00, 0x0A, 0x00, 0x00, 0x04, '.', '.', '/', 'x', 0x11, 0x01});
+    pc(PC_ACK);
+    pc(PC_DATA_15);
+    EXPECT_EQ(calc(), cat({CALC_ACK, CALC_CTS, CALC_ACK}));
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(store))
+        files.push_back(f.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"___x.47N"});
+    EXPECT_FALSE(std::filesystem::exists(store.parent_path() / "x.47N"));
+}
+
 TEST_F(Exchange, AnswersEachOfferAsTold)
 {
     struct Case {
