@@ -30,9 +30,6 @@ static uint16_t pending_screen() {
 }
 
 ZEVO_WEAK uint16_t run_print_screen() { return pending_screen(); }
-ZEVO_WEAK uint16_t run_comment_screen() { return pending_screen(); }
-ZEVO_WEAK uint16_t run_group_screen() { return pending_screen(); }
-ZEVO_WEAK uint16_t run_ungroup_screen() { return pending_screen(); }
 
 ZEVO_WEAK int demo_start(DemoSetup* setup) {
     std::snprintf(setup->message, sizeof setup->message, "The demonstration is not built into this program.");
