@@ -120,23 +120,33 @@ TEST_F(TermTest, ResizeRepaintsAndIsNoKey) {
 }
 
 TEST_F(TermTest, CalculatorCodesReachTheTerminalAsUnicodeOrAscii) {
+    // Minus, one, theta, frame corner and line, imaginary unit, double prime, exponent mark.
+    const char codes[] = "\x1a" "1\xc1\xd8\xda\x07\x0a\x1b";
+    struct Case {
+        const char* locale;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "\u207B1\u03B8\u2554\u2550\u2148\u2033\u1D07"},
+        {"C", "-10+=i\"E"},
+    };
     open_pty(80, 25);
-    start("C.UTF-8");
-    screen_init(false);
-    put_text(0, 0, LIGHTGRAY, BLACK, "A\x1a" "1\xc1\xd8\xda\x07\x0a\x1b");
-    video_present();
-    drain();
-    EXPECT_NE(output.find("A\u207B1\u03B8\u2554\u2550\u2148\u2033\u1D07"), std::string::npos);
-    term_stop();
-
-    output.clear();
-    start("C");
-    screen_init(false);
-    put_text(0, 5, LIGHTGRAY, BLACK, "B\x1a" "2\xc1\xd8\xda\x07\x0a\x1b");
-    video_present();
-    drain();
-    EXPECT_NE(output.find("B-20+=i\"E"), std::string::npos);
-    for (unsigned char c : output) EXPECT_LT(c, 0x80) << "no byte beyond ASCII without a UTF-8 locale";
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        output.clear();
+        start(c.locale);
+        screen_init(false);
+        put_text(0, row, LIGHTGRAY, BLACK, codes);
+        video_present();
+        drain();
+        EXPECT_NE(output.find(c.shown), std::string::npos);
+        if (std::strcmp(c.locale, "C") == 0) {
+            for (unsigned char b : output) EXPECT_LT(b, 0x80) << "no byte beyond ASCII without a UTF-8 locale";
+        }
+        term_stop();
+        row += 2;   // a row the terminal has not shown yet
+    }
 }
 
 TEST_F(TermTest, StopRestoresTheModesAsFound) {
