@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in their own build directory and runs
 # each for a short budget under AddressSanitizer and UBSan.
-# Usage: tests/fuzz/run_short.sh [seconds per target, default 20]
+# Usage: tests/fuzz/run_short.sh [build dir, default build-fuzz] [seconds per target, default 20]
+# (a relative build dir is taken from the top of the source tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-build="$top/build-fuzz"
-seconds=${1:-20}
+build=${1:-build-fuzz}
+case "$build" in /*) ;; *) build="$top/$build" ;; esac
+seconds=${2:-20}
 targets="fuzz_detokenize fuzz_parse_calc_real fuzz_format_calc_real fuzz_export_var_file"
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
