@@ -120,7 +120,8 @@ std::string quote(const std::string& s) {
 // One private tmux server with one pane running a shell command.
 class Pane {
 public:
-    Pane() : socket_("zevo47-shell-" + std::to_string(getpid())) {}
+    // The server and the program run in a UTF-8 locale whatever the test's is.
+    Pane() : tmux_("LC_ALL=C.UTF-8 tmux -u -L zevo47-shell-" + std::to_string(getpid())) {}
     ~Pane() { tmux("kill-server"); }
 
     // Starts command (run by sh) in a detached width x height pane. The pane
@@ -132,7 +133,7 @@ public:
     }
     std::string capture() {
         std::string out;
-        FILE* p = popen(("tmux -L " + socket_ + " capture-pane -p -t main 2>/dev/null").c_str(), "r");
+        FILE* p = popen((tmux_ + " capture-pane -p -t main 2>/dev/null").c_str(), "r");
         if (!p) return out;
         char buf[4096];
         size_t n;
@@ -166,11 +167,11 @@ public:
     }
 
 private:
-    std::string socket_;
+    std::string tmux_;   // the command line that reaches this server
     bool wait_cursor(int col) {
         for (int waited = 0; waited <= 5000; waited += 20) {
             std::string x;
-            FILE* p = popen(("tmux -L " + socket_ + " display-message -p -t main '#{cursor_x}' 2>/dev/null").c_str(), "r");
+            FILE* p = popen((tmux_ + " display-message -p -t main '#{cursor_x}' 2>/dev/null").c_str(), "r");
             if (p) {
                 char buf[32] = "";
                 if (fgets(buf, sizeof buf, p)) x = buf;
@@ -182,7 +183,7 @@ private:
         return false;
     }
     int tmux(const std::string& args) {
-        return std::system(("tmux -L " + socket_ + " " + args + " >/dev/null 2>&1").c_str());
+        return std::system((tmux_ + " " + args + " >/dev/null 2>&1").c_str());
     }
 };
 
@@ -229,7 +230,7 @@ protected:
         std::string run = "echo $$ > " + quote(root + "/pid") + "; exec " + quote(g_binary);
         for (int port = 1; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + quote(no_tty);
         run += " --settings=" + quote(settings) + " " + args;
-        return "cd " + quote(start_dir) + " && sh -c " + quote(run) +
+        return "cd " + quote(start_dir) + " && LC_ALL=C.UTF-8 sh -c " + quote(run) +
                "; echo \"EXIT=$?\"; stty -a | tr ' ' '\\n' | grep -x -e echo -e -echo -e icanon -e -icanon | tr '\\n' ' '; echo END";
     }
     pid_t program_pid() {
@@ -283,6 +284,20 @@ TEST_F(InTmux, WalkTheMenusChangeTheSettingsAndFindThemAgain) {
     ASSERT_TRUE(pane.press("y", "END")) << pane.capture();
     EXPECT_NE(pane.capture().find("EXIT=0"), std::string::npos) << pane.capture();
     EXPECT_EQ(slurp(settings), record);
+}
+
+TEST_F(InTmux, ArrowsWalkEveryPullDownRoundTheBar) {
+    ASSERT_TRUE(pane.start(command("")));
+    ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+    ASSERT_TRUE(pane.press("F1", "\u2554Send")) << pane.capture();
+    const char* const round[] = {"\u2554Receive", "\u2554CopyDisplay", "\u2554Print", "\u2554Utilities", "\u2554Exit", "\u2554Send"};
+    for (const char* title : round) ASSERT_TRUE(pane.press("Right", title)) << title << "\n" << pane.capture();
+    ASSERT_TRUE(pane.press("Left", "\u2554Exit")) << pane.capture();
+    ASSERT_TRUE(pane.press("Left", "\u2554Utilities")) << pane.capture();
+    ASSERT_TRUE(pane.press("Escape", "F5-Util")) << pane.capture();
+    ASSERT_TRUE(pane.press("x", "\u2554Exit")) << pane.capture();
+    ASSERT_TRUE(pane.press("y", "END")) << pane.capture();
+    EXPECT_NE(pane.capture().find("EXIT=0"), std::string::npos) << pane.capture();
 }
 
 TEST_F(InTmux, TerminationSignalRestoresTheTerminalAndKeepsTheSettings) {
