@@ -4,11 +4,13 @@
 #undef R_OK
 #include "link/result.h"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "calctext/calcreal.h"
 #include "import/import_prompts.h"
+#include "platform/dosfile.h"
 #include "platform/keyboard.h"
 #include "shell/screens.h"
 #include "support/harness.h"
@@ -127,6 +129,24 @@ TEST_F(ImportScreenTest, EmptyVectorAndMissingFile) {
     hx_key(KEY_ESC);   // key 21
     run_import_screen();
     EXPECT_EQ(hx_at(21).text(25, 7, 33), "NONE     IMPRT   Cannot open file");
+}
+
+// A read that fails half-way shows the disk-error dialog and stores nothing.
+TEST_F(ImportScreenTest, FailedReadStoresNothing) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "12 ";
+    text_file("BIG.TXT", text);
+    hx_text("LR");
+    hx_text("BIG.TXT\r");     // keys 2..9
+    hx_key(KEY_ENTER);        // key 10: Cancel in the disk-error dialog
+    hx_key(KEY_ESC);          // key 11
+    dosfile_fail_next(DOSFILE_OP_READ, EIO, 700);
+    run_import_screen();
+    dosfile_fail_clear();
+    EXPECT_NE(hx_at(10).find("Disk Read Error."), -1);
+    EXPECT_EQ(hx_at(11).text(25, 7, 32), "BIG      IMPRT   Disk error     ");
+    EXPECT_FALSE(dir.exists("BIG.47L"));
+    EXPECT_FALSE(hx_ran_dry());
 }
 
 TEST_F(ImportScreenTest, MatrixSizeChecks) {
