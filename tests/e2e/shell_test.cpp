@@ -289,6 +289,10 @@ TEST_F(InTmux, WalkTheMenusChangeTheSettingsAndFindThemAgain) {
 TEST_F(InTmux, ArrowsWalkEveryPullDownRoundTheBar) {
     ASSERT_TRUE(pane.start(command("")));
     ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+    // Ctrl-C, Ctrl-Z and Ctrl-backslash neither stop nor suspend the program.
+    ASSERT_TRUE(pane.press("C-c C-z C-\\\\", "F10-Exit")) << pane.capture();
+    usleep(300 * 1000);
+    EXPECT_EQ(pane.capture().find("EXIT="), std::string::npos) << pane.capture();
     ASSERT_TRUE(pane.press("F1", "\u2554Send")) << pane.capture();
     const char* const round[] = {"\u2554Receive", "\u2554CopyDisplay", "\u2554Print", "\u2554Utilities", "\u2554Exit", "\u2554Send"};
     for (const char* title : round) ASSERT_TRUE(pane.press("Right", title)) << title << "\n" << pane.capture();
