@@ -22,6 +22,8 @@ SerialDriver g_serial;
 
 // While CTS holds the line, it is looked at again after this many ms.
 static constexpr uint64_t SERIAL_CTS_POLL_MS = 5;
+// The line time of one byte at 9600 baud (10 bits), in microseconds.
+static constexpr uint64_t SERIAL_BYTE_US = 1042;
 
 static uint16_t serial_free_slots() {
     return static_cast<uint16_t>((g_serial.tail - g_serial.head - 1) & SERIAL_RING_MASK);
@@ -151,6 +153,15 @@ int16_t serial_put_byte(uint8_t byte) {
             uint64_t now = clock_now_ms();
             uint64_t next = now + SERIAL_CTS_POLL_MS < limit ? now + SERIAL_CTS_POLL_MS : limit;
             wait_until(serial_rx_source(), next, 0);
+            continue;
+        }
+        // Bytes are handed over at the pace of the line, so that the
+        // limits of what follows count from when they really left.
+        int queued = port->pending_out ? port->pending_out(port) : 0;
+        if (queued >= SERIAL_TX_QUEUE_MAX) {
+            uint64_t drain_ms = ((queued - SERIAL_TX_QUEUE_MAX / 2) * SERIAL_BYTE_US + 999) / 1000;
+            uint64_t next = clock_now_ms() + drain_ms;
+            wait_until(serial_rx_source(), next < limit ? next : limit, 0);
             continue;
         }
         int taken = port->write(port, byte);

@@ -44,6 +44,9 @@ constexpr uint32_t SERIAL_PUT_TICKS = 37;     // a byte must leave before this
 constexpr uint32_t SERIAL_QUIET_TICKS = 2;    // serial_flush's quiet line
 constexpr uint32_t SERIAL_PAUSE_TICKS = 36;   // serial_pause
 constexpr uint32_t SERIAL_BREAK_TICKS = 2;    // BREAK after a failed receive
+// At most this many bytes wait in the line's transmit queue, as in a UART's
+// FIFO; a byte is handed over only when fewer are waiting.
+constexpr int SERIAL_TX_QUEUE_MAX = 16;
 // A line that never falls quiet ends serial_flush after this many ticks.
 constexpr uint32_t SERIAL_FLUSH_LIMIT_TICKS = 182;
 

@@ -113,6 +113,12 @@ static int tty_write(SerialPort* port, uint8_t byte) {
     return -1;
 }
 
+static int tty_pending_out(SerialPort* port) {
+    int queued = 0;
+    if (ioctl(tty_of(port)->fd, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return queued;
+}
+
 static uint8_t tty_modem(SerialPort* port) {
     TtyLine* line = tty_of(port);
     int bits = 0;
@@ -219,6 +225,7 @@ SerialPort* serial_port_open_tty(const char* path) {
     SerialPort& p = line->port;
     p.read = tty_read;
     p.write = tty_write;
+    p.pending_out = tty_pending_out;
     p.modem = tty_modem;
     p.set_break = tty_set_break;
     p.close = tty_close;

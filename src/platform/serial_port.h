@@ -16,6 +16,11 @@
 // found copy and the modem lines are put back on close, at exit and by
 // serial_port_reset_all, which is safe to call from a signal handler.
 //
+// The kernel keeps a transmit queue of its own (4096 bytes in a UART
+// driver: over 4 s at 9600 baud); pending_out tells how much of it is still
+// waiting, so that the driver can hand over bytes at the pace of the line
+// as the PC did, and its time limits count from the moment bytes left.
+//
 // Line errors come from the kernel's error counters when the driver keeps
 // them, and from error marking in the byte stream (a faulty character
 // arrives as 0xFF 0x00 c, a real 0xFF as 0xFF 0xFF) in every case; marked
@@ -52,6 +57,9 @@ struct SerialPort {
     int (*read)(SerialPort* port, uint8_t* buf, int max, uint8_t* errors);
     // Hands one byte to the line without blocking: 1 taken, 0 not now, -1 failed.
     int (*write)(SerialPort* port, uint8_t byte);
+    // Bytes handed over but not yet sent on the line (0 when the line
+    // cannot tell, or nullptr).
+    int (*pending_out)(SerialPort* port);
     // The modem status bits (MODEM_CTS, MODEM_DSR).
     uint8_t (*modem)(SerialPort* port);
     // Starts (on) or ends the break state of the transmit line.

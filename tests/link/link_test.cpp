@@ -2,6 +2,7 @@
 // on the line, the answers it accepts, and how each sequence ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "link/link.h"
@@ -102,6 +103,20 @@ TEST_F(LinkTest, VariableIsOfferedAndSentOnClearToSend) {
     EXPECT_EQ(link_send_variable(e.data()), R_OK);
     EXPECT_EQ(peer_received(), var + PC_ACK + data);
     EXPECT_EQ(peer_steps_left(), 0u);
+}
+
+TEST_F(LinkTest, LongDataOnASlowLineAreAnsweredInTime) {
+    // 4000 bytes take 4 s on this line, longer than the reply's 36 ticks:
+    // the PC hands bytes over only as the line takes them, so the wait for
+    // the acknowledge starts when the data have left.
+    peer_set_line_time(1);
+    Bytes e = entry(0x04, "L1", Bytes(4000, 0x5A));
+    peer_play_variable(e, CTS);
+    EXPECT_EQ(link_send_variable(e.data()), R_OK);
+    uint64_t most_queued = 0;
+    for (size_t i = 0; i < peer_received().size(); ++i)
+        most_queued = std::max(most_queued, peer_received_at(i) - peer_handed_at(i));
+    EXPECT_LE(most_queued, static_cast<uint64_t>(SERIAL_TX_QUEUE_MAX + 1));
 }
 
 TEST_F(LinkTest, AnswersToAnOfferedVariable) {

@@ -6,6 +6,7 @@
 // script until the PC has sent enough.
 #include "support/scripted_peer.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "link/serial.h"
@@ -48,7 +49,9 @@ struct Peer {
     std::deque<Event> line;     // towards the PC
     std::vector<ModemChange> modem;
     Bytes received;
-    std::vector<uint64_t> received_at;
+    std::vector<uint64_t> received_at;   // arrival at the calculator
+    std::vector<uint64_t> handed_at;     // when the PC wrote it
+    uint64_t line_ms = 0;
     std::vector<PeerBreak> breaks;
     SerialPort port{};
 };
@@ -106,9 +109,19 @@ int peer_read(SerialPort*, uint8_t* buf, int max, uint8_t* errors) {
 }
 
 int peer_write(SerialPort*, uint8_t byte) {
+    uint64_t now = clock_now_ms();
+    uint64_t start = g_peer.received_at.empty() ? now : std::max(now, g_peer.received_at.back());
     g_peer.received.push_back(byte);
-    g_peer.received_at.push_back(clock_now_ms());
+    g_peer.received_at.push_back(start + g_peer.line_ms);
+    g_peer.handed_at.push_back(now);
     return 1;
+}
+
+int peer_pending_out(SerialPort*) {
+    uint64_t now = clock_now_ms();
+    int queued = 0;
+    for (size_t i = g_peer.received_at.size(); i > 0 && g_peer.received_at[i - 1] > now; --i) ++queued;
+    return queued;
 }
 
 uint8_t peer_modem_bits(SerialPort*) {
@@ -167,6 +180,7 @@ void peer_attach() {
     SerialPort& port = g_peer.port;
     port.read = peer_read;
     port.write = peer_write;
+    port.pending_out = peer_pending_out;
     port.modem = peer_modem_bits;
     port.set_break = peer_set_break;
     port.close = nullptr;
@@ -185,9 +199,11 @@ void peer_line_error(uint8_t line_bits, uint64_t delay_ms) {
 void peer_modem(bool cts, bool dsr, uint64_t delay_ms) { peer_add({STEP_MODEM, {}, 0, 0, cts, dsr, delay_ms}); }
 void peer_hang_up(uint64_t delay_ms) { peer_add({STEP_HANG_UP, {}, 0, 0, false, false, delay_ms}); }
 void peer_set_pace(uint64_t ms_per_byte) { g_peer.pace_ms = ms_per_byte; }
+void peer_set_line_time(uint64_t ms_per_byte) { g_peer.line_ms = ms_per_byte; }
 
 const Bytes& peer_received() { return g_peer.received; }
 uint64_t peer_received_at(size_t index) { return g_peer.received_at.at(index); }
+uint64_t peer_handed_at(size_t index) { return g_peer.handed_at.at(index); }
 const std::vector<PeerBreak>& peer_breaks() { return g_peer.breaks; }
 size_t peer_steps_left() {
     peer_run();

@@ -39,10 +39,15 @@ void peer_line_error(uint8_t line_bits, uint64_t delay_ms = 0);
 void peer_modem(bool cts, bool dsr, uint64_t delay_ms = 0);
 void peer_hang_up(uint64_t delay_ms = 0);
 void peer_set_pace(uint64_t ms_per_byte);   // 1 ms per byte unless set
+// The PC's bytes take this long each on the line (0 unless set): a byte
+// arrives when the one before it has and its own time has passed, and the
+// line's transmit queue holds the bytes not yet arrived.
+void peer_set_line_time(uint64_t ms_per_byte);
 
 // What happened.
 const Bytes& peer_received();            // every byte the PC sent, in order
-uint64_t peer_received_at(size_t index);   // clock time of the PC's byte
+uint64_t peer_received_at(size_t index);   // clock time at which the PC's byte arrived
+uint64_t peer_handed_at(size_t index);     // clock time at which the PC handed it over
 const std::vector<PeerBreak>& peer_breaks();
 size_t peer_steps_left();
 
