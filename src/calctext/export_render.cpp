@@ -5,11 +5,9 @@
 // buffer in which each header, line or chunk is assembled before its one
 // write. The number reader advances the read position by 10 bytes a value.
 //
-// Before anything is written, export_layout_fits checks the sizes that the
+// Before anything is written, export_entry_of checks the sizes that the
 // variable's header and counts claim against the data the entry holds, so
 // the layouts below read only bytes that were loaded.
-#include <cstring>
-
 #include "calctext/calcreal.h"
 #include "calctext/export.h"
 #include "link/result.h"
@@ -30,6 +28,7 @@ static int g_line_len;
 static const uint8_t* g_name;
 static int g_name_len;
 
+// Append to the line buffer (never past its end).
 static void export_add(const char* text) {
     while (*text && g_line_len < LINE_SIZE) g_line[g_line_len++] = *text++;
 }
@@ -70,6 +69,8 @@ static void export_add_item(bool complex) {
     export_add(")");
 }
 
+// Real and complex numbers and constants: the value on one line after
+// eleven blanks, a complex one as "(re, im)".
 static void export_scalar(bool complex) {
     export_add_header();
     export_add("\r\n");
@@ -87,6 +88,31 @@ static void export_scalar(bool complex) {
     export_flush();
 }
 
+// Writes n element items after what the line buffer holds, ending a line
+// once it passes 60 characters and the last line with close. Continuation
+// lines start with indent blanks, which count in the width when
+// indent_counts (lists) and are written with the line before otherwise
+// (vectors).
+static void export_items(int n, bool complex, int indent, bool indent_counts, const char* close) {
+    if (n == 0) {
+        export_add(close);
+        export_flush();
+    }
+    for (int i = 0; i < n; ++i) {
+        export_add_item(complex);
+        if (i == n - 1) {
+            export_add(close);
+            export_flush();
+            break;
+        }
+        if (g_line_len <= WRAP_WIDTH) continue;
+        export_add("\r\n");
+        if (!indent_counts) export_add_blanks(indent);
+        export_flush();
+        if (indent_counts) export_add_blanks(indent);
+    }
+}
+
 // Vectors: the items follow the opening bracket; the width test counts the
 // items alone, continuation lines start with twelve blanks.
 static void export_vector(bool complex) {
@@ -97,25 +123,11 @@ static void export_vector(bool complex) {
     export_add_blanks(11);
     export_add("[");
     export_flush();
-    if (n == 0) {
-        export_add(" ]\r\n");
-        export_flush();
-    }
-    for (int i = 0; i < n; ++i) {
-        export_add_item(complex);
-        bool last = i == n - 1;
-        if (g_line_len <= WRAP_WIDTH && !last) continue;
-        if (last) {
-            export_add(" ]\r\n");
-        } else {
-            export_add("\r\n");
-            export_add_blanks(12);
-        }
-        export_flush();
-    }
+    export_items(n, complex, 12, false, " ]\r\n");
 }
 
-// Lists: the width test counts the leading blanks and the brace too.
+// Lists: the width test counts the leading blanks and the brace too;
+// continuation lines start with eleven blanks.
 static void export_list(bool complex) {
     int n = var_word(g_pos);
     g_pos += 2;
@@ -124,19 +136,7 @@ static void export_list(bool complex) {
     export_flush();
     export_add_blanks(10);
     export_add("{");
-    if (n == 0) {
-        export_add(" }\r\n");
-        export_flush();
-    }
-    for (int i = 0; i < n; ++i) {
-        export_add_item(complex);
-        bool last = i == n - 1;
-        if (g_line_len <= WRAP_WIDTH && !last) continue;
-        export_add(last ? " }\r\n" : "\r\n");
-        export_flush();
-        export_add_blanks(11);
-    }
-    g_line_len = 0;
+    export_items(n, complex, 11, true, " }\r\n");
 }
 
 // Matrices: one bracketed row after another; a row that passes the width
@@ -231,6 +231,8 @@ static void export_range_group(int group) {
     for (; *lines >= 0; ++lines) export_range_line(*lines);
 }
 
+// Range variables: a titled header, then their values as labelled lines in
+// the groups of the type, then an empty line.
 static void export_range(uint8_t type) {
     static const char* const TITLES[] = {" Standard Range", " Polar Range", " Parametric Range",
                                          " Diff. Equ. Range", " User Zoom Range"};

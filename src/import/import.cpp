@@ -31,6 +31,7 @@ int import_limit(const ImportShape* shape) {
     return values > IMPORT_VALUES_MAX ? IMPORT_VALUES_MAX : values;
 }
 
+// The characters that end a number (and otherwise are skipped).
 static bool import_is_separator(int c) {
     switch (c) {
     case 0x09: case 0x0A: case 0x0C: case 0x0D: case 0x1A: case ' ': case '"': case '$': case '\'':
@@ -41,6 +42,7 @@ static bool import_is_separator(int c) {
     }
 }
 
+// The characters a number is made of.
 static bool import_is_number_char(int c) {
     return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e';
 }
