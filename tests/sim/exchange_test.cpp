@@ -412,6 +412,7 @@ TEST_F(Exchange, TransferStartedByThePcWinsOverTheCalculatorsOffer)
 {
     sim->cfg.auto_press_ms = 1500;
     put_real("A", REAL_15);
+    sim_keep_press_set(sim.get());
     wait(1500);
     EXPECT_EQ(calc(), CALC_VAR_A);
     pc(PC_VAR_B);   // the PC did not hear the offer and sends a variable of its own
@@ -425,6 +426,14 @@ TEST_F(Exchange, TransferStartedByThePcWinsOverTheCalculatorsOffer)
     EXPECT_EQ(calc(), CALC_VAR_A);
     pc(PC_SCREEN);
     EXPECT_EQ(calc().size(), 4u + 1030);
+    pc(PC_ACK);
+
+    // A press offers the sample variables as loaded, not what the PC sent since.
+    wait(1500);
+    pc(PC_ACK);
+    pc(PC_CTS);
+    pc(PC_ACK);
+    EXPECT_EQ(calc(), cat({CALC_VAR_A, CALC_ACK, CALC_DATA_15, CALC_EOT}));
 }
 
 TEST_F(Exchange, TimeLimitsEndExchangesAndDropHalfPackets)

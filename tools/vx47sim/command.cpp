@@ -145,7 +145,12 @@ int simcmd_run(Sim* sim, const char* line, uint64_t now_ms, char* reply, size_t 
     static SimItem items[SIM_ITEMS_MAX];
     if (strcmp(verb, "send") == 0)
         return simcmd_send(sim, words + 1, count - 1, reply, reply_size);
-    if (strcmp(verb, "send-all") == 0 || strcmp(verb, "press") == 0) {
+    if (strcmp(verb, "press") == 0) {
+        if (sim_press(sim) != 0)
+            return simcmd_fail(reply, reply_size, "%s", "nothing to offer, or too many requests waiting");
+        return 0;
+    }
+    if (strcmp(verb, "send-all") == 0) {
         size_t n = sim_all_vars(sim, items, SIM_ITEMS_MAX);
         if (n == 0)
             return simcmd_fail(reply, reply_size, "%s", "memory holds no variables");

@@ -187,6 +187,11 @@ static int simmain_loop(Sim* sim, Wire* wire, SimControl* control, const SimOpti
             return 1;
         }
         uint64_t now_ms = simmain_ms(wire_now_ns());
+        if (ready > 0 && !(fds[0].revents & POLLIN) &&
+            (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) {
+            fprintf(stderr, "vx47sim: the line has gone away\n");
+            return 1;
+        }
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             uint8_t buf[4096];
             ssize_t n = wire_read(wire, buf, sizeof buf);
@@ -270,6 +275,7 @@ int main(int argc, char** argv)
         return 1;
     }
     sim_start(sim, simmain_ms(wire_now_ns()));
+    sim_keep_press_set(sim);
     sim_note(sim, sim->start_ms, "line %s (%s), %zu variables%s in memory", wire.slave_name,
              opts.link_path ? opts.link_path : "device", calcmem_count(&sim->mem),
              sim->mem.backup_len ? " and a backup" : "");

@@ -573,14 +573,11 @@ static void sim_advance(Sim* sim, uint64_t now_ms)
     if (sim->cfg.auto_press_ms == 0 || sim->out_len > 0 ||
         now_ms < sim->last_activity_ms + sim->cfg.auto_press_ms)
         return;
-    static SimRequest press;
-    press.count = sim_all_vars(sim, press.items, SIM_ITEMS_MAX);
-    press.eot = true;
     sim->last_activity_ms = now_ms;
-    if (press.count == 0)
+    if (sim_press(sim) != 0)
         return;
-    sim_note(sim, now_ms, "auto press: offering %zu variables", press.count);
-    sim_begin(sim, &press, now_ms);
+    sim_note(sim, now_ms, "auto press: offering %zu variables", sim->queue[0].count);
+    sim_advance(sim, now_ms);
 }
 
 void sim_feed(Sim* sim, const uint8_t* bytes, size_t n, uint64_t now_ms)
@@ -669,6 +666,21 @@ int sim_request(Sim* sim, const SimItem* items, size_t count, bool eot)
     r->count = count;
     r->eot = eot;
     return 0;
+}
+
+void sim_keep_press_set(Sim* sim)
+{
+    sim->press.count = sim_all_vars(sim, sim->press.items, SIM_ITEMS_MAX);
+    sim->press.eot = true;
+    sim->press_set = true;
+}
+
+int sim_press(Sim* sim)
+{
+    if (sim->press_set)
+        return sim_request(sim, sim->press.items, sim->press.count, true);
+    static SimItem items[SIM_ITEMS_MAX];
+    return sim_request(sim, items, sim_all_vars(sim, items, SIM_ITEMS_MAX), true);
 }
 
 size_t sim_all_vars(const Sim* sim, SimItem* items, size_t max)

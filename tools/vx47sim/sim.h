@@ -11,7 +11,7 @@
 // clear to send or skip, data, acknowledge, ... end of transmission), sends
 // variables, its backup or a print-screen image when asked through
 // sim_request (a control command, or the auto press: after a quiet line it
-// offers its memory as a person pressing SEND would), and answers a screen
+// offers its sample variables as a person pressing SEND would), and answers a screen
 // request with its screen image. A transfer the PC starts always wins: a
 // variable header or screen request from the PC ends the calculator's own
 // sending at once. Each wait for the PC has the time limit cfg.timeout_ms.
@@ -129,6 +129,11 @@ struct Sim {
     int tx_step;               // what the awaited acknowledge is for
     bool tx_eot;               // the session ends with end of transmission
 
+    // What a press of SEND offers: the memory as loaded (sim_keep_press_set),
+    // or, when never set, every variable of memory.
+    SimRequest press;
+    bool press_set;
+
     // Requests waiting for the line to be free, first come first served.
     SimRequest queue[SIM_QUEUE_MAX];
     size_t queue_len;
@@ -159,6 +164,11 @@ bool sim_take(Sim* sim, WireEvent* event, uint64_t now_ms);   // false: nothing 
 // as soon as the line is free and the requests before it are done. Gives 0,
 // or -1 when there is nothing to send or SIM_QUEUE_MAX requests wait.
 int sim_request(Sim* sim, const SimItem* items, size_t count, bool eot);
+// Remembers the variables now in memory as what a press of SEND offers
+// (variables received later are kept, but not offered by a press).
+void sim_keep_press_set(Sim* sim);
+// Asks to send what a press of SEND offers; 0, or -1 as sim_request.
+int sim_press(Sim* sim);
 // The items for every variable of memory; gives their number.
 size_t sim_all_vars(const Sim* sim, SimItem* items, size_t max);
 
