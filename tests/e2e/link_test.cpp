@@ -161,7 +161,7 @@ int g_key_pipe[2] = {-1, -1};
 bool pipe_key(uint16_t* code) {
     uint8_t c;
     if (read(g_key_pipe[0], &c, 1) != 1) return false;
-    *code = c == 27 ? KEY_ESC : kbd_code_for_char(static_cast<char>(c));
+    *code = kbd_code_for_char(static_cast<char>(c));   // 27 gives Escape
     return true;
 }
 const KeySource g_pipe_source = {-1, pipe_key};
