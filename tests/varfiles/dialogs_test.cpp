@@ -230,6 +230,13 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
     EXPECT_EQ(read_var_file("L1.47L"), R_DISK_ERROR);
     EXPECT_NE(hx_at(1).find("Disk Read Error."), -1);
     EXPECT_EQ(hx_at(1).find("Retry the operation."), -1);
+
+    // A failing directory search: Cancel gives -1, the list stays empty.
+    dosfile_fail_next(DOSFILE_OP_FIND, EIO, 0);
+    hx_key(KEY_ESC);
+    EXPECT_EQ(scan_files(SCAN_MATCHING), -1);
+    EXPECT_EQ(g_file_list.count, 0);
+    EXPECT_NE(hx_at(2).find("Retry the operation."), -1);
     EXPECT_FALSE(hx_ran_dry());
 }
 
