@@ -1,9 +1,6 @@
 // Exporting files of a data directory, and the Export screen driven
 // headless: output names, existing files, devices, full and failing disks.
 #include <gtest/gtest.h>
-// <unistd.h>, which gtest includes, defines an access() flag of the same name.
-#undef R_OK
-#include "link/result.h"
 
 #include <sys/stat.h>
 
@@ -14,12 +11,13 @@
 
 #include "calctext/calcreal.h"
 #include "calctext/export.h"
-#include "support/harness.h"
-#include "ui/screen.h"
+#include "link/result.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
 #include "shell/screens.h"
+#include "support/harness.h"
 #include "support/varfile_fixture.h"
+#include "ui/screen.h"
 #include "varfiles/naming.h"
 
 namespace {

@@ -1,15 +1,13 @@
 // Export layouts: every documented export text, the wrapping rules at their
 // edges, and variables whose counts point past their data.
 #include <gtest/gtest.h>
-// <unistd.h>, which gtest includes, defines an access() flag of the same name.
-#undef R_OK
-#include "link/result.h"
 
 #include <string>
 #include <vector>
 
 #include "calctext/calcreal.h"
 #include "calctext/export.h"
+#include "link/result.h"
 
 namespace {
 

@@ -1,8 +1,5 @@
 // The Import screen driven headless over a scratch data directory.
 #include <gtest/gtest.h>
-// <unistd.h>, which gtest includes, defines an access() flag of the same name.
-#undef R_OK
-#include "link/result.h"
 
 #include <cerrno>
 #include <string>
@@ -10,6 +7,7 @@
 
 #include "calctext/calcreal.h"
 #include "import/import_prompts.h"
+#include "link/result.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
 #include "shell/screens.h"

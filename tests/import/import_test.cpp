@@ -1,8 +1,5 @@
 // The import's reading loop on texts in memory, and its DOS text file.
 #include <gtest/gtest.h>
-// <unistd.h>, which gtest includes, defines an access() flag of the same name.
-#undef R_OK
-#include "link/result.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +10,7 @@
 
 #include "calctext/calcreal.h"
 #include "import/import.h"
+#include "link/result.h"
 #include "platform/dosfile.h"
 #include "varfiles/varfile.h"
 
