@@ -2,6 +2,8 @@
 // and (in a tmux pane) the main menu, Utilities, System Setup and Exit.
 #include <gtest/gtest.h>
 
+#include "support/tmux_driver.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -117,73 +119,36 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-// One private tmux server with one pane running a shell command.
-class Pane {
-public:
-    // The server and the program run in a UTF-8 locale whatever the test's is.
-    Pane() : tmux_("LC_ALL=C.UTF-8 tmux -u -L zevo47-shell-" + std::to_string(getpid())) {}
-    ~Pane() { tmux("kill-server"); }
+// A pane of the tmux driver, driven the way a person would: the program
+// empties its keyboard before every key, as on the PC, so each key is sent
+// only once the previous one has been answered on the screen.
+struct Pane {
+    TmuxSession session;
 
-    // Starts command (run by sh) in a detached width x height pane. The pane
-    // stays open a while after the command, so its last output can be read.
-    bool start(const std::string& command, int width = 80, int height = 25) {
-        tmux("kill-server");
-        return tmux("new-session -d -s main -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
-                    quote(command + "; sleep 60")) == 0;
+    bool start(const std::string& command, int cols = 80, int rows = 25) {
+        return tmux_start_shell(&session, command, cols, rows, {"LC_ALL=C.UTF-8"});
     }
-    std::string capture() {
-        std::string out;
-        FILE* p = popen((tmux_ + " capture-pane -p -t main 2>/dev/null").c_str(), "r");
-        if (!p) return out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-        return out;
-    }
-    // Waits (real time, bounded) until the pane shows text; gives whether it did.
-    bool wait_for(const std::string& text, int limit_ms = 5000) {
-        for (int waited = 0; waited <= limit_ms; waited += 50) {
-            if (capture().find(text) != std::string::npos) return true;
-            usleep(50 * 1000);
-        }
-        return false;
-    }
-    // Sends one tmux key name and waits for what it shows. The program
-    // empties its keyboard before every key, as on the PC, so a key is only
-    // sent once the previous one has been answered.
-    bool press(const std::string& key, const std::string& shows) {
-        tmux("send-keys -t main " + key);
+    std::string capture() { return tmux_capture(session); }
+    bool wait_for(const std::string& text) { return tmux_wait_for(session, text); }
+    // Sends one tmux key name and waits for what it shows.
+    bool press(const char* key, const std::string& shows) {
+        tmux_keys(session, {key}, 0);
         return wait_for(shows);
     }
-    // Types text into a field starting at screen column col, each character
-    // once the cursor shows that the one before it was taken.
+    // Types text into a field that starts at screen column col, each
+    // character once the cursor shows that the one before it was taken.
     bool type(const std::string& text, int col) {
         for (size_t i = 0; i < text.size(); ++i) {
-            tmux("send-keys -t main -l " + quote(text.substr(i, 1)));
-            if (!wait_cursor(col + static_cast<int>(i) + 1)) return false;
+            tmux_text(session, text.substr(i, 1), 0);
+            const std::string want = std::to_string(col + static_cast<int>(i) + 1);
+            bool moved = false;
+            for (int tries = 0; tries < 250 && !moved; ++tries) {
+                moved = tmux_format(session, "#{cursor_x}") == want;
+                if (!moved) usleep(20 * 1000);
+            }
+            if (!moved) return false;
         }
         return true;
-    }
-
-private:
-    std::string tmux_;   // the command line that reaches this server
-    bool wait_cursor(int col) {
-        for (int waited = 0; waited <= 5000; waited += 20) {
-            std::string x;
-            FILE* p = popen((tmux_ + " display-message -p -t main '#{cursor_x}' 2>/dev/null").c_str(), "r");
-            if (p) {
-                char buf[32] = "";
-                if (fgets(buf, sizeof buf, p)) x = buf;
-                pclose(p);
-            }
-            if (!x.empty() && std::atoi(x.c_str()) == col) return true;
-            usleep(20 * 1000);
-        }
-        return false;
-    }
-    int tmux(const std::string& args) {
-        return std::system((tmux_ + " " + args + " >/dev/null 2>&1").c_str());
     }
 };
 
@@ -208,7 +173,8 @@ protected:
 
     void SetUp() override {
         Binary::SetUp();
-        ASSERT_EQ(std::system("tmux -V >/dev/null 2>&1"), 0) << "tmux is needed for these tests";
+        ASSERT_TRUE(tmux_available()) << "tmux is needed for these tests";
+        setenv("LC_ALL", "C.UTF-8", 1);   // the tmux server shows the calculator's frame glyphs
         char tmpl[] = "/tmp/zevo47-tmux-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         char real[PATH_MAX];
@@ -224,14 +190,15 @@ protected:
     void TearDown() override { (void)!std::system(("rm -rf " + quote(root)).c_str()); }
 
     // The program (its pid in root/pid) with no serial device behind any
-    // port; then its exit status and the terminal's modes.
+    // port; then its exit status and the terminal's modes. The status is
+    // also what the command gives back to the driver.
     std::string command(const std::string& args) {
         const std::string no_tty = root + "/no-tty";
         std::string run = "echo $$ > " + quote(root + "/pid") + "; exec " + quote(g_binary);
         for (int port = 1; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + quote(no_tty);
         run += " --settings=" + quote(settings) + " " + args;
-        return "cd " + quote(start_dir) + " && LC_ALL=C.UTF-8 sh -c " + quote(run) +
-               "; echo \"EXIT=$?\"; stty -a | tr ' ' '\\n' | grep -x -e echo -e -echo -e icanon -e -icanon | tr '\\n' ' '; echo END";
+        return "cd " + quote(start_dir) + " && sh -c " + quote(run) +
+               "; st=$?; echo \"EXIT=$st\"; stty -a | tr ' ' '\\n' | grep -x -e echo -e -echo -e icanon -e -icanon | tr '\\n' ' '; echo END; (exit $st)";
     }
     pid_t program_pid() {
         std::string text = slurp(root + "/pid");
@@ -290,7 +257,7 @@ TEST_F(InTmux, ArrowsWalkEveryPullDownRoundTheBar) {
     ASSERT_TRUE(pane.start(command("")));
     ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
     // Ctrl-C, Ctrl-Z and Ctrl-backslash neither stop nor suspend the program.
-    ASSERT_TRUE(pane.press("C-c C-z C-\\\\", "F10-Exit")) << pane.capture();
+    tmux_keys(pane.session, {"C-c", "C-z", "C-\\"});
     usleep(300 * 1000);
     EXPECT_EQ(pane.capture().find("EXIT="), std::string::npos) << pane.capture();
     ASSERT_TRUE(pane.press("F1", "\u2554Send")) << pane.capture();
