@@ -204,9 +204,12 @@ static void app_shutdown() {
         screen_restore();
         term_stop();
     }
-    if (chdir(g_start_dir) == 0 && !g_demo_running) settings_write();
+    // The settings file has an absolute name: it is written even when the start directory is gone.
+    (void)!chdir(g_start_dir);
+    if (!g_demo_running) settings_write();
     if (g_demo_running) demo_stop();
     g_demo_running = false;
+    hooks_remove_termination();
 }
 
 static volatile sig_atomic_t g_signal_seen = 0;
@@ -218,7 +221,8 @@ static void app_on_signal(int sig) {
     g_signal_seen = 1;
     serial_port_reset_all();
     term_restore_from_signal();
-    if (chdir(g_start_dir) == 0 && !g_demo_running) settings_write();
+    (void)!chdir(g_start_dir);
+    if (!g_demo_running) settings_write();
     if (g_demo_running) demo_stop();
     signal(sig, SIG_DFL);
     raise(sig);

@@ -128,6 +128,9 @@ void hooks_remove_break() {
     g_break_installed = false;
 }
 
+static struct sigaction g_saved_termination[2];
+static bool g_termination_installed = false;
+
 // Runs on_signal (which must only use async-signal-safe calls plus the
 // terminal restore) when the program is told to end by SIGTERM or SIGHUP.
 void hooks_install_termination(void (*on_signal)(int)) {
@@ -136,6 +139,15 @@ void hooks_install_termination(void (*on_signal)(int)) {
     sigemptyset(&act.sa_mask);
     sigaddset(&act.sa_mask, SIGTERM);
     sigaddset(&act.sa_mask, SIGHUP);
-    sigaction(SIGTERM, &act, nullptr);
-    sigaction(SIGHUP, &act, nullptr);
+    sigaction(SIGTERM, &act, g_termination_installed ? nullptr : &g_saved_termination[0]);
+    sigaction(SIGHUP, &act, g_termination_installed ? nullptr : &g_saved_termination[1]);
+    g_termination_installed = true;
+}
+
+// Puts back the handlers found by hooks_install_termination.
+void hooks_remove_termination() {
+    if (!g_termination_installed) return;
+    sigaction(SIGTERM, &g_saved_termination[0], nullptr);
+    sigaction(SIGHUP, &g_saved_termination[1], nullptr);
+    g_termination_installed = false;
 }

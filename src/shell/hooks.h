@@ -40,3 +40,4 @@ void hooks_remove_break();
 
 // SIGTERM and SIGHUP call on_signal, which restores and ends the program.
 void hooks_install_termination(void (*on_signal)(int));
+void hooks_remove_termination();
