@@ -149,6 +149,30 @@ TEST_F(TermTest, CalculatorCodesReachTheTerminalAsUnicodeOrAscii) {
     }
 }
 
+TEST_F(TermTest, TerminalWithoutColoursGetsTheMonochromeTable) {
+    open_pty(80, 25);
+    setenv("LC_ALL", "C", 1);
+    bool mono = false;
+    char msg[128];
+    ASSERT_EQ(term_start_fds(slave, slave, "vt100", &mono, msg, sizeof msg), 0) << msg;
+    EXPECT_TRUE(mono);
+    screen_init(mono);
+    drain();
+    output.clear();
+    // A highlighted bar (BLACK on LIGHTGRAY) is reverse video; WHITE text is bold.
+    put_text(10, 3, BLACK, LIGHTGRAY, "BAR");
+    put_text(10, 5, WHITE, BLACK, "BRIGHT");
+    video_present();
+    drain();
+    size_t bar = output.find("BAR"), bright = output.find("BRIGHT");
+    ASSERT_NE(bar, std::string::npos);
+    ASSERT_NE(bright, std::string::npos);
+    // vt100 sets attributes as ESC [ 0 ; 7 m (reverse) and ESC [ 0 ; 1 m (bold).
+    EXPECT_NE(output.rfind(";7m", bar), std::string::npos);
+    EXPECT_NE(output.substr(0, bright).rfind(";1m"), std::string::npos);
+    EXPECT_EQ(output.find("\033[3"), std::string::npos) << "no colour sequences";
+}
+
 TEST_F(TermTest, StopRestoresTheModesAsFound) {
     open_pty(80, 25);
     termios before{};
