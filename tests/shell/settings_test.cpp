@@ -74,6 +74,19 @@ protected:
         ASSERT_EQ(chdir(g_start_dir), 0);
         settings_write();
     }
+    // Checks that the file is bytes followed by a record of port, printer
+    // and dir; gives its contents.
+    std::string expect_appended(const std::string& bytes, char port, char printer, const std::string& dir) {
+        std::string after = read_file(file);
+        EXPECT_EQ(after.size(), bytes.size() + 77);
+        if (after.size() != bytes.size() + 77) return after;
+        EXPECT_EQ(after.substr(0, bytes.size()), bytes);
+        EXPECT_EQ(after.substr(bytes.size(), 8), std::string("KELPSET\0", 8));
+        EXPECT_EQ(after[bytes.size() + 8], port);
+        EXPECT_EQ(after[bytes.size() + 9], printer);
+        EXPECT_STREQ(after.c_str() + bytes.size() + 10, dir.c_str());
+        return after;
+    }
     void set_old_mtime() {
         struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
@@ -81,23 +94,11 @@ protected:
 };
 
 TEST_F(SettingsFile, FirstRunAppendsOnceSecondRunLeavesFileAlone) {
-    const std::string head(300, 'H');   // whatever the file held before
-    write_file(file, head);
+    write_file(file, std::string(300, 'H'));   // whatever the file held before
     set_old_mtime();
-
     start_run(file.c_str());
-    EXPECT_EQ(g_com_port, 1);
-    EXPECT_EQ(g_printer_type, 0);
-    EXPECT_STREQ(g_data_dir, start.c_str());
     end_run();
-
-    std::string after = read_file(file);
-    ASSERT_EQ(after.size(), head.size() + 77);
-    EXPECT_EQ(after.substr(0, 300), head);
-    EXPECT_EQ(after.substr(300, 8), std::string("KELPSET\0", 8));
-    EXPECT_EQ(after[308], 1);
-    EXPECT_EQ(after[309], 0);
-    EXPECT_STREQ(after.c_str() + 310, start.c_str());
+    const std::string after = expect_appended(std::string(300, 'H'), 1, 0, start);
     EXPECT_EQ(mtime_of(file).tv_sec, 1000000000);
 
     start_run(file.c_str());
@@ -156,7 +157,7 @@ TEST_F(SettingsFile, ChangedSettingIsRewrittenInPlaceKeepingTheStamp) {
 }
 
 TEST_F(SettingsFile, UntaggedOrShortFilesGiveDefaults) {
-    const std::string cases[] = {record(3, 1, data, "KELPSEX"), record(3, 1, data).substr(1), ""};
+    const std::string cases[] = {record(3, 1, data, "KELPSEX"), record(3, 1, data).substr(1), "", std::string(300, 'H')};
     for (const auto& bytes : cases) {
         write_file(file, bytes);
         start_run(file.c_str());
@@ -164,11 +165,7 @@ TEST_F(SettingsFile, UntaggedOrShortFilesGiveDefaults) {
         EXPECT_EQ(g_printer_type, 0);
         EXPECT_STREQ(g_data_dir, start.c_str());
         end_run();
-        // The record now ends the file, after whatever was there.
-        std::string after = read_file(file);
-        ASSERT_EQ(after.size(), bytes.size() + 77);
-        EXPECT_EQ(after.substr(0, bytes.size()), bytes);
-        EXPECT_EQ(after.substr(bytes.size(), 8), std::string("KELPSET\0", 8));
+        expect_appended(bytes, 1, 0, start);
     }
 }
 
