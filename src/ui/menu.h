@@ -31,7 +31,9 @@ struct MenuDesc {
 extern uint16_t g_last_key;
 
 int menu_build(Window** out, MenuDesc* desc);   // 0, or the negative win_create result
-int menu_run(Window* w);                        // item index, or -1 on an exit key
+// The chosen item's index, -1 on an exit key, -2 / -3 on the first / second
+// caller-action key (0 in a slot = none); g_last_key holds the key's full code.
+int menu_run(Window* w);
 void menu_set_bar(Window* w, int index);
 int menu_bar(Window* w);                        // the current bar index
 

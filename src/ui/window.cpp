@@ -387,7 +387,9 @@ void win_printf(Window* w, int fg, int bg, const char* format, ...) {
 }
 
 // Scrolls the client area up (lines > 0) or down (lines < 0), filling the
-// freed lines with blanks in bg * 16 + fg; refreshes when shown.
+// freed lines with blanks in bg * 16 + fg; refreshes when shown. No window
+// here carries a scrolling-list record (the file lists keep their own view
+// and redraw their rows), so the cells always move.
 void win_scroll(Window* w, int lines, int fg, int bg) {
     int h = w->client_height, cw = w->client_width;
     if (lines == 0 || h <= 0 || cw <= 0) return;
