@@ -2,9 +2,9 @@
 // provide but have not built yet: some feature screens and the demo.
 //
 // Until the real definition exists a screen shows a notice box and returns
-// to the main menu. A weak definition loses to a real one only when the
-// linker sees the real one first; main.cpp names every screen for that
-// reason, and each stand-in here is removed once its real one exists.
+// to the main menu. The program links the whole core library, so a real
+// definition always wins; a test program links only what it uses, so each
+// stand-in here is removed once its real one exists.
 #include <cstdio>
 #include <cstring>
 
