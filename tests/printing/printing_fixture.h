@@ -50,25 +50,34 @@ inline std::string at_col(const std::string& left, size_t col, const std::string
     return s + rest;
 }
 
+// A fresh Epson printer that needs no initialisation, on a fresh page;
+// and the driver's state as the program starts, afterwards.
+inline void printing_begin() {
+    recording_printer_install();
+    g_printer_type = 0;
+    g_printer_needs_init = 0;
+    g_lines_on_page = 0;
+}
+inline void printing_end() {
+    recording_printer_remove();
+    g_printer_type = 0;
+    g_printer_needs_init = 1;
+    g_lines_on_page = 0;
+}
+
 class PrintingTest : public ::testing::Test {
 public:
     void SetUp() override {
         clock_set_virtual(true);
         kbd_script_reset();
         abort_disarm();
-        recording_printer_install();
-        g_printer_type = 0;
-        g_printer_needs_init = 0;
-        g_lines_on_page = 0;
+        printing_begin();
     }
     void TearDown() override {
-        recording_printer_remove();
+        printing_end();
         abort_disarm();
         kbd_script_reset();
         clock_set_virtual(false);
-        g_printer_type = 0;
-        g_printer_needs_init = 1;
-        g_lines_on_page = 0;
     }
     // Prints one entry from memory, placed at offset in the DataBuffer; the
     // position must move to the entry's end on success.

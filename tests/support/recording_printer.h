@@ -4,7 +4,8 @@
 // reports the status a test chooses. It can go off line for a while (bytes
 // are not taken until the virtual clock reaches a moment, so the driver's
 // waits run through platform/wait.h), or change its status after a number
-// of bytes (paper running out in the middle of an image).
+// of bytes (paper running out in the middle of an image), or stay busy
+// (ready to the status read, but taking no byte).
 //
 //   recording_printer_install();          // ready, nothing recorded
 //   g_recording.fail_after = 100;         // the 101st byte finds no paper
@@ -25,6 +26,7 @@ struct RecordingPrinter {
     size_t fail_after = SIZE_MAX;         // bytes taken before fail_status applies
     uint8_t fail_status = PRN_IO_ERROR;   // the status from then on; bytes are refused
     uint64_t online_at_ms = 0;            // off line (status 0, bytes wait) until the clock reaches this
+    uint64_t busy_until_ms = 0;           // busy (status as chosen, bytes wait) until the clock reaches this
     int close_result = 0;                 // what the end of a job reports
     int jobs_closed = 0;                  // ends of jobs seen
 };
