@@ -156,6 +156,19 @@ TEST_F(CopyDisplayTest, FullDiskKeepsTheOldFile) {
     EXPECT_EQ(status_text(before_escape(), 0, 21, 15), "Disk is Full   ");
 }
 
+// A write error is a critical error: the Cancel-only dialog, then "Disk error".
+TEST_F(CopyDisplayTest, WriteErrorOffersCancelAndLeavesNoFile) {
+    answers_screen(peer, image_with(6));
+    dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 700);
+    hx_on_wait(3, [](const HxScreen& s) {
+        EXPECT_GE(s.find(" Cancel the operation. "), 0);
+        EXPECT_LT(s.find(" Retry the operation."), 0);
+    });
+    run("T", {KEY_F1, KEY_ENTER, KEY_ENTER});
+    EXPECT_TRUE(dir->names().empty());
+    EXPECT_EQ(status_text(before_escape(), 0, 21, 15), "Disk error     ");
+}
+
 TEST_F(CopyDisplayTest, EscapeAtTheNamePromptSkips) {
     answers_screen(peer, image_with(4));
     run("T", {KEY_F1, KEY_ESC});
