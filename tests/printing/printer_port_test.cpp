@@ -1,0 +1,112 @@
+// printer_port_test.cpp: LPT1 over its real targets: no target, a file
+// that each job appends to, a missing device, a directory, and a spooler
+// command that prints, fails or ends early. Real time and real processes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/printer_port.h"
+#include "shell/state.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+struct PrinterPortTest : ::testing::Test {
+    FxDir dir;
+    void SetUp() override {
+        clock_set_virtual(false);
+        printer_port_set_backend(nullptr);
+    }
+    void TearDown() override {
+        printer_port_close();
+        g_lpt1_target[0] = '\0';
+    }
+    void target(const std::string& t) { std::snprintf(g_lpt1_target, sizeof g_lpt1_target, "%s", t.c_str()); }
+    std::string file(const char* name) const { return dir.path() + "/" + name; }
+    // Sends the bytes of text; gives the status after the last one.
+    static uint8_t send(const char* text) {
+        uint8_t status = 0;
+        for (const char* p = text; *p; ++p) status = printer_port_write(static_cast<uint8_t>(*p));
+        return status;
+    }
+};
+
+}  // namespace
+
+TEST_F(PrinterPortTest, WithoutATargetThePrinterIsNotReady) {
+    target("");
+    EXPECT_EQ(printer_port_status(), 0);
+    EXPECT_EQ(printer_port_write('x') & PRN_IO_ERROR, PRN_IO_ERROR);
+}
+
+TEST_F(PrinterPortTest, EachJobAppendsToAFile) {
+    target(file("out.prn"));
+    EXPECT_EQ(printer_port_status(), PRN_SELECTED);
+    EXPECT_EQ(send("one"), PRN_SELECTED);
+    EXPECT_EQ(printer_port_close(), 0);
+    EXPECT_EQ(send("two"), PRN_SELECTED);
+    EXPECT_EQ(printer_port_close(), 0);
+    EXPECT_EQ(dir.read("out.prn"), (Bytes{'o', 'n', 'e', 't', 'w', 'o'}));
+}
+
+TEST_F(PrinterPortTest, TargetsThatCannotPrint) {
+    for (const std::string& t : {std::string("/dev/no-such-printer"), dir.path(), file("no/such/dir/out.prn"),
+                                 std::string("|"), std::string("|  ")}) {
+        SCOPED_TRACE(t);
+        target(t);
+        EXPECT_NE(printer_port_status() & 0x39, PRN_SELECTED);
+        EXPECT_NE(printer_port_write('x') & PRN_IO_ERROR, 0);
+        printer_port_close();
+    }
+    EXPECT_FALSE(dir.exists("no"));
+}
+
+TEST_F(PrinterPortTest, ACharacterDeviceWithoutPrinterLinesIsReady) {
+    target("/dev/null");
+    EXPECT_EQ(printer_port_status(), PRN_SELECTED);
+    EXPECT_EQ(send("abc"), PRN_SELECTED);
+    EXPECT_EQ(printer_port_close(), 0);
+}
+
+TEST_F(PrinterPortTest, ASpoolerGetsTheJobOnItsInput) {
+    target("|cat > '" + file("spool.out") + "'");
+    EXPECT_EQ(printer_port_status(), PRN_SELECTED);
+    EXPECT_EQ(send("hello\x0C"), PRN_SELECTED);
+    EXPECT_EQ(printer_port_close(), 0);   // waits for the spooler to finish
+    EXPECT_EQ(dir.read("spool.out"), (Bytes{'h', 'e', 'l', 'l', 'o', 0x0C}));
+}
+
+TEST_F(PrinterPortTest, ASpoolerThatFailsLosesTheJob) {
+    target("|cat > /dev/null; exit 3");
+    EXPECT_EQ(send("data"), PRN_SELECTED);
+    EXPECT_EQ(printer_port_close(), -1);
+}
+
+TEST_F(PrinterPortTest, ASpoolerThatEndsEarlyIsAnIOError) {
+    target("|exit 0");
+    uint8_t status = PRN_SELECTED;
+    // The command is gone before it reads anything: a byte soon fails.
+    uint64_t give_up = clock_now_ms() + 10000;
+    while (!(status & PRN_IO_ERROR) && clock_now_ms() < give_up) status = printer_port_write('x');
+    EXPECT_EQ(status & PRN_IO_ERROR, PRN_IO_ERROR);
+    EXPECT_EQ(printer_port_status() & PRN_IO_ERROR, PRN_IO_ERROR);
+    EXPECT_EQ(printer_port_close(), -1);
+}
+
+TEST_F(PrinterPortTest, AFullPipeIsWaitedForNotSpunOn) {
+    // The spooler reads nothing for a while; 100 kB fill the pipe, and the
+    // writes wait in poll until it starts reading.
+    target("|sleep 1; cat > /dev/null");
+    uint64_t start = clock_now_ms();
+    std::clock_t cpu = std::clock();
+    uint8_t status = PRN_SELECTED;
+    for (int i = 0; i < 100000 && status == PRN_SELECTED; ++i) status = printer_port_write('x');
+    EXPECT_EQ(status, PRN_SELECTED);
+    EXPECT_GE(clock_now_ms() - start, 500u);
+    EXPECT_LT(static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC, 0.5);
+    EXPECT_EQ(printer_port_close(), 0);
+}
