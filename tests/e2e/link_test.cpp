@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "shell/hooks.h"
 #include "shell/state.h"
 #include "support/scripted_peer.h"
+#include "support/tmux_driver.h"
 #include "support/varfile_fixture.h"
 
 namespace {
@@ -285,6 +287,85 @@ TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
     EXPECT_EQ(r, R_ABORT);
     EXPECT_GE(took, 690u);
     EXPECT_LT(took, 1000u);   // at once, not at some time limit
+}
+
+// The real program in a tmux pane, sending to the simulator: the Send
+// screen as a user sees it, and the packets it put on the line.
+struct SendInTmux : ::testing::Test {
+    Sim sim;
+    FxDir data;
+    TmuxSession pane;
+
+    void SetUp() override {
+        ASSERT_EQ(access(g_sim.c_str(), X_OK), 0) << g_sim << " is not built (target vx47sim)";
+        ASSERT_TRUE(tmux_available()) << "tmux is needed for this test";
+        setenv("LC_ALL", "C.UTF-8", 1);
+    }
+    void TearDown() override {
+        tmux_stop(&pane);
+        sim.stop();
+    }
+    // Sends one key and waits until the screen shows what it leads to.
+    bool press(const char* key, const std::string& shows) {
+        tmux_keys(pane, {key}, 0);
+        return tmux_wait_for(pane, shows, 10000);
+    }
+    // The commands of the PC's packets, in order.
+    std::vector<uint8_t> pc_commands() const {
+        std::vector<uint8_t> out;
+        for (const LoggedPacket& p : sim.packets())
+            if (p.from_pc) out.push_back(p.bytes[1]);
+        return out;
+    }
+};
+
+size_t count_of(const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(SendInTmux, FilesThenABackup) {
+    data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    data.write("L1.47L", fx_single(4, "L1", fx_bytes(200)));
+    data.write("MEM.47B", fx_backup({fx_bytes(300), fx_bytes(20, 2), fx_bytes(900, 3)}));
+    ASSERT_TRUE(sim.start({}));
+    std::string binary = ZEVO_BINARY_DIR "/zevo47";
+    ASSERT_TRUE(tmux_start(&pane, {binary, "--com1=" + sim.link, "--settings=" + sim.dir + "/settings"}, 80, 25,
+                           {"LC_ALL=C.UTF-8"}, data.path().c_str()));
+    ASSERT_TRUE(tmux_wait_for(pane, "F10-Exit"));
+
+    // " All ": both ordinary files, marked with All+, then the end of transmission.
+    ASSERT_TRUE(press("F1", "GDatabase"));
+    ASSERT_TRUE(press("Enter", "Include"));
+    ASSERT_TRUE(press("+", "\u25A0"));   // the mark glyph
+    ASSERT_TRUE(press("F1", "view results")) << tmux_capture(pane);
+    std::string shown = tmux_capture(pane);
+    EXPECT_EQ(count_of(shown, "Done"), 2u) << shown;
+    EXPECT_NE(shown.find("L1       LIST    Done"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("A        REAL    Done"), std::string::npos) << shown;
+    ASSERT_TRUE(press("Escape", "F1-Xmit"));
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+
+    // " Backup ": sent block by block, and no end of transmission after it.
+    ASSERT_TRUE(press("F1", "GDatabase"));
+    tmux_keys(pane, {"Down", "Down"});
+    ASSERT_TRUE(press("Enter", "MEM"));
+    ASSERT_TRUE(press("F1", "view results")) << tmux_capture(pane);
+    EXPECT_NE(tmux_capture(pane).find("MEM      BCKUP   Done"), std::string::npos) << tmux_capture(pane);
+    ASSERT_TRUE(press("Escape", "F1-Xmit"));
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    ASSERT_TRUE(press("F10", "Yes"));
+    tmux_keys(pane, {"Enter"});
+    int status = -1;
+    ASSERT_TRUE(tmux_wait_exit(pane, &status));
+    EXPECT_EQ(status, 0);
+
+    const std::vector<uint8_t> want = {0x06, 0x56, 0x15, 0x06, 0x56, 0x15, 0x92,   // L1, A, end
+                                       0x06, 0x56, 0x15, 0x15, 0x15};            // the backup
+    EXPECT_EQ(pc_commands(), want) << sim.log_text();
+    std::ifstream stored(sim.store + "/BACKUP.47B", std::ios::binary);
+    EXPECT_TRUE(stored.good()) << sim.log_text();
 }
 
 }  // namespace
