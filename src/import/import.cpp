@@ -65,7 +65,7 @@ struct ImportRead {
     uint8_t* values;   // where the first value goes
     int limit, count;
     int token_len;
-    int16_t line;
+    int32_t line;
     bool complex;
 };
 

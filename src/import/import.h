@@ -44,7 +44,7 @@ int import_limit(const ImportShape* shape);
 // What import_build found.
 struct ImportOutcome {
     int16_t result;          // R_OK, R_SYNTAX, R_DIMENSION or R_DISK_ERROR
-    int16_t line;            // the line of a syntax error (from 1)
+    int32_t line;            // the line of a syntax error (from 1; files may be long)
     uint16_t values;         // CalcReals stored, filler included
     uint16_t entry_length;   // H + D + 4 of the finished entry (R_OK)
 };

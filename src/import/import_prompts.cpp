@@ -159,10 +159,10 @@ static uint16_t import_message(const char* const* lines, const int* rows, int co
     return key;
 }
 
-void report_import_error(int16_t kind, int16_t line) {
+void report_import_error(int16_t kind, int32_t line) {
     static const char* const press = "  Press any key to continue.";
     char line_text[24];
-    std::snprintf(line_text, sizeof line_text, "line %d.", line);
+    std::snprintf(line_text, sizeof line_text, "line %ld.", static_cast<long>(line));
     if (kind == IMPORT_ERR_SYNTAX) {
         const char* lines[] = {"Syntax error reading input file on", line_text, press};
         const int rows[] = {1, 2, 4};

@@ -28,6 +28,6 @@ int16_t ask_matrix_size(int16_t* rows, int16_t* cols);
 // elements read, kind 2 a wrong number entered. Each beeps and waits for a
 // key.
 enum : int16_t { IMPORT_ERR_SYNTAX = 0, IMPORT_ERR_READ_COUNT = 1, IMPORT_ERR_ENTERED = 2 };
-void report_import_error(int16_t kind, int16_t line);
+void report_import_error(int16_t kind, int32_t line);
 // "Matrix size is too large.": gives -1 for Escape, else 0.
 int16_t ask_matrix_too_large();

@@ -86,6 +86,7 @@ TEST(ImportBuild, SyntaxErrorsNameTheirLine) {
         {"1\n\n--5", 3},
         {"1;2\n", 1},
         {"5\n" + std::string(1001, '1') + "\n", 2},
+        {std::string(40000, '\n') + "x", 40001},   // past the range of a 16-bit count
     };
     for (const auto& c : cases) {
         ImportOutcome out = build(c.text, LIST);
