@@ -84,9 +84,9 @@ protected:
     std::vector<int> line()
     {
         std::vector<int> out;
-        WireEvent e;
+        SimByte e;
         while (sim_take(sim.get(), &e, now))
-            out.push_back(e.kind == WIRE_BREAK ? -1 : e.kind == WIRE_FRAME_ERROR ? -2 : e.byte);
+            out.push_back(e.kind == OUT_BREAK ? -1 : e.kind == OUT_FRAME_ERROR ? -2 : e.byte);
         return out;
     }
     Bytes calc()

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 #include "calcnum.h"
-#include "lcd.h"
+#include "lcdsample.h"
 #include "varimage.h"
 
 // A byte builder over a fixed buffer; overflow is remembered, not written.
@@ -322,18 +322,18 @@ static void data_program_plain(DemoBytes* d)
 }
 static void data_picture(DemoBytes* d)
 {
-    uint8_t image[LCD_PICTURE_BYTES];
-    lcd_sample_picture(image);
-    demo_word(d, LCD_PICTURE_BYTES);
+    uint8_t image[LCDSAMPLE_PICTURE_BYTES];
+    lcdsample_picture(image);
+    demo_word(d, LCDSAMPLE_PICTURE_BYTES);
     for (uint8_t v : image)
         demo_byte(d, v);
 }
 static void data_picture_screen(DemoBytes* d)
 {
-    uint8_t image[LCD_BYTES];
-    lcd_sample_screen(image);
-    demo_word(d, LCD_PICTURE_BYTES);
-    for (size_t i = 0; i < LCD_PICTURE_BYTES; i++)
+    uint8_t image[LCDSAMPLE_BYTES];
+    lcdsample_screen(image);
+    demo_word(d, LCDSAMPLE_PICTURE_BYTES);
+    for (size_t i = 0; i < LCDSAMPLE_PICTURE_BYTES; i++)
         demo_byte(d, image[i]);
 }
 
@@ -637,12 +637,12 @@ int demo_make(const char* dir, char* err, size_t err_size)
         demo_write_backup(calc_dir, "MEMORY.47B", demo_calc_vars, calc_count, err,
                           err_size) != 0)
         return -1;
-    uint8_t screen[LCD_BYTES];
-    lcd_sample_screen(screen);
+    uint8_t screen[LCDSAMPLE_BYTES];
+    lcdsample_screen(screen);
     char path[4200];
     snprintf(path, sizeof path, "%s/SCREEN.PBM", calc_dir);
     errno = 0;
-    if (lcd_write_pbm(path, screen, LCD_HEIGHT) != 0)
+    if (lcdsample_write_pbm(path, screen, LCDSAMPLE_HEIGHT) != 0)
         return demo_fail(err, err_size, "cannot write", path);
     return 0;
 }

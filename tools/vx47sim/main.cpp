@@ -17,7 +17,7 @@
 #include "command.h"
 #include "demodata.h"
 #include "options.h"
-#include "wire.h"
+#include "simline.h"
 
 static volatile sig_atomic_t g_sim_stop = 0;
 
@@ -130,16 +130,16 @@ static uint64_t simmain_ms(uint64_t ns)
     return ns / 1000000;
 }
 
-static int simmain_loop(Sim* sim, Wire* wire, SimControl* control, const SimOptions* o)
+static int simmain_loop(Sim* sim, SimLine* line, SimControl* control, const SimOptions* o)
 {
     const uint64_t byte_ns = o->pace_baud ? 10000000000ull / o->pace_baud : 0;
     uint64_t next_byte_ns = 0;
-    WireEvent held = {};
+    SimByte held = {};
     bool holding = false;
     sigset_t during_wait;
     sigemptyset(&during_wait);
     while (!g_sim_stop && !sim->quit) {
-        uint64_t now_ns = wire_now_ns();
+        uint64_t now_ns = simline_now_ns();
         bool line_full = false;
         // Put out what may go now.
         while (!line_full) {
@@ -148,7 +148,7 @@ static int simmain_loop(Sim* sim, Wire* wire, SimControl* control, const SimOpti
             if (!holding && !sim_take(sim, &held, simmain_ms(now_ns)))
                 break;
             holding = true;
-            int rc = wire_put(wire, &held);
+            int rc = simline_put(line, &held);
             if (rc < 0) {
                 fprintf(stderr, "vx47sim: the line failed: %s\n", strerror(errno));
                 return 1;
@@ -167,7 +167,7 @@ static int simmain_loop(Sim* sim, Wire* wire, SimControl* control, const SimOpti
         if (more_out && byte_ns && !line_full && next_byte_ns < wake_ns)
             wake_ns = next_byte_ns;
         struct pollfd fds[3] = {};
-        fds[0].fd = wire->fd;
+        fds[0].fd = line->fd;
         fds[0].events = POLLIN | (line_full ? POLLOUT : 0);
         fds[1].fd = control ? control->fd : -1;
         fds[1].events = POLLIN;
@@ -186,7 +186,7 @@ static int simmain_loop(Sim* sim, Wire* wire, SimControl* control, const SimOpti
             fprintf(stderr, "vx47sim: poll: %s\n", strerror(errno));
             return 1;
         }
-        uint64_t now_ms = simmain_ms(wire_now_ns());
+        uint64_t now_ms = simmain_ms(simline_now_ns());
         if (ready > 0 && !(fds[0].revents & POLLIN) &&
             (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) {
             fprintf(stderr, "vx47sim: the line has gone away\n");
@@ -194,7 +194,7 @@ static int simmain_loop(Sim* sim, Wire* wire, SimControl* control, const SimOpti
         }
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             uint8_t buf[4096];
-            ssize_t n = wire_read(wire, buf, sizeof buf);
+            ssize_t n = simline_read(line, buf, sizeof buf);
             if (n > 0)
                 sim_feed(sim, buf, static_cast<size_t>(n), now_ms);
             if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
         return 1;
     Sim* sim = new Sim();
     sim->cfg = opts.cfg;
-    if (opts.screen_path && lcd_read_screen(opts.screen_path, sim->cfg.screen) != 0) {
+    if (opts.screen_path && lcdsample_read_screen(opts.screen_path, sim->cfg.screen) != 0) {
         fprintf(stderr, "vx47sim: %s is not a 128 x 64 screen image\n", opts.screen_path);
         return 1;
     }
@@ -260,9 +260,9 @@ int main(int argc, char** argv)
     sigaddset(&blocked, SIGHUP);
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
 
-    Wire wire;
-    int opened = opts.link_path ? wire_open_pty(&wire, opts.link_path, err, sizeof err)
-                                : wire_open_device(&wire, opts.device_path, err, sizeof err);
+    SimLine line;
+    int opened = opts.link_path ? simline_open_pty(&line, opts.link_path, err, sizeof err)
+                                : simline_open_device(&line, opts.device_path, err, sizeof err);
     if (opened != 0) {
         fprintf(stderr, "vx47sim: %s\n", err);
         return 1;
@@ -271,20 +271,20 @@ int main(int argc, char** argv)
     if (opts.control_path && simmain_open_control(&control, opts.control_path) != 0) {
         fprintf(stderr, "vx47sim: cannot use %s as control pipe: %s\n", opts.control_path,
                 strerror(errno));
-        wire_close(&wire);
+        simline_close(&line);
         return 1;
     }
-    sim_start(sim, simmain_ms(wire_now_ns()));
+    sim_start(sim, simmain_ms(simline_now_ns()));
     sim_keep_press_set(sim);
-    sim_note(sim, sim->start_ms, "line %s (%s), %zu variables%s in memory", wire.slave_name,
+    sim_note(sim, sim->start_ms, "line %s (%s), %zu variables%s in memory", line.slave_name,
              opts.link_path ? opts.link_path : "device", calcmem_count(&sim->mem),
              sim->mem.backup_len ? " and a backup" : "");
     printf("READY %s\n", opts.link_path ? opts.link_path : opts.device_path);
     fflush(stdout);
 
-    int rc = simmain_loop(sim, &wire, opts.control_path ? &control : nullptr, &opts);
-    sim_note(sim, simmain_ms(wire_now_ns()), "simulator ends");
-    wire_close(&wire);
+    int rc = simmain_loop(sim, &line, opts.control_path ? &control : nullptr, &opts);
+    sim_note(sim, simmain_ms(simline_now_ns()), "simulator ends");
+    simline_close(&line);
     if (opts.control_path) {
         close(control.fd);
         close(control.keep_fd);

@@ -38,7 +38,7 @@ void sim_defaults(SimConfig* cfg)
     cfg->default_answer = ANSWER_ACCEPT;
     cfg->timeout_ms = 3000;
     cfg->screen_length = -1;
-    lcd_sample_screen(cfg->screen);
+    lcdsample_screen(cfg->screen);
 }
 
 void sim_note(Sim* sim, uint64_t now_ms, const char* format, ...)
@@ -323,7 +323,7 @@ static void sim_tx_backup_block(Sim* sim, uint64_t now_ms)
 static size_t sim_screen_header(uint8_t* out)
 {
     static const char name[] = "PRTSCRN";
-    varimage_put_word(out, LCD_BYTES);
+    varimage_put_word(out, LCDSAMPLE_BYTES);
     out[2] = VARIMAGE_TYPE_SCREEN;
     out[3] = sizeof name - 1;
     memcpy(out + 4, name, sizeof name - 1);
@@ -375,7 +375,7 @@ static void sim_tx_data(Sim* sim, uint64_t now_ms)
 {
     const SimItem& item = sim->items[sim->item_at];
     if (item.kind == ITEM_SCREEN) {
-        sim_send(sim, PKT_DATA, sim->cfg.screen, LCD_BYTES, now_ms);
+        sim_send(sim, PKT_DATA, sim->cfg.screen, LCDSAMPLE_BYTES, now_ms);
     } else if (item.kind == ITEM_BACKUP) {
         sim_tx_backup_block(sim, now_ms);
     } else {
@@ -447,10 +447,10 @@ static void sim_idle_packet(Sim* sim, uint64_t now_ms)
     } else if (cmd == PKT_SCREEN) {
         if (!sim_ack(sim, now_ms))
             return;
-        size_t n = sim->cfg.screen_length < 0 ? LCD_BYTES
+        size_t n = sim->cfg.screen_length < 0 ? LCDSAMPLE_BYTES
                                                : static_cast<size_t>(sim->cfg.screen_length);
         memset(sim->scratch, 0, n);
-        memcpy(sim->scratch, sim->cfg.screen, n < LCD_BYTES ? n : LCD_BYTES);
+        memcpy(sim->scratch, sim->cfg.screen, n < LCDSAMPLE_BYTES ? n : LCDSAMPLE_BYTES);
         sim_send(sim, PKT_DATA, sim->scratch, n, now_ms);
         sim_wait(sim, ST_SCREEN_WAIT_ACK, now_ms);
     } else if (cmd == PKT_EOT) {
@@ -624,7 +624,7 @@ bool sim_has_output(const Sim* sim)
     return sim->out_len > 0;
 }
 
-bool sim_take(Sim* sim, WireEvent* event, uint64_t now_ms)
+bool sim_take(Sim* sim, SimByte* event, uint64_t now_ms)
 {
     if (sim->out_len == 0)
         return false;
@@ -643,14 +643,14 @@ bool sim_take(Sim* sim, WireEvent* event, uint64_t now_ms)
         return false;
     }
     sim->last_activity_ms = now_ms;
-    event->kind = WIRE_BYTE;
+    event->kind = OUT_BYTE;
     event->byte = byte;
     if (faults[FAULT_BREAK_AT] == number) {
-        event->kind = WIRE_BREAK;
+        event->kind = OUT_BREAK;
         sim_note(sim, now_ms, "fault: a break in place of byte %llu",
                  static_cast<unsigned long long>(number));
     } else if (faults[FAULT_FRAME_ERROR_AT] == number) {
-        event->kind = WIRE_FRAME_ERROR;
+        event->kind = OUT_FRAME_ERROR;
         sim_note(sim, now_ms, "fault: byte %llu goes with a framing error",
                  static_cast<unsigned long long>(number));
     }

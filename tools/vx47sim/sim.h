@@ -25,7 +25,7 @@
 #include <cstdio>
 
 #include "calcmem.h"
-#include "lcd.h"
+#include "lcdsample.h"
 #include "packet.h"
 
 enum SimAnswer : uint8_t {
@@ -72,7 +72,7 @@ struct SimConfig {
     uint32_t auto_press_ms;        // quiet line before offering the memory; 0 = never
     uint32_t faults[FAULT_COUNT];  // 0 = off
     long screen_length;            // bytes answered to a screen request; -1 = the image
-    uint8_t screen[LCD_BYTES];
+    uint8_t screen[LCDSAMPLE_BYTES];
     char store_dir[SIM_PATH_MAX];  // where received variables are written; "" = nowhere
 };
 
@@ -93,8 +93,8 @@ struct SimRequest {
 };
 
 // What goes on the line next.
-enum WireKind : uint8_t { WIRE_BYTE, WIRE_BREAK, WIRE_FRAME_ERROR };
-struct WireEvent {
+enum SimByteKind : uint8_t { OUT_BYTE, OUT_BREAK, OUT_FRAME_ERROR };
+struct SimByte {
     uint8_t kind;
     uint8_t byte;
 };
@@ -158,7 +158,7 @@ void sim_tick(Sim* sim, uint64_t now_ms);
 uint64_t sim_next_ms(const Sim* sim);           // when sim_tick is due; SIM_NEVER
 
 bool sim_has_output(const Sim* sim);
-bool sim_take(Sim* sim, WireEvent* event, uint64_t now_ms);   // false: nothing (more) to send
+bool sim_take(Sim* sim, SimByte* event, uint64_t now_ms);   // false: nothing (more) to send
 
 // Asks to send: items in order, then end of transmission when eot. It starts
 // as soon as the line is free and the requests before it are done. Gives 0,

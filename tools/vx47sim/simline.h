@@ -1,4 +1,4 @@
-// wire.h: the simulator's end of the line, a pseudo-terminal or a device.
+// simline.h: the simulator's end of the line, a pseudo-terminal or a device.
 //
 // Principles of operation: the simulator opens a new pseudo-terminal,
 // publishes its slave under a path of the caller's choosing (a symbolic
@@ -20,7 +20,7 @@
 
 #include "sim.h"
 
-struct Wire {
+struct SimLine {
     int fd;                          // the master, or the device
     int slave_fd;                    // pseudo-terminal only; -1 otherwise
     bool is_pty;
@@ -28,13 +28,13 @@ struct Wire {
     char link_path[SIM_PATH_MAX];    // the published link; "" = none
 };
 
-int wire_open_pty(Wire* w, const char* link_path, char* err, size_t err_size);  // 0 or -1
-int wire_open_device(Wire* w, const char* path, char* err, size_t err_size);    // 0 or -1
-void wire_close(Wire* w);            // also removes the link if it still names this line
+int simline_open_pty(SimLine* w, const char* link_path, char* err, size_t err_size);  // 0 or -1
+int simline_open_device(SimLine* w, const char* path, char* err, size_t err_size);    // 0 or -1
+void simline_close(SimLine* w);            // also removes the link if it still names this line
 
-ssize_t wire_read(Wire* w, uint8_t* buf, size_t n);   // as read(2), non-blocking
+ssize_t simline_read(SimLine* w, uint8_t* buf, size_t n);   // as read(2), non-blocking
 // Puts one event on the line: 0 done, 1 the line is full (try again when
 // writable), -1 failure.
-int wire_put(Wire* w, const WireEvent* event);
+int simline_put(SimLine* w, const SimByte* event);
 
-uint64_t wire_now_ns();              // monotonic clock
+uint64_t simline_now_ns();              // monotonic clock

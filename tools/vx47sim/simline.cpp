@@ -1,5 +1,5 @@
-// wire.cpp: pseudo-terminal, device, break and framing error.
-#include "wire.h"
+// simline.cpp: pseudo-terminal, device, break and framing error.
+#include "simline.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 // Raw 9600 8N1 on a terminal handle; 0 or -1.
-static int wire_raw(int fd, speed_t speed)
+static int simline_raw(int fd, speed_t speed)
 {
     struct termios t;
     if (tcgetattr(fd, &t) != 0)
@@ -27,73 +27,73 @@ static int wire_raw(int fd, speed_t speed)
     return tcsetattr(fd, TCSANOW, &t);
 }
 
-static int wire_fail(char* err, size_t err_size, const char* what, const char* path)
+static int simline_fail(char* err, size_t err_size, const char* what, const char* path)
 {
     snprintf(err, err_size, "%s %s: %s", what, path, strerror(errno));
     return -1;
 }
 
 // Points link_path at target, replacing an old link in one step.
-static int wire_publish(const char* target, const char* link_path, char* err, size_t err_size)
+static int simline_publish(const char* target, const char* link_path, char* err, size_t err_size)
 {
     struct stat st;
     if (lstat(link_path, &st) == 0 && !S_ISLNK(st.st_mode)) {
         errno = EEXIST;
-        return wire_fail(err, err_size, "will not replace", link_path);
+        return simline_fail(err, err_size, "will not replace", link_path);
     }
     char temp[SIM_PATH_MAX + 32];
     snprintf(temp, sizeof temp, "%s.%ld", link_path, static_cast<long>(getpid()));
     unlink(temp);
     if (symlink(target, temp) != 0)
-        return wire_fail(err, err_size, "cannot make the link", temp);
+        return simline_fail(err, err_size, "cannot make the link", temp);
     if (rename(temp, link_path) != 0) {
         int saved = errno;
         unlink(temp);
         errno = saved;
-        return wire_fail(err, err_size, "cannot make the link", link_path);
+        return simline_fail(err, err_size, "cannot make the link", link_path);
     }
     return 0;
 }
 
-int wire_open_pty(Wire* w, const char* link_path, char* err, size_t err_size)
+int simline_open_pty(SimLine* w, const char* link_path, char* err, size_t err_size)
 {
     memset(w, 0, sizeof *w);
     w->slave_fd = -1;
     w->is_pty = true;
     w->fd = posix_openpt(O_RDWR | O_NOCTTY);
     if (w->fd < 0)
-        return wire_fail(err, err_size, "cannot open", "a pseudo-terminal");
+        return simline_fail(err, err_size, "cannot open", "a pseudo-terminal");
     const char* name = nullptr;
     if (grantpt(w->fd) != 0 || unlockpt(w->fd) != 0 || !(name = ptsname(w->fd))) {
-        wire_fail(err, err_size, "cannot prepare", "the pseudo-terminal");
+        simline_fail(err, err_size, "cannot prepare", "the pseudo-terminal");
         close(w->fd);
         return -1;
     }
     snprintf(w->slave_name, sizeof w->slave_name, "%s", name);
     w->slave_fd = open(w->slave_name, O_RDWR | O_NOCTTY);
-    if (w->slave_fd < 0 || wire_raw(w->slave_fd, B9600) != 0 ||
+    if (w->slave_fd < 0 || simline_raw(w->slave_fd, B9600) != 0 ||
         fcntl(w->fd, F_SETFL, fcntl(w->fd, F_GETFL) | O_NONBLOCK) != 0) {
-        wire_fail(err, err_size, "cannot set up", w->slave_name);
-        wire_close(w);
+        simline_fail(err, err_size, "cannot set up", w->slave_name);
+        simline_close(w);
         return -1;
     }
-    if (wire_publish(w->slave_name, link_path, err, err_size) != 0) {
-        wire_close(w);
+    if (simline_publish(w->slave_name, link_path, err, err_size) != 0) {
+        simline_close(w);
         return -1;
     }
     snprintf(w->link_path, sizeof w->link_path, "%s", link_path);
     return 0;
 }
 
-int wire_open_device(Wire* w, const char* path, char* err, size_t err_size)
+int simline_open_device(SimLine* w, const char* path, char* err, size_t err_size)
 {
     memset(w, 0, sizeof *w);
     w->slave_fd = -1;
     w->fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (w->fd < 0)
-        return wire_fail(err, err_size, "cannot open", path);
-    if (wire_raw(w->fd, B9600) != 0) {
-        wire_fail(err, err_size, "cannot set 9600 baud 8N1 on", path);
+        return simline_fail(err, err_size, "cannot open", path);
+    if (simline_raw(w->fd, B9600) != 0) {
+        simline_fail(err, err_size, "cannot set 9600 baud 8N1 on", path);
         close(w->fd);
         return -1;
     }
@@ -101,7 +101,7 @@ int wire_open_device(Wire* w, const char* path, char* err, size_t err_size)
     return 0;
 }
 
-void wire_close(Wire* w)
+void simline_close(SimLine* w)
 {
     if (w->link_path[0] != '\0') {
         char target[sizeof w->slave_name];
@@ -121,13 +121,13 @@ void wire_close(Wire* w)
     w->fd = -1;
 }
 
-ssize_t wire_read(Wire* w, uint8_t* buf, size_t n)
+ssize_t simline_read(SimLine* w, uint8_t* buf, size_t n)
 {
     return read(w->fd, buf, n);
 }
 
 // Writes one byte; 0, 1 when the line is full, -1.
-static int wire_byte(Wire* w, uint8_t byte)
+static int simline_byte(SimLine* w, uint8_t byte)
 {
     ssize_t n = write(w->fd, &byte, 1);
     if (n == 1)
@@ -136,7 +136,7 @@ static int wire_byte(Wire* w, uint8_t byte)
 }
 
 // A framing error on a real line: a zero byte at half the speed.
-static int wire_frame_error(Wire* w)
+static int simline_frame_error(SimLine* w)
 {
     struct termios saved;
     if (tcdrain(w->fd) != 0 || tcgetattr(w->fd, &saved) != 0)
@@ -145,22 +145,22 @@ static int wire_frame_error(Wire* w)
     cfsetospeed(&slow, B4800);
     if (tcsetattr(w->fd, TCSADRAIN, &slow) != 0)
         return -1;
-    int result = wire_byte(w, 0x00) == 0 && tcdrain(w->fd) == 0 ? 0 : -1;
+    int result = simline_byte(w, 0x00) == 0 && tcdrain(w->fd) == 0 ? 0 : -1;
     if (tcsetattr(w->fd, TCSADRAIN, &saved) != 0)
         return -1;
     return result;
 }
 
-int wire_put(Wire* w, const WireEvent* event)
+int simline_put(SimLine* w, const SimByte* event)
 {
-    if (event->kind == WIRE_BYTE || w->is_pty)
-        return wire_byte(w, event->kind == WIRE_BYTE ? event->byte : 0x00);
-    if (event->kind == WIRE_BREAK)
+    if (event->kind == OUT_BYTE || w->is_pty)
+        return simline_byte(w, event->kind == OUT_BYTE ? event->byte : 0x00);
+    if (event->kind == OUT_BREAK)
         return tcdrain(w->fd) == 0 && tcsendbreak(w->fd, 0) == 0 ? 0 : -1;
-    return wire_frame_error(w);
+    return simline_frame_error(w);
 }
 
-uint64_t wire_now_ns()
+uint64_t simline_now_ns()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
