@@ -3,6 +3,7 @@
 // stores nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
@@ -193,6 +194,32 @@ TEST_F(ReceiveScreenTest, PrintScreenImageToTiffEpsOrSkipped) {
         EXPECT_EQ(kind(0), c.kind);
         EXPECT_EQ(status(0), c.status);
     }
+}
+
+// A variable of a type no file can hold is refused like a backup; what came
+// before it is stored.
+TEST_F(ReceiveScreenTest, TypeWithoutAFileKindIsRefused) {
+    sends_variable(peer, kReal.header(), kReal.data);
+    peer.calc(packet(0x06, var_header(11, "Q", 4)));
+    peer.pc(pc_ack());
+    peer.pc(pc_refusal());
+    peer.calc(calc_ack());
+    run("F", {});
+    EXPECT_EQ(dir->names(), (std::vector<std::string>{"X.47N"}));
+    EXPECT_EQ(status(0), "Done           ");
+    EXPECT_EQ(name(1), "Q       ");
+    EXPECT_EQ(status(1), "Not Accepted   ");
+}
+
+// A print-screen variable shorter than a screen is blank where it ends.
+TEST_F(ReceiveScreenTest, ShortPrintScreenImageIsBlankBeyondItsData) {
+    Bytes part(100, 0xFF), whole(1024, 0);
+    std::fill(whole.begin(), whole.begin() + 100, 0xFF);
+    Bytes tiff(TIFF_FILE_BYTES);
+    tiff_build(whole.data(), tiff.data());
+    sends_variable(peer, var_header(0x14, "PRTSCRN", 100), part);
+    run("G", {kbd_code_for_char('T')});
+    EXPECT_EQ(dir->read("PRTSCRN.TIF"), tiff);
 }
 
 TEST_F(ReceiveScreenTest, ChecksumErrorInTheSecondVariableStoresNothing) {
