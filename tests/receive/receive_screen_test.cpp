@@ -43,6 +43,13 @@ struct ReceiveScreenTest : LinkScreenTest {
         EXPECT_FALSE(hx_ran_dry());
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
     }
+    // A new start for the next case of a table: screen, calculator, directory.
+    void fresh() {
+        TearDown();
+        peer.~Peer();
+        new (&peer) Peer();
+        SetUp();
+    }
     const HxScreen& results() { return hx_at(hx_keys_taken() - 1); }
     std::string status(int line) { return status_text(results(), line, 21, 15); }
     std::string name(int line) { return status_text(results(), line, 4, 8); }
@@ -141,10 +148,7 @@ TEST_F(ReceiveScreenTest, BackupToIndividualFiles) {
 TEST_F(ReceiveScreenTest, BackupIsRefusedForAGroupFileAndThePrinter) {
     for (const char* menu : {"G", "P"}) {
         SCOPED_TRACE(menu);
-        TearDown();
-        peer.~Peer();
-        new (&peer) Peer();
-        SetUp();
+        fresh();
         peer.calc(packet(0x06, backup_header()));
         peer.pc(pc_ack());
         peer.pc(pc_refusal());
@@ -173,10 +177,7 @@ TEST_F(ReceiveScreenTest, PrintScreenImageToTiffEpsOrSkipped) {
                  {'S', nullptr, "LCD  ", "Skipped        "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        TearDown();
-        peer.~Peer();
-        new (&peer) Peer();
-        SetUp();
+        fresh();
         sends_variable(peer, var_header(0x14, "PRTSCRN", 1024), image);
         hx_on_wait(1, [](const HxScreen& s) { EXPECT_GE(s.find("Save the PrtScrn data to:"), 0); });
         run("G", {kbd_code_for_char(c.key)});
@@ -249,10 +250,7 @@ TEST_F(ReceiveScreenTest, EscapeInTheReadyBoxReceivesNothing) {
 TEST_F(ReceiveScreenTest, UnusableNamesGoThroughTheNameDialog) {
     for (const char* bad : {"LONGNAME12", "A/B"}) {
         SCOPED_TRACE(bad);
-        TearDown();
-        peer.~Peer();
-        new (&peer) Peer();
-        SetUp();
+        fresh();
         const Var v = {12, bad, {0x01, 0x00, 'Z'}};
         sends_variable(peer, v.header(), v.data);
         sends_variable(peer, kReal.header(), kReal.data);
