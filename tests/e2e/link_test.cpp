@@ -23,6 +23,7 @@
 #include "link/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "shell/demo.h"
 #include "shell/hooks.h"
 #include "shell/state.h"
 #include "support/scripted_peer.h"
@@ -366,6 +367,29 @@ TEST_F(SendInTmux, FilesThenABackup) {
     EXPECT_EQ(pc_commands(), want) << sim.log_text();
     std::ifstream stored(sim.store + "/BACKUP.47B", std::ios::binary);
     EXPECT_TRUE(stored.good()) << sim.log_text();
+}
+
+TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
+    ASSERT_EQ(access(g_sim.c_str(), X_OK), 0) << g_sim << " is not built (target vx47sim)";
+    clock_set_virtual(false);
+    DemoSetup demo{};
+    ASSERT_EQ(demo_start(&demo), 0) << demo.message;
+    std::string dir = demo.data_dir;
+    EXPECT_EQ(access((dir + "/BACKUP.47B").c_str(), F_OK), 0) << "no sample files in " << dir;
+    std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
+    ASSERT_EQ(serial_open(1), 0);
+    EXPECT_EQ(serial_cable_ok(), 0);
+    demo_stop();
+    // The simulator is gone: its line hangs up.
+    int16_t cable = 0;
+    for (int tries = 0; tries < 200 && cable == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        serial_waiting();
+        cable = serial_cable_ok();
+    }
+    EXPECT_EQ(cable, -1);
+    serial_close();
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 }  // namespace
