@@ -59,7 +59,7 @@ struct VarEntryView {
     uint8_t type;
     const uint8_t* name;     // ordinary entries only
     size_t name_len;
-    const uint8_t* data;     // ordinary entries: the D data bytes; backups: the first block's length word
+    const uint8_t* data;     // ordinary: the D data bytes; backup: block one's length word
     size_t data_len;         // ordinary: D; backup: every block with its length word
 };
 

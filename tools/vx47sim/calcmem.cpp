@@ -118,6 +118,7 @@ static long calcmem_read_file(const char* path, uint8_t* buf, size_t cap)
     return more ? static_cast<long>(cap) + 1 : static_cast<long>(n);
 }
 
+// Loads one file; gives the variables taken, or -1 after reporting why not.
 static int calcmem_load_file(CalcMem* mem, const char* path, FILE* warn)
 {
     static uint8_t image[CALCMEM_FILE_MAX];
@@ -144,6 +145,7 @@ static bool calcmem_is_var_file(const char* name)
     return n >= 5 && name[n - 4] == '.' && name[n - 3] == '4' && name[n - 2] == '7';
 }
 
+// Orders file names for qsort.
 static int calcmem_compare_names(const void* a, const void* b)
 {
     return strcmp(*static_cast<const char* const*>(a), *static_cast<const char* const*>(b));

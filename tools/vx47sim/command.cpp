@@ -101,12 +101,14 @@ static size_t simcmd_words(char* line, char** words, size_t max)
     return count;
 }
 
+// Puts the reason into reply; gives -1.
 static int simcmd_fail(char* reply, size_t reply_size, const char* format, const char* word)
 {
     snprintf(reply, reply_size, format, word);
     return -1;
 }
 
+// Queues a request; 0, or -1 when too many wait.
 static int simcmd_queue(Sim* sim, const SimItem* items, size_t count, bool eot, char* reply,
                         size_t reply_size)
 {
@@ -115,6 +117,7 @@ static int simcmd_queue(Sim* sim, const SimItem* items, size_t count, bool eot, 
     return 0;
 }
 
+// Asks to send the named variables, every one of which must be in memory; 0 or -1.
 static int simcmd_send(Sim* sim, char** names, size_t count, char* reply, size_t reply_size)
 {
     static SimItem items[SIM_ITEMS_MAX];
@@ -147,7 +150,8 @@ int simcmd_run(Sim* sim, const char* line, uint64_t now_ms, char* reply, size_t 
         return simcmd_send(sim, words + 1, count - 1, reply, reply_size);
     if (strcmp(verb, "press") == 0) {
         if (sim_press(sim) != 0)
-            return simcmd_fail(reply, reply_size, "%s", "nothing to offer, or too many requests waiting");
+            return simcmd_fail(reply, reply_size, "%s",
+                               "nothing to offer, or too many requests waiting");
         return 0;
     }
     if (strcmp(verb, "send-all") == 0) {

@@ -37,6 +37,7 @@ struct SimControl {
     bool overlong;
 };
 
+// Opens (and when missing makes) the control pipe; 0 or -1 with errno.
 static int simmain_open_control(SimControl* c, const char* path)
 {
     c->fd = c->keep_fd = -1;
@@ -58,6 +59,7 @@ static int simmain_open_control(SimControl* c, const char* path)
     return c->fd >= 0 && c->keep_fd >= 0 ? 0 : -1;
 }
 
+// Runs one control line and logs it with its outcome.
 static void simmain_run_line(Sim* sim, const char* line, uint64_t now_ms)
 {
     char reply[256];
@@ -125,11 +127,13 @@ static int simmain_demo(SimOptions* o, char* paths, size_t path_size)
     return 0;
 }
 
+// Nanoseconds of the monotonic clock as the calculator's milliseconds.
 static uint64_t simmain_ms(uint64_t ns)
 {
     return ns / 1000000;
 }
 
+// Runs the calculator until it is told to end; gives the exit status.
 static int simmain_loop(Sim* sim, SimLine* line, SimControl* control, const SimOptions* o)
 {
     const uint64_t byte_ns = o->pace_baud ? 10000000000ull / o->pace_baud : 0;

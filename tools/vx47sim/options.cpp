@@ -77,6 +77,7 @@ const char* simopt_help()
     return simopt_help_text;
 }
 
+// A decimal number from 0 to max; 0, or -1 for anything else.
 static int simopt_number(const char* text, unsigned long max, unsigned long* out)
 {
     char* end;
@@ -100,6 +101,7 @@ static int simopt_seconds(const char* text, uint32_t* ms)
     return 0;
 }
 
+// Puts the bad option into err; gives -1.
 static int simopt_fail(char* err, size_t err_size, const char* option, const char* value)
 {
     snprintf(err, err_size, "bad value for %s: %s", option, value ? value : "(none)");

@@ -49,6 +49,7 @@ void sim_note(Sim* sim, uint64_t now_ms, const char* format, ...)
     va_end(args);
 }
 
+// Ends whatever exchange was open; nothing is waited for any more.
 static void sim_to_idle(Sim* sim)
 {
     sim->state = ST_IDLE;
@@ -87,6 +88,7 @@ void sim_reset(Sim* sim, uint64_t now_ms)
     sim->start_ms = start;   // the log's times go on
 }
 
+// Appends bytes to the output; a packet that does not fit is dropped with a note.
 static void sim_queue(Sim* sim, const uint8_t* bytes, size_t n, uint64_t now_ms)
 {
     if (sim->out_head > 0 && sim->out_head + sim->out_len + n > SIM_OUT_MAX) {
@@ -174,6 +176,7 @@ uint8_t sim_answer_for(const SimConfig* cfg, const uint8_t* name, size_t name_le
 
 // ---- Receiving from the PC ----------------------------------------------
 
+// Answers the acknowledged header with a refusal (skip code 1) at once.
 static void sim_refuse_header(Sim* sim, const char* why, uint64_t now_ms)
 {
     sim_note(sim, now_ms, "variable refused: %s", why);
@@ -182,6 +185,7 @@ static void sim_refuse_header(Sim* sim, const char* why, uint64_t now_ms)
     sim->state = ST_RX_THINK;
 }
 
+// A variable header from the PC: acknowledged, then judged and answered.
 static void sim_rx_header(Sim* sim, uint64_t now_ms)
 {
     const uint8_t* h = sim->in.payload;
@@ -284,6 +288,7 @@ static void sim_rx_complete(Sim* sim, uint64_t now_ms)
         sim_note(sim, now_ms, "stored %s as %s", name, file);
 }
 
+// A data packet of the offered variable (a backup has three); the last one completes it.
 static void sim_rx_data(Sim* sim, uint64_t now_ms)
 {
     size_t n = pkt_payload_len(&sim->in);
@@ -311,6 +316,7 @@ static void sim_rx_data(Sim* sim, uint64_t now_ms)
 
 // ---- The calculator's own sending --------------------------------------
 
+// Sends the next block of the backup as one data packet.
 static void sim_tx_backup_block(Sim* sim, uint64_t now_ms)
 {
     const uint8_t* b = sim->mem.backup + sim->tx_block_at;
@@ -391,6 +397,7 @@ static void sim_tx_data(Sim* sim, uint64_t now_ms)
     sim_wait(sim, ST_TX_WAIT_ACK, now_ms);
 }
 
+// The PC acknowledged the calculator's packet: on to the next step of the sending.
 static void sim_tx_acked(Sim* sim, uint64_t now_ms)
 {
     if (sim->tx_step == STEP_VAR) {
@@ -412,6 +419,7 @@ static void sim_tx_acked(Sim* sim, uint64_t now_ms)
     sim_tx_item(sim, now_ms);
 }
 
+// A skip packet from the PC: code 2 leaves the variable out, any other ends the sending.
 static void sim_tx_skipped(Sim* sim, uint64_t now_ms)
 {
     uint8_t code = pkt_payload_len(&sim->in) > 0 ? sim->in.payload[0] : 0;
@@ -439,6 +447,7 @@ static void sim_begin(Sim* sim, const SimRequest* request, uint64_t now_ms)
 
 // ---- Dispatch -----------------------------------------------------------
 
+// A packet that arrives with no exchange open: the PC starts one, or it is ignored.
 static void sim_idle_packet(Sim* sim, uint64_t now_ms)
 {
     uint8_t cmd = pkt_cmd(&sim->in);
@@ -479,6 +488,7 @@ static void sim_out_of_turn(Sim* sim, uint64_t now_ms)
     }
 }
 
+// Logs a complete packet from the PC, checks its id and checksum and hands it to the open exchange.
 static void sim_packet(Sim* sim, uint64_t now_ms)
 {
     const PktParser* p = &sim->in;

@@ -27,6 +27,7 @@ static int simline_raw(int fd, speed_t speed)
     return tcsetattr(fd, TCSANOW, &t);
 }
 
+// Puts what failed and why into err; gives -1.
 static int simline_fail(char* err, size_t err_size, const char* what, const char* path)
 {
     snprintf(err, err_size, "%s %s: %s", what, path, strerror(errno));
