@@ -252,6 +252,23 @@ TEST_F(LinkTest, ScreenAnswers) {
     }
 }
 
+TEST_F(LinkTest, AnswerCutAtEveryLengthFailsAsALostByte) {
+    Bytes image(64);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(0xF0 + i);
+    Bytes answer = ACK + wire_packet(CALC, 0x15, image);
+    for (size_t cut = 0; cut <= answer.size(); ++cut) {
+        peer_start();
+        peer_expect(4);
+        peer_send(Bytes(answer.begin(), answer.begin() + static_cast<long>(cut)));
+        uint8_t buf[66];
+        uint16_t length = 1;
+        int16_t want = cut == answer.size() ? R_OK : R_RECEIVE_FAIL;
+        ASSERT_EQ(link_request_screen(buf, sizeof buf, &length), want) << "cut at " << cut;
+        EXPECT_EQ(length, cut == answer.size() ? 64 : 0) << "cut at " << cut;
+        EXPECT_EQ(peer_breaks().size(), cut == answer.size() ? 0u : 1u) << "cut at " << cut;
+    }
+}
+
 TEST_F(LinkTest, TakePayloadAcknowledgesARightChecksum) {
     Bytes header = {0x03, 0x00, 0x04, 0x02, 'L', '1'};
     peer_send(wire_packet(CALC, 0x06, header));
