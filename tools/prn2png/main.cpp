@@ -1,0 +1,80 @@
+// prn2png: draws what ZEVO-47 sent to a printer as PNG pages.
+//
+//   zevo47 --lpt1=/tmp/job.prn      (print a listing to a file)
+//   prn2png /tmp/job.prn            (writes /tmp/job-1.png, /tmp/job-2.png, ...)
+//
+// The printer family is told from the stream (LaserJet raster sequences,
+// else Epson bit images) unless --epson or --laserjet says it. Only the
+// sequences the program itself sends are drawn; other bytes are passed over.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "prn_raster.h"
+
+static void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: prn2png [--epson | --laserjet] INPUT [OUTPUT_PREFIX]\n"
+                 "Draws the pages of a print job that ZEVO-47 sent to an Epson or LaserJet\n"
+                 "printer (for example to a file named with --lpt1) as PNG pictures:\n"
+                 "OUTPUT_PREFIX-1.png, OUTPUT_PREFIX-2.png, ... (the prefix defaults to\n"
+                 "INPUT without its extension). The printer family is told from the\n"
+                 "stream unless an option gives it.\n");
+}
+
+int main(int argc, char** argv) {
+    int type = -1;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--epson")) {
+            type = 0;
+        } else if (!std::strcmp(argv[i], "--laserjet")) {
+            type = 1;
+        } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            usage(stdout);
+            return 0;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "prn2png: unknown option %s\n", argv[i]);
+            usage(stderr);
+            return 2;
+        } else {
+            names.emplace_back(argv[i]);
+        }
+    }
+    if (names.empty() || names.size() > 2) {
+        usage(stderr);
+        return 2;
+    }
+    std::ifstream in(names[0], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "prn2png: cannot read %s\n", names[0].c_str());
+        return 1;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (type < 0) type = prn_guess_type(bytes.data(), bytes.size());
+
+    std::string prefix = names.size() == 2 ? names[1] : names[0];
+    if (names.size() == 1) {
+        size_t dot = prefix.find_last_of('.');
+        size_t slash = prefix.find_last_of('/');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) prefix.resize(dot);
+    }
+    std::vector<PrnPage> pages = prn_render(bytes.data(), bytes.size(), type);
+    if (pages.empty()) {
+        std::fprintf(stderr, "prn2png: %s prints nothing\n", names[0].c_str());
+        return 1;
+    }
+    int dpi = type == 1 ? PRN_LASERJET_DPI : PRN_EPSON_DPI;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string path = prefix + "-" + std::to_string(i + 1) + ".png";
+        if (prn_write_png(pages[i], dpi, path.c_str()) != 0) {
+            std::fprintf(stderr, "prn2png: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return 0;
+}

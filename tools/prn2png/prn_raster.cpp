@@ -1,0 +1,181 @@
+// prn_raster.cpp: playing printed streams on paper and writing PNG pages.
+#include "prn_raster.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include "printing/printer_stream.h"
+
+namespace {
+
+constexpr int PAPER_WIDTH_IN10 = 85;    // 8.5 inches
+constexpr int PAPER_HEIGHT_IN = 11;
+
+// The paper being printed: the page in progress and the pages done.
+struct Paper {
+    int width, height;
+    std::vector<PrnPage> done;
+    PrnPage page;
+
+    Paper(int dpi) : width(dpi * PAPER_WIDTH_IN10 / 10), height(dpi * PAPER_HEIGHT_IN) { fresh(); }
+    void fresh() {
+        page = PrnPage();
+        page.width = width;
+        page.height = height;
+        page.ink.assign(static_cast<size_t>(width) * height, 0);
+    }
+    // Fills the rectangle [x0, x1) x [y0, y1) of the page (clipped).
+    void fill(int x0, int y0, int x1, int y1) {
+        for (int y = y0 < 0 ? 0 : y0; y < y1 && y < height; ++y) {
+            for (int x = x0 < 0 ? 0 : x0; x < x1 && x < width; ++x) page.ink[static_cast<size_t>(y) * width + x] = 1;
+        }
+        page.marked = true;
+    }
+    void eject() {
+        if (page.marked) done.push_back(page);
+        fresh();
+    }
+};
+
+// Epson: x in 1/120 inch (= pixels), y in 1/72 inch (5/3 pixels each).
+constexpr int EPSON_PAGE_ROWS = 72 * PAPER_HEIGHT_IN;
+
+int epson_pixel_y(int y72) { return y72 * PRN_EPSON_DPI / 72; }
+
+void epson_columns(Paper* paper, int* x, int y, const PrnCommand& cmd, int width) {
+    for (size_t i = 0; i < cmd.length; ++i, *x += width) {
+        for (int pin = 0; pin < 8; ++pin) {
+            if (cmd.data[i] & (0x80 >> pin)) paper->fill(*x, epson_pixel_y(y + pin), *x + width, epson_pixel_y(y + pin + 1));
+        }
+    }
+}
+
+std::vector<PrnPage> render_epson(const uint8_t* bytes, size_t length) {
+    Paper paper(PRN_EPSON_DPI);
+    int x = 0, y = 0, spacing = 12;
+    PrnReader reader = prn_reader(bytes, length);
+    PrnCommand cmd;
+    while (prn_next(&reader, &cmd)) {
+        switch (cmd.op) {
+        case PRN_OP_CR: x = 0; break;
+        case PRN_OP_LF:
+            y += spacing;
+            if (y >= EPSON_PAGE_ROWS) {
+                paper.eject();
+                y -= EPSON_PAGE_ROWS;
+            }
+            break;
+        case PRN_OP_FF:
+            paper.eject();
+            y = 0;
+            break;
+        case PRN_OP_SPACE: x += PRN_EPSON_DPI / 10; break;
+        case PRN_OP_EPSON_SPACING: spacing = cmd.value; break;
+        case PRN_OP_EPSON_TEXT: epson_columns(&paper, &x, y, cmd, 2); break;
+        case PRN_OP_EPSON_IMAGE: epson_columns(&paper, &x, y, cmd, 1); break;
+        case PRN_OP_OTHER:
+            if (cmd.value > 0x20 && cmd.value < 0x7F) x += PRN_EPSON_DPI / 10;   // a printer character
+            break;
+        default: break;
+        }
+    }
+    paper.eject();
+    return paper.done;
+}
+
+// LaserJet: positions in 1/300 inch, drawn at half that.
+constexpr int LJ_UNITS = 300;
+constexpr int LJ_TOP_MARGIN = 150;
+constexpr int LJ_PAGE_UNITS = LJ_UNITS * PAPER_HEIGHT_IN;
+
+int lj_pixel(int units) { return units * PRN_LASERJET_DPI / LJ_UNITS; }
+
+std::vector<PrnPage> render_laserjet(const uint8_t* bytes, size_t length) {
+    Paper paper(PRN_LASERJET_DPI);
+    int x = 0, y = LJ_TOP_MARGIN, dot = LJ_UNITS / 75, raster_x = 0;
+    auto next_line = [&](int units) {
+        y += units;
+        if (y >= LJ_PAGE_UNITS - LJ_TOP_MARGIN) {
+            paper.eject();
+            y = LJ_TOP_MARGIN;
+        }
+    };
+    PrnReader reader = prn_reader(bytes, length);
+    PrnCommand cmd;
+    while (prn_next(&reader, &cmd)) {
+        switch (cmd.op) {
+        case PRN_OP_CR: x = 0; break;
+        case PRN_OP_LF: next_line(LJ_UNITS / 6); break;
+        case PRN_OP_FF:
+            paper.eject();
+            y = LJ_TOP_MARGIN;
+            break;
+        case PRN_OP_LJ_RESET:
+            x = 0;
+            dot = LJ_UNITS / 75;
+            break;
+        case PRN_OP_LJ_RESOLUTION:
+            if (cmd.value == 75 || cmd.value == 100 || cmd.value == 150 || cmd.value == 300) dot = LJ_UNITS / cmd.value;
+            break;
+        case PRN_OP_LJ_START: raster_x = cmd.value == 1 ? x : 0; break;
+        case PRN_OP_LJ_ROW:
+            for (size_t i = 0; i < cmd.length; ++i) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (!(cmd.data[i] & (0x80 >> bit))) continue;
+                    int ux = raster_x + (static_cast<int>(i) * 8 + bit) * dot;
+                    paper.fill(lj_pixel(ux), lj_pixel(y), lj_pixel(ux + dot), lj_pixel(y + dot));
+                }
+            }
+            next_line(dot);
+            break;
+        default: break;
+        }
+    }
+    paper.eject();
+    return paper.done;
+}
+
+}  // namespace
+
+std::vector<PrnPage> prn_render(const uint8_t* bytes, size_t length, int printer_type) {
+    return printer_type == 1 ? render_laserjet(bytes, length) : render_epson(bytes, length);
+}
+
+int prn_guess_type(const uint8_t* bytes, size_t length) {
+    PrnReader reader = prn_reader(bytes, length);
+    PrnCommand cmd;
+    while (prn_next(&reader, &cmd)) {
+        if (cmd.op >= PRN_OP_LJ_RESET) return 1;
+        if (cmd.op == PRN_OP_EPSON_TEXT || cmd.op == PRN_OP_EPSON_IMAGE) return 0;
+    }
+    return 0;
+}
+
+int prn_write_png(const PrnPage& page, int dpi, const char* path) {
+    FILE* out = std::fopen(path, "wb");
+    if (!out) return -1;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(static_cast<size_t>(page.width));
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        std::fclose(out);
+        std::remove(path);
+        return -1;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(page.width), static_cast<png_uint_32>(page.height), 8,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    auto per_metre = static_cast<png_uint_32>(dpi * 10000 / 254);
+    png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) row[static_cast<size_t>(x)] = page.at(x, y) ? 0 : 255;
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(out) == 0 ? 0 : -1;
+}
