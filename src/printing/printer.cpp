@@ -2,8 +2,9 @@
 //
 // Every byte of these operations goes out through printer_send_text: a
 // byte the printer does not take in time (off line, busy) is sent again
-// until it is taken or the user abort is raised, and the first byte that
-// fails ends the operation with -1. A text line is one bit-image line of
+// until it is taken or the user abort is raised (outside an armed job the
+// first time-out fails it), and the first byte that fails ends the
+// operation with -1. A text line is one bit-image line of
 // PrinterFont glyphs, 6 dot columns a character on an Epson (ESC K) and an
 // 8-dot cell a character in eight PCL raster rows on a LaserJet, followed by
 // five blank rows of line spacing.
@@ -26,12 +27,14 @@ static const uint8_t CR_LF[] = {0x0D, 0x0A};
 static bool printer_is_laserjet() { return g_printer_type == 1; }
 
 // Sends one byte, waiting while the printer times out; 0, or -1 when the
-// byte failed or the user gave up waiting.
+// byte failed or the user gave up waiting. Only a job that has armed the
+// user abort waits through time-outs: without it nobody could end the wait,
+// so there the first time-out fails the byte.
 static int printer_send_text(uint8_t byte) {
     for (;;) {
         uint8_t status = printer_port_write(byte);
         if (status & PRN_TIMEOUT) {
-            if (g_user_abort) return -1;
+            if (g_user_abort || !g_abort_armed) return -1;
             continue;
         }
         return (status & (PRN_IO_ERROR | PRN_OUT_OF_PAPER)) ? -1 : 0;

@@ -167,10 +167,20 @@ TEST_F(PrinterTest, FailedAndAbortedLinesAreCountedAndStopAtOnce) {
 }
 
 TEST_F(PrinterTest, AnOffLinePrinterIsWaitedForThroughTimeOuts) {
+    abort_arm();
     g_recording.online_at_ms = 3 * PRINTER_TIMEOUT_MS + 500;   // three time-outs before it takes a byte
     EXPECT_EQ(line("OK"), 0);
     EXPECT_EQ(printed_lines(g_recording.bytes, 0), (std::vector<std::string>{"OK"}));
     EXPECT_GE(clock_now_ms(), g_recording.online_at_ms);
+
+    // Outside a job that can be given up with Escape, one time-out fails the byte.
+    abort_disarm();
+    recording_printer_install();
+    g_recording.online_at_ms = clock_now_ms() + 3 * PRINTER_TIMEOUT_MS;
+    uint64_t start = clock_now_ms();
+    EXPECT_EQ(print_line_feed(), -1);
+    EXPECT_TRUE(g_recording.bytes.empty());
+    EXPECT_EQ(clock_now_ms() - start, PRINTER_TIMEOUT_MS);
 }
 
 TEST_F(PrinterTest, EscapeWhileOffLineEndsTheLine) {
