@@ -9,7 +9,7 @@ top=$(cd "$here/../.." && pwd)
 build=${1:-build-fuzz}
 case "$build" in /*) ;; *) build="$top/$build" ;; esac
 seconds=${2:-20}
-targets="fuzz_detokenize fuzz_parse_calc_real fuzz_format_calc_real fuzz_export_var_file"
+targets="fuzz_detokenize fuzz_parse_calc_real fuzz_format_calc_real fuzz_export_var_file fuzz_import_build"
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEVO_FUZZ=ON -DZEVO_SANITIZE=ON -DZEVO_BENCH=OFF >/dev/null

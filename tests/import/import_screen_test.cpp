@@ -170,6 +170,41 @@ TEST_F(ImportScreenTest, MatrixSizeChecks) {
     EXPECT_EQ(hx_keys_left(), 0u);
 }
 
+// Up and Down wrap round the items; Escape in a later question goes back
+// one question; both menus open on what was chosen last (Escape at the
+// number kind leaves EXIT remembered).
+TEST_F(ImportScreenTest, ArrowsWrapAndEscapeStepsBack) {
+    const uint8_t bar = LIGHTGRAY << 4 | BLACK;
+    hx_key(KEY_UP);               // key 0: LIST -> EXIT
+    hx_key(KEY_UP);               // key 1: EXIT -> MATRIX
+    hx_key(KEY_ENTER);            // key 2
+    hx_key(KEY_DOWN);             // key 3: REAL -> COMPLEX
+    hx_key(KEY_DOWN);             // key 4: -> EXIT
+    hx_key(KEY_DOWN);             // key 5: -> REAL
+    hx_key(KEY_ENTER);            // key 6
+    hx_text("2\r2\r");            // keys 7..10: ROWS and COLS
+    hx_key(KEY_ESC);              // key 11: at the file name: back to ROWS
+    hx_key(KEY_ESC);              // key 12: at ROWS: back to the number kind
+    hx_key(KEY_ESC);              // key 13: at the number kind: back to the structure
+    hx_text("X");                 // key 14
+    EXPECT_EQ(run_import_screen(), 0);
+    EXPECT_EQ(hx_at(1).attr(24, 19), bar);   // EXIT, reached upwards from LIST
+    EXPECT_EQ(hx_at(2).attr(24, 18), bar);   // MATRIX
+    EXPECT_EQ(hx_at(2).attr(24, 16), BLACK << 4 | LIGHTGRAY);
+    EXPECT_EQ(hx_at(6).attr(24, 17), bar);   // REAL again, reached downwards from EXIT
+    EXPECT_EQ(hx_at(11).text(24, 15, 32), "Please enter the filename in the");
+    EXPECT_EQ(hx_at(12).text(24, 15, 34), "Please enter the number of ROWS in");
+    EXPECT_EQ(hx_at(13).text(22, 15, 28), "The Import data is stored as");
+    EXPECT_EQ(hx_at(14).attr(24, 18), bar);  // MATRIX remembered
+
+    hx_text("LX");                // keys 15, 16
+    run_import_screen();
+    EXPECT_EQ(hx_at(16).text(22, 15, 28), "The Import data is stored as");
+    EXPECT_EQ(hx_at(16).attr(24, 19), bar);  // EXIT remembered from the Escape
+    EXPECT_FALSE(hx_ran_dry());
+    EXPECT_EQ(hx_keys_left(), 0u);
+}
+
 TEST_F(ImportScreenTest, FiftySixByFiftyFitsOnlyForReals) {
     std::string text;
     for (int i = 0; i < 2800; ++i) text += "7 ";
