@@ -234,6 +234,26 @@ TEST(ExportRender, Ranges) {
                      "         tStep  3"}));
 }
 
+// The import stores lists of no element; such a variable, and the empty
+// vector, matrix and string, still end with their closing bracket, brace or
+// quote and a line end.
+TEST(ExportRender, EmptyContainersAreClosed) {
+    Entry list;
+    list.word(0);
+    Entry vector;
+    vector.byte(1);
+    vector.byte(0);
+    Entry matrix;
+    matrix.byte(0);
+    matrix.byte(0);
+    Entry string;
+    string.word(0);
+    EXPECT_EQ(render(list.section(5, "L")), lines({"", "//L", "          { }"}));
+    EXPECT_EQ(render(vector.section(2, "V")), lines({"", "//V", "           [ ]"}));
+    EXPECT_EQ(render(matrix.section(6, "M")), lines({"", "//M", "          [[ ]]"}));
+    EXPECT_EQ(render(string.section(12, "S")), lines({"", "//S", blanks(11) + "\"\""}));
+}
+
 // Counts that claim more data than the entry holds, and kinds that are not
 // exported, are refused before anything is written.
 TEST(ExportRender, RefusesWhatItCannotReadSafely) {
