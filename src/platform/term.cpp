@@ -16,11 +16,13 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +56,7 @@ struct TermState {
     int pair_of[256];         // attribute -> colour pair, 0 = not made yet
     int next_pair = 1;
     int cursor_mode = -1;
+    bool hung_up = false;     // the input side went away
     char leave[256];          // terminfo strings that leave the full-screen mode
     size_t leave_len = 0;
 };
@@ -115,13 +118,34 @@ uint16_t term_key_code(unsigned wch, bool is_key) {
     return 0;   // other control characters and characters beyond ASCII
 }
 
+// Whether the terminal's input side is gone (the other end hung up): poll
+// then reports it at once, every time, and would never block again.
+static bool term_input_gone() {
+    pollfd p{g_term.in_fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Called when ncurses has no key: a terminal that hung up is no longer
+// waited on, and the program is told with SIGHUP, as the kernel tells it
+// when the terminal is its controlling one (the shell's handler ends the
+// run with the terminal and the settings restored).
+static void term_check_hangup() {
+    if (g_term.hung_up || !term_input_gone()) return;
+    g_term.hung_up = true;
+    g_term_keys.fd = -1;
+    raise(SIGHUP);
+}
+
 // The key source: one decoded key, or false when ncurses has none ready.
 static bool term_read(uint16_t* code) {
     if (!g_term.active) return false;
     for (;;) {
         wint_t wch;
         int kind = wget_wch(stdscr, &wch);
-        if (kind == ERR) return false;
+        if (kind == ERR) {
+            term_check_hangup();
+            return false;
+        }
         if (kind == KEY_CODE_YES && wch == KEY_RESIZE) {
             term_repaint_all();
             video_present();

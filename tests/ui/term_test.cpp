@@ -2,6 +2,7 @@
 // ncurses and terminfo, the terminal check, output forms and the restore.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -195,6 +196,35 @@ TEST_F(TermTest, StopRestoresTheModesAsFound) {
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     drain();
     EXPECT_NE(output.find("\033[?1049l"), std::string::npos) << "the full-screen mode is left";
+}
+
+volatile sig_atomic_t g_hangups = 0;
+void count_hangup(int) { g_hangups = g_hangups + 1; }
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(TermTest, AHungUpTerminalEndsTheProgramAndNoWaitSpinsOnIt) {
+    open_pty(80, 25);
+    start("C");
+    struct sigaction act{}, old{};
+    act.sa_handler = count_hangup;
+    sigaction(SIGHUP, &act, &old);
+    g_hangups = 0;
+    close(master);   // the terminal goes away
+    master = -1;
+    double cpu_before = cpu_seconds();
+    uint64_t start_ms = clock_now_ms();
+    EXPECT_EQ(wait_key(start_ms + 400), WAIT_TIMEOUT);
+    double cpu_used = cpu_seconds() - cpu_before;
+    sigaction(SIGHUP, &old, nullptr);
+    EXPECT_GE(clock_now_ms() - start_ms, 400u);
+    EXPECT_LT(cpu_used, 0.1) << "the wait slept instead of polling a dead descriptor";
+    EXPECT_EQ(g_hangups, 1) << "the hang-up is reported once, as the kernel does for a controlling terminal";
 }
 
 TEST_F(TermTest, CheckWantsATerminalOfAtLeast80By25) {
