@@ -16,7 +16,12 @@ static bool source_ready_now(const WaitSource* s) {
     return poll(&p, 1, 0) > 0 && (p.revents & (s->events | POLLHUP | POLLERR)) != 0;
 }
 
-int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags) {
+static unsigned g_wait_flags = 0;
+
+unsigned wait_current_flags() { return g_wait_flags; }
+
+// The wait itself; wait_until keeps its flags visible while it runs.
+static int wait_run(const WaitSource* source, uint64_t deadline_ms, unsigned flags) {
     for (;;) {
         video_present();
         kbd_pump();
@@ -57,6 +62,14 @@ int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags) {
         if (n == 0 && timeout < 0) return WAIT_STARVED;
         poll(p, static_cast<nfds_t>(n), timeout);
     }
+}
+
+int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags) {
+    unsigned outer = g_wait_flags;
+    g_wait_flags = flags | WAIT_RUNNING;
+    int result = wait_run(source, deadline_ms, flags);
+    g_wait_flags = outer;
+    return result;
 }
 
 int wait_key(uint64_t deadline_ms) { return wait_until(nullptr, deadline_ms, WAIT_ON_KEYS); }

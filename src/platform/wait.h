@@ -37,3 +37,9 @@ enum : unsigned { WAIT_ON_KEYS = 1u };
 
 int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags);
 int wait_key(uint64_t deadline_ms);   // wait_until(nullptr, deadline, WAIT_ON_KEYS)
+
+// The flags of the wait in progress, with WAIT_RUNNING set while one runs
+// (0 outside any wait). The presenter, called at the start of every wait,
+// tells a key wait (WAIT_ON_KEYS) from a timed one this way.
+enum : unsigned { WAIT_RUNNING = 1u << 15 };
+unsigned wait_current_flags();

@@ -3,9 +3,12 @@
 // The harness is the page's presenter. Every wait of the program calls it
 // before blocking; it records the page under the number of keys taken so
 // far and, when the keyboard script is empty, puts the next queued key into
-// the script a little later on the virtual clock. A key that became due
-// under the wrong abort state (an ordinary key while a transfer armed the
-// abort, or the other way round) is taken back before it is due.
+// the script a little later on the virtual clock: an ordinary key only at a
+// wait for keys, a transfer's key at any wait while the abort is armed. A
+// key that is not due yet and finds itself at the wrong kind of wait (an
+// ordinary key at a timed wait, or under the other abort state) is taken
+// back, so no pause of the screen can pump it into the keyboard buffer
+// where a later flush would lose it.
 #include "harness.h"
 
 #include <sys/stat.h>
@@ -19,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/crit_error.h"
 #include "platform/keyboard.h"
+#include "platform/wait.h"
 #include "ui/calcfont.h"
 #include "ui/menu.h"
 #include "ui/page_png.h"
@@ -64,14 +68,17 @@ static size_t hx_taken() {
 static void hx_present() {
     if (g_hx.pending && kbd_script_left() == 0) g_hx.pending = false;   // the program took it
     bool armed = g_abort_armed != 0;
+    bool key_wait = (wait_current_flags() & WAIT_ON_KEYS) != 0;
+    // Whether this wait may be handed the queued key k.
+    auto fits = [&](const HxKey& k) { return k.armed == armed && (armed || key_wait); };
     uint64_t now = clock_now_ms();
-    if (g_hx.pending && now < g_hx.pending_at && g_hx.queue[g_hx.next - 1].armed != armed) {
-        // Not due yet and meant for the other state: take it back.
+    if (g_hx.pending && now < g_hx.pending_at && !fits(g_hx.queue[g_hx.next - 1])) {
+        // Not due yet and meant for another kind of wait: take it back.
         kbd_script_reset();
         g_hx.pending = false;
         --g_hx.next;
     }
-    if (!g_hx.pending && g_hx.next < g_hx.queue.size() && g_hx.queue[g_hx.next].armed == armed) {
+    if (!g_hx.pending && g_hx.next < g_hx.queue.size() && fits(g_hx.queue[g_hx.next])) {
         const HxKey& k = g_hx.queue[g_hx.next++];
         g_hx.pending_at = now + (k.armed ? k.after_ms : g_hx.options.think_ms);
         kbd_script_push(k.code, g_hx.pending_at);

@@ -6,13 +6,12 @@
 // page's presenter, which every wait calls before it blocks. That moment is
 // the one a user sees: at each wait the harness records the page, and when
 // the program waits for keys it hands over the next queued key (one key per
-// wait, so a screen that empties the keyboard before reading never loses a
-// queued key). Time is the virtual clock: a queued key becomes available a
-// few "thinking" seconds of virtual time after the wait began, which costs
-// no real time and lets short pauses of the screen (serial_pause, the quiet
-// line of serial_flush) run out first. When the queue is empty the next
-// blocking read finds nothing: the keyboard then gives Escape so that the
-// screen unwinds, and hx_ran_dry() tells the test.
+// wait, and only to a wait for keys, so a screen that empties the keyboard
+// before reading or after a pause never loses a queued key). Time is the
+// virtual clock: a queued key becomes available a few "thinking" seconds of
+// virtual time after the wait began, which costs no real time. When the
+// queue is empty the next blocking read finds nothing: the keyboard then
+// gives Escape so that the screen unwinds, and hx_ran_dry() tells the test.
 //
 // Keys queued with hx_key/hx_text are handed over only while the user abort
 // is not armed; while a transfer runs (armed) only keys queued with

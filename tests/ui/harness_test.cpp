@@ -15,19 +15,25 @@ namespace {
 class HarnessTest : public HxTest {};
 
 TEST_F(HarnessTest, AFlushBeforeEveryReadLosesNoQueuedKey) {
-    hx_text("AB");
-    hx_key(KEY_F1);
-    std::vector<uint16_t> got;
-    for (int i = 0; i < 3; ++i) {
-        flush_keys();
-        // A short pause of the screen between flush and read.
-        wait_until(nullptr, clock_now_ms() + 2000, 0);
-        flush_keys();
-        got.push_back(read_key_code());
+    // A pause of the screen between flush and read, shorter and much longer
+    // than the time a queued key waits before it is typed.
+    for (uint64_t pause_ms : {2000u, 60000u}) {
+        SCOPED_TRACE(pause_ms);
+        hx_end();
+        hx_begin();
+        hx_text("AB");
+        hx_key(KEY_F1);
+        std::vector<uint16_t> got;
+        for (int i = 0; i < 3; ++i) {
+            flush_keys();
+            wait_until(nullptr, clock_now_ms() + pause_ms, 0);
+            flush_keys();
+            got.push_back(read_key_code());
+        }
+        EXPECT_EQ(got, (std::vector<uint16_t>{0x1E41, 0x3042, KEY_F1}));
+        EXPECT_FALSE(hx_ran_dry());
+        EXPECT_EQ(hx_keys_left(), 0u);
     }
-    EXPECT_EQ(got, (std::vector<uint16_t>{0x1E41, 0x3042, KEY_F1}));
-    EXPECT_FALSE(hx_ran_dry());
-    EXPECT_EQ(hx_keys_left(), 0u);
 }
 
 TEST_F(HarnessTest, KeysForATransferOnlyWhileTheAbortIsArmed) {
