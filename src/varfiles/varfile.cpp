@@ -140,10 +140,8 @@ int16_t check_var_image(const uint8_t* image, size_t length) {
     return check_var_entries(image + VF_DATA, l);
 }
 
-// Opens a file for reading or for reading and writing, offering Retry and
-// Cancel on a critical error; gives the handle, -1 (not opened) or -2
-// (cancelled).
-static int varfile_open(const char* name, int mode) {
+// Opens with Retry and Cancel on a critical error (see varfile.h).
+int varfile_open(const char* name, int mode) {
     for (;;) {
         int h = dosfile_open(name, mode);
         if (h >= 0) return h;

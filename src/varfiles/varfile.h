@@ -127,6 +127,10 @@ int16_t check_var_entries(const uint8_t* section, size_t length);
 // Gives R_OK or R_INVALID_FILE.
 int16_t check_var_image(const uint8_t* image, size_t length);
 
+// Opens an existing file (DOSFILE_READ or DOSFILE_READ_WRITE), offering
+// Retry and Cancel on a critical error; gives the handle, -1 when it does
+// not open or -2 when the user cancelled.
+int varfile_open(const char* name, int mode);
 // Reads a whole file into the DataBuffer from its first byte and checks it.
 // Gives R_OK, R_CANNOT_OPEN, R_INVALID_FILE or R_DISK_ERROR.
 int16_t read_var_file(const char* name);
@@ -149,8 +153,11 @@ void make_file_comment(FileKind kind, char* out);
 // least 13 bytes, changed in place when the file gets another name; data,
 // length: the data section; kind: its FileKind; row: the StatusRow naming
 // the variable; line: the status window line on which a new name is drawn
-// (outside 0 to 16: not drawn). Gives R_OK, R_SKIPPED, R_NOT_ACCEPTED,
-// R_CANNOT_OPEN, R_INVALID_FILE, R_DISK_FULL or R_DISK_ERROR.
+// (outside 0 to 16: not drawn). Data that would not make a valid file of
+// that kind (an ordinary entry whose type is of another kind, a group that
+// does not walk, ...) is refused with R_INVALID_FILE before anything is
+// asked or written. Gives R_OK, R_SKIPPED, R_NOT_ACCEPTED, R_CANNOT_OPEN,
+// R_INVALID_FILE, R_DISK_FULL or R_DISK_ERROR.
 int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind kind, int row,
                       int line);
 // Replaces the 42 comment bytes of an existing valid file, writing only its

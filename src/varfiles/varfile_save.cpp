@@ -210,6 +210,9 @@ int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind
         size_t h = var_word(data), d = var_word(data + 2);
         if (h != 4u + data[5] || h + 2 > VAR_HEADER_MAX || length != h + 4 + d) return R_INVALID_FILE;
         if (var_word(data + 2 + h) != d) return R_INVALID_FILE;
+        // The type must be of the file's kind: any other would make a file
+        // that the readers refuse or that no list shows under its extension.
+        if (kind_of_type(data[4]) != kind) return R_INVALID_FILE;
         job.header_size = h + 2;
         std::memcpy(job.header, data, job.header_size);
         job.rest = data + job.header_size;
@@ -238,13 +241,9 @@ int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind
 }
 
 int16_t rewrite_comment(const char* name, const char* comment) {
-    int h;
-    for (;;) {
-        h = dosfile_open(name, DOSFILE_READ_WRITE);
-        if (h >= 0) break;
-        if (!g_crit_flag) return R_CANNOT_OPEN;
-        if (disk_error_dialog(SAVE_BEEP, false) != 0) return R_DISK_ERROR;
-    }
+    int h = varfile_open(name, DOSFILE_READ_WRITE);
+    if (h == -2) return R_DISK_ERROR;
+    if (h < 0) return R_CANNOT_OPEN;
     long size = dosfile_length(h);
     if (size < 0 || size >= static_cast<long>(DATA_BUFFER_SIZE)) {
         bool crit = size < 0 && g_crit_flag;
@@ -267,9 +266,8 @@ int16_t rewrite_comment(const char* name, const char* comment) {
     std::memcpy(old_head, g_data_buffer, sizeof old_head);
     std::memcpy(g_data_buffer + VF_COMMENT, comment, COMMENT_SIZE);
     if (dosfile_seek(h, 0) != 0) {
-        bool crit = g_crit_flag;
         dosfile_close(h);
-        if (crit) disk_error_dialog(SAVE_BEEP, true);
+        disk_error_dialog(SAVE_BEEP, true);
         return R_DISK_ERROR;
     }
     long put = dosfile_write(h, g_data_buffer, sizeof old_head);

@@ -256,6 +256,15 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
         EXPECT_EQ(rewrite_comment("G.47G", std::string(42, 'z').c_str()), R_DISK_ERROR) << cut;
         EXPECT_EQ(dir.read("G.47G"), after) << cut;
     }
+    // A seek that fails without a critical error is still reported: the
+    // screen shows nothing more for a disk error.
+    size_t seek_key = hx_keys_taken();
+    dosfile_fail_next(DOSFILE_OP_SEEK, EINVAL, 0);
+    hx_key(KEY_ENTER);
+    EXPECT_EQ(rewrite_comment("G.47G", std::string(42, 'z').c_str()), R_DISK_ERROR);
+    EXPECT_EQ(hx_keys_taken(), seek_key + 1);
+    EXPECT_NE(hx_at(seek_key).find("A Disk Error Occurred on Drive"), -1);
+    EXPECT_EQ(dir.read("G.47G"), after);
     Bytes bad = fx_break(file, FX_BAD_CHECKSUM);
     dir.write("BAD.47G", bad);
     EXPECT_EQ(rewrite_comment("BAD.47G", comment.c_str()), R_INVALID_FILE);

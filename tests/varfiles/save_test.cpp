@@ -93,6 +93,22 @@ TEST_F(Save, DataThatWouldMakeAnInvalidFileIsRefused) {
     EXPECT_EQ(save("L1.47L", two_entries, KIND_LIST, "L1"), R_INVALID_FILE);
     EXPECT_EQ(save("G.47g", bad_group, KIND_GROUP, "G"), R_INVALID_FILE);
     EXPECT_EQ(save("B.47B", fx_entry(4, "L1", fx_bytes(10)), KIND_BACKUP, "B"), R_INVALID_FILE);
+    // An entry whose type is not of the file's kind would make a file that
+    // no reader takes or that no list shows under its extension.
+    struct Mismatch {
+        uint8_t type;
+        FileKind kind;
+        const char* file;
+    } mismatches[] = {
+        {11, KIND_LIST, "T.47L"},           // a code without a kind
+        {0, KIND_LIST, "T.47L"},            // a real in a list file
+        {20, KIND_PROGRAM, "T.47P"},        // a screen image
+        {29, KIND_PROGRAM, "T.47P"},        // the backup code in an ordinary file
+        {24, KIND_RANGE_FUNC, "Func.47R"},  // a Polar range under the Func name
+    };
+    for (const Mismatch& m : mismatches)
+        EXPECT_EQ(save(m.file, fx_entry(m.type, "T", fx_bytes(10)), m.kind, "T"), R_INVALID_FILE)
+            << "type " << int(m.type) << " kind " << m.kind;
     EXPECT_TRUE(dir.names().empty());
 }
 
