@@ -270,6 +270,13 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     EXPECT_EQ(rewrite_comment("BAD.47G", comment.c_str()), R_INVALID_FILE);
     EXPECT_EQ(dir.read("BAD.47G"), bad);
     EXPECT_EQ(rewrite_comment("NONE.47G", comment.c_str()), R_CANNOT_OPEN);
+    // Sound files of 42999 bytes are rewritten, of 43000 refused untouched.
+    for (size_t total : {DATA_BUFFER_SIZE - 1, DATA_BUFFER_SIZE}) {
+        Bytes sized = fx_single(4, "L", fx_bytes(total - 57 - 9));   // H 5: the entry takes D + 9
+        dir.write("SIZED.47L", sized);
+        EXPECT_EQ(rewrite_comment("SIZED.47L", comment.c_str()), total < DATA_BUFFER_SIZE ? R_OK : R_INVALID_FILE);
+        EXPECT_EQ(fx_comment(dir.read("SIZED.47L")), total < DATA_BUFFER_SIZE ? comment : "Fixture file") << total;
+    }
 }
 
 }   // namespace
