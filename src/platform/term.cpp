@@ -82,6 +82,37 @@ int term_check_fds(int in_fd, int out_fd, char* message, size_t size) {
 
 int term_check(char* message, size_t size) { return term_check_fds(0, 1, message, size); }
 
+// Keypad keys in keypad mode send ESC O and a letter. Terminal types that
+// list none of these (tmux's and screen's, for one) would let them arrive as
+// Escape and two letters, and that Escape would cancel whatever the key was
+// meant for; term_start teaches ncurses the ones the type does not list,
+// or lists under names of its own that no key of the program stands for.
+// The digits read as without Num Lock, as those xterm's type lists do.
+enum { TERM_KP_STAR = KEY_MAX + 1, TERM_KP_PLUS, TERM_KP_MINUS, TERM_KP_SLASH, TERM_KP_COMMA, TERM_KP_EQUAL };
+namespace {
+struct KeypadSeq {
+    const char* seq;
+    int curses;
+};
+}  // namespace
+static const KeypadSeq g_keypad[] = {
+    {"\033OM", KEY_ENTER},    {"\033Oj", TERM_KP_STAR},  {"\033Ok", TERM_KP_PLUS}, {"\033Om", TERM_KP_MINUS},
+    {"\033Oo", TERM_KP_SLASH}, {"\033Ol", TERM_KP_COMMA}, {"\033OX", TERM_KP_EQUAL}, {"\033Ow", KEY_A1},
+    {"\033Ox", KEY_UP},       {"\033Oy", KEY_A3},        {"\033Ot", KEY_LEFT},     {"\033Ou", KEY_B2},
+    {"\033Ov", KEY_RIGHT},    {"\033Oq", KEY_C1},        {"\033Or", KEY_DOWN},     {"\033Os", KEY_C3},
+    {"\033Op", KEY_IC},       {"\033On", KEY_DC},
+};
+
+// Binds the keypad sequences the terminal type leaves unbound or binds to
+// a code that decodes to no key.
+static void term_define_keypad() {
+    for (const KeypadSeq& k : g_keypad) {
+        int have = key_defined(k.seq);
+        if (have == 0 || (have > 0 && term_key_code(static_cast<unsigned>(have), true) == 0))
+            define_key(k.seq, k.curses);
+    }
+}
+
 // The BIOS code of an ncurses key: the table of named keys, then characters.
 uint16_t term_key_code(unsigned wch, bool is_key) {
     struct Named {
@@ -98,6 +129,8 @@ uint16_t term_key_code(unsigned wch, bool is_key) {
         {KEY_A1, bios::HOME},       {KEY_A3, bios::PGUP},       {KEY_C1, bios::END},
         {KEY_C3, bios::PGDN},       {KEY_B2, 0x4C00},           // keypad keys without Num Lock
         {KEY_F(11), 0x8500},        {KEY_F(12), 0x8600},
+        {TERM_KP_STAR, 0x372A},     {TERM_KP_PLUS, 0x4E2B},     {TERM_KP_MINUS, 0x4A2D},
+        {TERM_KP_SLASH, 0xE02F},    {TERM_KP_COMMA, 0x332C},    {TERM_KP_EQUAL, 0x0D3D},
     };
     if (is_key) {
         for (int f = 1; f <= 10; ++f)
@@ -276,6 +309,7 @@ int term_start_fds(int in_fd, int out_fd, const char* term_type, bool* mono, cha
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
+    term_define_keypad();
     nodelay(stdscr, TRUE);
     leaveok(stdscr, FALSE);
     if (has_colors()) {

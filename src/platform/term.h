@@ -8,7 +8,8 @@
 // through the character set and the colour table, then places the cursor
 // and refreshes) and installs the key source (decodes ncurses keys into
 // BIOS codes: F1 0x3B00, main Enter 0x1C0D, keypad Enter KEY_PAD_ENTER, a
-// lone Escape 0x011B). A terminal larger than 80 x 25 shows the page in its
+// lone Escape 0x011B; the keypad's sequences are known even where the
+// terminal type does not list them). A terminal larger than 80 x 25 shows the page in its
 // top-left corner; a resize repaints it and is not a key. A terminal whose
 // other end hung up is no longer waited on and the program gets SIGHUP.
 // term_stop puts back the settings as found and may be called more than once.

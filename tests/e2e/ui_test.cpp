@@ -51,6 +51,10 @@ TEST_F(UiInTmux, PullDownShowsAndTheTerminalIsUsableAfterExit) {
     EXPECT_NE(tmux_row(pane, 8).find("║About                ║"), std::string::npos) << pane;
     EXPECT_NE(tmux_row(pane, 9).find("╚═════════════════════╝"), std::string::npos) << pane;
 
+    // The keypad's Enter is not the main keyboard's: it chooses nothing.
+    tmux_keys(s, {"KPEnter"});
+    EXPECT_FALSE(tmux_wait_gone(s, "Modify File Comment", 600)) << tmux_capture(s);
+
     // Down moves the bar; Escape closes the pull-down and the main screen is back.
     tmux_keys(s, {"Down", "Escape"});
     ASSERT_TRUE(tmux_wait_gone(s, "Modify File Comment")) << tmux_capture(s);

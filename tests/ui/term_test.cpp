@@ -47,11 +47,11 @@ protected:
         unsetenv("LC_ALL");
         std::setlocale(LC_CTYPE, "C");
     }
-    void start(const char* locale) {
+    void start(const char* locale, const char* term_type = "xterm-256color") {
         setenv("LC_ALL", locale, 1);
         bool mono = true;
         char msg[128];
-        ASSERT_EQ(term_start_fds(slave, slave, "xterm-256color", &mono, msg, sizeof msg), 0) << msg;
+        ASSERT_EQ(term_start_fds(slave, slave, term_type, &mono, msg, sizeof msg), 0) << msg;
         EXPECT_FALSE(mono);
         drain();
     }
@@ -99,6 +99,35 @@ TEST_F(TermTest, KeysDecodeToBiosCodes) {
     }
     // Nothing is left over: an escape sequence is one key, not Escape and letters.
     EXPECT_EQ(next_key(), 0);
+}
+
+TEST_F(TermTest, KeypadKeysDecodeAlsoWhereTheTerminalTypeDoesNotListThem) {
+    // In keypad mode the keypad sends ESC O and a letter; some terminal types
+    // (tmux's, screen's) list none of these, and unlisted they would arrive
+    // as Escape and two letters: Escape cancels the prompt it was meant for.
+    struct Case {
+        const char* bytes;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {"\033OM", KEY_PAD_ENTER}, {"\033Oj", 0x372A}, {"\033Ok", 0x4E2B},  {"\033Om", 0x4A2D},
+        {"\033Oo", 0xE02F},        {"\033Ow", KEY_HOME}, {"\033Ox", KEY_UP}, {"\033Oy", KEY_PGUP},
+        {"\033Ot", KEY_LEFT},      {"\033Ou", 0x4C00},   {"\033Ov", KEY_RIGHT}, {"\033Oq", KEY_END},
+        {"\033Or", KEY_DOWN},      {"\033Os", KEY_PGDN}, {"\033Op", KEY_INSERT}, {"\033On", KEY_DELETE},
+        {"\033Ol", 0x332C},        {"\033OX", 0x0D3D},
+    };
+    open_pty(80, 25);
+    for (const char* type : {"tmux-256color", "xterm-256color"}) {
+        SCOPED_TRACE(type);
+        start("C", type);
+        for (const Case& c : cases) {
+            ASSERT_EQ(write(master, c.bytes, std::strlen(c.bytes)), static_cast<ssize_t>(std::strlen(c.bytes)));
+            uint16_t got = next_key();
+            EXPECT_EQ(got, c.code) << "ESC" << c.bytes + 1 << " gave 0x" << std::hex << got;
+        }
+        EXPECT_EQ(next_key(), 0) << "no letters of a sequence are left over";
+        term_stop();
+    }
 }
 
 TEST_F(TermTest, ResizeRepaintsAndIsNoKey) {
