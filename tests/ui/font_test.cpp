@@ -1,5 +1,8 @@
 // The screen glyphs and the character map: the fixed glyphs and codes, and
 // that font, map and frame pieces agree with each other.
+#include <wchar.h>
+
+#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -111,10 +114,13 @@ TEST(CharsetTest, CodesTheProgramFixes) {
 
 TEST(CharsetTest, NoCodeReachesTheTerminalAsAControlCharacter) {
     const uint8_t* font = calcfont_table(16);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     for (int c = 0; c < 256; ++c) {
         uint8_t code = static_cast<uint8_t>(c);
         uint32_t u = charset_unicode(code);
         EXPECT_TRUE(u >= 0x20 && !(u >= 0x7F && u < 0xA0)) << std::hex << c;
+        // One cell each: a wide or unknown character would shift the rest of the row.
+        EXPECT_EQ(wcwidth(static_cast<wchar_t>(u)), 1) << std::hex << c;
         char a = charset_ascii(code);
         EXPECT_TRUE(a >= 0x20 && a <= 0x7E) << std::hex << c;
         // The map shows a blank exactly where the font has no pixels.
@@ -126,6 +132,7 @@ TEST(CharsetTest, NoCodeReachesTheTerminalAsAControlCharacter) {
             return std::string(out);
         }());
     }
+    std::setlocale(LC_CTYPE, "C");
 }
 
 TEST(CharsetTest, ConversionStopsAtAWholeCharacter) {
