@@ -70,6 +70,11 @@ int app_draw_main_screen() {
     return r < 0 ? r : 0;
 }
 
+int app_create_screens() {
+    if (menus_create() < 0 || win_create_fixed() < 0) return -1;
+    return app_draw_main_screen() < 0 ? -1 : 0;
+}
+
 // Clears the key-bar area and puts the main key bar back (after a screen of the shell).
 static void app_restore_bar() {
     bar_clear();
@@ -315,8 +320,7 @@ int app_main(int argc, char** argv) {
 
     if (serial_open(g_com_port) == 0) g_port_ready = 1;
 
-    if (menus_create() < 0 || win_create_fixed() < 0) return app_memory_failure();
-    if (app_draw_main_screen() < 0) return app_memory_failure();
+    if (app_create_screens() < 0) return app_memory_failure();
 
     app_main_loop();
 

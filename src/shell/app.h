@@ -23,6 +23,9 @@ extern int16_t g_credit_shown;
 // terminal or a memory failure, 2 for a command-line mistake).
 int app_main(int argc, char** argv);
 
+// Builds the pull-down menus and the fixed windows and draws the main
+// screen; 0, or -1 when a window could not be made (the memory failure).
+int app_create_screens();
 // Draws the main screen (blank page, title frame, main key bar) and saves
 // it as the background window; 0, or the failing save_screen result.
 int app_draw_main_screen();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,9 @@ static char g_dir_to_create[SETTINGS_PATH_MAX];   // made (with its parent) befo
 static int16_t g_stored_port = 1;
 static int16_t g_stored_printer = 0;
 static char g_stored_dir[sizeof(SettingsRecord::data_dir)];
+// Set once settings_read has finished: until then the live settings are the
+// defaults, and writing them would put them over what the file holds.
+static volatile sig_atomic_t g_read_done = 0;
 
 const char* settings_path() { return g_path; }
 int16_t settings_stored_port() { return g_stored_port; }
@@ -34,6 +38,7 @@ static bool settings_join(char* out, const char* a, const char* b) {
 }
 
 int settings_locate(const char* option_path) {
+    g_read_done = 0;
     g_path[0] = '\0';
     g_dir_to_create[0] = '\0';
     if (option_path) {
@@ -71,7 +76,8 @@ static bool settings_read_last(int fd, off_t size, SettingsRecord* rec) {
     return true;
 }
 
-void settings_read() {
+// The steps of settings_read.
+static void settings_read_record() {
     g_stored_port = 1;
     g_stored_printer = 0;
     g_stored_dir[0] = '\0';
@@ -95,6 +101,12 @@ void settings_read() {
     // Only an absolute path names one directory wherever the program starts.
     if (g_stored_dir[0] != '/' || chdir(g_stored_dir) != 0) return;
     if (!getcwd(g_data_dir, sizeof g_data_dir)) std::strcpy(g_data_dir, g_stored_dir);
+}
+
+// Reads the record; the live settings it holds replace the defaults.
+void settings_read() {
+    settings_read_record();
+    g_read_done = 1;
 }
 
 // The directory to store: the data directory when it fits the record, else the one read.
@@ -133,6 +145,7 @@ static void settings_undo(int fd, off_t size, const SettingsRecord* old) {
 }
 
 void settings_write() {
+    if (!g_read_done) return;
     const char* dir = settings_dir_to_store();
     if (g_com_port == g_stored_port && g_printer_type == g_stored_printer && std::strcmp(dir, g_stored_dir) == 0) return;
     crit_clear();

@@ -10,9 +10,10 @@
 // gives its valid bytes (port 1..4, printer 0..1; anything else the
 // default) and its directory, which becomes the current directory when it
 // still exists. settings_write runs last at shutdown and writes only when
-// a live setting differs from what was read: over the record in place when
-// the file ends with one, else appended, so the file grows by 77 bytes
-// once. The file's time stamps are kept. A failure to write is silent and
+// a live setting differs from what was read, and never before settings_read
+// has run (a shutdown early in the start-up keeps the file as it is): over
+// the record in place when the file ends with one, else appended, so the
+// file grows by 77 bytes once. The file's time stamps are kept. A failure to write is silent and
 // never leaves a partial record behind. A data directory longer than the
 // record's 66 characters is used for the run but not stored.
 //

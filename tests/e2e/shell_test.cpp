@@ -192,9 +192,10 @@ protected:
     // The program (its pid in root/pid) with no serial device behind any
     // port; then its exit status and the terminal's modes. The status is
     // also what the command gives back to the driver.
-    std::string command(const std::string& args) {
+    // env: "NAME=value ..." exported to the program.
+    std::string command(const std::string& args, const std::string& env = "") {
         const std::string no_tty = root + "/no-tty";
-        std::string run = "echo $$ > " + quote(root + "/pid") + "; exec " + quote(g_binary);
+        std::string run = (env.empty() ? "" : "export " + env + "; ") + "echo $$ > " + quote(root + "/pid") + "; exec " + quote(g_binary);
         for (int port = 1; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + quote(no_tty);
         run += " --settings=" + quote(settings) + " " + args;
         return "cd " + quote(start_dir) + " && sh -c " + quote(run) +
@@ -272,20 +273,43 @@ TEST_F(InTmux, ArrowsWalkEveryPullDownRoundTheBar) {
 }
 
 TEST_F(InTmux, TerminationSignalRestoresTheTerminalAndKeepsTheSettings) {
-    ASSERT_TRUE(pane.start(command("lj")));
-    ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
-    ASSERT_TRUE(pane.press("F5", "System Setup")) << pane.capture();
-    pid_t pid = program_pid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    struct Case {
+        int sig;
+        const char* status;   // the shell's status of a program ended by sig
+    };
+    for (const Case& c : {Case{SIGTERM, "EXIT=143"}, Case{SIGHUP, "EXIT=129"}}) {
+        unlink(settings.c_str());
+        ASSERT_TRUE(pane.start(command("lj")));
+        ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+        ASSERT_TRUE(pane.press("F5", "System Setup")) << pane.capture();
+        pid_t pid = program_pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, c.sig), 0);
+        ASSERT_TRUE(pane.wait_for("END")) << pane.capture();
+        const std::string out = pane.capture();
+        EXPECT_NE(out.find(c.status), std::string::npos) << out;
+        EXPECT_NE(out.find(g_cooked), std::string::npos) << out;
+        const std::string record = slurp(settings);
+        ASSERT_EQ(record.size(), 77u) << c.status;
+        EXPECT_EQ(record[9], 1);
+        EXPECT_STREQ(record.c_str() + 10, start_dir.c_str());
+    }
+}
+
+TEST_F(InTmux, TerminalThatCannotStartLeavesTheSettingsAlone) {
+    std::string record = std::string("KELPSET\0", 8) + '\3' + '\1' + data_dir;
+    record.resize(77, '\0');
+    FILE* f = std::fopen(settings.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(record.data(), 1, record.size(), f);
+    std::fclose(f);
+    // ncurses keeps a little memory after a failed start; that is not this program's leak.
+    ASSERT_TRUE(pane.start(command("", "TERM=no-such-terminal ASAN_OPTIONS=detect_leaks=0")));
     ASSERT_TRUE(pane.wait_for("END")) << pane.capture();
     const std::string out = pane.capture();
-    EXPECT_NE(out.find("EXIT=143"), std::string::npos) << out;
-    EXPECT_NE(out.find(g_cooked), std::string::npos) << out;
-    const std::string record = slurp(settings);
-    ASSERT_EQ(record.size(), 77u);
-    EXPECT_EQ(record[9], 1);
-    EXPECT_STREQ(record.c_str() + 10, start_dir.c_str());
+    EXPECT_NE(out.find("is unknown"), std::string::npos) << out;
+    EXPECT_NE(out.find("EXIT=255"), std::string::npos) << out;
+    EXPECT_EQ(slurp(settings), record);
 }
 
 TEST_F(InTmux, SmallTerminalGetsTheMessageAndStatus255) {

@@ -98,6 +98,28 @@ TEST_F(MainLoop, SidewaysFromUtilitiesToExitAndBack) {
     EXPECT_EQ(hx_at(4).text(68, 1, 4), "Exit");
 }
 
+class StartScreens : public HxTest {
+protected:
+    HxOptions options() const override {
+        HxOptions o;
+        o.fixed_windows = false;
+        o.save_background = false;
+        return o;
+    }
+};
+
+TEST_F(StartScreens, AWindowThatCannotBeMadeAtAnyStepIsAFailure) {
+    // Six menus, eight fixed windows and the saved main screen need 15 handles.
+    for (int free_handles = 0; free_handles <= 15; ++free_handles) {
+        hx_end();
+        hx_begin(options());
+        Window* w = nullptr;
+        for (int used = 0; used < 254 - free_handles; ++used) ASSERT_GT(win_create(&w, 1, 1), 0);
+        EXPECT_EQ(app_create_screens(), free_handles < 15 ? -1 : 0) << free_handles << " handles free";
+    }
+    EXPECT_EQ(hx_page().text(12, 1, 7), "F1-Send");
+}
+
 TEST(MainLoopTable, KeysAndNeighbours) {
     struct KeyCase {
         uint16_t key;

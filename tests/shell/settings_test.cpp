@@ -169,6 +169,19 @@ TEST_F(SettingsFile, UntaggedOrShortFilesGiveDefaults) {
     }
 }
 
+TEST_F(SettingsFile, NothingIsWrittenBeforeTheRecordWasRead) {
+    // A shutdown that comes before the read (a terminal that cannot start, a
+    // signal during start-up) must not put the defaults over the stored settings.
+    const std::string bytes = record(3, 1, data);
+    write_file(file, bytes);
+    ASSERT_NE(getcwd(g_data_dir, sizeof g_data_dir), nullptr);
+    g_com_port = 1;
+    g_printer_type = 0;
+    ASSERT_EQ(settings_locate(file.c_str()), 0);
+    settings_write();
+    EXPECT_EQ(read_file(file), bytes);
+}
+
 TEST_F(SettingsFile, MissingStoredDirectoryFallsBackAndIsReplaced) {
     const std::string gone = root + "/gone";
     write_file(file, record(2, 0, gone));
