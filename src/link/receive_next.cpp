@@ -50,6 +50,20 @@ static bool receive_header_whole(const uint8_t* header, uint16_t length) {
     return length >= 4 && 4u + header[3] == length;
 }
 
+// Fails the transfer the way a lost byte does: a BREAK on the line, so the
+// calculator gives up too. Gives R_RECEIVE_FAIL.
+static int16_t receive_fail() {
+    serial_break();
+    return R_RECEIVE_FAIL;
+}
+
+// The room behind a packet's length word at the write position, or -1 when
+// not even the word fits.
+static long receive_room() {
+    long left = static_cast<long>(DATA_BUFFER_SIZE) - g_receiver.write_pos;
+    return left < 2 ? -1 : left - 2;
+}
+
 // Reads one data packet into the entry at the write position: its length
 // word and payload (a length of 0 stores the word alone, so that the entry
 // keeps the shape of a VarEntry). An ordinary variable's data must have the
@@ -60,15 +74,15 @@ static int16_t receive_data_packet() {
     int16_t r = link_read_head(&head);
     if (r != R_OK) return r;
     if (head.command != CMD_DATA) return R_BAD_COMMAND;
-    if (rx.pending_type != LINK_TYPE_BACKUP && head.length != link_word(g_data_buffer + rx.entry_start + 2)) {
-        serial_break();
-        return R_RECEIVE_FAIL;
-    }
+    if (rx.pending_type != LINK_TYPE_BACKUP && head.length != link_word(g_data_buffer + rx.entry_start + 2))
+        return receive_fail();
+    long room = receive_room();
+    if (room < 0) return receive_fail();
     uint8_t* at = g_data_buffer + rx.write_pos;
     if (head.length == 0)
         r = link_send_ack();   // an empty packet carries no checksum
     else
-        r = link_take_payload(at + 2, DATA_BUFFER_SIZE - rx.write_pos - 2u, head.length);
+        r = link_take_payload(at + 2, static_cast<size_t>(room), head.length);
     if (r != R_OK) return r;
     var_put_word(at, head.length);
     rx.entry_size = static_cast<uint16_t>(rx.entry_size + head.length + 2);
@@ -112,21 +126,16 @@ int16_t receive_next() {
     if (head.command == CMD_EOT) return link_send_ack();
     if (head.command != CMD_VAR) return R_BAD_COMMAND;
 
+    long room = receive_room();
+    if (head.length < 3 || room < 0) return receive_fail();
     uint8_t* at = g_data_buffer + rx.write_pos;
-    if (head.length < 3) {
-        serial_break();
-        return R_RECEIVE_FAIL;
-    }
-    r = link_read_payload(at + 2, DATA_BUFFER_SIZE - rx.write_pos - 2u, head.length);
+    r = link_read_payload(at + 2, static_cast<size_t>(room), head.length);
     if (r != R_OK) return r;
     if (link_sum_check(at + 2, head.length) != 0) {
         link_send_err();
         return R_CHECKSUM;
     }
-    if (!receive_header_whole(at + 2, head.length)) {
-        serial_break();
-        return R_RECEIVE_FAIL;
-    }
+    if (!receive_header_whole(at + 2, head.length)) return receive_fail();
     r = link_send_ack();
     if (r != R_OK) return r;
     var_put_word(at, head.length);

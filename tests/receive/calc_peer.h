@@ -77,6 +77,7 @@ struct Peer {
     Bytes pc_log;             // everything the PC wrote
     int breaks = 0;           // BREAK signals the PC started
     uint64_t start_ms = 0;    // the calculator says nothing before the clock reaches this
+    int read_max = 1 << 30;   // bytes one read hands over; 1 paces the line as a real one would
     SerialPort port{};
 
     void calc(const Bytes& b) { turns.push_back({false, b}); }
@@ -115,7 +116,7 @@ struct Peer {
             Peer* peer = of(p);
             peer->release();
             int n = 0;
-            while (n < max && !peer->out.empty()) {
+            while (n < max && n < peer->read_max && !peer->out.empty()) {
                 buf[n++] = peer->out.front();
                 peer->out.pop_front();
             }

@@ -222,6 +222,74 @@ TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
     }
 }
 
+// Entries that end exactly at the end of the buffer: an empty data packet
+// still needs room for its length word, and nothing behind the last byte
+// is ever written or read into.
+TEST_F(ReceiveNextTest, TransfersThatReachTheEndOfTheBuffer) {
+    struct Case {
+        const char* what;
+        void (*script)(ReceiveNextTest* t);
+        int calls;      // receive_next calls before the one checked
+        int16_t want;
+    };
+    const Case cases[] = {
+        {"backup whose empty blocks end at the last byte",
+         [](ReceiveNextTest* t) {
+             Bytes header(42992, 0);
+             header[2] = 0x1D;
+             t->offer(header);
+             t->peer.pc(pc_cts());
+             t->peer.calc(calc_ack());
+             for (int i = 0; i < 3; ++i) {
+                 t->peer.calc(packet(0x15));
+                 t->peer.pc(pc_ack());
+             }
+         },
+         1, R_OK},
+        {"backup whose second empty block has no room",
+         [](ReceiveNextTest* t) {
+             Bytes header(42996, 0);
+             header[2] = 0x1D;
+             t->offer(header);
+             t->peer.pc(pc_cts());
+             t->peer.calc(calc_ack());
+             t->peer.calc(packet(0x15));
+             t->peer.pc(pc_ack());
+             t->peer.calc(packet(0x15));
+         },
+         1, R_RECEIVE_FAIL},
+        {"offer after an empty variable that ends at the last byte",
+         [](ReceiveNextTest* t) {
+             t->offer(var_header(4, "A", 42982));
+             t->data(Bytes(42982, 1));
+             t->offer(var_header(4, "B", 0));
+             t->peer.pc(pc_cts());
+             t->peer.calc(calc_ack());
+             t->peer.calc(packet(0x15));
+             t->peer.pc(pc_ack());
+             t->peer.calc(packet(0x06, var_header(4, "C", 0)));
+         },
+         2, R_RECEIVE_FAIL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        peer.~Peer();
+        new (&peer) Peer();
+        peer.read_max = 1;   // packets longer than the serial ring arrive at the line's pace
+        c.script(this);
+        peer.attach();
+        for (int i = 0; i < c.calls; ++i) ASSERT_EQ(receive_next(), R_OK);
+        EXPECT_EQ(receive_next(), c.want);
+        EXPECT_EQ(peer.pc_log, peer.pc_expected());
+        EXPECT_EQ(peer.breaks > 0, c.want != R_OK);
+        if (c.want == R_OK) {
+            EXPECT_EQ(g_receiver.pending, 0);
+            EXPECT_EQ(g_receiver.write_pos, DATA_BUFFER_SIZE);
+        }
+    }
+}
+
 TEST_F(ReceiveNextTest, EscapeWhileWaitingForAnOffer) {
     peer.attach();
     g_abort_armed = 1;
