@@ -29,6 +29,7 @@ void eps_build(const char* name, const EpsStamp* stamp, const uint8_t* lcd, uint
 void eps_set_title(uint8_t* file, const char* name);
 
 // Writes the EPS file of a calculator image under name (a buffer of at least
-// 13 bytes that a rename changes), showing a new name on status-window row
-// row; gives a result code.
-int16_t write_eps(char* name, const uint8_t* lcd, int row);
+// 13 bytes that a rename changes), showing a new name on status-window line
+// line and storing it as the name of StatusRow status_row (the first row
+// unless the caller shows the image on another); gives a result code.
+int16_t write_eps(char* name, const uint8_t* lcd, int line, int status_row = 0);

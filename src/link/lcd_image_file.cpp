@@ -53,22 +53,24 @@ static int16_t image_write_temp(const uint8_t* bytes, size_t n, char* temp, size
         disk_error_dialog(IMAGE_BEEP, true);
         return R_DISK_ERROR;
     }
-    return got < 0 ? R_CANNOT_OPEN : R_DISK_FULL;
+    return R_DISK_FULL;   // fewer bytes reached the disk than the file needs
 }
 
 // Asks for a new base name and applies it. Gives R_OK or R_SKIPPED.
-static int16_t image_rename(char* name, const char* ext, int line) {
+static int16_t image_rename(char* name, const char* ext, int line, int status_row) {
     char typed[VAR_NAME_MAX + 1];
     if (prompt_file_name(typed) != 0) return R_SKIPPED;
     status_line_name(line, typed);
-    std::memset(g_status_rows[0].name, 0, sizeof g_status_rows[0].name);
-    std::memcpy(g_status_rows[0].name, typed, std::strlen(typed));
+    StatusRow& row = g_status_rows[status_row];
+    std::memset(row.name, 0, sizeof row.name);
+    std::memcpy(row.name, typed, std::strlen(typed));
     std::strcpy(name, typed);
     std::strcat(name, ext);
     return R_OK;
 }
 
-int16_t lcd_image_save(char* name, const char* ext, uint8_t* bytes, size_t n, int line, LcdRetitle retitle) {
+int16_t lcd_image_save(char* name, const char* ext, uint8_t* bytes, size_t n, int line, int status_row,
+                       LcdRetitle retitle) {
     bool overwrite = false;
     for (;;) {
         char disk[16];
@@ -90,7 +92,7 @@ int16_t lcd_image_save(char* name, const char* ext, uint8_t* bytes, size_t n, in
                 overwrite = true;
                 continue;
             }
-            int16_t r = image_rename(name, ext, line);
+            int16_t r = image_rename(name, ext, line, status_row);
             if (r != R_OK) return r;
             continue;
         }

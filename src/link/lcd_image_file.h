@@ -13,9 +13,10 @@
 
 // Writes n bytes as the file name (a buffer of at least 13 bytes, changed
 // by a rename, which appends ext, ".tif" or ".eps"); a new name is drawn on
-// status-window line line and stored as the name of the first StatusRow.
+// status-window line line and stored as the name of StatusRow status_row.
 // retitle (when given) puts the final name into the bytes before they are
 // written. Gives R_OK, R_SKIPPED, R_NOT_ACCEPTED, R_CANNOT_OPEN,
 // R_DISK_FULL or R_DISK_ERROR.
 using LcdRetitle = void (*)(uint8_t* bytes, const char* name);
-int16_t lcd_image_save(char* name, const char* ext, uint8_t* bytes, size_t n, int line, LcdRetitle retitle);
+int16_t lcd_image_save(char* name, const char* ext, uint8_t* bytes, size_t n, int line, int status_row,
+                       LcdRetitle retitle);

@@ -195,10 +195,10 @@ static int16_t receive_store_screen(int row, uint16_t pos) {
     std::strcpy(name, r.name);
     if (choice == PRTSCRN_TIFF) {
         std::strcat(name, ".TIF");
-        return write_tiff(name, image, receive_line(row));
+        return write_tiff(name, image, receive_line(row), row);
     }
     std::strcat(name, ".EPS");
-    return write_eps(name, image, receive_line(row));
+    return write_eps(name, image, receive_line(row), row);
 }
 
 // True for the results after which no further row is stored.

@@ -144,16 +144,28 @@ TEST_F(CopyDisplayTest, EmptyReplyKeepsTheLastImage) {
     EXPECT_EQ(status_text(before_escape(), 1, 21, 15), "Done           ");
 }
 
-// A disk that fills up half-way leaves the old file as it was.
+// A disk that fills up half-way, or a write that fails without a critical
+// error, leaves the old file as it was: the bytes written fall short.
 TEST_F(CopyDisplayTest, FullDiskKeepsTheOldFile) {
-    Bytes old(10, 'x');
-    dir->write("COPYDISP.EPS", old);
-    answers_screen(peer, image_with(2));
-    dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 3000);
-    run("E", {KEY_F1, KEY_ENTER, kbd_code_for_char('O')});
-    EXPECT_EQ(dir->read("COPYDISP.EPS"), old);
-    EXPECT_EQ(dir->names(), (std::vector<std::string>{"COPYDISP.EPS"}));
-    EXPECT_EQ(status_text(before_escape(), 0, 21, 15), "Disk is Full   ");
+    const struct {
+        int err;
+        long after;
+    } cases[] = {{ENOSPC, 3000}, {EINVAL, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        TearDown();
+        peer.~Peer();
+        new (&peer) Peer();
+        SetUp();
+        Bytes old(10, 'x');
+        dir->write("COPYDISP.EPS", old);
+        answers_screen(peer, image_with(2));
+        dosfile_fail_next(DOSFILE_OP_WRITE, c.err, c.after);
+        run("E", {KEY_F1, KEY_ENTER, kbd_code_for_char('O')});
+        EXPECT_EQ(dir->read("COPYDISP.EPS"), old);
+        EXPECT_EQ(dir->names(), (std::vector<std::string>{"COPYDISP.EPS"}));
+        EXPECT_EQ(status_text(before_escape(), 0, 21, 15), "Disk is Full   ");
+    }
 }
 
 // A write error is a critical error: the Cancel-only dialog, then "Disk error".

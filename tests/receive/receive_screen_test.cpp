@@ -197,6 +197,21 @@ TEST_F(ReceiveScreenTest, PrintScreenImageToTiffEpsOrSkipped) {
     }
 }
 
+// A print-screen image behind another variable, renamed because its file
+// exists: the new name belongs to the image's own row.
+TEST_F(ReceiveScreenTest, RenamedPrintScreenImageKeepsTheOtherRows) {
+    dir->write("PRTSCRN.TIF", Bytes(10, 'x'));
+    sends_variable(peer, kReal.header(), kReal.data);
+    sends_variable(peer, var_header(0x14, "PRTSCRN", 1024), Bytes(1024, 0));
+    run("F", {kbd_code_for_char('T'), kbd_code_for_char('R'), kbd_code_for_char('S'), kbd_code_for_char('H'),
+              kbd_code_for_char('O'), kbd_code_for_char('T'), KEY_ENTER});
+    EXPECT_EQ(dir->names(), (std::vector<std::string>{"PRTSCRN.TIF", "SHOT.TIF", "X.47N"}));
+    EXPECT_STREQ(g_status_rows[0].name, "X");
+    EXPECT_STREQ(g_status_rows[1].name, "SHOT");
+    EXPECT_EQ(name(1), "SHOT    ");
+    EXPECT_EQ(status(1), "Done           ");
+}
+
 // A variable of a type no file can hold is refused like a backup; what came
 // before it is stored.
 TEST_F(ReceiveScreenTest, TypeWithoutAFileKindIsRefused) {
