@@ -24,6 +24,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/charset.h"
@@ -300,7 +301,9 @@ int term_start_fds(int in_fd, int out_fd, const char* term_type, bool* mono, cha
     if (!g_term.screen) {
         std::fclose(g_term.in);
         std::fclose(g_term.out);
-        std::snprintf(message, size, "The terminal type \"%s\" is unknown.", term_type ? term_type : "");
+        // A null type means $TERM: name what the user has set.
+        const char* shown = term_type ? term_type : std::getenv("TERM");
+        std::snprintf(message, size, "The terminal type \"%s\" is unknown.", shown ? shown : "");
         return -1;
     }
     set_term(g_term.screen);
