@@ -12,6 +12,7 @@
 #include "link/eps_writer.h"
 #include "link/lcd_image.h"
 #include "link/link.h"
+#include "link/port_boxes.h"
 #include "link/receive_screen.h"
 #include "link/result.h"
 #include "link/serial.h"
@@ -148,7 +149,7 @@ uint16_t run_copydisplay_screen() {
     int destination = menus_pull(MENU_COPYDISPLAY);
     if (destination < 0) return menus_sideways();
     if (destination > COPY_EPS) return 0;
-    if (!receive_link_usable()) return 0;
+    if (port_check_with_boxes() != 0) return 0;
     receive_key_bar("Copy Display to", g_copy_destinations[destination].bar);
     bar_key(2, "F1-Copy Display", 5, "C");
     status_window_open();

@@ -47,11 +47,13 @@ static const char* const g_receive_destinations[] = {"a Group File", "the Printe
 
 // Rows for variables; the last two places are kept for a group's closing rows.
 constexpr int RECEIVE_ROWS_MAX = STATUS_ROWS_MAX - 2;
+static_assert(RECEIVE_ROWS_MAX == 500, "the notice of a full table names the number");
 
 struct ReceiveJob {
     int destination;
     int rows;          // StatusRows in use
     uint16_t end;      // end of the received entries in the data buffer
+    bool rows_full;    // a variable was refused because no row was left for it
 };
 
 // The status-window line of a row, or -1 when it is scrolled away.
@@ -112,6 +114,7 @@ static bool receive_transfer(ReceiveJob* job) {
         bool refuse = kind < 0 || (kind == KIND_BACKUP && job->destination != TO_FILES);
         if (job->rows == RECEIVE_ROWS_MAX) {
             link_refuse();   // no row left to show it: the calculator is told at once
+            job->rows_full = true;
             return false;
         }
         int row = receive_add_row(job, R_RECEIVED, kind, 0, g_receiver.display_name);
@@ -123,6 +126,19 @@ static bool receive_transfer(ReceiveJob* job) {
             return false;
         }
     }
+}
+
+// Tells the user that the variables beyond the last row were refused, and
+// waits for a key.
+static void receive_rows_full_box() {
+    bell(0);
+    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
+    win_print(g_win_error, 3, 1, WHITE, RED, "Only 500 variables can be received");
+    win_print(g_win_error, 3, 2, WHITE, RED, "at one time; the rest were refused.");
+    win_print(g_win_error, 6, 4, WHITE, RED, "Press any key to continue.");
+    win_show(g_win_error, 20, 14, 1);
+    keycode_read();
+    win_hide(g_win_error);
 }
 
 // True when the entry's own name could not name a file.
@@ -316,18 +332,6 @@ static void receive_list_rows(const ReceiveJob* job) {
     list_draw_rows();
 }
 
-bool receive_link_usable() {
-    if (!g_port_ready) {
-        port_unavailable_box(g_com_port);
-        return false;
-    }
-    if (serial_cable_ok() != 0) {
-        cable_box();
-        return false;
-    }
-    return true;
-}
-
 void receive_key_bar(const char* title, const char* destination) {
     bar_clear();
     bar_title(title);
@@ -337,15 +341,15 @@ void receive_key_bar(const char* title, const char* destination) {
 
 uint16_t run_receive_screen() {
     int destination = menus_pull(MENU_RECEIVE);
+    serial_flush();
     if (destination < 0) return menus_sideways();
     if (destination > TO_FILES) return 0;
-    serial_flush();
-    if (!receive_link_usable()) return 0;
+    if (port_check_with_boxes() != 0) return 0;
     receive_key_bar("Receive Data to", g_receive_destinations[destination]);
     list_state_save();
     status_window_open();
 
-    ReceiveJob job{destination, 0, 0};
+    ReceiveJob job{destination, 0, 0, false};
     g_list.top = 0;
     receive_box("READY for data...");
     abort_arm();
@@ -357,6 +361,7 @@ uint16_t run_receive_screen() {
         bool failed = receive_transfer(&job);
         win_hide(g_win_info);
         if (job.rows > 0) receive_list_rows(&job);
+        if (job.rows_full) receive_rows_full_box();
         if (failed) {
             serial_flush();
             serial_pause();

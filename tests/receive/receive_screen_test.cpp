@@ -227,6 +227,29 @@ TEST_F(ReceiveScreenTest, TypeWithoutAFileKindIsRefused) {
     EXPECT_EQ(status(1), "Not Accepted   ");
 }
 
+// The status table has room for 500 variables: the 501st is refused (the
+// calculator stops there), a notice says so, and the 500 are stored.
+TEST_F(ReceiveScreenTest, FiveHundredAndFirstVariableIsRefusedWithANotice) {
+    Bytes entries;
+    for (int i = 1; i <= 500; ++i) {
+        const Var v = {0, "V" + std::to_string(i), kReal.data};
+        sends_variable(peer, v.header(), v.data);
+        Bytes e = v.entry();
+        entries.insert(entries.end(), e.begin(), e.end());
+    }
+    peer.calc(packet(0x06, var_header(0, "V501", 10)));
+    peer.pc(pc_ack());
+    peer.pc(pc_refusal());
+    peer.calc(calc_ack());
+    hx_on_wait(1, [](const HxScreen& s) { EXPECT_GE(s.find("Only 500 variables can be received"), 0); });
+    run("G", {KEY_ENTER, kbd_code_for_char('G'), kbd_code_for_char('R'), kbd_code_for_char('P'), KEY_ENTER});
+    ASSERT_EQ(dir->names(), (std::vector<std::string>{"GRP.47G"}));
+    EXPECT_EQ(fx_section(dir->read("GRP.47G")), entries);
+    EXPECT_EQ(name(14), "V500    ");
+    EXPECT_EQ(name(16), "GRP     ");
+    EXPECT_EQ(status(16), "Done           ");
+}
+
 // A print-screen variable shorter than a screen is blank where it ends.
 TEST_F(ReceiveScreenTest, ShortPrintScreenImageIsBlankBeyondItsData) {
     Bytes part(100, 0xFF), whole(1024, 0);
@@ -246,6 +269,16 @@ TEST_F(ReceiveScreenTest, ChecksumErrorInTheSecondVariableStoresNothing) {
     EXPECT_EQ(status(0), "Received       ");
     EXPECT_EQ(status(1), "Transmit error ");
     EXPECT_EQ(status_text(results(), 2, 0, 36), std::string(36, ' '));
+}
+
+// Leaving the pull-down still empties what the line held.
+TEST_F(ReceiveScreenTest, EscapeInThePullDownEmptiesTheLine) {
+    peer.calc({0x85, 0x06, 0x07});
+    peer.attach();
+    hx_key(KEY_ESC);
+    EXPECT_EQ(run_receive_screen(), 0);
+    EXPECT_EQ(serial_waiting(), 0);
+    EXPECT_TRUE(peer.pc_log.empty());
 }
 
 TEST_F(ReceiveScreenTest, EscapeInTheReadyBoxReceivesNothing) {
