@@ -311,7 +311,8 @@ static void receive_store_rows(ReceiveJob* job, const char* word, int16_t (*stor
     }
 }
 
-// Prints the received variables as they are laid out in the listings.
+// Prints the received variables as they are laid out in the listings. When
+// the end of the job says its output was lost, no row printed in it is done.
 static void receive_to_printer(ReceiveJob* job) {
     g_lines_on_page = 0;
     receive_store_rows(job, "Printing", receive_print_row);
@@ -319,7 +320,10 @@ static void receive_to_printer(ReceiveJob* job) {
         print_page_end();
         g_lines_on_page = 0;
     }
-    printer_end_job();
+    if (printer_end_job() == 0) return;
+    g_printer_needs_init = 1;
+    for (int row = 0; row < job->rows; ++row)
+        if (g_status_rows[row].status == R_OK) receive_set(row, R_PRINTER);
 }
 
 // Puts the list state on the status rows and draws them.

@@ -119,6 +119,19 @@ TEST_F(ReceiveScreenTest, ToThePrinterAsListings) {
     EXPECT_EQ(status(1), "Done           ");
 }
 
+// A job whose output the printer's spooler lost is no success.
+TEST_F(ReceiveScreenTest, LostPrintJobShowsPrinterErrors) {
+    sends_variable(peer, kString.header(), kString.data);
+    sends_variable(peer, kReal.header(), kReal.data);
+    sends_eot(peer);
+    g_recording.close_result = -1;
+    run("P", {});
+    EXPECT_EQ(g_recording.jobs_closed, 1);
+    EXPECT_EQ(status(0), "Printer error  ");
+    EXPECT_EQ(status(1), "Printer error  ");
+    EXPECT_EQ(g_printer_needs_init, 1);
+}
+
 TEST_F(ReceiveScreenTest, BackupToIndividualFiles) {
     const Bytes blocks[] = {Bytes(30, 1), Bytes(700, 2), Bytes(5, 3)};
     const Bytes header = backup_header();
