@@ -230,6 +230,25 @@ TEST(EpsFile, TitleDateTimeAndHexLines) {
     EXPECT_EQ(text.substr(EPS_HEAD_BYTES + 5 * 3, 3), " 05");
 }
 
+// The lines whose tabs and trailing blanks are easy to lose, each whole
+// between its CR LF and the next.
+TEST(EpsFile, FixedTextKeepsItsTabsAndTrailingBlanks) {
+    std::vector<uint8_t> lcd(LCD_BYTES, 0);
+    std::vector<uint8_t> f(EPS_FILE_BYTES);
+    eps_build("", &kStamp, lcd.data(), f.data());
+    std::string text(f.begin(), f.end());
+    const char* const lines[] = {
+        "%%Title:             ",
+        "   /ScreenImage \t\t     % Image is 128 pixels per row, 64 rows.",
+        "   %\t     POSTSCRIPT printer, remove the PERCENT SIGN preceeding",
+        "   %\t     the following SHOWPAGE directive.",
+        "      concatprocs                          ",
+        "   ",
+    };
+    for (const char* line : lines) EXPECT_NE(text.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
+    EXPECT_EQ(text.substr(EPS_TITLE_AT - 9, 9), "%%Title: ");
+}
+
 TEST(EpsFile, ShortNameIsPaddedToTwelve) {
     std::vector<uint8_t> lcd(LCD_BYTES, 0);
     std::vector<uint8_t> f(EPS_FILE_BYTES);
