@@ -110,6 +110,47 @@ TEST_F(CopyDisplayTest, MoreThanSeventeenCopiesScroll) {
     EXPECT_EQ(images, 12);
 }
 
+// The printer copies: the large size, a printer left off line, and Escape
+// while a busy printer holds the job.
+TEST_F(CopyDisplayTest, PrinterCopiesAndTheirFailures) {
+    struct Case {
+        const char* menu;
+        bool offline, busy;
+        const char* status;
+        int images;
+    } cases[] = {{"L", false, false, "Done           ", 1},
+                 {"S", true, false, "Printer error  ", 0},
+                 {"L", false, true, "User abort     ", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        TearDown();
+        peer.~Peer();
+        new (&peer) Peer();
+        SetUp();
+        g_printer_needs_init = 0;
+        answers_screen(peer, image_with(3));
+        if (c.offline) g_recording.online_at_ms = UINT64_MAX;
+        if (c.busy) g_recording.busy_until_ms = UINT64_MAX;
+        peer.attach();
+        hx_text(c.menu);
+        hx_key(KEY_F1);
+        if (c.offline) hx_key(KEY_ESC);   // gives up in the not-ready dialog
+        if (c.busy) hx_key_armed(KEY_ESC, 1000);
+        hx_key(KEY_ESC);
+        EXPECT_EQ(run_copydisplay_screen(), 0);
+        EXPECT_EQ(hx_keys_left(), 0u);
+        EXPECT_EQ(status_text(before_escape(), 0, 21, 15), c.status);
+        int images = 0;
+        for (const PrintedItem& item : printed_items(g_recording.bytes, 0))
+            if (item.kind == PRINTED_IMAGE) {
+                ++images;
+                EXPECT_TRUE(item.large);
+            }
+        EXPECT_EQ(images, c.images);
+        EXPECT_EQ(g_printer_needs_init, c.busy ? 1 : 0);
+    }
+}
+
 TEST_F(CopyDisplayTest, OverwriteReplacesAndRenameLandsInCapitals) {
     dir->write("COPYDISP.TIF", Bytes(10, 'x'));
     Bytes first = image_with(5), second = image_with(9);
