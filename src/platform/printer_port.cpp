@@ -153,6 +153,10 @@ static void target_poll_spooler(PrinterTarget* t) {
 
 static uint8_t target_status(void* ctx) {
     auto* t = static_cast<PrinterTarget*>(ctx);
+    // A target that could not be opened is tried again at every look, so a
+    // printer switched on (or a directory made) while the not-ready box
+    // waits counts at the next key; nothing of the job can have gone out.
+    if (t->open && t->kind == PT_BROKEN) t->open = false;
     target_open(t);
     switch (t->kind) {
     case PT_NONE:

@@ -14,7 +14,8 @@
 //     an I/O error;
 //   - empty: no printer; the status says not selected.
 // The target is opened by the first status read or byte of a job and closed
-// by printer_port_close() at the job's end.
+// by printer_port_close() at the job's end; one that cannot be opened is
+// tried again at every status read.
 //
 // The status byte keeps the BIOS meaning of bits 01h (time-out), 08h (I/O
 // error), 10h (selected) and 20h (out of paper). A byte that the target

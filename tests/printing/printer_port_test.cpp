@@ -3,9 +3,14 @@
 // command that prints, fails or ends early. Real time and real processes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
@@ -63,6 +68,40 @@ TEST_F(PrinterPortTest, TargetsThatCannotPrint) {
         printer_port_close();
     }
     EXPECT_FALSE(dir.exists("no"));
+}
+
+TEST_F(PrinterPortTest, ATargetThatAppearsWhileNotReadyIsReadyAtTheNextLook) {
+    // The not-ready box reads the status again after each key: a printer
+    // switched on (a FIFO that gets its reader) or a directory made in the
+    // meantime must count from then on, within the same job.
+    std::string fifo = file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = -1;
+    struct Case {
+        std::string target;
+        std::function<void()> make_ready;
+        std::string output;   // the file that receives the bytes, "" for the FIFO
+    } cases[] = {
+        {fifo, [&] { reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); }, ""},
+        {file("later/out.prn"), [&] { mkdir(file("later").c_str(), 0700); }, "later/out.prn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        target(c.target);
+        EXPECT_NE(printer_port_status(), PRN_SELECTED);
+        c.make_ready();
+        EXPECT_EQ(printer_port_status(), PRN_SELECTED);
+        EXPECT_EQ(send("ok"), PRN_SELECTED);
+        EXPECT_EQ(printer_port_close(), 0);
+        if (!c.output.empty()) {
+            EXPECT_EQ(dir.read(c.output), (Bytes{'o', 'k'}));
+        }
+    }
+    ASSERT_GE(reader, 0);
+    char got[4] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 2);
+    EXPECT_STREQ(got, "ok");
+    close(reader);
 }
 
 TEST_F(PrinterPortTest, ACharacterDeviceWithoutPrinterLinesIsReady) {
