@@ -3,6 +3,9 @@
 // page breaks, and the PNG file.
 #include "printing_fixture.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <fstream>
 
 #include "printing/printer_font.h"
@@ -101,6 +104,12 @@ TEST_F(PrnRasterTest, PagesBreakAtFormFeedsAndAtTheEndOfThePaper) {
         EXPECT_EQ(pages.size(), c.pages);
     }
     EXPECT_EQ(prn_guess_type(g_recording.bytes.data(), g_recording.bytes.size()), 0);
+
+    // The preview stops at the page whose picture it could not write.
+    int handed = 0;
+    auto stop_after_first = [](const PrnPage&, void* ctx) { return ++*static_cast<int*>(ctx) < 1; };
+    EXPECT_FALSE(prn_render_pages(g_recording.bytes.data(), g_recording.bytes.size(), 0, stop_after_first, &handed));
+    EXPECT_EQ(handed, 1);
 }
 
 TEST_F(PrnRasterTest, PagesAreWrittenAsPng) {
@@ -115,4 +124,27 @@ TEST_F(PrnRasterTest, PagesAreWrittenAsPng) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
     EXPECT_EQ(prn_write_png(pages[0], PRN_EPSON_DPI, (dir.path() + "/no/such/page.png").c_str()), -1);
+
+    // A write that fails half-way (the file size limit stands in for a full
+    // disk) leaves the picture that was there, and no part of the new one.
+    PrnPage noisy = pages[0];
+    uint32_t seed = 1;
+    for (uint8_t& dot : noisy.ink) {
+        seed = seed * 1103515245u + 12345u;
+        dot = static_cast<uint8_t>(seed >> 31);
+    }
+    struct sigaction ignore{}, old_action{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old_action);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 20000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    int result = prn_write_png(noisy, PRN_EPSON_DPI, path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    sigaction(SIGXFSZ, &old_action, nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(dir.read("page.png"), png);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"page.png"}));
 }

@@ -15,6 +15,28 @@
 
 #include "prn_raster.h"
 
+// Where the pages go and how far the writing got.
+struct PreviewOutput {
+    std::string prefix;
+    int dpi;
+    int pages;
+    bool failed;
+};
+
+// Writes one page as PREFIX-n.png and names it; false (stop) when it cannot.
+static bool preview_page(const PrnPage& page, void* ctx) {
+    auto* out = static_cast<PreviewOutput*>(ctx);
+    std::string path = out->prefix + "-" + std::to_string(out->pages + 1) + ".png";
+    if (prn_write_png(page, out->dpi, path.c_str()) != 0) {
+        std::fprintf(stderr, "prn2png: cannot write %s\n", path.c_str());
+        out->failed = true;
+        return false;
+    }
+    ++out->pages;
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
 static void usage(FILE* out) {
     std::fprintf(out,
                  "usage: prn2png [--epson | --laserjet] INPUT [OUTPUT_PREFIX]\n"
@@ -62,19 +84,12 @@ int main(int argc, char** argv) {
         size_t slash = prefix.find_last_of('/');
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) prefix.resize(dot);
     }
-    std::vector<PrnPage> pages = prn_render(bytes.data(), bytes.size(), type);
-    if (pages.empty()) {
+    PreviewOutput output = {prefix, type == 1 ? PRN_LASERJET_DPI : PRN_EPSON_DPI, 0, false};
+    prn_render_pages(bytes.data(), bytes.size(), type, preview_page, &output);
+    if (output.failed) return 1;
+    if (output.pages == 0) {
         std::fprintf(stderr, "prn2png: %s prints nothing\n", names[0].c_str());
         return 1;
-    }
-    int dpi = type == 1 ? PRN_LASERJET_DPI : PRN_EPSON_DPI;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        std::string path = prefix + "-" + std::to_string(i + 1) + ".png";
-        if (prn_write_png(pages[i], dpi, path.c_str()) != 0) {
-            std::fprintf(stderr, "prn2png: cannot write %s\n", path.c_str());
-            return 1;
-        }
-        std::printf("%s\n", path.c_str());
     }
     return 0;
 }

@@ -2,9 +2,13 @@
 #include "prn_raster.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "printing/printer_stream.h"
 
@@ -13,13 +17,18 @@ namespace {
 constexpr int PAPER_WIDTH_IN10 = 85;    // 8.5 inches
 constexpr int PAPER_HEIGHT_IN = 11;
 
-// The paper being printed: the page in progress and the pages done.
+// The paper being printed: the page in progress; each finished page with
+// ink on it goes to the receiver and is dropped, until the receiver says stop.
 struct Paper {
     int width, height;
-    std::vector<PrnPage> done;
+    PrnPageSink sink;
+    void* ctx;
+    bool stopped = false;
     PrnPage page;
 
-    Paper(int dpi) : width(dpi * PAPER_WIDTH_IN10 / 10), height(dpi * PAPER_HEIGHT_IN) { fresh(); }
+    Paper(int dpi, PrnPageSink s, void* c) : width(dpi * PAPER_WIDTH_IN10 / 10), height(dpi * PAPER_HEIGHT_IN), sink(s), ctx(c) {
+        fresh();
+    }
     void fresh() {
         page = PrnPage();
         page.width = width;
@@ -34,7 +43,7 @@ struct Paper {
         page.marked = true;
     }
     void eject() {
-        if (page.marked) done.push_back(page);
+        if (page.marked && !stopped && !sink(page, ctx)) stopped = true;
         fresh();
     }
 };
@@ -52,12 +61,12 @@ void epson_columns(Paper* paper, int* x, int y, const PrnCommand& cmd, int width
     }
 }
 
-std::vector<PrnPage> render_epson(const uint8_t* bytes, size_t length) {
-    Paper paper(PRN_EPSON_DPI);
+bool render_epson(const uint8_t* bytes, size_t length, PrnPageSink sink, void* ctx) {
+    Paper paper(PRN_EPSON_DPI, sink, ctx);
     int x = 0, y = 0, spacing = 12;
     PrnReader reader = prn_reader(bytes, length);
     PrnCommand cmd;
-    while (prn_next(&reader, &cmd)) {
+    while (!paper.stopped && prn_next(&reader, &cmd)) {
         switch (cmd.op) {
         case PRN_OP_CR: x = 0; break;
         case PRN_OP_LF:
@@ -82,7 +91,7 @@ std::vector<PrnPage> render_epson(const uint8_t* bytes, size_t length) {
         }
     }
     paper.eject();
-    return paper.done;
+    return !paper.stopped;
 }
 
 // LaserJet: positions in 1/300 inch, drawn at half that.
@@ -92,8 +101,8 @@ constexpr int LJ_PAGE_UNITS = LJ_UNITS * PAPER_HEIGHT_IN;
 
 int lj_pixel(int units) { return units * PRN_LASERJET_DPI / LJ_UNITS; }
 
-std::vector<PrnPage> render_laserjet(const uint8_t* bytes, size_t length) {
-    Paper paper(PRN_LASERJET_DPI);
+bool render_laserjet(const uint8_t* bytes, size_t length, PrnPageSink sink, void* ctx) {
+    Paper paper(PRN_LASERJET_DPI, sink, ctx);
     int x = 0, y = LJ_TOP_MARGIN, dot = LJ_UNITS / 75, raster_x = 0;
     auto next_line = [&](int units) {
         y += units;
@@ -104,7 +113,7 @@ std::vector<PrnPage> render_laserjet(const uint8_t* bytes, size_t length) {
     };
     PrnReader reader = prn_reader(bytes, length);
     PrnCommand cmd;
-    while (prn_next(&reader, &cmd)) {
+    while (!paper.stopped && prn_next(&reader, &cmd)) {
         switch (cmd.op) {
         case PRN_OP_CR: x = 0; break;
         case PRN_OP_LF: next_line(LJ_UNITS / 6); break;
@@ -134,13 +143,25 @@ std::vector<PrnPage> render_laserjet(const uint8_t* bytes, size_t length) {
         }
     }
     paper.eject();
-    return paper.done;
+    return !paper.stopped;
 }
 
 }  // namespace
 
+bool prn_render_pages(const uint8_t* bytes, size_t length, int printer_type, PrnPageSink sink, void* ctx) {
+    return printer_type == 1 ? render_laserjet(bytes, length, sink, ctx) : render_epson(bytes, length, sink, ctx);
+}
+
+// Keeps a copy of each page in the vector ctx points at.
+static bool prn_keep_page(const PrnPage& page, void* ctx) {
+    static_cast<std::vector<PrnPage>*>(ctx)->push_back(page);
+    return true;
+}
+
 std::vector<PrnPage> prn_render(const uint8_t* bytes, size_t length, int printer_type) {
-    return printer_type == 1 ? render_laserjet(bytes, length) : render_epson(bytes, length);
+    std::vector<PrnPage> pages;
+    prn_render_pages(bytes, length, printer_type, prn_keep_page, &pages);
+    return pages;
 }
 
 int prn_guess_type(const uint8_t* bytes, size_t length) {
@@ -153,16 +174,13 @@ int prn_guess_type(const uint8_t* bytes, size_t length) {
     return 0;
 }
 
-int prn_write_png(const PrnPage& page, int dpi, const char* path) {
-    FILE* out = std::fopen(path, "wb");
-    if (!out) return -1;
+// Writes the page as PNG to out; 0, or -1 when libpng or a write failed.
+static int prn_png_to(const PrnPage& page, int dpi, FILE* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(static_cast<size_t>(page.width));
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(out);
-        std::remove(path);
         return -1;
     }
     png_init_io(png, out);
@@ -177,5 +195,27 @@ int prn_write_png(const PrnPage& page, int dpi, const char* path) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(out) == 0 ? 0 : -1;
+    return 0;
+}
+
+// The picture is written under a temporary name beside path and renamed
+// over it only when complete, so a failed write leaves what was there.
+int prn_write_png(const PrnPage& page, int dpi, const char* path) {
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return -1;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    FILE* out = fdopen(fd, "wb");
+    if (!out) {
+        close(fd);
+        unlink(temp.c_str());
+        return -1;
+    }
+    int result = prn_png_to(page, dpi, out);
+    if (std::fclose(out) != 0) result = -1;
+    if (result == 0 && std::rename(temp.c_str(), path) != 0) result = -1;
+    if (result != 0) unlink(temp.c_str());
+    return result;
 }

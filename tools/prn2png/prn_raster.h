@@ -30,11 +30,20 @@ struct PrnPage {
     bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && ink[static_cast<size_t>(y) * width + x]; }
 };
 
-// Draws the stream for printer type 0 (Epson) or 1 (LaserJet).
+// Receives one finished page; gives false to stop the drawing.
+using PrnPageSink = bool (*)(const PrnPage& page, void* ctx);
+
+// Draws the stream for printer type 0 (Epson) or 1 (LaserJet), handing each
+// page with ink on it to sink as soon as it is finished, so that only one
+// page is held at a time; false when sink stopped it.
+bool prn_render_pages(const uint8_t* bytes, size_t length, int printer_type, PrnPageSink sink, void* ctx);
+
+// The same, keeping all the pages (for short jobs).
 std::vector<PrnPage> prn_render(const uint8_t* bytes, size_t length, int printer_type);
 
 // 1 when the stream holds LaserJet sequences, else 0.
 int prn_guess_type(const uint8_t* bytes, size_t length);
 
-// Writes a page as an 8-bit grey PNG (black dots on white) at its resolution; 0 or -1.
+// Writes a page as an 8-bit grey PNG (black dots on white) at its resolution;
+// 0, or -1 with the file that was at path left as it was.
 int prn_write_png(const PrnPage& page, int dpi, const char* path);
