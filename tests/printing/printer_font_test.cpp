@@ -1,7 +1,11 @@
 // printer_font_test.cpp: the printer font agrees with the screen font on
-// which codes draw something, and its frame pieces join.
+// which codes draw something and with the character map on which codes look
+// alike, and its frame pieces join.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/charset.h"
 #include "printing/printer_font.h"
 #include "ui/calcfont.h"
 
@@ -43,5 +47,26 @@ TEST(PrinterFontTest, FramePiecesJoinAcrossLines) {
         uint8_t edge = corner == 0xD8 || corner == 0xDC ? g_printer_font.glyphs[corner - 1][4]
                                                         : g_printer_font.glyphs[corner - 1][0];
         EXPECT_EQ(edge, g_printer_font.glyphs[0xDA - 1][0]) << std::hex << corner;
+    }
+}
+
+TEST(PrinterFontTest, CodesPrintAlikeExactlyWhereTheScreenShowsThemAlike) {
+    // The same code shows the same symbol on screen and paper: two codes
+    // that the character map gives one Unicode character print with one
+    // glyph, and two codes with one glyph have one stand-in on the screen.
+    auto same_glyph = [](int a, int b) {
+        return std::equal(g_printer_font.glyphs[a - 1], g_printer_font.glyphs[a - 1] + PRINTER_GLYPH_COLS,
+                          g_printer_font.glyphs[b - 1]);
+    };
+    for (int a = 1; a < 256; ++a) {
+        for (int b = a + 1; b < 256; ++b) {
+            auto ca = static_cast<uint8_t>(a), cb = static_cast<uint8_t>(b);
+            if (charset_unicode(ca) == charset_unicode(cb)) {
+                EXPECT_TRUE(same_glyph(a, b)) << std::hex << a << " and " << b << " are one character on screen";
+            }
+            if (same_glyph(a, b)) {
+                EXPECT_EQ(charset_ascii(ca), charset_ascii(cb)) << std::hex << a << " and " << b << " print alike";
+            }
+        }
     }
 }
