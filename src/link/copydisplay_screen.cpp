@@ -51,34 +51,6 @@ static void copy_put(int line, int col, const char* text) {
     win_print(g_win_status, 1 + col, 1 + line, LIGHTGRAY, BLACK, text);
 }
 
-// The file-name prompt with a proposed name in its field; gives 0 and the
-// name (at most 8 characters) or -1 for Escape.
-static int16_t copy_prompt_name(const char* proposal, char* out) {
-    Window* w = g_win_prompt;
-    win_clear(w, nullptr, WHITE, BLACK, ' ');
-    win_print(w, 4, 1, WHITE, BLACK, "Please enter the filename in the");
-    win_print(w, 4, 2, WHITE, BLACK, "space below.  Press ENTER when");
-    win_print(w, 4, 3, WHITE, BLACK, "completed or ESCAPE to cancel.");
-    char field[VAR_NAME_MAX];
-    std::memset(field, ' ', sizeof field);
-    std::memcpy(field, proposal, std::strlen(proposal));
-    char shown[VAR_NAME_MAX + 1];
-    std::memcpy(shown, field, VAR_NAME_MAX);
-    shown[VAR_NAME_MAX] = 0;
-    win_print(w, 10, 5, BLACK, LIGHTGRAY, shown);
-    win_show(w, 20, 14, 1);
-    auto accept = [](uint8_t c, int pos) {
-        if (c == ' ' || (c >= 'A' && c <= 'Z')) return true;
-        return ((c >= '0' && c <= '9') || c == '\'') && pos > 0;
-    };
-    FieldSpec spec{w, 10, 5, VAR_NAME_MAX,
-                   static_cast<uint16_t>(FIELD_UPPER | FIELD_BLANK_CLEARS | FIELD_RIGHT_TO_TEXT | FIELD_NEED_TEXT),
-                   accept};
-    if (field_edit(&spec, field) != 0) return -1;
-    field_text(field, VAR_NAME_MAX, out, VAR_NAME_MAX + 1);
-    return 0;
-}
-
 // Prints the image at the start of the data buffer. Gives a result code.
 static int16_t copy_print(int destination, int line) {
     if (printer_wait_ready() != 0) return R_PRINTER;
@@ -110,7 +82,7 @@ static int16_t copy_print(int destination, int line) {
 // Stores the image at the start of the data buffer as a file. Gives a result code.
 static int16_t copy_store(int destination, int line) {
     char name[FILE_NAME_SIZE];
-    if (copy_prompt_name("COPYDISP", name) != 0) return R_SKIPPED;
+    if (prompt_file_name(name, "COPYDISP") != 0) return R_SKIPPED;
     status_line_name(line, name);
     copy_put(line, 21, "Storing  ");
     std::strcat(name, destination == COPY_TIFF ? ".TIF" : ".EPS");

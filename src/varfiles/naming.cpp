@@ -181,7 +181,7 @@ static bool name_accept(uint8_t c, int pos) {
     return false;
 }
 
-int16_t prompt_file_name(char* out) {
+int16_t prompt_file_name(char* out, const char* proposal) {
     Window* w = g_win_prompt;
     win_clear(w, nullptr, WHITE, BLACK, ' ');
     win_print(w, 4, 1, WHITE, BLACK, "Please enter the filename in the");
@@ -189,8 +189,10 @@ int16_t prompt_file_name(char* out) {
     win_print(w, 4, 3, WHITE, BLACK, "completed or ESCAPE to cancel.");
     win_print(w, 10, 5, BLACK, LIGHTGRAY, "        ");
     win_show(w, 20, 14, 1);
+    // field_edit draws the field with its text before the first key.
     char field[VAR_NAME_MAX];
     std::memset(field, ' ', sizeof field);
+    if (proposal) std::memcpy(field, proposal, strnlen(proposal, VAR_NAME_MAX));
     FieldSpec spec{w, 10, 5, VAR_NAME_MAX,
                    static_cast<uint16_t>(FIELD_UPPER | FIELD_BLANK_CLEARS | FIELD_RIGHT_TO_TEXT | FIELD_NEED_TEXT),
                    name_accept};

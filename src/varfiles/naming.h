@@ -19,8 +19,10 @@ enum : int16_t { NAME_USABLE = 0, NAME_RESERVED = 1, NAME_INVALID = 2, NAME_NOT_
 enum : int16_t { CHOICE_OVERWRITE = 0, CHOICE_RENAME = 1, CHOICE_SKIP = 2, CHOICE_EXIT = 3 };
 
 // The name prompt: gives 0 and a name of 1 to 8 capitals, digits and
-// apostrophes in out (9 bytes), or -1 when the user pressed Escape.
-int16_t prompt_file_name(char* out);
+// apostrophes in out (9 bytes), or -1 when the user pressed Escape. The
+// field starts empty, or holds proposal (its first 8 characters) for the
+// user to take with Enter or edit.
+int16_t prompt_file_name(char* out, const char* proposal = nullptr);
 // Checks a name against the reserved names and the naming rules for a kind.
 int16_t check_name(const char* name, FileKind kind);
 // True when the name is empty or a byte lies outside 0x21 to 0x7E or is "/"

@@ -117,24 +117,34 @@ TEST_F(Dialogs, NameErrorDialogTextsAndChoices) {
 
 TEST_F(Dialogs, NamePromptFoldsFiltersAndNeedsText) {
     struct Case {
+        const char* proposal;   // the name the field starts with, or none
         std::initializer_list<uint16_t> keys;
         int16_t want;
         const char* name;
     } cases[] = {
-        {{'a', 'b', '1', '\'', 'c', KEY_ENTER}, 0, "AB1'C"},
-        {{'1', '\'', 'q', KEY_ENTER}, 0, "Q"},                       // no digit or apostrophe first
-        {{KEY_ENTER, 'z', KEY_ENTER}, 0, "Z"},                       // Enter on an empty field
-        {{'a', 'b', 'c', KEY_LEFT, KEY_LEFT, ' ', 'd', KEY_ENTER}, 0, "AD"},   // a blank clears to the end
-        {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', KEY_ENTER}, 0, "ABCDEFGI"},   // the last cell is retyped
-        {{'a', KEY_ESC}, -1, ""},
+        {nullptr, {'a', 'b', '1', '\'', 'c', KEY_ENTER}, 0, "AB1'C"},
+        {nullptr, {'1', '\'', 'q', KEY_ENTER}, 0, "Q"},                       // no digit or apostrophe first
+        {nullptr, {KEY_ENTER, 'z', KEY_ENTER}, 0, "Z"},                       // Enter on an empty field
+        {nullptr, {'a', 'b', 'c', KEY_LEFT, KEY_LEFT, ' ', 'd', KEY_ENTER}, 0, "AD"},   // a blank clears to the end
+        {nullptr, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', KEY_ENTER}, 0, "ABCDEFGI"},   // the last cell is retyped
+        {nullptr, {'a', KEY_ESC}, -1, ""},
+        {"COPYDISP", {KEY_ENTER}, 0, "COPYDISP"},                            // Enter takes the proposal
+        {"COPYDISP", {'x', KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, ' ', KEY_ENTER}, 0, "XOPY"},
+        {"COPYDISP", {' ', KEY_ENTER, 'n', KEY_ENTER}, 0, "N"},              // cleared: Enter is refused
+        {"TOOLONGNAME", {KEY_ENTER}, 0, "TOOLONGN"},                         // only 8 characters fit
+        {"COPYDISP", {KEY_ESC}, -1, ""},
     };
     for (const Case& c : cases) {
         size_t first = hx_keys_taken();
         for (uint16_t k : c.keys) hx_key(k < 0x80 ? kbd_code_for_char(static_cast<char>(k)) : k);
         char out[9] = "";
-        EXPECT_EQ(prompt_file_name(out), c.want) << c.name;
+        EXPECT_EQ(prompt_file_name(out, c.proposal), c.want) << c.name;
         EXPECT_STREQ(out, c.want == 0 ? c.name : "");
-        EXPECT_EQ(hx_at(first).text(DLG_COL + 4, DLG_ROW + 1, 32), "Please enter the filename in the");
+        const HxScreen& open = hx_at(first);
+        EXPECT_EQ(open.text(DLG_COL + 4, DLG_ROW + 1, 32), "Please enter the filename in the");
+        std::string shown = c.proposal ? std::string(c.proposal).substr(0, 8) : "";
+        EXPECT_EQ(open.text(DLG_COL + 10, DLG_ROW + 5, 8), shown + std::string(8 - shown.size(), ' ')) << c.name;
+        EXPECT_EQ(open.attr(DLG_COL + 17, DLG_ROW + 5), screen_attr(BLACK, LIGHTGRAY)) << c.name;
     }
     EXPECT_FALSE(hx_page().cursor.visible);
 }
