@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include "import/import.h"
-#include "platform/keyboard.h"
 #include "shell/hooks.h"
 #include "shell/keycode.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "varfiles/naming.h"
 
 static constexpr int FILE_FIELD = 12;
 static constexpr int NUMBER_FIELD = 3;
@@ -29,66 +29,33 @@ void import_reset_choices() {
     g_kind_choice = IMPORT_REAL;
 }
 
-// One item of a choice menu.
-struct ImportItem {
-    const char* text;
-    int hot;        // position of the hot letter
-    uint16_t key;   // the folded key that picks it
-};
-
-static void import_item_draw(const ImportItem& item, int row, bool highlighted) {
-    if (highlighted) {
-        win_print(g_win_choice, 4, row, BLACK, LIGHTGRAY, item.text);
-        return;
-    }
-    win_print(g_win_choice, 4, row, LIGHTGRAY, BLACK, item.text);
-    win_put_cell(g_win_choice, 4 + item.hot, row, BLACK, LIGHTGRAY, static_cast<uint8_t>(item.text[item.hot]));
-}
-
-// Runs a choice menu with its title, items from first_row on and the
-// remembered item start. Gives the chosen index, or -1 for Escape.
-static int import_choice(const char* title, const ImportItem* items, int n, int first_row, int start) {
+// Clears the choice window, writes the menu's title and runs the menu from
+// the remembered item start. Gives the chosen index, or -1 for Escape.
+static int import_choice(const char* title, const ChoiceLine* items, int n, int start) {
     win_clear(g_win_choice, nullptr, WHITE, BLACK, ' ');
     win_print(g_win_choice, 2, 1, WHITE, BLACK, title);
-    for (int i = 0; i < n; ++i) import_item_draw(items[i], first_row + i, i == start);
-    win_show(g_win_choice, 20, 14, 1);
-    int current = start;
-    int chosen = -2;
-    while (chosen == -2) {
-        uint16_t key = keycode_read();
-        if (key == KC_ESC) chosen = -1;
-        if (key == KC_ENTER) chosen = current;
-        for (int i = 0; i < n; ++i)
-            if (key == items[i].key) chosen = i;
-        if (key == KEY_UP || key == KEY_DOWN) {
-            import_item_draw(items[current], first_row + current, false);
-            current = (current + (key == KEY_DOWN ? 1 : n - 1)) % n;
-            import_item_draw(items[current], first_row + current, true);
-        }
-    }
-    win_hide(g_win_choice);
-    return chosen;
+    return choice_run(items, n, start, -1);
 }
 
 int16_t ask_import_structure() {
-    static const ImportItem items[] = {
-        {" Convert to a LIST file.         ", 14, 'L'},
-        {" Convert to a VECTOR file.       ", 14, 'V'},
-        {" Convert to a MATRIX file.       ", 14, 'M'},
-        {" EXIT, cancel Import.            ", 2, 'X'},
+    static const ChoiceLine items[] = {
+        {" Convert to a LIST file.         ", 2, 14, 'L'},
+        {" Convert to a VECTOR file.       ", 3, 14, 'V'},
+        {" Convert to a MATRIX file.       ", 4, 14, 'M'},
+        {" EXIT, cancel Import.            ", 5, 2, 'X'},
     };
-    int chosen = import_choice("Import an ASCII Delimited text file", items, 4, 2, g_structure_choice);
+    int chosen = import_choice("Import an ASCII Delimited text file", items, 4, g_structure_choice);
     g_structure_choice = static_cast<int16_t>(chosen < 0 ? IMPORT_STRUCTURE_EXIT : chosen);
     return g_structure_choice;
 }
 
 int16_t ask_number_kind() {
-    static const ImportItem items[] = {
-        {" REAL Numbers.                   ", 1, 'R'},
-        {" COMPLEX Numbers.                ", 1, 'C'},
-        {" EXIT, cancel Import.            ", 2, 'X'},
+    static const ChoiceLine items[] = {
+        {" REAL Numbers.                   ", 3, 1, 'R'},
+        {" COMPLEX Numbers.                ", 4, 1, 'C'},
+        {" EXIT, cancel Import.            ", 5, 2, 'X'},
     };
-    int chosen = import_choice("The Import data is stored as", items, 3, 3, g_kind_choice);
+    int chosen = import_choice("The Import data is stored as", items, 3, g_kind_choice);
     if (chosen < 0) {
         g_kind_choice = IMPORT_KIND_EXIT;
         return IMPORT_KIND_BACK;

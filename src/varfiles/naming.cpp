@@ -86,15 +86,7 @@ bool has_invalid_characters(const char* name) {
     return false;
 }
 
-// One choice line of a dialog: normal with its hot letter marked, or the
-// whole text highlighted.
-struct ChoiceLine {
-    const char* text;
-    int row;
-    int hot;        // position of the hot letter in the text
-    uint16_t key;   // the folded key that picks it
-};
-
+// Draws one choice line, normal with its hot letter marked or highlighted.
 static void choice_draw(const ChoiceLine& c, bool highlighted) {
     if (highlighted) {
         win_print(g_win_choice, 4, c.row, BLACK, LIGHTGRAY, c.text);
@@ -104,26 +96,31 @@ static void choice_draw(const ChoiceLine& c, bool highlighted) {
     win_put_cell(g_win_choice, 4 + c.hot, c.row, BLACK, LIGHTGRAY, static_cast<uint8_t>(c.text[c.hot]));
 }
 
-// Starts a dialog: the beep, the cleared window, the teletype at (1, 0).
+// Starts a naming dialog: the beep, the cleared window, the teletype at (1, 0).
 static void choice_begin() {
     bell(0);
     win_clear(g_win_choice, nullptr, WHITE, BLACK, ' ');
     win_goto(g_win_choice, 1, 0);
 }
 
-// Runs a dialog over choices[0..n) starting on index start; skip_index is
-// picked by Escape. Gives the chosen index.
-static int choice_run(const ChoiceLine* choices, int n, int start, int skip_index) {
+// The choice that key picks with current highlighted, or CHOICE_NOT_YET.
+static constexpr int CHOICE_NOT_YET = -2;
+static int choice_for_key(uint16_t key, const ChoiceLine* choices, int n, int current, int escape_choice) {
+    if (key == KC_ESC) return escape_choice;
+    if (key == KC_ENTER) return current;
+    for (int i = 0; i < n; ++i)
+        if (key == choices[i].key) return i;
+    return CHOICE_NOT_YET;
+}
+
+int choice_run(const ChoiceLine* choices, int n, int start, int escape_choice) {
     for (int i = 0; i < n; ++i) choice_draw(choices[i], i == start);
     win_show(g_win_choice, 20, 14, 1);
     int current = start;
-    int chosen = -1;
-    while (chosen < 0) {
+    int chosen = CHOICE_NOT_YET;
+    while (chosen == CHOICE_NOT_YET) {
         uint16_t key = keycode_read();
-        if (key == KC_ESC) chosen = skip_index;
-        if (key == KC_ENTER) chosen = current;
-        for (int i = 0; i < n; ++i)
-            if (key == choices[i].key) chosen = i;
+        chosen = choice_for_key(key, choices, n, current, escape_choice);
         if (key == KEY_UP || key == KEY_DOWN) {
             choice_draw(choices[current], false);
             current = (current + (key == KEY_DOWN ? 1 : n - 1)) % n;

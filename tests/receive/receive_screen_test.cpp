@@ -9,8 +9,10 @@
 
 #include "link/tiff_writer.h"
 #include "screen_fixture.h"
+#include "shell/hooks.h"
 #include "shell/screens.h"
 #include "support/printer_decode.h"
+#include "ui/screen.h"
 #include "varfiles/varfile.h"
 
 using namespace calc_peer;
@@ -208,6 +210,46 @@ TEST_F(ReceiveScreenTest, PrintScreenImageToTiffEpsOrSkipped) {
         EXPECT_EQ(kind(0), c.kind);
         EXPECT_EQ(status(0), c.status);
     }
+}
+
+// The print-screen question on its own: its lines and hot letters, its keys,
+// the choice it opens on (the last one made), and no beep.
+TEST_F(LinkScreenTest, PrtScrnQuestionKeysAndRememberedChoice) {
+    const char* const lines[] = {" A TIFF File.                ", " An EPS File.                ",
+                                 " SKIP, discard the data.     "};
+    const int hot[] = {3, 4, 1};
+    struct Case {
+        std::initializer_list<uint16_t> keys;
+        int16_t want;
+    } cases[] = {
+        {{KEY_ENTER}, PRTSCRN_TIFF},                       // TIFF at the first use
+        {{KEY_DOWN, KEY_ENTER}, PRTSCRN_EPS},
+        {{KEY_DOWN, KEY_DOWN, KEY_ENTER}, PRTSCRN_TIFF},   // down from SKIP wraps to TIFF
+        {{KEY_UP, KEY_ENTER}, PRTSCRN_SKIP},               // up from TIFF wraps to SKIP
+        {{'e'}, PRTSCRN_EPS},
+        {{KEY_ESC}, PRTSCRN_SKIP},
+        {{'x', KEY_F1, 't'}, PRTSCRN_TIFF},                // other keys are ignored
+    };
+    int16_t remembered = PRTSCRN_TIFF;
+    int bells = bell_count();
+    for (const Case& c : cases) {
+        size_t first = hx_keys_taken();
+        for (uint16_t k : c.keys) hx_key(k < 0x80 ? kbd_code_for_char(static_cast<char>(k)) : k);
+        EXPECT_EQ(prtscrn_dialog(), c.want);
+        const HxScreen& open = hx_at(first);
+        EXPECT_EQ(open.text(24, 15, 25), "Save the PrtScrn data to:");
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(lines[i]);
+            EXPECT_EQ(open.text(24, 17 + i, 29), lines[i]);
+            bool lit = i == remembered;
+            EXPECT_EQ(open.attr(24, 17 + i), lit ? screen_attr(BLACK, LIGHTGRAY) : screen_attr(LIGHTGRAY, BLACK));
+            EXPECT_EQ(open.attr(24 + hot[i], 17 + i), screen_attr(BLACK, LIGHTGRAY));
+        }
+        remembered = c.want;
+    }
+    EXPECT_EQ(bell_count(), bells);
+    EXPECT_EQ(hx_page().find("Save the PrtScrn data to:"), -1);
+    EXPECT_EQ(hx_keys_left(), 0u);
 }
 
 // A print-screen image behind another variable, renamed because its file
