@@ -1,13 +1,12 @@
 // varfile_save.cpp: writing new variable files and rewriting comments.
 //
-// A new file is written under a temporary name in the data directory and
-// takes its own name only when every byte is on the disk: a new name is
-// linked in (failing if a file of that name appeared meanwhile), an
-// overwritten file is replaced by a rename, so the old file stays whole
-// until the new one is complete and no half-written file is left behind.
+// A new file is checked, named with the user's help and handed to
+// store_new_file (store.h), which writes it under a temporary name and gives
+// it its own name only when every byte is on the disk, so the old file
+// stays whole until the new one is complete and no half-written file is
+// left behind.
 // A comment is rewritten in place (the first 53 bytes only); when that
 // write fails the old bytes are written back.
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +16,7 @@
 #include "shell/hooks.h"
 #include "varfiles/filelist.h"
 #include "varfiles/naming.h"
+#include "varfiles/store.h"
 #include "varfiles/varfile.h"
 
 static constexpr int SAVE_BEEP = 0;
@@ -90,27 +90,11 @@ static bool save_entry_name_invalid(const SaveJob* job) {
     return std::strlen(name) != n || has_invalid_characters(name);
 }
 
-// The name on disk: the name buffer with its letters in capitals.
-static void save_disk_name(const char* name, char* out, size_t size) {
-    size_t i = 0;
-    for (; name[i] && i + 1 < size; ++i) {
-        char c = name[i];
-        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
-    out[i] = 0;
-}
-
-// Writes the six parts of the file to a new temporary file. Gives R_OK and
-// the temporary name, or R_CANNOT_OPEN, R_DISK_FULL or R_DISK_ERROR (the
-// temporary file removed).
-static int16_t save_write_temp(const SaveJob* job, char* temp, size_t temp_size) {
-    int h;
-    for (;;) {
-        h = dosfile_create_temp(temp, temp_size);
-        if (h >= 0) break;
-        if (!g_crit_flag) return R_CANNOT_OPEN;
-        if (disk_error_dialog(SAVE_BEEP, false) != 0) return R_DISK_ERROR;
-    }
+// Writes the six parts of the file to the temporary file. Gives R_OK,
+// R_DISK_FULL, R_DISK_ERROR, or R_CANNOT_OPEN for an error without a
+// critical error.
+static int16_t save_write(void* ctx, int h) {
+    const SaveJob* job = static_cast<const SaveJob*>(ctx);
     char comment[COMMENT_SIZE];
     make_file_comment(job->kind, comment);
     uint8_t length_word[2], sum_word[2];
@@ -123,78 +107,17 @@ static int16_t save_write_temp(const SaveJob* job, char* temp, size_t temp_size)
     };
     const Part parts[6] = {{SIGNATURE_BLOCK, SIGNATURE_SIZE}, {comment, COMMENT_SIZE}, {length_word, 2},
                            {job->header, job->header_size}, {job->rest, job->rest_size}, {sum_word, 2}};
-    size_t written = 0;
-    bool crit = false;
     for (const Part& part : parts) {
         if (part.n == 0) continue;
         long got = dosfile_write(h, part.p, part.n);
-        if (got < 0) {
-            crit = g_crit_flag;
-            if (!crit) written = SIZE_MAX;   // an error DOS would not have reported: cannot write
-            break;
-        }
-        written += static_cast<size_t>(got);
-        if (static_cast<size_t>(got) != part.n) break;
-    }
-    if (!crit && written == job->length + VAR_FILE_OVERHEAD && dosfile_commit(h) != 0) {
-        crit = g_crit_flag;
-        if (!crit) written = 0;   // the disk refused the data at the commit: full
-    }
-    if (dosfile_close(h) != 0 && g_crit_flag) crit = true;
-    if (crit || written != job->length + VAR_FILE_OVERHEAD) {
-        dosfile_remove(temp);
-        if (crit) {
-            disk_error_dialog(SAVE_BEEP, true);
-            return R_DISK_ERROR;
-        }
-        return written == SIZE_MAX ? R_CANNOT_OPEN : R_DISK_FULL;
+        if (got < 0) return g_crit_flag ? R_DISK_ERROR : R_CANNOT_OPEN;
+        if (static_cast<size_t>(got) != part.n) return R_DISK_FULL;
     }
     return R_OK;
 }
 
-// Settles the file's name with the user and writes it. Gives a result code.
-static int16_t save_store(SaveJob* job) {
-    bool overwrite = false;
-    for (;;) {
-        char disk[16];
-        save_disk_name(job->name, disk, sizeof disk);
-        if (dosfile_is_device_name(disk)) return R_CANNOT_OPEN;
-        char real[DOSFILE_NAME_SIZE];
-        int exists;
-        for (;;) {
-            exists = dosfile_resolve(disk, real, sizeof real);
-            if (exists >= 0) break;
-            if (!g_crit_flag) return R_CANNOT_OPEN;
-            if (disk_error_dialog(SAVE_BEEP, false) != 0) return R_DISK_ERROR;
-        }
-        if (exists && !overwrite) {
-            int16_t choice = file_exists_dialog(job->name, false);
-            if (choice == CHOICE_SKIP) return R_SKIPPED;
-            if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
-            if (choice == CHOICE_OVERWRITE) {
-                overwrite = true;
-                continue;
-            }
-            int16_t r = save_rename(job);
-            if (r != R_OK) return r;
-            continue;
-        }
-        char temp[DOSFILE_NAME_SIZE];
-        int16_t r = save_write_temp(job, temp, sizeof temp);
-        if (r != R_OK) return r;
-        int moved = overwrite ? dosfile_replace(temp, disk) : dosfile_rename_new(temp, disk);
-        if (moved == 0) return R_OK;
-        bool crit = g_crit_flag;
-        int err = dosfile_error();
-        dosfile_remove(temp);
-        if (!overwrite && err == EEXIST) continue;   // the name was taken meanwhile: ask again
-        if (crit) {
-            disk_error_dialog(SAVE_BEEP, true);
-            return R_DISK_ERROR;
-        }
-        return R_CANNOT_OPEN;
-    }
-}
+// The rename of the file-exists dialog.
+static int16_t save_rename_job(void* ctx) { return save_rename(static_cast<SaveJob*>(ctx)); }
 
 int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind kind, int row, int line) {
     if (kind < 0 || kind >= KIND_LCD || row < 0 || row >= STATUS_ROWS_MAX) return R_INVALID_FILE;
@@ -237,7 +160,7 @@ int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind
     }
     // Range variables always carry the fixed name of their kind.
     if (is_range_kind(kind)) save_apply_name(&job, kind_range_name(kind), false);
-    return save_store(&job);
+    return store_new_file(StoreJob{name, false, save_write, save_rename_job, &job});
 }
 
 int16_t rewrite_comment(const char* name, const char* comment) {

@@ -1,0 +1,110 @@
+// store_test.cpp: storing a new file through the temporary file, driven
+// headless: the steps after the writes failing, and a name that is taken
+// while the file is written.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "link/result.h"
+#include "platform/dosfile.h"
+#include "platform/keyboard.h"
+#include "varfiles/store.h"
+#include "varfiles_hx.h"
+
+namespace {
+
+// A writer of fixed bytes that may put a file of the target name in place
+// while it writes, as another program could.
+struct Writer {
+    Bytes bytes = fx_bytes(300);
+    const FxDir* race_dir = nullptr;   // where the rival file appears, or none
+    int calls = 0;
+    static int16_t write(void* ctx, int handle) {
+        auto* w = static_cast<Writer*>(ctx);
+        ++w->calls;
+        if (w->race_dir && w->calls == 1) w->race_dir->write("OUT.DAT", {'r', 'i', 'v', 'a', 'l'});
+        long got = dosfile_write(handle, w->bytes.data(), w->bytes.size());
+        return got == static_cast<long>(w->bytes.size()) ? R_OK : R_DISK_FULL;
+    }
+    static int16_t rename(void*) { return R_SKIPPED; }
+};
+
+class Store : public VarfilesHx {
+protected:
+    char name[13];
+    Writer writer;
+    int16_t store(const char* file) {
+        std::strcpy(name, file);
+        return store_new_file(StoreJob{name, true, Writer::write, Writer::rename, &writer});
+    }
+};
+
+// A commit, close or rename that fails loses no data: a critical error shows
+// the Cancel-only dialog, any other failure is a full disk (or, for the
+// rename, a file that cannot be made); no temporary file is left and an
+// older file of the name stays as it was.
+TEST_F(Store, FailuresAfterTheWritesLeaveTheOldFileWhole) {
+    const Bytes old_file = {'o', 'l', 'd'};
+    struct Case {
+        int op, err;
+        int16_t want;
+        bool dialog;
+    } cases[] = {
+        {DOSFILE_OP_COMMIT, ENOSPC, R_DISK_FULL, false},   {DOSFILE_OP_COMMIT, EIO, R_DISK_ERROR, true},
+        {DOSFILE_OP_CLOSE, EDQUOT, R_DISK_FULL, false},    {DOSFILE_OP_CLOSE, EIO, R_DISK_ERROR, true},
+        {DOSFILE_OP_RENAME, EROFS, R_DISK_ERROR, true},    {DOSFILE_OP_RENAME, EPERM, R_CANNOT_OPEN, false},
+    };
+    for (bool over_old : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "op " << c.op << " errno " << c.err << " over_old " << over_old);
+            if (over_old) {
+                dir.write("OUT.DAT", old_file);
+                hx_key(kbd_code_for_char('o'));
+            }
+            if (c.dialog) hx_key(KEY_ENTER);   // Cancel, the only answer
+            size_t first = hx_keys_taken();
+            dosfile_fail_next(c.op, c.err, 0);
+            EXPECT_EQ(store("out.dat"), c.want);
+            EXPECT_EQ(hx_keys_left(), 0u);
+            if (c.dialog) {
+                const HxScreen& box = hx_at(first + over_old);
+                EXPECT_NE(box.find("A Disk Error Occurred on Drive"), -1);
+                EXPECT_EQ(box.find("Retry the operation."), -1);
+            }
+            if (over_old) {
+                EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
+                EXPECT_EQ(dir.read("OUT.DAT"), old_file);
+            } else {
+                EXPECT_TRUE(dir.names().empty());
+            }
+            dosfile_fail_clear();
+        }
+    }
+    EXPECT_FALSE(hx_ran_dry());
+    // With nothing failing the file lands under its name in capitals.
+    EXPECT_EQ(store("new.dat"), R_OK);
+    EXPECT_EQ(dir.read("NEW.DAT"), writer.bytes);
+}
+
+// A file of the name that appears while the new one is written is never
+// replaced unasked: the file-exists dialog comes again.
+TEST_F(Store, ANameTakenMeanwhileAsksAgain) {
+    writer.race_dir = &dir;
+    hx_key(kbd_code_for_char('s'));
+    EXPECT_EQ(store("OUT.DAT"), R_SKIPPED);
+    EXPECT_NE(hx_at(0).find("File  OUT.DAT  already exists."), -1);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
+    EXPECT_EQ(dir.read("OUT.DAT"), (Bytes{'r', 'i', 'v', 'a', 'l'}));
+
+    ::remove("OUT.DAT");
+    writer.calls = 0;
+    hx_key(kbd_code_for_char('o'));
+    EXPECT_EQ(store("OUT.DAT"), R_OK);
+    EXPECT_EQ(writer.calls, 2);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
+    EXPECT_EQ(dir.read("OUT.DAT"), writer.bytes);
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+}  // namespace
