@@ -5,32 +5,11 @@
 
 #include <string>
 
-#include "support/tmux_driver.h"
-#include "support/varfile_fixture.h"
+#include "support/tmux_program.h"
 
 namespace {
 
-class VarfilesInTmux : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    }
-    // The program in the data directory, with no serial line behind COM1
-    // to COM4 and a settings file of its own.
-    static std::string command(const FxDir& dir) {
-        std::string run = std::string(ZEVO_BINARY_DIR) + "/zevo47 --settings=" + dir.path() + "/settings.bin";
-        for (int port = 1; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + dir.path() + "/no-tty";
-        return run;
-    }
-    // Opens the Utilities item at index (from Home, Down index times).
-    static void utilities_item(const TmuxSession& s, int index) {
-        tmux_keys(s, {"F5"});
-        ASSERT_TRUE(tmux_wait_for(s, "Modify File Comment")) << tmux_capture(s);
-        tmux_keys(s, {"Home"});
-        for (int i = 0; i < index; ++i) tmux_keys(s, {"Down"});
-        tmux_keys(s, {"Enter"});
-    }
-};
+class VarfilesInTmux : public TmuxProgramTest {};
 
 TEST_F(VarfilesInTmux, CommentGroupAndUngroup) {
     FxDir dir;
@@ -40,29 +19,22 @@ TEST_F(VarfilesInTmux, CommentGroupAndUngroup) {
     dir.write("B.47S", b);
 
     TmuxSession s;
-    ASSERT_TRUE(tmux_start_shell(&s, command(dir), 80, 25, {"LC_ALL=C.UTF-8"}, dir.path().c_str()));
-    ASSERT_TRUE(tmux_wait_for(s, "F10-Exit")) << tmux_capture(s);
+    ASSERT_TRUE(tmux_program_start(&s, dir));
 
     // Modify File Comment: type over the start of A's comment.
-    utilities_item(s, 0);
-    ASSERT_TRUE(tmux_wait_for(s, "F1-Modify Comment")) << tmux_capture(s);
+    ASSERT_TRUE(tmux_program_utilities(s, 0, "F1-Modify Comment"));
     ASSERT_TRUE(tmux_wait_for(s, "A        LIST    Fixture file")) << tmux_capture(s);
     tmux_keys(s, {"F1"});
-    ASSERT_TRUE(tmux_wait_for(s, "Please enter the new comment in the space below.")) << tmux_capture(s);
-    tmux_text(s, "Sampled");
-    tmux_keys(s, {"Enter"});
+    ASSERT_TRUE(tmux_program_answer(s, "Please enter the new comment in the space below.", "Sampled"));
     ASSERT_TRUE(tmux_wait_for(s, "A        LIST    Sampled file")) << tmux_capture(s);
     EXPECT_EQ(fx_comment(dir.read("A.47L")), "Sampled file" + std::string(30, ' '));
     tmux_keys(s, {"Escape"});
     ASSERT_TRUE(tmux_wait_gone(s, "F1-Modify Comment")) << tmux_capture(s);
 
     // Group Data Files: both files into BOTH.47G.
-    utilities_item(s, 1);
-    ASSERT_TRUE(tmux_wait_for(s, "F1-Group")) << tmux_capture(s);
+    ASSERT_TRUE(tmux_program_utilities(s, 1, "F1-Group"));
     tmux_keys(s, {"F3", "F1"});
-    ASSERT_TRUE(tmux_wait_for(s, "Please enter the filename in the")) << tmux_capture(s);
-    tmux_text(s, "both");
-    tmux_keys(s, {"Enter"});
+    ASSERT_TRUE(tmux_program_answer(s, "Please enter the filename in the", "both"));
     ASSERT_TRUE(tmux_wait_for(s, "BOTH     GROUP   Done")) << tmux_capture(s);
     EXPECT_NE(tmux_capture(s).find("B        STRNG   Done"), std::string::npos) << tmux_capture(s);
     tmux_keys(s, {"Escape", "Escape"});
@@ -76,8 +48,7 @@ TEST_F(VarfilesInTmux, CommentGroupAndUngroup) {
     EXPECT_EQ(fx_comment(group).rfind("Grouped file dated ", 0), 0u) << fx_comment(group);
 
     // Ungroup Data Files: both variables exist already; overwrite them.
-    utilities_item(s, 2);
-    ASSERT_TRUE(tmux_wait_for(s, "F1-UnGroup")) << tmux_capture(s);
+    ASSERT_TRUE(tmux_program_utilities(s, 2, "F1-UnGroup"));
     tmux_keys(s, {"F1"});
     ASSERT_TRUE(tmux_wait_for(s, "File  A.47L  already exists.")) << tmux_capture(s);
     tmux_keys(s, {"o"});
@@ -91,10 +62,7 @@ TEST_F(VarfilesInTmux, CommentGroupAndUngroup) {
     EXPECT_EQ(fx_comment(a_again).rfind("List file dated ", 0), 0u) << fx_comment(a_again);
     EXPECT_EQ(fx_section(dir.read("B.47S")), fx_section(b));
 
-    tmux_keys(s, {"F10", "Enter"});
-    int status = -1;
-    ASSERT_TRUE(tmux_wait_exit(s, &status)) << tmux_capture(s);
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(tmux_program_exit(s));
 }
 
 }   // namespace
