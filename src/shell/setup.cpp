@@ -143,8 +143,11 @@ static void setup_draw() {
     bar_clear();
     bar_title("System Setup");
     bar_key(62, "ESC-Exit", 0, nullptr);
-    // The list window keeps the yellow double frame it was created with.
+    // The list window keeps the yellow double frame it was created with, but
+    // the file lists write their column header into its top row: draw that
+    // row's line again.
     win_clear(g_win_list, nullptr, LIGHTGRAY, BLACK, ' ');
+    for (int c = 1; c < g_win_list->width - 1; ++c) win_put_cell(g_win_list, c, 0, YELLOW, BLACK, 0xDA);
     win_print(g_win_list, 4, 1, LIGHTGRAY, BLACK, "Your Settings:");
     win_print(g_win_list, 6, 3, LIGHTGRAY, BLACK, "Serial Port:");
     setup_show_port();

@@ -19,6 +19,7 @@
 #include "shell/setup.h"
 #include "shell/state.h"
 #include "ui/screen.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -112,6 +113,17 @@ TEST_F(SystemSetup, ShowsTheSettingsAndOptions) {
     EXPECT_EQ(hx_page().text(ROW0 + 1), hx_background().text(ROW0 + 1));
     EXPECT_EQ(hx_page().text(12, 1, 7), "F1-Send");
     EXPECT_EQ(hx_page().text(20, 1, 9), "  F2-Recv");
+}
+
+TEST_F(SystemSetup, AFileListHeaderLeftInTheFrameIsDrawnOver) {
+    // The file screens share this window and write their column header into its top row.
+    win_print(g_win_list, 2, 0, WHITE, BLACK, "Include  Name     Type    Comment");
+    run({KEY_ESC});
+    const HxScreen& s = hx_at(0);
+    for (int col = 1; col < 79; ++col) {
+        EXPECT_EQ(s.code(col, ROW0), 0xDA) << col;
+        EXPECT_EQ(s.attr(col, ROW0), screen_attr(YELLOW, BLACK)) << col;
+    }
 }
 
 TEST_F(SystemSetup, UpAndDownWrapAroundTheOptions) {
