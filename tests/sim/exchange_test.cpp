@@ -436,6 +436,52 @@ TEST_F(Exchange, TransferStartedByThePcWinsOverTheCalculatorsOffer)
     EXPECT_EQ(calc(), cat({CALC_VAR_A, CALC_ACK, CALC_DATA_15, CALC_EOT}));
 }
 
+TEST_F(Exchange, NoSecondOfferWhileThePcHasNotReadTheFirst)
+{
+    sim->cfg.auto_press_ms = 1500;
+    put_real("A", REAL_15);
+    sim_keep_press_set(sim.get());
+    wait(1500);
+    EXPECT_EQ(calc(), CALC_VAR_A);
+    sim_line_unread(sim.get(), CALC_VAR_A.size(), now);   // the PC is busy elsewhere
+    wait(60000);
+    EXPECT_EQ(calc(), Bytes{});
+    // The PC reads them (the flush before a transfer of its own): that is
+    // activity on the line, so its transfer has 1.5 s to begin undisturbed.
+    sim_line_unread(sim.get(), 0, now);
+    wait(1499);
+    EXPECT_EQ(calc(), Bytes{});
+    wait(1);
+    EXPECT_EQ(calc(), CALC_VAR_A);
+}
+
+TEST_F(Exchange, TimeLimitsCountFromTheLastByteOnTheLine)
+{
+    // A packet that takes longer than the time limit on a slow line: each
+    // byte has the limit, not the whole packet.
+    sim->cfg.timeout_ms = 2000;
+    pc(PC_VAR_A);
+    EXPECT_EQ(calc(), cat({CALC_ACK, CALC_CTS}));
+    pc(PC_ACK);
+    for (uint8_t b : PC_DATA_15) {
+        now += 500;
+        pc({b});
+    }
+    EXPECT_EQ(calc(), CALC_ACK);
+    EXPECT_TRUE(holds("A"));
+
+    // The calculator's own packet leaves late: its wait for the answer
+    // starts when the last byte has gone.
+    put_real("B", REAL_15);
+    request({"B"});
+    wait(5000);
+    EXPECT_EQ(calc(), CALC_VAR_B);
+    wait(1999);
+    pc(PC_ACK);
+    pc(PC_CTS);
+    EXPECT_EQ(calc(), cat({CALC_ACK, CALC_DATA_15}));
+}
+
 TEST_F(Exchange, TimeLimitsEndExchangesAndDropHalfPackets)
 {
     sim->cfg.timeout_ms = 2000;

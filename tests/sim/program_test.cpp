@@ -131,6 +131,12 @@ public:
     }
 };
 
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 const Bytes PC_ACK = {0x05, 0x56, 0x00, 0x00};
 const Bytes PC_CTS = {0x05, 0x09, 0x00, 0x00};
 const Bytes PC_SCREEN = {0x05, 0x6D, 0x00, 0x00};
@@ -178,6 +184,31 @@ TEST(Program, ServesAScreenRequestAndSendsOnAControlLine)
         EXPECT_NE(log.find(" CALC #3 85 06 VAR len=5 data=0A 00 00 01 58 sum=0063 ok\n"),
                   std::string::npos) << log;
         EXPECT_NE(log.find(" PC #4 05 09 CTS len=0\n"), std::string::npos) << log;
+    }
+    fs::remove_all(demo);
+}
+
+TEST(Program, AutoPressWaitsUntilThePcHasReadTheLastOffer)
+{
+    char demo_dir[] = "/tmp/vx47sim_demo_XXXXXX";
+    ASSERT_NE(mkdtemp(demo_dir), nullptr);
+    fs::path demo = demo_dir;
+    {
+        // Offers after 0.3 s of quiet line and gives each up after 0.3 s.
+        SimProcess sim({"--demo", demo.string(), "--auto-press", "0.3", "--timeout", "300"});
+        ASSERT_GE(sim.line, 0);
+        usleep(2000000);   // the PC looks elsewhere: one offer waits unread
+        Bytes head = read_exactly(sim.line, 4, 1000);
+        ASSERT_EQ(head.size(), 4u);
+        EXPECT_EQ(head[1], 0x06);
+        size_t rest = 2 + (head[2] | head[3] << 8);
+        Bytes first = head + read_exactly(sim.line, rest, 1000);
+        EXPECT_EQ(read_exactly(sim.line, 1, 200), Bytes{}) << "a second offer piled up";
+        // Reading it was activity: the next offer comes a quiet period later.
+        Bytes again = read_exactly(sim.line, first.size(), 3000);
+        EXPECT_EQ(again, first);
+        sim.control("quit");
+        EXPECT_EQ(sim.finish(5000), 0);
     }
     fs::remove_all(demo);
 }

@@ -21,6 +21,9 @@
 
 static volatile sig_atomic_t g_sim_stop = 0;
 
+// How often unread bytes on the line are looked at again.
+static constexpr uint64_t SIMMAIN_UNREAD_LOOK_NS = 50000000;
+
 static void simmain_on_signal(int)
 {
     g_sim_stop = 1;
@@ -165,8 +168,14 @@ static int simmain_loop(Sim* sim, SimLine* line, SimControl* control, const SimO
                                    byte_ns;
             }
         }
+        sim_line_unread(sim, simline_unread(line), simmain_ms(now_ns));
         uint64_t due_ms = sim_next_ms(sim);
         uint64_t wake_ns = due_ms == SIM_NEVER ? UINT64_MAX : due_ms * 1000000;
+        // The PC's reading wakes nobody: while it has bytes of ours unread
+        // and a press may follow, look again now and then.
+        if (sim->cfg.auto_press_ms != 0 && sim->line_unread > 0 &&
+            now_ns + SIMMAIN_UNREAD_LOOK_NS < wake_ns)
+            wake_ns = now_ns + SIMMAIN_UNREAD_LOOK_NS;
         bool more_out = holding || sim_has_output(sim);
         if (more_out && byte_ns && !line_full && next_byte_ns < wake_ns)
             wake_ns = next_byte_ns;

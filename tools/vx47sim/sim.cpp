@@ -64,6 +64,21 @@ static void sim_wait(Sim* sim, int state, uint64_t now_ms)
     sim->deadline_ms = now_ms + sim->cfg.timeout_ms;
 }
 
+// Whether the state is a wait for the PC that has a time limit.
+static bool sim_waits_for_pc(const Sim* sim)
+{
+    return sim->state != ST_IDLE && sim->state != ST_RX_THINK && sim->state != ST_RX_HOLD;
+}
+
+// Whether the time limit of a wait for the PC runs now: not while the
+// calculator's own bytes are still going out (the limit starts when the
+// last has gone), nor while a packet of the PC's is arriving (its bytes
+// have the limit one by one).
+static bool sim_wait_running(const Sim* sim)
+{
+    return sim_waits_for_pc(sim) && sim->out_len == 0 && !pkt_parser_busy(&sim->in);
+}
+
 void sim_start(Sim* sim, uint64_t now_ms)
 {
     pkt_parser_reset(&sim->in);
@@ -78,6 +93,7 @@ void sim_start(Sim* sim, uint64_t now_ms)
     sim->rx_packets = 0;
     sim->tx_bytes = 0;
     sim->muted_noted = false;
+    sim->line_unread = 0;
 }
 
 void sim_reset(Sim* sim, uint64_t now_ms)
@@ -564,7 +580,7 @@ static void sim_advance(Sim* sim, uint64_t now_ms)
     }
     if (sim->state == ST_RX_THINK && now_ms >= sim->deadline_ms) {
         sim_rx_answer(sim, now_ms);
-    } else if (sim->state != ST_IDLE && now_ms >= sim->deadline_ms) {
+    } else if (sim_wait_running(sim) && now_ms >= sim->deadline_ms) {
         sim_note(sim, now_ms, "no answer from the PC while waiting for %s; exchange ended",
                  sim_state_waits[sim->state]);
         sim_to_idle(sim);
@@ -580,7 +596,7 @@ static void sim_advance(Sim* sim, uint64_t now_ms)
         sim_begin(sim, &next, now_ms);
         return;
     }
-    if (sim->cfg.auto_press_ms == 0 || sim->out_len > 0 ||
+    if (sim->cfg.auto_press_ms == 0 || sim->out_len > 0 || sim->line_unread > 0 ||
         now_ms < sim->last_activity_ms + sim->cfg.auto_press_ms)
         return;
     sim->last_activity_ms = now_ms;
@@ -613,7 +629,9 @@ void sim_tick(Sim* sim, uint64_t now_ms)
 
 uint64_t sim_next_ms(const Sim* sim)
 {
-    uint64_t next = sim->state == ST_RX_HOLD ? SIM_NEVER : sim->deadline_ms;
+    uint64_t next = SIM_NEVER;
+    if (sim->state == ST_RX_THINK || sim_wait_running(sim))
+        next = sim->deadline_ms;
     if (pkt_parser_busy(&sim->in)) {
         uint64_t gap = sim->in.last_byte_ms + sim->cfg.timeout_ms;
         return gap < next ? gap : next;
@@ -622,11 +640,26 @@ uint64_t sim_next_ms(const Sim* sim)
         return next;
     if (sim->queue_len > 0)
         return 0;
-    if (sim->cfg.auto_press_ms != 0 && sim->mem.len > 0 && sim->out_len == 0) {
+    if (sim->cfg.auto_press_ms != 0 && sim->mem.len > 0 && sim->out_len == 0 &&
+        sim->line_unread == 0) {
         uint64_t press = sim->last_activity_ms + sim->cfg.auto_press_ms;
         return press < next ? press : next;
     }
     return next;
+}
+
+void sim_line_unread(Sim* sim, size_t unread, uint64_t now_ms)
+{
+    if (unread < sim->line_unread)
+        sim->last_activity_ms = now_ms;
+    sim->line_unread = unread;
+}
+
+// The last of the calculator's bytes has gone out: a wait for the PC starts now.
+static void sim_output_gone(Sim* sim, uint64_t now_ms)
+{
+    if (sim_waits_for_pc(sim))
+        sim->deadline_ms = now_ms + sim->cfg.timeout_ms;
 }
 
 bool sim_has_output(const Sim* sim)
@@ -639,8 +672,10 @@ bool sim_take(Sim* sim, SimByte* event, uint64_t now_ms)
     if (sim->out_len == 0)
         return false;
     uint8_t byte = sim->out[sim->out_head++];
-    if (--sim->out_len == 0)
+    if (--sim->out_len == 0) {
         sim->out_head = 0;
+        sim_output_gone(sim, now_ms);
+    }
     uint64_t number = ++sim->tx_bytes;
     const uint32_t* faults = sim->cfg.faults;
     if (faults[FAULT_SILENT_AFTER] != 0 && number > faults[FAULT_SILENT_AFTER]) {
@@ -650,6 +685,7 @@ bool sim_take(Sim* sim, SimByte* event, uint64_t now_ms)
         sim->muted_noted = true;
         sim->out_len = 0;
         sim->out_head = 0;
+        sim_output_gone(sim, now_ms);
         return false;
     }
     sim->last_activity_ms = now_ms;

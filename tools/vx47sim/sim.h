@@ -14,7 +14,15 @@
 // offers its sample variables as a person pressing SEND would), and answers a screen
 // request with its screen image. A transfer the PC starts always wins: a
 // variable header or screen request from the PC ends the calculator's own
-// sending at once. Each wait for the PC has the time limit cfg.timeout_ms.
+// sending at once. Each wait for the PC has the time limit cfg.timeout_ms,
+// counted from the calculator's last byte on the line; once a packet of the
+// PC's has begun, each of its bytes must follow the one before within it.
+//
+// The auto press keeps out of the way of a transfer the PC starts: the PC
+// empties its receive buffer (reading whatever waits) a moment before it
+// sends, so an offer is made only after a quiet period without a byte
+// either way and without the PC reading, and never while the PC has left
+// an earlier one unread (sim_line_unread reports that on a pseudo-terminal).
 //
 // Fault plan: packets the calculator sends and packets it receives are
 // numbered from 1, bytes it sends too (the log shows the packet numbers);
@@ -147,6 +155,7 @@ struct Sim {
     uint32_t rx_packets;
     uint64_t tx_bytes;
     bool muted_noted;
+    size_t line_unread;        // of the calculator's bytes, those the PC has not read yet
 };
 
 void sim_defaults(SimConfig* cfg);
@@ -156,6 +165,12 @@ void sim_reset(Sim* sim, uint64_t now_ms);      // also ends any exchange and cl
 void sim_feed(Sim* sim, const uint8_t* bytes, size_t n, uint64_t now_ms);
 void sim_tick(Sim* sim, uint64_t now_ms);
 uint64_t sim_next_ms(const Sim* sim);           // when sim_tick is due; SIM_NEVER
+
+// Tells how many of the calculator's bytes wait unread at the PC's end of
+// the line (0 where the line cannot tell). Fewer than before means the PC
+// read some, which counts as activity on the line; while any wait, no
+// offer is made by the auto press.
+void sim_line_unread(Sim* sim, size_t unread, uint64_t now_ms);
 
 bool sim_has_output(const Sim* sim);
 bool sim_take(Sim* sim, SimByte* event, uint64_t now_ms);   // false: nothing (more) to send

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -159,6 +160,14 @@ int simline_put(SimLine* w, const SimByte* event)
     if (event->kind == OUT_BREAK)
         return tcdrain(w->fd) == 0 && tcsendbreak(w->fd, 0) == 0 ? 0 : -1;
     return simline_frame_error(w);
+}
+
+size_t simline_unread(SimLine* w)
+{
+    int n = 0;
+    if (!w->is_pty || w->slave_fd < 0 || ioctl(w->slave_fd, FIONREAD, &n) != 0 || n < 0)
+        return 0;
+    return static_cast<size_t>(n);
 }
 
 uint64_t simline_now_ns()

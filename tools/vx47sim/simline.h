@@ -37,4 +37,8 @@ ssize_t simline_read(SimLine* w, uint8_t* buf, size_t n);   // as read(2), non-b
 // writable), -1 failure.
 int simline_put(SimLine* w, const SimByte* event);
 
+// Bytes put on a pseudo-terminal that the program at the other end has not
+// read yet (what waits on the slave side); 0 on a device, which cannot tell.
+size_t simline_unread(SimLine* w);
+
 uint64_t simline_now_ns();              // monotonic clock
