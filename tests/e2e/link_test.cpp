@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -390,6 +391,75 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
     EXPECT_EQ(cable, -1);
     serial_close();
     EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// The demonstration as a new user meets it: the real program in a tmux
+// pane on the demo calculator. Send after the calculator has offered its
+// variables to nobody for a while, a screen copy into a TIFF file, a
+// Receive that the calculator's own SEND fills, and a normal exit that ends
+// the simulator and leaves no directory behind.
+TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
+    ASSERT_EQ(access(g_sim.c_str(), X_OK), 0) << g_sim << " is not built (target vx47sim)";
+    ASSERT_TRUE(tmux_available()) << "tmux is needed for this test";
+    char tmp[] = "/tmp/zevo47-e2e-demo-XXXXXX";
+    ASSERT_NE(mkdtemp(tmp), nullptr);
+    std::string tmpdir = tmp;
+    struct RemoveAtEnd {
+        std::string path;
+        ~RemoveAtEnd() { std::filesystem::remove_all(path); }
+    } remove_at_end{tmpdir};
+    TmuxSession pane;
+    auto press = [&](const char* key, const std::string& shows, int limit_ms = 10000) {
+        tmux_keys(pane, {key});
+        return tmux_wait_for(pane, shows, limit_ms);
+    };
+    ASSERT_TRUE(tmux_start(&pane, {ZEVO_BINARY_DIR "/zevo47", "--demo"}, 80, 25,
+                           {"LC_ALL=C.UTF-8", "TMPDIR=" + tmpdir}, tmpdir.c_str()));
+    ASSERT_TRUE(tmux_wait_for(pane, "F10-Exit", 15000)) << tmux_capture(pane);
+    std::string dir;
+    for (const auto& e : std::filesystem::directory_iterator(tmpdir)) dir = e.path().string();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_TRUE(std::filesystem::is_fifo(dir + "/CONTROL"));
+
+    // " Real ", the ninth item: both files, sent after 4 s in the list.
+    ASSERT_TRUE(press("F1", "GDatabase"));
+    for (int i = 0; i < 8; ++i) tmux_keys(pane, {"Down"});
+    ASSERT_TRUE(press("Enter", "AVOGADRO"));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_TRUE(press("+", "\u25A0"));
+    ASSERT_TRUE(press("F1", "view results")) << tmux_capture(pane);
+    std::string shown = tmux_capture(pane);
+    EXPECT_NE(shown.find("A        REAL    Done"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("AVOGADRO REAL    Done"), std::string::npos) << shown;
+    ASSERT_TRUE(press("Escape", "F1-Xmit"));
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+
+    // CopyDisplay " to TIFF File ".
+    ASSERT_TRUE(press("F3", "to TIFF File"));
+    tmux_keys(pane, {"Down", "Down"});
+    ASSERT_TRUE(press("Enter", "F1-Copy Display"));
+    ASSERT_TRUE(press("F1", "Please enter the filename")) << tmux_capture(pane);
+    ASSERT_TRUE(press("Enter", "TIFF    Done")) << tmux_capture(pane);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/COPYDISP.TIF"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));   // the pause after a copy
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+
+    // Receive " to Individual Files ": the calculator presses SEND by itself.
+    ASSERT_TRUE(press("F2", "to Individual Files"));
+    tmux_keys(pane, {"Down", "Down"});
+    ASSERT_TRUE(press("Enter", "view results", 20000)) << tmux_capture(pane);
+    shown = tmux_capture(pane);
+    EXPECT_NE(shown.find("X        REAL    Done"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("error"), std::string::npos) << shown;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/X.47N"));
+
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    ASSERT_TRUE(press("F10", "Yes"));
+    tmux_keys(pane, {"Enter"});
+    int status = -1;
+    ASSERT_TRUE(tmux_wait_exit(pane, &status, 10000));
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir)) << dir << " was left behind";
 }
 
 }  // namespace
