@@ -8,8 +8,7 @@
 // 30000 bytes is sent with send_file. The program prints the bytes each
 // way, their own line time, the elapsed time and their ratio: what is left
 // beyond 1.0 is the protocol's turnarounds (each side reads a packet before
-// it answers). The simulator's reply limit is raised, since it times a
-// whole packet rather than each byte. Run by hand:
+// it answers). Run by hand:
 //   zevo47_bench_link_line_time [path of vx47sim]
 #include <fcntl.h>
 #include <poll.h>
@@ -152,7 +151,7 @@ int main(int argc, char** argv) {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
-        execl(sim.c_str(), sim.c_str(), "--link", link.c_str(), "--store", store.c_str(), "--timeout", "30000", static_cast<char*>(nullptr));
+        execl(sim.c_str(), sim.c_str(), "--link", link.c_str(), "--store", store.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
