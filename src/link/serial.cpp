@@ -116,7 +116,10 @@ int serial_open(int port) {
         std::snprintf(fallback, sizeof fallback, "/dev/ttyS%d", port - 1);
         path = fallback;
     }
-    if (g_serial.port) serial_close();
+    // The port in use is given up only for one that did open; but the same
+    // device is closed first, or putting it back as found would undo the
+    // settings of the new opening.
+    if (serial_port_is_device(g_serial.port, path)) serial_close();
     SerialPort* opened = serial_port_open_tty(path);
     if (!opened) return -1;
     return serial_attach(opened);

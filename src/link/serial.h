@@ -61,8 +61,9 @@ struct SerialDriver {
 };
 extern SerialDriver g_serial;
 
-// Opens COMn (1..4) on the device mapped to it: 0, or -1 when there is no
-// such port (no device, not a terminal line, settings refused).
+// Opens COMn (1..4) on the device mapped to it, in place of the port in
+// use: 0, or -1 when there is no such port (no device, not a terminal
+// line, settings refused), the port in use staying as it was.
 int serial_open(int port);
 // Puts an already opened port under the driver as if serial_open had opened it.
 int serial_attach(SerialPort* port);

@@ -13,6 +13,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -147,6 +148,15 @@ static void tty_close(SerialPort* port) {
     tty_restore(line);
     ::close(line->fd);
     line->in_use = false;
+}
+
+bool serial_port_is_device(const SerialPort* port, const char* path) {
+    if (!port || port->close != tty_close || !path) return false;
+    const TtyLine* line = static_cast<const TtyLine*>(port->ctx);
+    struct stat open_one {}, named {};
+    if (!line->in_use || fstat(line->fd, &open_one) != 0 || stat(path, &named) != 0) return false;
+    if (S_ISCHR(named.st_mode)) return S_ISCHR(open_one.st_mode) && open_one.st_rdev == named.st_rdev;
+    return open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
 }
 
 bool serial_port_readable(const SerialPort* port) {

@@ -80,6 +80,10 @@ SerialPort* serial_port_open_tty(const char* path);
 // Gives the number of characters.
 int serial_port_unmark(uint8_t* state, const uint8_t* raw, int n, uint8_t* out, uint8_t* errors);
 
+// Gives true when port is a terminal line opened on the device that path
+// names (the same device under any name).
+bool serial_port_is_device(const SerialPort* port, const char* path);
+
 // Gives true when the port's receive side has something waiting right now.
 bool serial_port_readable(const SerialPort* port);
 

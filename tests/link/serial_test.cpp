@@ -301,6 +301,31 @@ TEST_F(PtyTest, MissingDeviceOrNotATerminalIsUnavailable) {
     EXPECT_EQ(serial_open(5), -1);
 }
 
+TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
+    ASSERT_EQ(serial_open(2), 0);
+    std::snprintf(g_com_device[3], DEVICE_PATH_MAX, "/nonexistent/tty");
+    EXPECT_EQ(serial_open(3), -1);
+    g_com_device[3][0] = 0;
+    const uint8_t hello[] = {0x85, 0x56, 0x00, 0x00};
+    ASSERT_EQ(write(master, hello, sizeof hello), 4);
+    uint8_t got[4] = {};
+    EXPECT_EQ(serial_receive(got, sizeof got), R_OK);
+    EXPECT_EQ(std::memcmp(got, hello, sizeof hello), 0);
+
+    // Opening the same port again keeps it raw, and closing puts back the
+    // settings found before the first open.
+    int keep = open(slave, O_RDWR | O_NOCTTY);
+    ASSERT_GE(keep, 0);
+    ASSERT_EQ(serial_open(2), 0);
+    termios now{};
+    ASSERT_EQ(tcgetattr(keep, &now), 0);
+    EXPECT_EQ(now.c_lflag & ICANON, 0u);
+    serial_close();
+    ASSERT_EQ(tcgetattr(keep, &now), 0);
+    EXPECT_NE(now.c_lflag & ICANON, 0u);
+    close(keep);
+}
+
 TEST_F(PtyTest, AGoneCalculatorIsACableFault) {
     ASSERT_EQ(serial_open(2), 0);
     close(master);
