@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "calctext/calcreal.h"
+#include "support/missing_tool.h"
 #include "support/printer_decode.h"
-#include "support/tmux_driver.h"
-#include "support/varfile_fixture.h"
+#include "support/tmux_program.h"
 
 namespace {
 
@@ -40,13 +40,11 @@ class PrintingInTmux : public ::testing::Test {
 protected:
     FxDir dir;
     void SetUp() override {
-        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        REQUIRE_TOOL(tmux_available(), "tmux");
     }
     // The program in the data directory with its own settings, no serial line, and the options.
     std::string command(const std::string& options) {
-        std::string run = std::string(ZEVO_BINARY_DIR) + "/zevo47 --settings=" + dir.path() + "/settings.bin";
-        for (int port = 1; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + dir.path() + "/no-tty";
-        return run + " " + options;
+        return tmux_program_command(dir.path()) + " " + options;
     }
     // Prints every file of the " All " item and leaves the program.
     void print_all(TmuxSession* s, const std::string& options, int files) {

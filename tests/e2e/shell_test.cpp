@@ -2,6 +2,7 @@
 // and (in a tmux pane) the main menu, Utilities, System Setup and Exit.
 #include <gtest/gtest.h>
 
+#include "support/missing_tool.h"
 #include "support/tmux_driver.h"
 
 #include <fcntl.h>
@@ -65,20 +66,52 @@ Outcome run_plain(const std::vector<std::string>& args) {
     return o;
 }
 
+// The text as one shell word.
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Each test has a scratch directory of its own (root, resolved); the program
+// keeps its settings there and finds no serial device behind any port, so
+// no run touches the machine's own settings or serial lines.
 class Binary : public ::testing::Test {
 protected:
+    std::string root, settings;
+
     void SetUp() override {
         ASSERT_EQ(access(g_binary.c_str(), X_OK), 0) << "build the zevo47 target first: " << g_binary;
+        char tmpl[] = "/tmp/zevo47-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(tmpl, real), nullptr);
+        root = real;
+        settings = root + "/settings";
+    }
+    void TearDown() override {
+        if (!root.empty()) (void)!std::system(("rm -rf " + quote(root)).c_str());
+    }
+    // The options that keep a run inside root.
+    std::vector<std::string> isolated() const {
+        std::vector<std::string> args = {"--settings=" + settings};
+        for (int port = 1; port <= 4; ++port) args.push_back("--com" + std::to_string(port) + "=" + root + "/no-tty");
+        return args;
+    }
+    // Runs the binary with args and then the isolating options.
+    Outcome run(std::vector<std::string> args) const {
+        for (const std::string& a : isolated()) args.push_back(a);
+        return run_plain(args);
     }
 };
 
 TEST_F(Binary, VersionAndHelp) {
-    Outcome v = run_plain({"--version"});
+    Outcome v = run({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.substr(0, 12), "ZEVO-47 1.1\n");
     EXPECT_EQ(v.out.size(), 12u + 51u) << v.out;
 
-    Outcome h = run_plain({"c2", "--help"});
+    Outcome h = run({"c2", "--help"});
     EXPECT_EQ(h.status, 0);
     for (const char* word : {"--com1=DEVICE", "--lpt1=TARGET", "--settings=FILE", "--demo", "--version", "c1 ... c4"}) {
         EXPECT_NE(h.out.find(word), std::string::npos) << word;
@@ -86,23 +119,19 @@ TEST_F(Binary, VersionAndHelp) {
 }
 
 TEST_F(Binary, CommandLineMistakeIsRefused) {
-    Outcome o = run_plain({"c1", "--com9=/dev/null"});
+    Outcome o = run({"c1", "--com9=/dev/null"});
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("--com9=/dev/null"), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
 }
 
 TEST_F(Binary, NoTerminalGetsTheMessageAndStatus255) {
-    char tmpl[] = "/tmp/zevo47-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string settings = std::string(tmpl) + "/settings";
-    Outcome o = run_plain({"c3", "--settings=" + settings});
+    Outcome o = run({"c3"});
     EXPECT_EQ(o.status, 255);
     EXPECT_NE(o.out, "");
     EXPECT_EQ(o.out.back(), '\n');
     EXPECT_EQ(o.out.find("ZEVO-47 1.1"), std::string::npos) << o.out;
     EXPECT_NE(access(settings.c_str(), F_OK), 0) << "nothing may be written before the terminal check";
-    rmdir(tmpl);
 }
 
 }  // namespace
@@ -111,13 +140,6 @@ TEST_F(Binary, NoTerminalGetsTheMessageAndStatus255) {
 // The program in a tmux pane of its own tmux server.
 
 namespace {
-
-// The text as one shell word.
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // A pane of the tmux driver, driven the way a person would: the program
 // empties its keyboard before every key, as on the PC, so each key is sent
@@ -168,36 +190,28 @@ const char g_cooked[] = "icanon echo END";
 
 class InTmux : public Binary {
 protected:
-    std::string root, settings, start_dir, data_dir;
+    std::string start_dir, data_dir;
     Pane pane;
 
     void SetUp() override {
         Binary::SetUp();
-        ASSERT_TRUE(tmux_available()) << "tmux is needed for these tests";
+        if (HasFatalFailure()) return;
+        REQUIRE_TOOL(tmux_available(), "tmux");
         setenv("LC_ALL", "C.UTF-8", 1);   // the tmux server shows the calculator's frame glyphs
-        char tmpl[] = "/tmp/zevo47-tmux-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        char real[PATH_MAX];
-        ASSERT_NE(realpath(tmpl, real), nullptr);
-        root = real;
-        settings = root + "/settings";
         start_dir = root + "/start";
         data_dir = root + "/Calc/Data";
         ASSERT_EQ(mkdir(start_dir.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((root + "/Calc").c_str(), 0700), 0);
         ASSERT_EQ(mkdir(data_dir.c_str(), 0700), 0);
     }
-    void TearDown() override { (void)!std::system(("rm -rf " + quote(root)).c_str()); }
-
     // The program (its pid in root/pid) with no serial device behind any
     // port; then its exit status and the terminal's modes. The status is
     // also what the command gives back to the driver.
     // env: "NAME=value ..." exported to the program.
     std::string command(const std::string& args, const std::string& env = "") {
-        const std::string no_tty = root + "/no-tty";
         std::string run = (env.empty() ? "" : "export " + env + "; ") + "echo $$ > " + quote(root + "/pid") + "; exec " + quote(g_binary);
-        for (int port = 1; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + quote(no_tty);
-        run += " --settings=" + quote(settings) + " " + args;
+        for (const std::string& option : isolated()) run += " " + quote(option);
+        run += " " + args;
         return "cd " + quote(start_dir) + " && sh -c " + quote(run) +
                "; st=$?; echo \"EXIT=$st\"; stty -a | tr ' ' '\\n' | grep -x -e echo -e -echo -e icanon -e -icanon | tr '\\n' ' '; echo END; (exit $st)";
     }
@@ -258,10 +272,10 @@ TEST_F(InTmux, ArrowsWalkEveryPullDownRoundTheBar) {
     ASSERT_TRUE(pane.start(command("")));
     ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
     // Ctrl-C, Ctrl-Z and Ctrl-backslash neither stop nor suspend the program.
+    // A program that ended or stopped would not answer F1.
     tmux_keys(pane.session, {"C-c", "C-z", "C-\\"});
-    usleep(300 * 1000);
-    EXPECT_EQ(pane.capture().find("EXIT="), std::string::npos) << pane.capture();
     ASSERT_TRUE(pane.press("F1", "\u2554Send")) << pane.capture();
+    EXPECT_EQ(pane.capture().find("EXIT="), std::string::npos) << pane.capture();
     const char* const round[] = {"\u2554Receive", "\u2554CopyDisplay", "\u2554Print", "\u2554Utilities", "\u2554Exit", "\u2554Send"};
     for (const char* title : round) ASSERT_TRUE(pane.press("Right", title)) << title << "\n" << pane.capture();
     ASSERT_TRUE(pane.press("Left", "\u2554Exit")) << pane.capture();

@@ -2,36 +2,28 @@
 // shows it, and the terminal as it is left after the program ends.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
-#include "support/tmux_driver.h"
+#include "support/tmux_program.h"
 
 namespace {
 
-class UiInTmux : public ::testing::Test {
+// The program runs in a fixture directory with its settings file there and
+// no serial line behind its ports.
+class UiInTmux : public TmuxProgramTest {
 protected:
-    std::string dir;
-    void SetUp() override {
-        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-        char tmpl[] = "/tmp/zevo47-ui-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
-    }
+    FxDir fx;
+    const std::string dir = fx.path();
     // The program, then what the terminal looks like to the shell that started it.
     std::string command(const char* locale) {
-        return std::string("sh -c '") + ZEVO_BINARY_DIR "/zevo47 --settings=" + dir +
-               "/settings.bin; echo EXIT=$?; stty -a | tr \" ;\" \"\\n\\n\" | grep -x -e icanon -e -icanon -e echo "
+        return "sh -c '" + tmux_program_command(dir) +
+               "; echo EXIT=$?; stty -a | tr \" ;\" \"\\n\\n\" | grep -x -e icanon -e -icanon -e echo "
                "-e -echo | tr \"\\n\" \" \"; echo; exec sleep 60' # " + locale;
     }
 };
 
 TEST_F(UiInTmux, PullDownShowsAndTheTerminalIsUsableAfterExit) {
+    fx.write("A.47N", fx_single(0, "A", fx_bytes(10)));   // so that Group shows its list
     TmuxSession s;
     ASSERT_TRUE(tmux_start_shell(&s, command("utf8"), 80, 25, {"LC_ALL=C.UTF-8"}, dir.c_str()));
     ASSERT_TRUE(tmux_wait_for(s, "F10-Exit")) << tmux_capture(s);
@@ -51,12 +43,19 @@ TEST_F(UiInTmux, PullDownShowsAndTheTerminalIsUsableAfterExit) {
     EXPECT_NE(tmux_row(pane, 8).find("║About                ║"), std::string::npos) << pane;
     EXPECT_NE(tmux_row(pane, 9).find("╚═════════════════════╝"), std::string::npos) << pane;
 
-    // The keypad's Enter is not the main keyboard's: it chooses nothing.
-    tmux_keys(s, {"KPEnter"});
-    EXPECT_FALSE(tmux_wait_gone(s, "Modify File Comment", 600)) << tmux_capture(s);
+    // The keypad's Enter is not the main keyboard's: it chooses nothing, so
+    // the pull-down is still open with its bar on the first item, and Down
+    // and Enter open the second (Group, whose key bar the Modify File
+    // Comment screen does not have).
+    tmux_keys(s, {"KPEnter", "Down", "Enter"});
+    ASSERT_TRUE(tmux_wait_for(s, "F2-Select")) << tmux_capture(s);
+    tmux_keys(s, {"Escape"});
+    ASSERT_TRUE(tmux_wait_gone(s, "F2-Select")) << tmux_capture(s);
 
-    // Down moves the bar; Escape closes the pull-down and the main screen is back.
-    tmux_keys(s, {"Down", "Escape"});
+    // Escape closes the pull-down and the main screen is back.
+    tmux_keys(s, {"F5"});
+    ASSERT_TRUE(tmux_wait_for(s, "Modify File Comment")) << tmux_capture(s);
+    tmux_keys(s, {"Escape"});
     ASSERT_TRUE(tmux_wait_gone(s, "Modify File Comment")) << tmux_capture(s);
     EXPECT_EQ(tmux_row(tmux_capture(s), 1).rfind("║ ZEVO-47:  F1-Send", 0), 0u) << tmux_capture(s);
 
@@ -84,8 +83,7 @@ TEST_F(UiInTmux, WithoutUtf8TheFrameIsDrawnInAscii) {
 
 TEST_F(UiInTmux, TooSmallTerminalGetsTheMessageAndStatus255) {
     TmuxSession s;
-    ASSERT_TRUE(tmux_start(&s, {ZEVO_BINARY_DIR "/zevo47", "--settings=" + dir + "/settings.bin"}, 79, 25, {},
-                           dir.c_str()));
+    ASSERT_TRUE(tmux_start_shell(&s, tmux_program_command(dir), 79, 25, {}, dir.c_str()));
     int status = -1;
     ASSERT_TRUE(tmux_wait_exit(s, &status)) << tmux_capture(s);
     EXPECT_EQ(status, 255);

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "import/import.h"
 #include "link/result.h"
 #include "platform/dosfile.h"
+#include "support/varfile_fixture.h"
 #include "varfiles/varfile.h"
 
 namespace {
@@ -178,20 +178,8 @@ TEST(ImportVarName, FromTheTypedFileName) {
 // The text file is read in DOS text mode, in its own scratch directory.
 class ImportFileTest : public ::testing::Test {
 protected:
-    std::filesystem::path old_dir, dir;
-    void SetUp() override {
-        old_dir = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("zevo_import_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override {
-        dosfile_fail_clear();
-        std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
-    }
+    FxDir dir;   // a fresh mkdtemp directory, entered for the test and removed after it
+    void TearDown() override { dosfile_fail_clear(); }
     static void write(const char* name, const std::string& bytes) {
         FILE* f = std::fopen(name, "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);

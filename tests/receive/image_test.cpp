@@ -11,6 +11,7 @@
 #include "link/eps_writer.h"
 #include "link/lcd_image.h"
 #include "link/tiff_writer.h"
+#include "support/missing_tool.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST(TiffFile, DirectoryHoldsTheThirteenTags) {
 }
 
 TEST(TiffFile, OutsideReaderSeesOneBitImageWithoutWarnings) {
-    if (!have_tool("tiffinfo") || !have_tool("tiffdump")) GTEST_SKIP() << "tiffinfo/tiffdump (libtiff-tools) not installed";
+    REQUIRE_TOOL(have_tool("tiffinfo") && have_tool("tiffdump"), "tiffinfo/tiffdump (libtiff-tools)");
     std::string dir = temp_dir();
     ASSERT_FALSE(dir.empty());
     std::vector<uint8_t> lcd = patterned_lcd();
@@ -262,7 +263,7 @@ TEST(EpsFile, ShortNameIsPaddedToTwelve) {
 // Ghostscript draws the file; the centre of every calculator pixel must be
 // black exactly where the image is dark.
 TEST(EpsFile, GhostscriptRendersTheCalculatorPixels) {
-    if (!have_tool("gs")) GTEST_SKIP() << "gs (ghostscript) not installed";
+    REQUIRE_TOOL(have_tool("gs"), "gs (ghostscript)");
     std::string dir = temp_dir();
     ASSERT_FALSE(dir.empty());
     std::vector<uint8_t> lcd = patterned_lcd();

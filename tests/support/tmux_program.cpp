@@ -2,8 +2,14 @@
 // fixture data directory (see tmux_program.h).
 #include "support/tmux_program.h"
 
-void TmuxProgramTest::SetUp() {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+#include "support/missing_tool.h"
+
+void TmuxProgramTest::SetUp() { REQUIRE_TOOL(tmux_available(), "tmux"); }
+
+std::string tmux_program_command(const std::string& dir) {
+    std::string run = std::string(ZEVO_BINARY_DIR) + "/zevo47 --settings=" + dir + "/settings.bin";
+    for (int port = 1; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + dir + "/no-tty";
+    return run;
 }
 
 // Waits for text in the pane; fails with the pane's text when it does not come.
@@ -13,8 +19,7 @@ static ::testing::AssertionResult tmux_program_shows(const TmuxSession& s, const
 }
 
 ::testing::AssertionResult tmux_program_start(TmuxSession* s, const FxDir& dir) {
-    std::string run = std::string(ZEVO_BINARY_DIR) + "/zevo47 --settings=" + dir.path() + "/settings.bin";
-    for (int port = 1; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + dir.path() + "/no-tty";
+    const std::string run = tmux_program_command(dir.path());
     if (!tmux_start_shell(s, run, 80, 25, {"LC_ALL=C.UTF-8"}, dir.path().c_str()))
         return ::testing::AssertionFailure() << "tmux would not start " << run;
     return tmux_program_shows(*s, "F10-Exit");

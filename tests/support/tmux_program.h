@@ -23,12 +23,16 @@
 #include "support/tmux_driver.h"
 #include "support/varfile_fixture.h"
 
-// Skips the test where tmux is not installed.
+// Fails the test where tmux is not installed (see missing_tool.h).
 class TmuxProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;
 };
 
+// The program's command line with its settings file in dir and every serial
+// port on a name in dir that is no device, so no run touches the machine's
+// own settings or serial lines.
+std::string tmux_program_command(const std::string& dir);
 // Starts the program on dir in an 80 x 25 UTF-8 pane and waits for the main
 // key bar.
 ::testing::AssertionResult tmux_program_start(TmuxSession* s, const FxDir& dir);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -170,15 +171,9 @@ FxDir::FxDir() {
 
 FxDir::~FxDir() {
     if (!previous_.empty() && chdir(previous_.c_str()) != 0) std::perror("chdir back");
-    if (DIR* d = opendir(path_.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            std::string p = path_ + "/" + e->d_name;
-            if (unlink(p.c_str()) != 0) rmdir(p.c_str());
-        }
-        closedir(d);
-    }
-    rmdir(path_.c_str());
+    std::error_code error;   // a destructor does not throw: a failed removal is only reported
+    std::filesystem::remove_all(path_, error);
+    if (error) std::fprintf(stderr, "cannot remove %s: %s\n", path_.c_str(), error.message().c_str());
 }
 
 void FxDir::write(const std::string& name, const Bytes& bytes) const {
