@@ -159,6 +159,7 @@ int dosfile_open(const char* name, int mode) {
     crit_clear();
     bool writing = mode != DOSFILE_READ;
     if (seam_take(DOSFILE_OP_OPEN)) return dosfile_fail(DOSFILE_OP_OPEN, g_seam.err, writing);
+    if (writing && seam_take(DOSFILE_OP_OPEN_WRITE)) return dosfile_fail(DOSFILE_OP_OPEN, g_seam.err, writing);
     if (dosfile_is_device_name(name)) return dosfile_fail(DOSFILE_OP_OPEN, DOSFILE_E_DEVICE, writing);
     char real[DOSFILE_NAME_SIZE];
     int r = resolve_quiet(name, real, sizeof real);

@@ -34,6 +34,8 @@
 //   writes first let after_bytes bytes through (counted over all matching
 //   calls from the arming on), so a write can fail half-way; a short write
 //   (ENOSPC) returns the bytes it got through. Other calls fail at once.
+//   DOSFILE_OP_OPEN_WRITE with EACCES is a write-protected file even for
+//   root, who may write any file whatever its permissions.
 //   dosfile_set_fixed_time gives a fixed system date and time.
 #pragma once
 #include <cstddef>
@@ -56,6 +58,7 @@ enum DosfileOp : int {
     DOSFILE_OP_CLOSE,
     DOSFILE_OP_RENAME,     // dosfile_rename_new, dosfile_replace
     DOSFILE_OP_FIND,       // dosfile_find_first, dosfile_find_next
+    DOSFILE_OP_OPEN_WRITE, // dosfile_open for writing only (reads pass)
 };
 
 // Room for any real file name (a name within the directory, NUL included).

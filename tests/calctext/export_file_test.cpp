@@ -60,7 +60,10 @@ protected:
 TEST_F(ExportFileTest, WritesTheTextAndExportsReadOnlyFiles) {
     EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_OK);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), LIST_TEXT);
+    // Root may open any file for writing, so the seam refuses it the way
+    // the system refuses everyone else a read-only file.
     ::chmod("A.47N", 0444);
+    dosfile_fail_next(DOSFILE_OP_OPEN_WRITE, EACCES, 0);
     EXPECT_EQ(run_export("a.47n", "REAL.TXT"), R_OK);
     EXPECT_EQ(text_of(dir.read("REAL.TXT")), REAL_TEXT);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "L1.47L", "OUT.TXT", "REAL.TXT"}));

@@ -2,6 +2,7 @@
 // edges, and variables whose counts point past their data.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -279,22 +280,23 @@ TEST(ExportRender, RefusesWhatItCannotReadSafely) {
     Entry program;
     program.word(2);
     program.word(0x4141);
+    // A whole list of two values: the name and length cases break one rule of it each.
+    Entry good;
+    good.word(2);
+    good.reals({"1", "2"});
+    ASSERT_NE(render(good.section(4, "L")), "");
+    std::vector<uint8_t> cut = good.section(4, "L");   // its data runs past the section
+    cut.resize(cut.size() - 1);
     const std::vector<uint8_t> sections[] = {
         list.section(4, "L"),      vector.section(2, "V"),  matrix.section(6, "M"),  string.section(12, "S"),
-        complex.section(1, "Z"),   zoom.section(27, "ZRCL"), program.section(18, "P"), list.section(4, ""),
-        list.section(4, "NINECHARS"),
+        complex.section(1, "Z"),   zoom.section(27, "ZRCL"), program.section(18, "P"), good.section(4, ""),
+        good.section(4, "NINECHARS"), cut,
     };
-    for (const auto& s : sections) {
+    for (size_t i = 0; i < std::size(sections); ++i) {
         int16_t result = R_OK;
-        EXPECT_EQ(render(s, &result), "");
-        EXPECT_EQ(result, R_INVALID_FILE);
+        EXPECT_EQ(render(sections[i], &result), "") << "case " << i;
+        EXPECT_EQ(result, R_INVALID_FILE) << "case " << i;
     }
-    // An entry whose data length runs past the section.
-    std::vector<uint8_t> cut = list.section(4, "L");
-    cut.resize(cut.size() - 1);
-    int16_t result = R_OK;
-    EXPECT_EQ(render(cut, &result), "");
-    EXPECT_EQ(result, R_INVALID_FILE);
 }
 
 TEST(ExportRender, StopsAtTheFirstFailingWrite) {

@@ -73,8 +73,7 @@ TEST_F(CopyDisplayTest, EpsHoldsTheImageAsTwoDigitHex) {
     Bytes file = dir->read("COPYDISP.EPS");
     ASSERT_EQ(file.size(), 5502u);
     std::string text(file.begin(), file.end());
-    EXPECT_EQ(text.substr(EPS_HEAD_BYTES, 18), " " + std::string(text.substr(EPS_HEAD_BYTES + 1, 2)) + text.substr(EPS_HEAD_BYTES + 3, 15));
-    EXPECT_EQ(text.substr(EPS_HEAD_BYTES + 5 * 3, 3), " 05");
+    EXPECT_EQ(text.substr(EPS_HEAD_BYTES, EPS_HEX_BYTES), eps_hex_lines(image));
     EXPECT_NE(text.find("%%Title: COPYDISP.EPS\r\n"), std::string::npos);
     EXPECT_NE(text.find("%%CreationDate: 03/07/24 09:05\r\n"), std::string::npos);
     EXPECT_EQ(status_text(before_escape(), 0, 21, 15), "Done           ");

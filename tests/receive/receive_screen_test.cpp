@@ -7,6 +7,7 @@
 #include <string>
 #undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
+#include "link/eps_writer.h"
 #include "link/tiff_writer.h"
 #include "screen_fixture.h"
 #include "shell/hooks.h"
@@ -199,9 +200,12 @@ TEST_F(ReceiveScreenTest, PrintScreenImageToTiffEpsOrSkipped) {
         if (c.file) {
             ASSERT_EQ(dir->names(), (std::vector<std::string>{c.file}));
             Bytes file = dir->read(c.file);
-            EXPECT_EQ(file.size(), c.key == 'T' ? 1482u : 5502u);
             if (c.key == 'T') {
                 EXPECT_EQ(file, tiff);
+            } else {
+                ASSERT_EQ(file.size(), 5502u);
+                EXPECT_EQ(std::string(file.begin() + EPS_HEAD_BYTES, file.begin() + EPS_HEAD_BYTES + EPS_HEX_BYTES),
+                          eps_hex_lines(image));
             }
         } else {
             EXPECT_TRUE(dir->names().empty());

@@ -3,6 +3,7 @@
 // scripted calculator behind it, a recording printer and a fresh data
 // directory as the current directory.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "calc_peer.h"
@@ -48,3 +49,16 @@ protected:
         return s.text(21 + col, 7 + line, len);
     }
 };
+
+// The image block an EPS file must hold for image: 64 lines of 16 " hh"
+// (lower-case hexadecimal), each ended by CR LF.
+inline std::string eps_hex_lines(const Bytes& image) {
+    std::string out;
+    for (size_t i = 0; i < image.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02x", image[i]);
+        out += hex;
+        if (i % 16 == 15) out += "\r\n";
+    }
+    return out;
+}

@@ -195,11 +195,16 @@ TEST_F(SettingsFile, MissingStoredDirectoryFallsBackAndIsReplaced) {
     EXPECT_EQ(after[8], 2);
 }
 
+// A relative path would name another directory from every start directory:
+// it is not entered even where it exists.
 TEST_F(SettingsFile, RelativeStoredDirectoryIsNotEntered) {
+    ASSERT_EQ(mkdir((start + "/data").c_str(), 0700), 0);
     write_file(file, record(1, 0, "data"));
-    ASSERT_EQ(chdir(root.c_str()), 0);
     start_run(file.c_str());
     EXPECT_STREQ(g_data_dir, start.c_str());
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(std::string(cwd), start);
     end_run();
 }
 
