@@ -3,18 +3,13 @@
 // answers it gives, and the bytes on the line as its log records them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,129 +22,13 @@
 #include "shell/demo.h"
 #include "shell/hooks.h"
 #include "shell/state.h"
+#include "support/missing_tool.h"
 #include "support/scripted_peer.h"
+#include "support/sim_process.h"
 #include "support/tmux_driver.h"
 #include "support/varfile_fixture.h"
 
 namespace {
-
-const std::string g_sim = ZEVO_BINARY_DIR "/tools/vx47sim/vx47sim";
-
-// One packet of the simulator's log.
-struct LoggedPacket {
-    bool from_pc;
-    Bytes bytes;   // head, and payload and checksum when there is a payload
-};
-
-// A running simulator on a fresh pseudo-terminal in its own directory.
-struct Sim {
-    std::string dir, link, log, store;
-    pid_t pid = -1;
-    int to_sim = -1;
-
-    // Starts vx47sim with the extra arguments; true once it printed READY.
-    bool start(const std::vector<std::string>& extra) {
-        char tmpl[] = "/tmp/zevo47-e2e-link-XXXXXX";
-        if (!mkdtemp(tmpl)) return false;
-        dir = tmpl;
-        link = dir + "/ttyCALC";
-        log = dir + "/link.log";
-        store = dir + "/in";
-        if (mkdir(store.c_str(), 0700) != 0) return false;
-        std::vector<std::string> args = {g_sim, "--link", link, "--log", log, "--store", store, "--watch-stdin"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(g_sim.c_str(), argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_sim = in[1];
-        std::string said;
-        char c;
-        while (said.find("READY") == std::string::npos && read(out[0], &c, 1) == 1) said += c;
-        close(out[0]);
-        return said.find("READY") != std::string::npos;
-    }
-
-    void stop() {
-        if (pid > 0) {
-            close(to_sim);
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-        if (!dir.empty()) {
-            std::string cmd = "rm -rf '" + dir + "'";
-            if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir;
-        }
-    }
-
-    std::string log_text() const {
-        std::ifstream f(log);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-
-    // The packets of the log, in order.
-    std::vector<LoggedPacket> packets() const {
-        std::vector<LoggedPacket> out;
-        std::istringstream lines(log_text());
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream w(line);
-            std::string t, who, number, id, cmd, name, len;
-            w >> t >> who;
-            if (who != "PC" && who != "CALC") continue;
-            w >> number >> id >> cmd >> name >> len;
-            LoggedPacket p{who == "PC", {}};
-            unsigned length = static_cast<unsigned>(std::stoul(len.substr(4)));
-            p.bytes = {static_cast<uint8_t>(std::stoul(id, nullptr, 16)), static_cast<uint8_t>(std::stoul(cmd, nullptr, 16)),
-                       static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
-            std::string field;
-            bool in_data = false;
-            while (w >> field) {
-                if (field.rfind("data=", 0) == 0) {
-                    in_data = true;
-                    field = field.substr(5);
-                }
-                if (field.rfind("sum=", 0) == 0) {
-                    unsigned sum = static_cast<unsigned>(std::stoul(field.substr(4), nullptr, 16));
-                    p.bytes.push_back(static_cast<uint8_t>(sum & 0xFF));
-                    p.bytes.push_back(static_cast<uint8_t>(sum >> 8));
-                    break;
-                }
-                if (in_data) p.bytes.push_back(static_cast<uint8_t>(std::stoul(field, nullptr, 16)));
-            }
-            out.push_back(p);
-        }
-        return out;
-    }
-
-    // Everything the PC put on the line, as the simulator logged it; waits
-    // up to 2 s for at least `expected` bytes, since the simulator may not
-    // have taken the last packet yet when the PC is done.
-    Bytes from_pc(size_t expected = 0) const {
-        for (int tries = 0;; ++tries) {
-            Bytes all;
-            for (const LoggedPacket& p : packets())
-                if (p.from_pc) all = all + p.bytes;
-            if (all.size() >= expected || tries == 200) return all;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-};
 
 // The bytes of one ordinary entry as the PC sends it, when the calculator
 // accepts it (offer, acknowledge of CTS, data) or answers with a skip.
@@ -171,12 +50,12 @@ bool pipe_key(uint16_t* code) {
 const KeySource g_pipe_source = {-1, pipe_key};
 
 struct SimSendTest : ::testing::Test {
-    Sim sim;
+    SimProcess sim;
     FxDir files;
     KeySource source = g_pipe_source;
 
     void SetUp() override {
-        ASSERT_EQ(access(g_sim.c_str(), X_OK), 0) << g_sim << " is not built (target vx47sim)";
+        ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
         clock_set_virtual(false);
         abort_disarm();
         ASSERT_EQ(pipe2(g_key_pipe, O_NONBLOCK), 0);
@@ -192,7 +71,7 @@ struct SimSendTest : ::testing::Test {
         sim.stop();
     }
     void start(const std::vector<std::string>& args) {
-        ASSERT_TRUE(sim.start(args)) << "vx47sim did not start";
+        ASSERT_TRUE(sim.start("e2e-link", SIM_STORE, args)) << "vx47sim did not start";
         std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", sim.link.c_str());
         ASSERT_EQ(serial_open(1), 0);
         serial_flush();
@@ -244,18 +123,21 @@ TEST_F(SimSendTest, AnswersThatEndAFile) {
         EXPECT_EQ(sim.from_pc(c.wire.size()), c.wire) << c.what;
         serial_close();
         sim.stop();
-        sim = Sim();
     }
 }
 
 TEST_F(SimSendTest, InvalidAndOversizedFilesPutNothingOnTheLine) {
     files.write("BAD.47N", fx_break(fx_single(0, "X", fx_bytes(10)), FX_BAD_CHECKSUM));
     files.write("BIG.47L", fx_single(4, "BIG", fx_bytes(43000 - 57 - 2 - 7 - 2)));
+    Bytes good = fx_entry(0, "OK", fx_bytes(10));
+    files.write("OK.47N", fx_file(good));
     start({});
     EXPECT_EQ(send_file("BAD.47N", 6), R_INVALID_FILE);
     EXPECT_EQ(send_file("BIG.47L", 4), R_INVALID_FILE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // anything sent would be logged by now
-    EXPECT_TRUE(sim.packets().empty()) << sim.log_text();
+    // The line carries the good file's exchange and nothing before it.
+    EXPECT_EQ(send_file("OK.47N", 6), R_OK) << sim.log_text();
+    Bytes wire = wire_of(good, true);
+    EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
 }
 
 TEST_F(SimSendTest, BackupArrivesAsABackup) {
@@ -268,9 +150,12 @@ TEST_F(SimSendTest, BackupArrivesAsABackup) {
     ASSERT_TRUE(stored.good()) << sim.log_text();
     Bytes got((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
     EXPECT_EQ(fx_section(got), fx_section(file));
-    Bytes eot = {0x05, 0x92, 0x00, 0x00};
-    Bytes pc = sim.from_pc();
-    EXPECT_NE(Bytes(pc.end() - 4, pc.end()), eot);
+    // The description offered as the header, then each block as a data packet.
+    Bytes section = fx_section(file);
+    size_t h = fx_word(section, 0);
+    Bytes wire = wire_packet(0x05, 0x06, Bytes(section.begin() + 2, section.begin() + 2 + static_cast<long>(h))) + PC_ACK;
+    for (const Bytes& block : blocks) wire = wire + wire_packet(0x05, 0x15, block);
+    EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
 }
 
 TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
@@ -294,13 +179,13 @@ TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
 // The real program in a tmux pane, sending to the simulator: the Send
 // screen as a user sees it, and the packets it put on the line.
 struct SendInTmux : ::testing::Test {
-    Sim sim;
+    SimProcess sim;
     FxDir data;
     TmuxSession pane;
 
     void SetUp() override {
-        ASSERT_EQ(access(g_sim.c_str(), X_OK), 0) << g_sim << " is not built (target vx47sim)";
-        ASSERT_TRUE(tmux_available()) << "tmux is needed for this test";
+        ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
+        REQUIRE_TOOL(tmux_available(), "tmux");
         setenv("LC_ALL", "C.UTF-8", 1);
     }
     void TearDown() override {
@@ -315,7 +200,7 @@ struct SendInTmux : ::testing::Test {
     // The commands of the PC's packets, in order.
     std::vector<uint8_t> pc_commands() const {
         std::vector<uint8_t> out;
-        for (const LoggedPacket& p : sim.packets())
+        for (const SimLoggedPacket& p : sim.packets())
             if (p.from_pc) out.push_back(p.bytes[1]);
         return out;
     }
@@ -331,7 +216,7 @@ TEST_F(SendInTmux, FilesThenABackup) {
     data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
     data.write("L1.47L", fx_single(4, "L1", fx_bytes(200)));
     data.write("MEM.47B", fx_backup({fx_bytes(300), fx_bytes(20, 2), fx_bytes(900, 3)}));
-    ASSERT_TRUE(sim.start({}));
+    ASSERT_TRUE(sim.start("e2e-link", SIM_STORE));
     std::string binary = ZEVO_BINARY_DIR "/zevo47";
     ASSERT_TRUE(tmux_start(&pane, {binary, "--com1=" + sim.link, "--settings=" + sim.dir + "/settings"}, 80, 25,
                            {"LC_ALL=C.UTF-8"}, data.path().c_str()));
@@ -370,12 +255,53 @@ TEST_F(SendInTmux, FilesThenABackup) {
     EXPECT_TRUE(stored.good()) << sim.log_text();
 }
 
+// A scratch directory for a demonstration, removed with all it holds when
+// the test leaves, however it leaves.
+struct DemoScratch {
+    std::string path;
+    DemoScratch() {
+        char tmpl[] = "/tmp/zevo47-e2e-demo-XXXXXX";
+        if (mkdtemp(tmpl)) path = tmpl;
+    }
+    DemoScratch(const DemoScratch&) = delete;
+    DemoScratch& operator=(const DemoScratch&) = delete;
+    ~DemoScratch() {
+        if (path.empty()) return;
+        // A simulator told to end may still be removing its link: try again for a moment.
+        for (int tries = 0; tries < 50; ++tries) {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+            if (!error) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "cannot remove " << path;
+    }
+};
+
 TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
-    ASSERT_EQ(access(g_sim.c_str(), X_OK), 0) << g_sim << " is not built (target vx47sim)";
+    ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
     clock_set_virtual(false);
+    DemoScratch tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    struct EndDemo {   // runs before the scratch directory goes
+        ~EndDemo() {
+            serial_close();
+            demo_stop();
+        }
+    } end_demo;
+    // The demonstration makes its directory under TMPDIR: here, inside the scratch one.
+    const char* was = std::getenv("TMPDIR");
+    std::string old_tmpdir = was ? was : "";
+    setenv("TMPDIR", tmp.path.c_str(), 1);
     DemoSetup demo{};
-    ASSERT_EQ(demo_start(&demo), 0) << demo.message;
+    int started = demo_start(&demo);
+    if (was)
+        setenv("TMPDIR", old_tmpdir.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_EQ(started, 0) << demo.message;
     std::string dir = demo.data_dir;
+    EXPECT_EQ(dir.rfind(tmp.path + "/", 0), 0u) << dir;
     EXPECT_EQ(access((dir + "/BACKUP.47B").c_str(), F_OK), 0) << "no sample files in " << dir;
     std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
     ASSERT_EQ(serial_open(1), 0);
@@ -389,8 +315,6 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
         cable = serial_cable_ok();
     }
     EXPECT_EQ(cable, -1);
-    serial_close();
-    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 // The demonstration as a new user meets it: the real program in a tmux
@@ -399,15 +323,11 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
 // Receive that the calculator's own SEND fills, and a normal exit that ends
 // the simulator and leaves no directory behind.
 TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
-    ASSERT_EQ(access(g_sim.c_str(), X_OK), 0) << g_sim << " is not built (target vx47sim)";
-    ASSERT_TRUE(tmux_available()) << "tmux is needed for this test";
-    char tmp[] = "/tmp/zevo47-e2e-demo-XXXXXX";
-    ASSERT_NE(mkdtemp(tmp), nullptr);
-    std::string tmpdir = tmp;
-    struct RemoveAtEnd {
-        std::string path;
-        ~RemoveAtEnd() { std::filesystem::remove_all(path); }
-    } remove_at_end{tmpdir};
+    ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
+    REQUIRE_TOOL(tmux_available(), "tmux");
+    DemoScratch tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const std::string& tmpdir = tmp.path;
     TmuxSession pane;
     auto press = [&](const char* key, const std::string& shows, int limit_ms = 10000) {
         tmux_keys(pane, {key});

@@ -71,12 +71,16 @@ protected:
         if (!store.empty())
             std::filesystem::remove_all(store);
     }
+    // Has the calculator store what it receives in a scratch directory, made
+    // at the first call; again after every SetUp, which clears the config.
     void use_store()
     {
-        char name[] = "/tmp/vx47sim_store_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        store = name;
-        snprintf(sim->cfg.store_dir, sizeof sim->cfg.store_dir, "%s", name);
+        if (store.empty()) {
+            char name[] = "/tmp/vx47sim_store_XXXXXX";
+            ASSERT_NE(mkdtemp(name), nullptr);
+            store = name;
+        }
+        snprintf(sim->cfg.store_dir, sizeof sim->cfg.store_dir, "%s", store.c_str());
     }
     void pc(const Bytes& bytes) { sim_feed(sim.get(), bytes.data(), bytes.size(), now); }
     // What the calculator put on the line since the last call; a break is
@@ -504,7 +508,6 @@ TEST_F(Exchange, TimeLimitsEndExchangesAndDropHalfPackets)
 
 TEST_F(Exchange, MalformedOrForeignPacketsGetNoData)
 {
-    use_store();
     struct Case {
         const char* what;
         Bytes offer;
@@ -528,12 +531,20 @@ TEST_F(Exchange, MalformedOrForeignPacketsGetNoData)
     };
     for (const Case& c : cases) {
         SetUp();
+        use_store();
         pc(c.offer);
         EXPECT_EQ(calc(), c.answer) << c.what;
         pc(PC_ACK);
         EXPECT_TRUE(sim_idle(sim.get())) << c.what;
+        // A PC that sends the data all the same is not heard.
+        pc(PC_DATA_15);
+        EXPECT_EQ(calc(), Bytes{}) << c.what;
+        EXPECT_FALSE(holds("A")) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(store)) << c.what;
     }
     // Data whose length differs from the header's is acknowledged but not kept.
+    SetUp();
+    use_store();
     pc(PC_VAR_A);
     pc(PC_ACK);
     pc({0x05, 0x15, 0x01, 0x00, 0x07, 0x07, 0x00});

@@ -50,6 +50,21 @@ Bytes read_exactly(int fd, size_t n, int limit_ms)
     return out;
 }
 
+// Waits for the process to end; its exit status (128 for a signal), or -1
+// when it has not ended after limit_ms, and then it is killed.
+int finish_within(pid_t pid, int limit_ms)
+{
+    for (int waited = 0; waited < limit_ms; waited += 10) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
 // One running simulator: started with the given options, its line opened.
 class SimProcess {
 public:
@@ -98,10 +113,8 @@ public:
     {
         if (line >= 0)
             close(line);
-        if (pid > 0 && finish(2000) < 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        if (pid > 0)
+            finish(2000);
         if (out_fd >= 0)
             close(out_fd);
         fs::remove_all(dir);
@@ -111,18 +124,12 @@ public:
         std::ofstream(dir / "ctl") << text << "\n";
     }
     void send(const Bytes& b) { ASSERT_EQ(write(line, b.data(), b.size()), ssize_t(b.size())); }
-    // Waits for the process to end; its exit status, or -1 after limit_ms.
+    // Waits for the process to end; its exit status, or -1 (and killed) after limit_ms.
     int finish(int limit_ms)
     {
-        for (int waited = 0; waited < limit_ms; waited += 10) {
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            }
-            usleep(10000);
-        }
-        return -1;
+        int status = finish_within(pid, limit_ms);
+        pid = -1;
+        return status;
     }
     std::string log() const
     {
@@ -232,42 +239,67 @@ TEST(Program, PacesItsBytesAtTheLinesSpeedAndEndsOnSignal)
 
 TEST(Program, RefusesBadCommandLinesAndExplainsItself)
 {
+    char scratch[] = "/tmp/vx47sim_args_XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    fs::path dir = scratch;
+    const std::string link = (dir / "COM").string();
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char* output;   // start of standard output
+        const char* out;   // start of standard output; "" when there must be none
+        const char* err;   // part of standard error; "" when there must be none
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: vx47sim --link PATH"},
-        {{}, 2, ""},                                        // no line given
-        {{"--link", "/tmp/x", "--answer", "A=maybe"}, 2, ""},
-        {{"--link", "/tmp/x", "--bad-checksum", "0"}, 2, ""},
-        {{"--link", "/tmp/x", "--frobnicate", "1"}, 2, ""},
+        {{"--help"}, 0, "Usage: vx47sim --link PATH", ""},
+        {{}, 2, "", "give either --link PATH or --device TTY"},
+        {{"--link", link, "--answer", "A=maybe"}, 2, "", "bad value for --answer: A=maybe"},
+        {{"--link", link, "--bad-checksum", "0"}, 2, "", "--bad-checksum or bad value 0"},
+        {{"--link", link, "--frobnicate", "1"}, 2, "", "unknown option --frobnicate"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {VX47SIM_PATH};
         args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string shown;
         std::vector<char*> argv;
-        for (std::string& a : args)
+        for (std::string& a : args) {
             argv.push_back(a.data());
+            shown += " " + a;
+        }
         argv.push_back(nullptr);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        int out_fds[2], err_fds[2];
+        ASSERT_EQ(pipe(out_fds), 0);
+        ASSERT_EQ(pipe(err_fds), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out_fds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err_fds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, out_fds[0]);
+        posix_spawn_file_actions_addclose(&actions, err_fds[0]);
         pid_t pid;
         ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        Bytes out = read_exactly(fds[0], 4096, 5000);
-        close(fds[0]);
-        int status;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_EQ(WEXITSTATUS(status), c.status) << args.size();
-        EXPECT_EQ(std::string(out.begin(), out.end()).rfind(c.output, 0), 0u) << args.size();
+        close(out_fds[1]);
+        close(err_fds[1]);
+        // Both read to their end: the help fits in a pipe, an error is a line.
+        Bytes out = read_exactly(out_fds[0], 1 << 16, 5000);
+        Bytes err = read_exactly(err_fds[0], 1 << 16, 5000);
+        close(out_fds[0]);
+        close(err_fds[0]);
+        EXPECT_EQ(finish_within(pid, 5000), c.status) << shown;
+        std::string out_text(out.begin(), out.end()), err_text(err.begin(), err.end());
+        if (*c.out)
+            EXPECT_EQ(out_text.rfind(c.out, 0), 0u) << shown << "\n" << out_text;
+        else
+            EXPECT_EQ(out_text, "") << shown;
+        if (*c.err)
+            EXPECT_NE(err_text.find(c.err), std::string::npos) << shown << "\n" << err_text;
+        else
+            EXPECT_EQ(err_text, "") << shown;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << shown << ": a line was made";
+        std::error_code ignored;
+        fs::remove(link, ignored);   // so the next case meets no line of this one
     }
+    fs::remove_all(dir);
 }
 
 } // namespace
