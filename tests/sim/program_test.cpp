@@ -144,15 +144,34 @@ Bytes operator+(Bytes a, const Bytes& b)
     return a;
 }
 
+// A scratch directory, removed with all it holds however the test leaves.
+struct Scratch {
+    fs::path path;
+    Scratch()
+    {
+        char name[] = "/tmp/vx47sim_test_XXXXXX";
+        if (mkdtemp(name))
+            path = name;
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+};
+
 const Bytes PC_ACK = {0x05, 0x56, 0x00, 0x00};
 const Bytes PC_CTS = {0x05, 0x09, 0x00, 0x00};
 const Bytes PC_SCREEN = {0x05, 0x6D, 0x00, 0x00};
 
 TEST(Program, ServesAScreenRequestAndSendsOnAControlLine)
 {
-    char demo_dir[] = "/tmp/vx47sim_demo_XXXXXX";
-    ASSERT_NE(mkdtemp(demo_dir), nullptr);
-    fs::path demo = demo_dir;
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path& demo = scratch.path;
     {
         SimProcess sim({"--demo", demo.string(), "--auto-press", "0"});
         ASSERT_GT(sim.pid, 0);
@@ -192,14 +211,13 @@ TEST(Program, ServesAScreenRequestAndSendsOnAControlLine)
                   std::string::npos) << log;
         EXPECT_NE(log.find(" PC #4 05 09 CTS len=0\n"), std::string::npos) << log;
     }
-    fs::remove_all(demo);
 }
 
 TEST(Program, AutoPressWaitsUntilThePcHasReadTheLastOffer)
 {
-    char demo_dir[] = "/tmp/vx47sim_demo_XXXXXX";
-    ASSERT_NE(mkdtemp(demo_dir), nullptr);
-    fs::path demo = demo_dir;
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path& demo = scratch.path;
     {
         // Offers after 0.3 s of quiet line and gives each up after 0.3 s.
         SimProcess sim({"--demo", demo.string(), "--auto-press", "0.3", "--timeout", "300"});
@@ -217,7 +235,6 @@ TEST(Program, AutoPressWaitsUntilThePcHasReadTheLastOffer)
         sim.control("quit");
         EXPECT_EQ(sim.finish(5000), 0);
     }
-    fs::remove_all(demo);
 }
 
 TEST(Program, PacesItsBytesAtTheLinesSpeedAndEndsOnSignal)
@@ -239,10 +256,9 @@ TEST(Program, PacesItsBytesAtTheLinesSpeedAndEndsOnSignal)
 
 TEST(Program, RefusesBadCommandLinesAndExplainsItself)
 {
-    char scratch[] = "/tmp/vx47sim_args_XXXXXX";
-    ASSERT_NE(mkdtemp(scratch), nullptr);
-    fs::path dir = scratch;
-    const std::string link = (dir / "COM").string();
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string link = (scratch.path / "COM").string();
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -299,7 +315,6 @@ TEST(Program, RefusesBadCommandLinesAndExplainsItself)
         std::error_code ignored;
         fs::remove(link, ignored);   // so the next case meets no line of this one
     }
-    fs::remove_all(dir);
 }
 
 } // namespace
