@@ -6,7 +6,8 @@
 // wait_until() on the descriptor, with the printer time-out as limit. Some
 // printer drivers report a descriptor writable while still refusing bytes;
 // after such a refusal the port waits a short while before trying again, so
-// that it never spins.
+// that it never spins. The end of a spooler job waits for the command to
+// finish, at most the spooler wait; Escape stops that wait early.
 #include "platform/printer_port.h"
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "shell/state.h"
 
 // How long the end of a job waits for a spooler command to finish.
@@ -188,6 +190,20 @@ static int target_write(void* ctx, uint8_t byte) {
     }
 }
 
+// Waits for the spooler behind pidfd to end, at most the spooler wait; the
+// user may stop waiting with Escape (the spooler keeps the job and is reaped
+// later). The abort state of the caller is put back afterwards.
+static void target_wait_spooler(int pidfd) {
+    uint8_t armed = g_abort_armed;
+    uint8_t raised = g_user_abort;
+    g_user_abort = 0;
+    g_abort_armed = 1;
+    WaitSource ended = {pidfd, POLLIN, nullptr, nullptr, nullptr};
+    wait_until(&ended, clock_now_ms() + PRINTER_SPOOLER_WAIT_MS, 0);
+    g_abort_armed = armed;
+    g_user_abort = raised;
+}
+
 static int target_close(void* ctx) {
     auto* t = static_cast<PrinterTarget*>(ctx);
     if (!t->open) return 0;
@@ -198,8 +214,7 @@ static int target_close(void* ctx) {
         target_poll_spooler(t);
         int pidfd = t->exited ? -1 : static_cast<int>(syscall(SYS_pidfd_open, t->pid, 0));
         if (pidfd >= 0) {
-            WaitSource ended = {pidfd, POLLIN, nullptr, nullptr, nullptr};
-            wait_until(&ended, clock_now_ms() + PRINTER_SPOOLER_WAIT_MS, 0);
+            target_wait_spooler(pidfd);
             close(pidfd);
         } else if (!t->exited) {
             waitpid(t->pid, &t->exit_status, 0);   // no pidfd on this kernel

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "shell/state.h"
 #include "support/varfile_fixture.h"
@@ -117,6 +118,26 @@ TEST_F(PrinterPortTest, ASpoolerGetsTheJobOnItsInput) {
     EXPECT_EQ(send("hello\x0C"), PRN_SELECTED);
     EXPECT_EQ(printer_port_close(), 0);   // waits for the spooler to finish
     EXPECT_EQ(dir.read("spool.out"), (Bytes{'h', 'e', 'l', 'l', 'o', 0x0C}));
+}
+
+TEST_F(PrinterPortTest, EscapeStopsTheWaitForASlowSpooler) {
+    // The spooler takes its time; the user need not wait the whole spooler
+    // wait at the end of the job: Escape ends it, and the caller's
+    // (disarmed) abort state is left as it was.
+    target("|sleep 3");
+    EXPECT_EQ(send("x"), PRN_SELECTED);
+    clock_set_virtual(true);
+    kbd_script_reset();
+    uint64_t start = clock_now_ms();
+    kbd_script_push(KEY_ESC, start + 100);
+    printer_port_close();
+    uint64_t waited = clock_now_ms() - start;
+    clock_set_virtual(false);
+    EXPECT_LT(waited, 1000u);
+    EXPECT_EQ(g_abort_armed, 0);
+    EXPECT_EQ(g_user_abort, 0);
+    EXPECT_FALSE(key_waiting());
+    kbd_script_reset();
 }
 
 TEST_F(PrinterPortTest, ASpoolerThatFailsLosesTheJob) {
