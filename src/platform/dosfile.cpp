@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,34 @@ struct FailSeam {
     long passed;
 };
 static FailSeam g_seam{};
+
+// The temporary file being written, by its full path, so that the
+// termination handler can take it away; empty when none is open. The short
+// name is what the rename and remove calls are given.
+static char g_live_temp_path[4096 + DOSFILE_NAME_SIZE];
+static char g_live_temp_name[DOSFILE_NAME_SIZE];
+static volatile sig_atomic_t g_live_temp_set = 0;
+
+// Forgets the temporary file when name is it (it was renamed or removed).
+static void live_temp_done(const char* name) {
+    if (g_live_temp_set && std::strcmp(name, g_live_temp_name) == 0) g_live_temp_set = 0;
+}
+
+// Remembers a new temporary file of the current directory.
+static void live_temp_start(const char* name) {
+    g_live_temp_set = 0;
+    if (!getcwd(g_live_temp_path, 4096)) return;
+    size_t n = std::strlen(g_live_temp_path);
+    std::snprintf(g_live_temp_path + n, sizeof g_live_temp_path - n, "/%s", name);
+    std::snprintf(g_live_temp_name, sizeof g_live_temp_name, "%s", name);
+    g_live_temp_set = 1;
+}
+
+void dosfile_remove_temp_from_signal() {
+    if (!g_live_temp_set) return;
+    g_live_temp_set = 0;
+    unlink(g_live_temp_path);
+}
 
 // Records a failure of an operation and raises the critical error DOS would
 // have raised for it; gives -1. writing: the call meant to change the disk.
@@ -185,7 +215,10 @@ int dosfile_create_temp(char* out, size_t out_size) {
                               g_counter++);
         if (n < 0 || static_cast<size_t>(n) >= out_size) return dosfile_fail(DOSFILE_OP_CREATE, EINVAL, true);
         int fd = open(out, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            live_temp_start(out);
+            return fd;
+        }
         if (errno != EEXIST) return dosfile_fail(DOSFILE_OP_CREATE, errno, true);
     }
     return dosfile_fail(DOSFILE_OP_CREATE, EEXIST, true);
@@ -280,11 +313,13 @@ int dosfile_rename_new(const char* from, const char* to) {
     // hard links fall back to a rename after the look above.
     if (link(from, to) == 0) {
         unlink(from);
+        live_temp_done(from);
         return 0;
     }
     if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK && errno != ENOSYS)
         return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
     if (rename(from, to) != 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
+    live_temp_done(from);
     return 0;
 }
 
@@ -296,6 +331,7 @@ int dosfile_replace(const char* from, const char* to) {
     int r = resolve_quiet(to, real, sizeof real);
     if (r < 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
     if (rename(from, r > 0 ? real : to) != 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
+    live_temp_done(from);
     return 0;
 }
 
@@ -304,6 +340,7 @@ int dosfile_remove(const char* name) {
         g_last_error = errno;
         return -1;
     }
+    live_temp_done(name);
     return 0;
 }
 

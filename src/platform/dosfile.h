@@ -69,6 +69,10 @@ int dosfile_open(const char* name, int mode);
 // Creates a new, empty, uniquely named hidden file in the current directory
 // for writing and puts its name into out; gives a handle or -1.
 int dosfile_create_temp(char* out, size_t out_size);
+// Removes the temporary file that is still being written, if any, so that a
+// program told to end leaves no part of a file behind; safe in a signal
+// handler.
+void dosfile_remove_temp_from_signal();
 // Reads up to n bytes; gives the count read (0 at the end) or -1.
 long dosfile_read(int handle, void* buffer, size_t n);
 // Writes n bytes; gives the count written (less than n when the disk is

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dosfile.h"
 #include "platform/serial_port.h"
 #include "platform/term.h"
 #include "shell/demo.h"
@@ -226,6 +227,7 @@ static void app_on_signal(int sig) {
     g_signal_seen = 1;
     serial_port_reset_all();
     term_restore_from_signal();
+    dosfile_remove_temp_from_signal();
     (void)!chdir(g_start_dir);
     if (!g_demo_running) settings_write();
     if (g_demo_running) demo_stop();

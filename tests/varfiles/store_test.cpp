@@ -19,13 +19,21 @@ namespace {
 struct Writer {
     Bytes bytes = fx_bytes(300);
     const FxDir* race_dir = nullptr;   // where the rival file appears, or none
+    const FxDir* end_mid_write = nullptr;   // the termination handler runs while writing, in this directory
+    std::vector<std::string> seen_mid_write;
     int calls = 0;
     static int16_t write(void* ctx, int handle) {
         auto* w = static_cast<Writer*>(ctx);
         ++w->calls;
         if (w->race_dir && w->calls == 1) w->race_dir->write("OUT.DAT", {'r', 'i', 'v', 'a', 'l'});
-        long got = dosfile_write(handle, w->bytes.data(), w->bytes.size());
-        return got == static_cast<long>(w->bytes.size()) ? R_OK : R_DISK_FULL;
+        long got0 = dosfile_write(handle, w->bytes.data(), 10);
+        if (w->end_mid_write) {
+            dosfile_remove_temp_from_signal();
+            w->seen_mid_write = w->end_mid_write->names();
+        }
+        if (got0 != 10) return R_DISK_FULL;
+        long got = dosfile_write(handle, w->bytes.data() + 10, w->bytes.size() - 10);
+        return got == static_cast<long>(w->bytes.size() - 10) ? R_OK : R_DISK_FULL;
     }
     static int16_t rename(void*) { return R_SKIPPED; }
 };
@@ -102,6 +110,27 @@ TEST_F(Store, ANameTakenMeanwhileAsksAgain) {
     hx_key(kbd_code_for_char('o'));
     EXPECT_EQ(store("OUT.DAT"), R_OK);
     EXPECT_EQ(writer.calls, 2);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
+    EXPECT_EQ(dir.read("OUT.DAT"), writer.bytes);
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+// A program told to end while it writes a file takes the part written away
+// and leaves the older file of the name whole; once a file is in place the
+// handler touches nothing.
+TEST_F(Store, TheTerminationHandlerLeavesNoPartOfAFile) {
+    const Bytes old_file = {'o', 'l', 'd'};
+    dir.write("OUT.DAT", old_file);
+    writer.end_mid_write = &dir;
+    hx_key(kbd_code_for_char('o'));
+    store("OUT.DAT");
+    EXPECT_EQ(writer.seen_mid_write, std::vector<std::string>{"OUT.DAT"});
+    EXPECT_EQ(dir.read("OUT.DAT"), old_file);
+
+    writer.end_mid_write = nullptr;
+    hx_key(kbd_code_for_char('o'));
+    EXPECT_EQ(store("OUT.DAT"), R_OK);
+    dosfile_remove_temp_from_signal();
     EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
     EXPECT_EQ(dir.read("OUT.DAT"), writer.bytes);
     EXPECT_FALSE(hx_ran_dry());
