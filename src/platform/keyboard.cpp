@@ -9,8 +9,11 @@
 volatile uint8_t g_abort_armed = 0;
 volatile uint8_t g_user_abort = 0;
 
-// The BIOS buffer holds 15 keys; one slot stays free to tell full from empty.
-static constexpr int KBD_BUFFER_SLOTS = 16;
+// The PC's BIOS buffer held 15 keys. A terminal delivers a paste as one
+// burst, so this buffer holds a whole line and more (a pasted path of up to
+// 1023 characters reaches the prompt whole); one slot stays free to tell
+// full from empty. Keys beyond that are lost, as on the PC.
+static constexpr int KBD_BUFFER_SLOTS = 1024;
 static uint16_t g_buffer[KBD_BUFFER_SLOTS];
 static int g_head = 0, g_tail = 0;
 

@@ -2,6 +2,8 @@
 // arrive at their moment, and the abort watcher swallows keys.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/wait.h"
@@ -64,6 +66,21 @@ TEST(KeyCodeTest, CharactersCarryPcScanCodes) {
         {'a', 0x1E61}, {'A', 0x1E41}, {'m', 0x326D}, {'1', 0x0231}, {' ', 0x3920}, {'\r', 0x1C0D}, {'/', 0x352F},
     };
     for (const Case& k : cases) EXPECT_EQ(kbd_code_for_char(k.c), k.code) << "char " << k.c;
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal delivers a paste as one burst of keys: a long path reaches the
+// prompt whole, where a 15-key buffer would cut it to another path.
+TEST_F(VirtualClockTest, APastedLineReachesTheReaderWhole) {
+    const std::string path = "/home/someone/calculator/backups/2026/december";
+    kbd_script_text(path.c_str(), 0);
+    kbd_pump();   // the whole burst arrives before the program reads a key
+    std::string got;
+    while (key_waiting()) got += static_cast<char>(read_key_code() & 0xFF);
+    EXPECT_EQ(got, path);
 }
 
 }  // namespace
