@@ -33,81 +33,12 @@
 #include "support/harness.h"
 #include "support/printer_decode.h"
 #include "support/recording_printer.h"
+#include "support/sim_process.h"
 #include "support/varfile_fixture.h"
 #include "varfiles/naming.h"
 #include "varfiles/varfile.h"
 
 namespace {
-
-const std::string g_vx47sim = ZEVO_BINARY_DIR "/tools/vx47sim/vx47sim";
-
-// The simulator in a scratch directory of its own, with a control pipe.
-struct Calculator {
-    std::string dir, link, log, control;
-    pid_t pid = -1;
-    int stdin_pipe = -1;
-
-    bool start(const std::vector<std::string>& extra) {
-        char tmpl[] = "/tmp/zevo47-e2e-receive-XXXXXX";
-        if (!mkdtemp(tmpl)) return false;
-        dir = tmpl;
-        link = dir + "/ttyCALC";
-        log = dir + "/link.log";
-        control = dir + "/control";
-        std::vector<std::string> args = {g_vx47sim, "--link", link, "--log", log, "--control", control, "--watch-stdin"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(g_vx47sim.c_str(), argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        stdin_pipe = in[1];
-        std::string said;
-        char c;
-        while (said.find('\n') == std::string::npos && read(out[0], &c, 1) == 1) said += c;
-        close(out[0]);
-        return said.rfind("READY", 0) == 0;
-    }
-    // Writes one control line, as a person at the calculator acting later.
-    void later(const std::string& line, int after_ms) {
-        std::thread([path = control, line, after_ms] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
-            int fd = open(path.c_str(), O_WRONLY);
-            if (fd < 0) return;
-            std::string text = line + "\n";
-            if (write(fd, text.data(), text.size()) < 0) {
-            }
-            close(fd);
-        }).detach();
-    }
-    void stop() {
-        if (pid > 0) {
-            close(stdin_pipe);
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-        if (!dir.empty() && std::system(("rm -rf '" + dir + "'").c_str()) != 0) ADD_FAILURE() << "rm " << dir;
-        dir.clear();
-    }
-    std::string log_text() const {
-        std::ifstream f(log);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-};
 
 // The user at the PC: each step waits until its text is on the screen
 // while the program waits for a key (or, for an armed step, for the
@@ -214,12 +145,12 @@ void user_watchdog(std::atomic<bool>* done) {
 struct SimReceiveTest : ::testing::Test {
     std::atomic<bool> done{false};
     std::thread watchdog;
-    Calculator calc;
+    SimProcess calc;
     FxDir* files = nullptr;
     std::string memory;   // the calculator's variables as files
 
     void SetUp() override {
-        ASSERT_EQ(access(g_vx47sim.c_str(), X_OK), 0) << g_vx47sim << " is not built (target vx47sim)";
+        ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
         screen_begin();
         g_port_ready = 1;
         g_printer_type = 0;
@@ -277,7 +208,7 @@ struct SimReceiveTest : ::testing::Test {
         return {"--load", memory + "/" + file};
     }
     void start(const std::vector<std::string>& args) {
-        ASSERT_TRUE(calc.start(args)) << "vx47sim did not start";
+        ASSERT_TRUE(calc.start("e2e-receive", SIM_CONTROL, args)) << "vx47sim did not start";
         std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", calc.link.c_str());
         ASSERT_EQ(serial_open(1), 0);
     }
