@@ -81,10 +81,10 @@ int16_t ask_file_name(char* name) {
     char field[FILE_FIELD];
     std::memset(field, ' ', sizeof field);
     win_show(g_win_prompt, 20, 14, 1);
-    FieldSpec field_spec{g_win_prompt, 10, 5, FILE_FIELD,
+    FieldDesc desc{g_win_prompt, 10, 5, FILE_FIELD,
                    static_cast<uint16_t>(FIELD_UPPER | FIELD_BLANK_CLEARS | FIELD_RIGHT_TO_TEXT | FIELD_NEED_TEXT),
                    import_name_accept};
-    if (field_edit(&field_spec, field) != 0) return -1;
+    if (field_edit(&desc, field) != 0) return -1;
     field_text(field, FILE_FIELD, name, FILE_FIELD + 1);
     return 0;
 }
@@ -95,8 +95,8 @@ static int import_ask_dimension(const char* first) {
     for (;;) {
         import_prompt_open(first, "the space below.  Press ENTER when");
         win_show(g_win_prompt, 20, 14, 1);
-        FieldSpec field_spec{g_win_prompt, 17, 5, NUMBER_FIELD, FIELD_NUMBER, nullptr};
-        if (field_edit(&field_spec, field) != 0) return -1;
+        FieldDesc desc{g_win_prompt, 17, 5, NUMBER_FIELD, FIELD_NUMBER, nullptr};
+        if (field_edit(&desc, field) != 0) return -1;
         int value = 0;
         for (char c : field) value = value * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
         if (value >= 1 && value <= IMPORT_DIM_MAX) return value;

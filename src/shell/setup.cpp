@@ -203,8 +203,8 @@ int setup_pathname_prompt(char* buf, int size) {
     size_t len = strnlen(buf, SETUP_PATH_FIELD);
     std::memcpy(field, buf, len);
     win_show(g_win_prompt70, 5, 14, 1);
-    const FieldSpec spec = {g_win_prompt70, 2, 5, SETUP_PATH_FIELD, FIELD_BLANK_CLEARS | FIELD_NEED_TEXT, nullptr};
-    if (field_edit(&spec, field) < 0) return -1;
+    const FieldDesc desc = {g_win_prompt70, 2, 5, SETUP_PATH_FIELD, FIELD_BLANK_CLEARS | FIELD_NEED_TEXT, nullptr};
+    if (field_edit(&desc, field) < 0) return -1;
     field_text(field, SETUP_PATH_FIELD, buf, size);
     return 0;
 }

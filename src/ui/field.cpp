@@ -20,13 +20,13 @@ static bool field_default_accept(uint8_t c, int) { return c >= 0x20 && c <= 0x7E
 static bool field_digit(uint8_t c, int) { return c >= '0' && c <= '9'; }
 
 // Writes the whole field into the window in BLACK on LIGHTGRAY.
-static void field_draw(const FieldSpec* s, const char* text) {
+static void field_draw(const FieldDesc* s, const char* text) {
     for (int i = 0; i < s->length; ++i)
         win_put_cell(s->window, s->col + i, s->row, BLACK, LIGHTGRAY, static_cast<uint8_t>(text[i]));
 }
 
 // Puts the client cursor (and the hardware cursor) on field cell pos.
-static void field_cursor(const FieldSpec* s, int pos) {
+static void field_cursor(const FieldDesc* s, int pos) {
     Window* w = s->window;
     int x0 = static_cast<int>(w->client - w->buffer) % w->width;
     int y0 = static_cast<int>(w->client - w->buffer) / w->width;
@@ -42,7 +42,7 @@ static int field_text_end(const char* text, int n) {
 
 // One key of a number field: digits enter from the right, Backspace and
 // Delete drop the rightmost digit; an emptied field shows 0.
-static void field_number_key(const FieldSpec* s, char* text, uint16_t key, uint8_t ascii) {
+static void field_number_key(const FieldDesc* s, char* text, uint16_t key, uint8_t ascii) {
     int n = s->length;
     bool (*accept)(uint8_t, int) = s->accept ? s->accept : field_digit;
     if (ascii == 8 || (key >> 8) == 0x53) {
@@ -59,7 +59,7 @@ static void field_number_key(const FieldSpec* s, char* text, uint16_t key, uint8
 }
 
 // Edits text[0..length) in place; 0 on Enter, -1 on Escape.
-int field_edit(const FieldSpec* s, char* text) {
+int field_edit(const FieldDesc* s, char* text) {
     const int n = s->length;
     const bool number = (s->flags & FIELD_NUMBER) != 0;
     bool (*accept)(uint8_t, int) = s->accept ? s->accept : field_default_accept;

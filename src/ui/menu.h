@@ -41,7 +41,7 @@ void bar_clear();
 void bar_title(const char* title);
 void bar_key(int col, const char* label, int hot_col, const char* hot_text);
 
-// The line editor. The field is spec->length cells at (col, row) of the
+// The line editor. The field is desc->length cells at (col, row) of the
 // window, counted from its outer corner (frame included), like win_print.
 // The caller fills text[0..length) (blanks, or the current text padded with
 // blanks), writes the prompt's lines and shows the window; field_edit draws
@@ -57,7 +57,7 @@ enum : uint16_t {
     FIELD_NUMBER = 1u << 4,         // digits enter from the right; Backspace and Delete drop the rightmost
     FIELD_KEEP_WINDOW = 1u << 5,    // leave the window shown on return
 };
-struct FieldSpec {
+struct FieldDesc {
     Window* window;
     int col, row, length;
     uint16_t flags;
@@ -65,7 +65,7 @@ struct FieldSpec {
     // nullptr accepts 0x20..0x7E (digits only for FIELD_NUMBER).
     bool (*accept)(uint8_t c, int pos);
 };
-int field_edit(const FieldSpec* spec, char* text);
+int field_edit(const FieldDesc* desc, char* text);
 
 // The text of a field up to its first blank, NUL-terminated into out
 // (at most size - 1 characters); gives its length.

@@ -36,8 +36,8 @@ int16_t prompt_comment(char* out, int16_t index) {
     win_print(w, 10, 1, WHITE, BLACK, "Please enter the new comment in the space below.");
     win_print(w, 10, 2, WHITE, BLACK, "Press ENTER when completed or ESC to cancel.");
     win_show(w, 5, 14, 1);
-    FieldSpec spec{w, 13, 5, static_cast<int>(COMMENT_SIZE), 0, nullptr};   // 0x20 to 0x7E, Right to the last cell
-    if (field_edit(&spec, edit) != 0) return -1;
+    FieldDesc desc{w, 13, 5, static_cast<int>(COMMENT_SIZE), 0, nullptr};   // 0x20 to 0x7E, Right to the last cell
+    if (field_edit(&desc, edit) != 0) return -1;
     std::memcpy(out, edit, COMMENT_SIZE);
     out[COMMENT_SIZE] = 0;
     return 0;

@@ -190,10 +190,10 @@ int16_t prompt_file_name(char* out, const char* proposal) {
     char field[VAR_NAME_MAX];
     std::memset(field, ' ', sizeof field);
     if (proposal) std::memcpy(field, proposal, strnlen(proposal, VAR_NAME_MAX));
-    FieldSpec spec{w, 10, 5, VAR_NAME_MAX,
+    FieldDesc desc{w, 10, 5, VAR_NAME_MAX,
                    static_cast<uint16_t>(FIELD_UPPER | FIELD_BLANK_CLEARS | FIELD_RIGHT_TO_TEXT | FIELD_NEED_TEXT),
                    name_accept};
-    if (field_edit(&spec, field) != 0) return -1;
+    if (field_edit(&desc, field) != 0) return -1;
     field_text(field, VAR_NAME_MAX, out, VAR_NAME_MAX + 1);
     return 0;
 }

@@ -35,8 +35,8 @@ protected:
         win_show(g_win_prompt70, 5, 14, 1);
         std::vector<char> buf(static_cast<size_t>(p.length), ' ');
         std::memcpy(buf.data(), prefill, std::min(std::strlen(prefill), buf.size()));
-        FieldSpec spec{g_win_prompt70, 2, 5, p.length, p.flags, p.accept};
-        int r = field_edit(&spec, buf.data());
+        FieldDesc desc{g_win_prompt70, 2, 5, p.length, p.flags, p.accept};
+        int r = field_edit(&desc, buf.data());
         text->assign(buf.data(), buf.size());
         return r;
     }

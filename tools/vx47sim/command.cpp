@@ -41,10 +41,10 @@ static size_t simcmd_name(const char* text, size_t len, uint8_t out[VARIMAGE_NAM
     return n;
 }
 
-int simcmd_answer(SimConfig* cfg, const char* spec)
+int simcmd_answer(SimConfig* cfg, const char* rule_text)
 {
-    const char* eq = strchr(spec, '=');
-    if (!eq || eq == spec)
+    const char* eq = strchr(rule_text, '=');
+    if (!eq || eq == rule_text)
         return -1;
     int answer = -1;
     for (int i = 0; i < 4; i++) {
@@ -53,13 +53,13 @@ int simcmd_answer(SimConfig* cfg, const char* spec)
     }
     if (answer < 0)
         return -1;
-    size_t len = static_cast<size_t>(eq - spec);
-    if (len == 1 && spec[0] == '*') {
+    size_t len = static_cast<size_t>(eq - rule_text);
+    if (len == 1 && rule_text[0] == '*') {
         cfg->default_answer = static_cast<uint8_t>(answer);
         return 0;
     }
     SimRule rule = {};
-    rule.name_len = simcmd_name(spec, len, rule.name);
+    rule.name_len = simcmd_name(rule_text, len, rule.name);
     rule.answer = static_cast<uint8_t>(answer);
     if (rule.name_len == 0)
         return -1;

@@ -20,7 +20,7 @@
 
 #include "sim.h"
 
-int simcmd_answer(SimConfig* cfg, const char* spec);                  // "NAME=MODE": 0 or -1
+int simcmd_answer(SimConfig* cfg, const char* rule_text);                  // "NAME=MODE": 0 or -1
 int simcmd_fault(SimConfig* cfg, const char* name, const char* number); // 0 or -1
 const char* simcmd_fault_name(int fault);                             // "bad-checksum", ...
 
