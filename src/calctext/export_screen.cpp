@@ -4,12 +4,11 @@
 // string or range file and exports it with F1 or E under a typed name.
 #include "calctext/export.h"
 #include "import/import_prompts.h"
-#include "shell/app.h"
 #include "shell/hooks.h"
-#include "shell/keycode.h"
 #include "shell/screens.h"
 #include "ui/menu.h"
 #include "ui/window.h"
+#include "varfiles/file_screen.h"
 #include "varfiles/filelist.h"
 
 // Exports the file under the bar, asking for the output name first.
@@ -21,48 +20,18 @@ static void export_current() {
         if (export_var_file(input, output) != 0) show_export_error(output);
     }
     abort_disarm();
-    list_draw_file_row(g_list.current);
-    list_bar(LIST_FILES, true);
+    file_screen_redraw_current();
 }
 
-uint16_t run_export_screen() {
-    if (list_scan_with_notices(SCAN_EXPORTABLE) <= 0) return 0;
+static void export_screen_bar() {
     bar_clear();
     bar_title("Export to ASCII Data File");
     bar_key(2, "F1-Export", 5, "E");
     bar_key(62, "ESC-Exit", 0, nullptr);
-    list_window_open();
-    for (;;) {
-        uint16_t key = keycode_read();
-        switch (key) {
-        case KC_ESC:
-            win_hide(g_win_list);
-            bar_clear();
-            app_main_bar();
-            return 0;
-        case 'E':
-        case KEY_F1:
-            export_current();
-            break;
-        case KEY_UP:
-            list_up(LIST_FILES);
-            break;
-        case KEY_DOWN:
-            list_down(LIST_FILES);
-            break;
-        case KEY_HOME:
-        case KEY_PGUP:
-        case KEY_END:
-        case KEY_PGDN: {
-            int redraw = key == KEY_HOME ? list_home(LIST_FILES)
-                         : key == KEY_PGUP ? list_page_up(LIST_FILES)
-                         : key == KEY_END  ? list_end(LIST_FILES)
-                                           : list_page_down(LIST_FILES);
-            if (redraw) list_draw_files();
-            break;
-        }
-        default:
-            break;
-        }
-    }
 }
+
+static void export_on_key(uint16_t key) {
+    if (key == 'E' || key == KEY_F1) export_current();
+}
+
+uint16_t run_export_screen() { return file_screen_run(SCAN_EXPORTABLE, export_screen_bar, export_on_key); }

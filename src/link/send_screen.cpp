@@ -17,7 +17,6 @@
 #include "link/link.h"
 #include "link/serial.h"
 #include "platform/keyboard.h"
-#include "shell/app.h"
 #include "shell/hooks.h"
 #include "shell/keycode.h"
 #include "shell/menus.h"
@@ -26,6 +25,7 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "varfiles/file_screen.h"
 #include "varfiles/filelist.h"
 #include "varfiles/varfile.h"
 
@@ -104,9 +104,7 @@ static int16_t send_one(int index, int row, int line) {
 
 // Sends the marked files (or the current one) and shows the results.
 static void send_transmit(int choice) {
-    bool any = false;
-    for (int i = 0; i < g_file_list.count; ++i) any = any || g_file_list.entries[i].mark;
-    if (!any) g_file_list.entries[g_list.current].mark = 0xFF;
+    file_screen_mark_if_none();
     list_state_save();
     status_window_open();
     fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
@@ -160,32 +158,14 @@ uint16_t run_send_screen() {
             send_toggle_current();
             list_down(LIST_FILES);
             break;
-        case KEY_DOWN: list_down(LIST_FILES); break;
-        case KEY_UP: list_up(LIST_FILES); break;
-        case KEY_PGUP:
-            if (list_page_up(LIST_FILES)) list_draw_files();
-            break;
-        case KEY_PGDN:
-            if (list_page_down(LIST_FILES)) list_draw_files();
-            break;
-        case KEY_HOME:
-            if (list_home(LIST_FILES)) list_draw_files();
-            break;
-        case KEY_END:
-            if (list_end(LIST_FILES)) list_draw_files();
-            break;
         case '+':
         case KEY_F3: send_mark_all(); break;
         case '-':
         case KEY_F4: list_unmark_all(); break;
         case 'X':
         case KEY_F1: send_transmit(choice); break;
-        case KC_ESC:
-            win_hide(g_win_list);
-            bar_clear();
-            app_main_bar();
-            return 0;
-        default: break;
+        case KC_ESC: file_screen_leave(); return 0;
+        default: file_screen_move(key); break;
         }
     }
 }

@@ -13,7 +13,6 @@
 #include "platform/keyboard.h"
 #include "printing/listing.h"
 #include "printing/printer.h"
-#include "shell/app.h"
 #include "shell/hooks.h"
 #include "shell/keycode.h"
 #include "shell/menus.h"
@@ -21,6 +20,7 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "varfiles/file_screen.h"
 #include "varfiles/filelist.h"
 #include "varfiles/varfile.h"
 
@@ -50,17 +50,6 @@ static void print_toggle_current() {
 
 // Moves the bar for one of the six moving keys, redrawing the rows when
 // the view moved.
-static void print_list_move(uint16_t key) {
-    int redraw = 0;
-    if (key == KEY_DOWN) list_down(LIST_FILES);
-    if (key == KEY_UP) list_up(LIST_FILES);
-    if (key == KEY_PGUP) redraw = list_page_up(LIST_FILES);
-    if (key == KEY_PGDN) redraw = list_page_down(LIST_FILES);
-    if (key == KEY_HOME) redraw = list_home(LIST_FILES);
-    if (key == KEY_END) redraw = list_end(LIST_FILES);
-    if (redraw) list_draw_files();
-}
-
 // Prints file index on status row `row` (window line `line`) until it
 // succeeds, fails otherwise, or the user gives up after a printer error;
 // gives the last result.
@@ -98,9 +87,7 @@ static void print_job() {
         printer_end_job();
         return;
     }
-    bool any = false;
-    for (int i = 0; i < g_file_list.count; ++i) any = any || g_file_list.entries[i].mark;
-    if (!any) g_file_list.entries[g_list.current].mark = 0xFF;
+    file_screen_mark_if_none();
     list_state_save();
     status_window_open();
     fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
@@ -156,24 +143,14 @@ uint16_t run_print_screen() {
             print_toggle_current();
             list_down(LIST_FILES);
             break;
-        case KEY_DOWN:
-        case KEY_UP:
-        case KEY_PGUP:
-        case KEY_PGDN:
-        case KEY_HOME:
-        case KEY_END: print_list_move(key); break;
         case '+':
         case KEY_F3: list_mark_all(); break;
         case '-':
         case KEY_F4: list_unmark_all(); break;
         case 'P':
         case KEY_F1: print_job(); break;
-        case KC_ESC:
-            win_hide(g_win_list);
-            bar_clear();
-            app_main_bar();
-            return 0;
-        default: break;
+        case KC_ESC: file_screen_leave(); return 0;
+        default: file_screen_move(key); break;
         }
     }
 }

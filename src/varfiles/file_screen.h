@@ -1,5 +1,6 @@
-// file_screen.h: the pieces the Group, Ungroup and Modify File Comment
-// screens share: their key bars, the list moves by key, leaving a screen,
+// file_screen.h: the pieces the file-list screens share (Group, Ungroup,
+// Modify File Comment, Export, and the list moves, marking and leaving of
+// Send and Print): their key bars, the list moves by key, leaving a screen,
 // and the status window's scrolling while rows are added.
 #pragma once
 #include <cstdint>
