@@ -104,11 +104,7 @@ static int16_t send_one(int index, int row, int line) {
 
 // Sends the marked files (or the current one) and shows the results.
 static void send_transmit(int choice) {
-    file_screen_mark_if_none();
-    list_state_save();
-    status_window_open();
-    fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
-    put_text(10, 3, LIGHTGRAY, BLACK, "Press the ESCAPE key to cancel the operation.");
+    file_screen_job_begin();
 
     int rows = 0;
     bool reached_link = false;
@@ -127,17 +123,7 @@ static void send_transmit(int choice) {
     }
     if (choice != SEND_ITEM_BACKUP && reached_link && send_result_ends_transfer(last)) link_end_transfer();
 
-    // The results view over the rows, its view where the sending left it.
-    g_list.first = 0;
-    g_list.count = static_cast<int16_t>(rows);
-    g_list.last = g_list.bottom = g_list.current = static_cast<int16_t>(rows - 1);
-    g_list.top = static_cast<int16_t>(rows > LIST_VISIBLE_ROWS ? rows - LIST_VISIBLE_ROWS : 0);
-    results_view();
-
-    send_screen_bar();
-    win_hide(g_win_status);
-    list_state_restore();
-    list_draw_files();
+    file_screen_job_end(rows, send_screen_bar);
 }
 
 uint16_t run_send_screen() {

@@ -87,11 +87,7 @@ static void print_job() {
         printer_end_job();
         return;
     }
-    file_screen_mark_if_none();
-    list_state_save();
-    status_window_open();
-    fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
-    put_text(10, 3, LIGHTGRAY, BLACK, "Press the ESCAPE key to cancel the operation.");
+    file_screen_job_begin();
 
     g_lines_on_page = 0;
     int rows = 0;
@@ -112,17 +108,7 @@ static void print_job() {
     }
     if (printer_end_job() != 0) print_job_lost(rows);
 
-    // The results view over the rows, its view where the printing left it.
-    g_list.first = 0;
-    g_list.count = static_cast<int16_t>(rows);
-    g_list.last = g_list.bottom = g_list.current = static_cast<int16_t>(rows - 1);
-    g_list.top = static_cast<int16_t>(rows > LIST_VISIBLE_ROWS ? rows - LIST_VISIBLE_ROWS : 0);
-    results_view();
-
-    print_screen_bar();
-    win_hide(g_win_status);
-    list_state_restore();
-    list_draw_files();
+    file_screen_job_end(rows, print_screen_bar);
 }
 
 uint16_t run_print_screen() {

@@ -64,6 +64,26 @@ void file_screen_results(int rows, void (*key_bar)()) {
     file_screen_redraw_current();
 }
 
+void file_screen_job_begin() {
+    file_screen_mark_if_none();
+    list_state_save();
+    status_window_open();
+    fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
+    put_text(10, 3, LIGHTGRAY, BLACK, "Press the ESCAPE key to cancel the operation.");
+}
+
+void file_screen_job_end(int rows, void (*key_bar)()) {
+    g_list.first = 0;
+    g_list.count = static_cast<int16_t>(rows);
+    g_list.last = g_list.bottom = g_list.current = static_cast<int16_t>(rows - 1);
+    g_list.top = static_cast<int16_t>(rows > LIST_VISIBLE_ROWS ? rows - LIST_VISIBLE_ROWS : 0);
+    results_view();
+    key_bar();
+    win_hide(g_win_status);
+    list_state_restore();
+    list_draw_files();
+}
+
 uint16_t file_screen_run(int16_t code, void (*key_bar)(), void (*on_key)(uint16_t key)) {
     if (list_scan_with_notices(code) <= 0) return 0;
     key_bar();

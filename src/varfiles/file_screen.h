@@ -31,6 +31,14 @@ void file_screen_mark_if_none();
 // them, then the screen's key bar, the status window hidden and the file
 // list's own state back with the bar on its current row.
 void file_screen_results(int rows, void (*key_bar)());
+// The start of a job over the marked files (Send, Print): the current file
+// is marked when none is, the list state is kept, the status window opens
+// and the key bar says how to cancel.
+void file_screen_job_begin();
+// The end of such a job over `rows` status rows: the results view with its
+// view where the job left it, then the screen's key bar, the status window
+// hidden and the file list back as it was.
+void file_screen_job_end(int rows, void (*key_bar)());
 // Runs a file-list screen until Escape: the scan for code with its
 // notices, the key bar, the list window; the list moves are handled here
 // and every other key goes to on_key. Gives 0.
