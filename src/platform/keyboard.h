@@ -57,6 +57,6 @@ void read_key(uint8_t* scan, uint8_t* ascii);   // blocks until a key
 uint16_t read_key_code();                       // the same, as one code
 void flush_keys();
 
-// The abort watcher's state (see also abort_arm in shell/hooks.h).
+// The abort watcher's state (see also abort_arm in app/hooks.h).
 extern volatile uint8_t g_abort_armed;
 extern volatile uint8_t g_user_abort;

@@ -25,7 +25,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "shell/state.h"
+#include "app/state.h"
 
 // How long the end of a job waits for a spooler command to finish.
 static constexpr uint64_t PRINTER_SPOOLER_WAIT_MS = 30000;

@@ -2,7 +2,7 @@
 // service showed it: one call that sends a byte, one that reads the status.
 //
 // Principles of operation: the port is a target named by g_lpt1_target
-// (shell/state.h, from --lpt1=TARGET):
+// (app/state.h, from --lpt1=TARGET):
 //   - a printer device (/dev/usb/lp0, /dev/lp0): bytes are written to it and
 //     its status comes from the LPGETSTATUS ioctl, mapped to the BIOS bits;
 //     a character device or FIFO without that ioctl counts as selected;

@@ -1,6 +1,6 @@
 // serial_port.h: one serial line as the link driver sees it.
 //
-// Principles of operation: the link driver (link/serial.cpp) keeps the PC's
+// Principles of operation: the link driver (core/serial.cpp) keeps the PC's
 // model of a UART: a receive ring filled "by the interrupt", a sticky line
 // error, a transmit register it writes one byte at a time, and the modem
 // status lines. A SerialPort is the small set of operations that model

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "calctext/calcreal.h"
-#include "calctext/tokens.h"
+#include "core/calcreal.h"
+#include "core/tokens.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include <thread>
 #include <vector>
 
-#include "link/result.h"
-#include "link/send.h"
-#include "link/serial.h"
+#include "core/result.h"
+#include "core/send.h"
+#include "core/serial.h"
 #include "platform/serial_port.h"
 
 using Clock = std::chrono::steady_clock;

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "link/serial.h"
+#include "core/serial.h"
 #include "platform/clock.h"
-#include "shell/state.h"
+#include "app/state.h"
 
 static double cpu_seconds() {
     rusage u{};

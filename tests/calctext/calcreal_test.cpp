@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "calctext/calcreal.h"
+#include "core/calcreal.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <cstring>
 #include <string>
 
-#include "calctext/calcreal.h"
-#include "calctext/export.h"
-#include "link/result.h"
+#include "core/calcreal.h"
+#include "core/export.h"
+#include "core/result.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 #include "support/harness.h"
 #include "support/varfile_fixture.h"
 #include "ui/screen.h"
-#include "varfiles/naming.h"
+#include "core/naming.h"
 
 namespace {
 

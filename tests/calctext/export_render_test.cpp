@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "calctext/calcreal.h"
-#include "calctext/export.h"
-#include "link/result.h"
+#include "core/calcreal.h"
+#include "core/export.h"
+#include "core/result.h"
 
 namespace {
 

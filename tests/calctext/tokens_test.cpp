@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "calctext/render_buffer.h"
-#include "calctext/tokens.h"
+#include "core/render_buffer.h"
+#include "core/tokens.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "link/result.h"
-#include "link/send.h"
-#include "link/serial.h"
+#include "core/result.h"
+#include "core/send.h"
+#include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "shell/demo.h"
-#include "shell/hooks.h"
-#include "shell/state.h"
+#include "app/demo.h"
+#include "app/hooks.h"
+#include "app/state.h"
 #include "support/missing_tool.h"
 #include "support/scripted_peer.h"
 #include "support/sim_process.h"

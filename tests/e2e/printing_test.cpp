@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "calctext/calcreal.h"
+#include "core/calcreal.h"
 #include "support/missing_tool.h"
 #include "support/printer_decode.h"
 #include "support/tmux_program.h"

@@ -19,24 +19,24 @@
 #include <vector>
 #undef R_OK   // <unistd.h> names an access mode so
 
-#include "link/prtscrn_dialog.h"
-#include "link/serial.h"
-#include "link/tiff_writer.h"
+#include "screens/prtscrn_dialog.h"
+#include "core/serial.h"
+#include "core/tiff_writer.h"
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
-#include "printing/printer.h"
-#include "shell/menus.h"
-#include "shell/screens.h"
-#include "shell/state.h"
+#include "core/printer.h"
+#include "screens/menus.h"
+#include "screens/screens.h"
+#include "app/state.h"
 #include "platform/video.h"
 #include "support/harness.h"
 #include "support/printer_decode.h"
 #include "support/recording_printer.h"
 #include "support/sim_process.h"
 #include "support/varfile_fixture.h"
-#include "varfiles/naming.h"
-#include "varfiles/varfile.h"
+#include "core/naming.h"
+#include "core/varfile.h"
 
 namespace {
 

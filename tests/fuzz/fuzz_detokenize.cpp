@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "calctext/render_buffer.h"
-#include "calctext/tokens.h"
+#include "core/render_buffer.h"
+#include "core/tokens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so that reading one byte past the end is caught.

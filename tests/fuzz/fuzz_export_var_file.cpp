@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "calctext/export.h"
-#include "varfiles/varfile.h"
+#include "core/export.h"
+#include "core/varfile.h"
 
 static char g_dir[] = "/tmp/zevo_fuzz_export_XXXXXX";
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "calctext/calcreal.h"
+#include "core/calcreal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < CALC_REAL_SIZE) return 0;

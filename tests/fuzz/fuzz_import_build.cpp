@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "calctext/export.h"
-#include "import/import.h"
-#include "link/result.h"
-#include "varfiles/varfile.h"
+#include "core/export.h"
+#include "core/import.h"
+#include "core/result.h"
+#include "core/varfile.h"
 
 struct FuzzText {
     const uint8_t* data;

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "calctext/calcreal.h"
-#include "import/import_prompts.h"
-#include "link/result.h"
+#include "core/calcreal.h"
+#include "screens/import_prompts.h"
+#include "core/result.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 #include "support/harness.h"
 #include "support/varfile_fixture.h"
 #include "ui/screen.h"
-#include "varfiles/naming.h"
-#include "varfiles/varfile.h"
+#include "core/naming.h"
+#include "core/varfile.h"
 
 namespace {
 

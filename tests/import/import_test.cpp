@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "calctext/calcreal.h"
-#include "import/import.h"
-#include "link/result.h"
+#include "core/calcreal.h"
+#include "core/import.h"
+#include "core/result.h"
 #include "platform/dosfile.h"
 #include "support/varfile_fixture.h"
-#include "varfiles/varfile.h"
+#include "core/varfile.h"
 
 namespace {
 

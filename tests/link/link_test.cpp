@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "link/link.h"
-#include "link/result.h"
-#include "link/serial.h"
+#include "core/link.h"
+#include "core/result.h"
+#include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "shell/hooks.h"
+#include "app/hooks.h"
 #include "support/scripted_peer.h"
 
 namespace {

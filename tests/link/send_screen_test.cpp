@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "link/result.h"
-#include "link/serial.h"
+#include "core/result.h"
+#include "core/serial.h"
 #include "platform/keyboard.h"
-#include "shell/menus.h"
-#include "shell/screens.h"
-#include "shell/state.h"
+#include "screens/menus.h"
+#include "screens/screens.h"
+#include "app/state.h"
 #include "support/harness.h"
 #include "support/scripted_peer.h"
 #include "support/varfile_fixture.h"
-#include "varfiles/varfile.h"
+#include "core/varfile.h"
 
 namespace {
 

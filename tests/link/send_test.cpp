@@ -3,12 +3,12 @@
 // that a file which fails its checks never puts a byte on the line.
 #include <gtest/gtest.h>
 
-#include "link/result.h"
-#include "link/send.h"
-#include "link/serial.h"
+#include "core/result.h"
+#include "core/send.h"
+#include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "shell/hooks.h"
+#include "app/hooks.h"
 #include "support/scripted_peer.h"
 #include "support/varfile_fixture.h"
 

@@ -10,13 +10,13 @@
 
 #include <cstring>
 
-#include "link/result.h"
-#include "link/serial.h"
+#include "core/result.h"
+#include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/serial_port.h"
-#include "shell/hooks.h"
-#include "shell/state.h"
+#include "app/hooks.h"
+#include "app/state.h"
 #include "support/scripted_peer.h"
 
 namespace {

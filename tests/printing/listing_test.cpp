@@ -3,8 +3,8 @@
 // failures.
 #include "printing_fixture.h"
 
-#include "calctext/render_buffer.h"
-#include "printing/printer_image.h"
+#include "core/render_buffer.h"
+#include "core/printer_image.h"
 
 namespace {
 

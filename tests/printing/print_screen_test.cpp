@@ -7,8 +7,8 @@
 #include <string>
 
 #include "printing_fixture.h"
-#include "shell/menus.h"
-#include "shell/screens.h"
+#include "screens/menus.h"
+#include "screens/screens.h"
 #include "support/harness.h"
 
 namespace {

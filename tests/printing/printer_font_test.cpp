@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/charset.h"
-#include "printing/printer_font.h"
+#include "core/printer_font.h"
 #include "ui/calcfont.h"
 
 static bool printer_blank(int code) {

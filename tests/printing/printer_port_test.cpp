@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
-#include "shell/state.h"
+#include "app/state.h"
 #include "support/varfile_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "printing/printer_image.h"
-#include "printing/printer_stream.h"
+#include "core/printer_image.h"
+#include "core/printer_stream.h"
 
 class PrinterTest : public PrintingTest {
 protected:

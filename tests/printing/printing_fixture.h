@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "calctext/calcreal.h"
+#include "core/calcreal.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "printing/listing.h"
-#include "printing/printer.h"
-#include "shell/hooks.h"
-#include "shell/state.h"
+#include "core/listing.h"
+#include "core/printer.h"
+#include "app/hooks.h"
+#include "app/state.h"
 #include "support/printer_decode.h"
 #include "support/recording_printer.h"
 #include "support/varfile_fixture.h"

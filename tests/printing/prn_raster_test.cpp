@@ -8,8 +8,8 @@
 
 #include <fstream>
 
-#include "printing/printer_font.h"
-#include "printing/printer_image.h"
+#include "core/printer_font.h"
+#include "core/printer_image.h"
 #include "prn_raster.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "link/serial.h"
+#include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/wait.h"

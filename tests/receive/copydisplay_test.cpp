@@ -6,11 +6,11 @@
 #include <string>
 #undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
-#include "link/eps_writer.h"
-#include "link/tiff_writer.h"
+#include "core/eps_writer.h"
+#include "core/tiff_writer.h"
 #include "support/printer_decode.h"
 #include "screen_fixture.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 
 using namespace calc_peer;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "link/eps_writer.h"
-#include "link/lcd_image.h"
-#include "link/tiff_writer.h"
+#include "core/eps_writer.h"
+#include "core/lcd_image.h"
+#include "core/tiff_writer.h"
 #include "support/missing_tool.h"
 
 namespace {

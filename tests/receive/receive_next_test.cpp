@@ -6,11 +6,11 @@
 #undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
 #include "calc_peer.h"
-#include "link/receive_next.h"
-#include "link/result.h"
+#include "core/receive_next.h"
+#include "core/result.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "varfiles/varfile.h"
+#include "core/varfile.h"
 
 using namespace calc_peer;
 

@@ -7,14 +7,14 @@
 #include <string>
 #undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
-#include "link/eps_writer.h"
-#include "link/tiff_writer.h"
+#include "core/eps_writer.h"
+#include "core/tiff_writer.h"
 #include "screen_fixture.h"
-#include "shell/hooks.h"
-#include "shell/screens.h"
+#include "app/hooks.h"
+#include "screens/screens.h"
 #include "support/printer_decode.h"
 #include "ui/screen.h"
-#include "varfiles/varfile.h"
+#include "core/varfile.h"
 
 using namespace calc_peer;
 

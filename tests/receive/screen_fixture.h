@@ -8,15 +8,15 @@
 
 #include "calc_peer.h"
 #include "support/harness.h"
-#include "link/prtscrn_dialog.h"
+#include "screens/prtscrn_dialog.h"
 #include "platform/keyboard.h"
 #include "platform/dosfile.h"
-#include "printing/printer.h"
+#include "core/printer.h"
 #include "support/recording_printer.h"
-#include "shell/menus.h"
-#include "shell/state.h"
+#include "screens/menus.h"
+#include "app/state.h"
 #include "support/varfile_fixture.h"
-#include "varfiles/naming.h"
+#include "core/naming.h"
 
 class LinkScreenTest : public HxTest {
 protected:

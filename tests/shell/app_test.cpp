@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "support/harness.h"
-#include "shell/app.h"
-#include "shell/menus.h"
-#include "shell/state.h"
+#include "app/app.h"
+#include "screens/menus.h"
+#include "app/state.h"
 #include "ui/screen.h"
 
 namespace {

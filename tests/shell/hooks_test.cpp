@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/harness.h"
-#include "shell/hooks.h"
+#include "app/hooks.h"
 #include "ui/screen.h"
 
 namespace {

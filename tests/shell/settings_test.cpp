@@ -13,8 +13,8 @@
 #include <string>
 
 #include "scratch_dir.h"
-#include "shell/settings.h"
-#include "shell/state.h"
+#include "app/settings.h"
+#include "app/state.h"
 
 namespace {
 

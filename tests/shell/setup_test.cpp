@@ -14,10 +14,10 @@
 
 #include "support/harness.h"
 #include "scratch_dir.h"
-#include "shell/hooks.h"
-#include "shell/link_calls.h"
-#include "shell/setup.h"
-#include "shell/state.h"
+#include "app/hooks.h"
+#include "app/link_calls.h"
+#include "screens/setup.h"
+#include "app/state.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "calctext/calcreal.h"
-#include "calctext/render_buffer.h"
-#include "calctext/tokens.h"
+#include "core/calcreal.h"
+#include "core/render_buffer.h"
+#include "core/tokens.h"
 #include "demodata.h"
-#include "link/result.h"
-#include "varfiles/varfile.h"
+#include "core/result.h"
+#include "core/varfile.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

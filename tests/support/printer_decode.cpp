@@ -5,9 +5,9 @@
 #include <map>
 
 #include "platform/charset.h"
-#include "printing/printer_font.h"
-#include "printing/printer_image.h"
-#include "printing/printer_stream.h"
+#include "core/printer_font.h"
+#include "core/printer_image.h"
+#include "core/printer_stream.h"
 
 // The lowest code of each glyph shape.
 static const std::map<std::array<uint8_t, 5>, uint8_t>& glyph_codes() {

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "link/serial.h"
+#include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/serial_port.h"

@@ -5,14 +5,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/result.h"
+#include "core/result.h"
 #include "platform/dosfile.h"
 #include "support/harness.h"
 #include "support/varfile_fixture.h"
 #include "ui/screen.h"
-#include "varfiles/filelist.h"
-#include "varfiles/naming.h"
-#include "varfiles/varfile.h"
+#include "core/filelist.h"
+#include "core/naming.h"
+#include "core/varfile.h"
 #include "varfiles_hx.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <memory>
 
-#include "link/result.h"
+#include "core/result.h"
 #include "platform/dosfile.h"
 #include "support/varfile_fixture.h"
-#include "varfiles/varfile.h"
+#include "core/varfile.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "link/result.h"
+#include "core/result.h"
 #include "support/harness.h"
 #include "support/varfile_fixture.h"
 #include "ui/screen.h"
 #include "ui/window.h"
-#include "varfiles/filelist.h"
+#include "core/filelist.h"
 
 namespace {
 

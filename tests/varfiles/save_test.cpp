@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/result.h"
+#include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
 #include "support/varfile_fixture.h"
-#include "varfiles/varfile.h"
+#include "core/varfile.h"
 
 namespace {
 

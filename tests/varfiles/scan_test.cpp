@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "link/result.h"
+#include "core/result.h"
 #include "support/varfile_fixture.h"
-#include "varfiles/filelist.h"
-#include "varfiles/varfile.h"
+#include "core/filelist.h"
+#include "core/varfile.h"
 
 namespace {
 

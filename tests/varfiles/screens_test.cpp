@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string>
 
-#include "link/result.h"
+#include "core/result.h"
 #include "platform/dosfile.h"
-#include "shell/screens.h"
+#include "screens/screens.h"
 #include "support/harness.h"
 #include "support/varfile_fixture.h"
 #include "ui/screen.h"
-#include "varfiles/comment.h"
-#include "varfiles/filelist.h"
-#include "varfiles/group.h"
-#include "varfiles/naming.h"
-#include "varfiles/varfile.h"
+#include "core/comment.h"
+#include "core/filelist.h"
+#include "core/group.h"
+#include "core/naming.h"
+#include "core/varfile.h"
 #include "varfiles_hx.h"
 
 namespace {

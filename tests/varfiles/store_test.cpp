@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/result.h"
+#include "core/result.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
-#include "varfiles/store.h"
+#include "core/store.h"
 #include "varfiles_hx.h"
 
 namespace {

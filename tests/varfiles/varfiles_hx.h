@@ -5,7 +5,7 @@
 #include "platform/dosfile.h"
 #include "support/harness.h"
 #include "support/varfile_fixture.h"
-#include "varfiles/naming.h"
+#include "core/naming.h"
 
 class VarfilesHx : public HxTest {
 protected:

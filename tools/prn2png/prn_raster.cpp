@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "printing/printer_stream.h"
+#include "core/printer_stream.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // prn_raster.h: drawing a printed byte stream as pages of dots.
 //
 // Principles of operation: the stream is read command by command
-// (printing/printer_stream.h) and played on a model of the paper.
+// (core/printer_stream.h) and played on a model of the paper.
 //   - Epson: a head position in 1/120 inch across and 1/72 inch down; ESC K
 //     columns are 1/60 inch wide, ESC L columns 1/120 inch, each column byte
 //     eight pins 1/72 inch apart, bit 7 at the top; a blank moves 1/10 inch;

@@ -1,0 +1,332 @@
+// app.cpp: start-up, the main loop, the Utilities and Exit pull-downs, the
+// credit word and the About box, and shutdown (see app.h).
+//
+// The start-up follows the PC program step by step; where the PC checked
+// its display adapter this program checks the terminal, and where it
+// installed interrupt handlers this one sets signal dispositions (the tick
+// and the Escape watcher need nothing installed here). Every path out of
+// the program after the terminal has started goes through app_shutdown,
+// or, on SIGTERM and SIGHUP, through its signal-safe twin.
+#include "app/app.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dosfile.h"
+#include "platform/serial_port.h"
+#include "platform/term.h"
+#include "app/demo.h"
+#include "app/hooks.h"
+#include "ui/keycode.h"
+#include "app/link_calls.h"
+#include "screens/menus.h"
+#include "app/options.h"
+#include "screens/screens.h"
+#include "app/settings.h"
+#include "screens/setup.h"
+#include "app/state.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+const char APP_VERSION_TEXT[] = "ZEVO-47 1.1";
+// The About box shows characters 1 to 18 and 21 to 50 of this line.
+const char APP_NOTICE_TEXT[] = "Copyright (c) 2026, the ZEVO-47 link program team.";
+static_assert(sizeof APP_NOTICE_TEXT - 1 == 50, "the About box shows the notice in two pieces");
+
+static const char g_credit_word[] = "MELBOWN";
+static const char g_credit_line[] = "by Orlo Vestrande";
+int16_t g_credit_pos = 0;
+int16_t g_credit_shown = 0;
+
+// A demonstration run uses its own port and directory and keeps no settings.
+static bool g_demo_running = false;
+
+void app_main_bar() {
+    struct Entry {
+        int col;
+        const char* label;
+        int hot_col;
+        const char* hot;
+    };
+    static const Entry entries[] = {
+        {12, "F1-Send", 15, "S"}, {22, "F2-Recv", 25, "R"},  {32, "F3-CopyDisp", 35, "C"},
+        {46, "F4-Print", 49, "P"}, {57, "F5-Util", 60, "U"}, {67, "F10-Exit", 72, "x"},
+    };
+    put_text(2, 1, WHITE, BLACK, "ZEVO-47:");
+    for (const Entry& e : entries) {
+        put_text(e.col, 1, LIGHTGRAY, BLACK, e.label);
+        put_text(e.hot_col, 1, BLACK, LIGHTGRAY, e.hot);
+    }
+}
+
+int app_draw_main_screen() {
+    fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
+    draw_screen_frame(0, 0, VIDEO_COLS - 1, 4, 'd', 'd', YELLOW, BLACK);
+    app_main_bar();
+    int r = save_screen(VIDEO_COLS, VIDEO_ROWS);
+    return r < 0 ? r : 0;
+}
+
+int app_create_screens() {
+    if (menus_create() < 0 || win_create_fixed() < 0) return -1;
+    return app_draw_main_screen() < 0 ? -1 : 0;
+}
+
+// Clears the key-bar area and puts the main key bar back (after a screen of the shell).
+static void app_restore_bar() {
+    bar_clear();
+    app_main_bar();
+}
+
+int app_entry_of_key(uint16_t key) {
+    switch (key) {
+    case 'S': case KEY_F1: return MENU_SEND;
+    case 'R': case KEY_F2: return MENU_RECEIVE;
+    case 'C': case KEY_F3: return MENU_COPYDISPLAY;
+    case 'P': case KEY_F4: return MENU_PRINT;
+    case 'U': case KEY_F5: return MENU_UTILITIES;
+    case 'X': case KEY_F10: return MENU_EXIT;
+    default: return -1;
+    }
+}
+
+// The main-bar entries in order; Right takes the next, Left the previous, round the ends.
+int app_neighbour(int id, uint16_t arrow) {
+    int step = arrow == KEY_RIGHT ? 1 : MENU_COUNT - 1;
+    return (id + step) % MENU_COUNT;
+}
+
+// Runs the feature screen of one entry and gives what it returned.
+static uint16_t app_run_screen(int id) {
+    switch (id) {
+    case MENU_SEND:
+        if (g_port_ready) serial_flush();
+        return run_send_screen();
+    case MENU_RECEIVE: return run_receive_screen();
+    case MENU_COPYDISPLAY:
+        if (g_port_ready) serial_flush();
+        return run_copydisplay_screen();
+    case MENU_PRINT: return run_print_screen();
+    case MENU_UTILITIES: return app_utilities_screen();
+    case MENU_EXIT: return app_exit_screen();
+    default: return 0;
+    }
+}
+
+void app_run_entry(int id) {
+    uint16_t r = app_run_screen(id);
+    while (r == KEY_LEFT || r == KEY_RIGHT) {
+        id = app_neighbour(id, r);
+        r = app_run_screen(id);
+    }
+}
+
+uint16_t app_utilities_screen() {
+    int chosen = menus_pull(MENU_UTILITIES);
+    switch (chosen) {
+    case -1: return menus_sideways();
+    case 0: run_comment_screen(); break;
+    case 1: run_group_screen(); break;
+    case 2: run_ungroup_screen(); break;
+    case 3: run_import_screen(); break;
+    case 4: run_export_screen(); break;
+    case 5: setup_screen(); break;
+    case 6: app_about_box(); break;
+    default: break;
+    }
+    return 0;
+}
+
+uint16_t app_exit_screen() {
+    int chosen = menus_pull(MENU_EXIT);
+    if (chosen < 0) return menus_sideways();
+    if (chosen == 0) g_exit_requested = 1;
+    return 0;
+}
+
+void app_credit_key(uint16_t key) {
+    const int length = sizeof g_credit_word - 1;
+    if (key == static_cast<uint8_t>(g_credit_word[g_credit_pos])) {
+        ++g_credit_pos;
+    } else {
+        g_credit_pos = 0;   // the key is not tried again as a first letter
+    }
+    if (g_credit_pos == length) {
+        g_credit_shown = 1;
+        g_credit_pos = 0;
+    } else {
+        g_credit_shown = 0;
+    }
+}
+
+void app_about_box() {
+    char piece[40];
+    win_clear(g_win_prompt, nullptr, WHITE, BLACK, ' ');
+    win_print(g_win_prompt, 5, 1, WHITE, BLACK, APP_VERSION_TEXT);
+    if (g_credit_shown) win_print(g_win_prompt, 5, 2, WHITE, BLACK, g_credit_line);
+    std::snprintf(piece, sizeof piece, "%.18s", APP_NOTICE_TEXT);
+    win_print(g_win_prompt, 5, 3, WHITE, BLACK, piece);
+    std::snprintf(piece, sizeof piece, "%.30s", APP_NOTICE_TEXT + 20);
+    win_print(g_win_prompt, 5, 4, WHITE, BLACK, piece);
+    win_show(g_win_prompt, 20, 14, 1);
+    keycode_read();
+    win_hide(g_win_prompt);
+    app_restore_bar();
+    g_credit_shown = 0;
+    g_credit_pos = 0;
+}
+
+void app_main_loop() {
+    while (!g_exit_requested) {
+        uint16_t key = keycode_read();
+        // Only a test's key script can run out; the terminal always has more keys.
+        if (kbd_starved()) return;
+        int id = app_entry_of_key(key);
+        if (id < 0) {
+            app_credit_key(key);
+            continue;
+        }
+        app_run_entry(id);
+    }
+}
+
+// Reads the current directory into dir; the root when it cannot be named.
+static void app_read_cwd(char* dir, size_t size) {
+    if (getcwd(dir, size)) return;
+    std::snprintf(dir, size, "/");
+    if (chdir("/") != 0) dir[0] = '\0';
+}
+
+// The restoring steps of the shutdown, in order: serial port, hooks, terminal, start directory, settings.
+static void app_shutdown() {
+    if (g_port_ready) serial_close();
+    g_port_ready = 0;
+    hooks_remove_break();
+    if (term_active()) {
+        screen_restore();
+        term_stop();
+    }
+    // The settings file has an absolute name: it is written even when the start directory is gone.
+    (void)!chdir(g_start_dir);
+    if (!g_demo_running) settings_write();
+    if (g_demo_running) demo_stop();
+    g_demo_running = false;
+    hooks_remove_termination();
+}
+
+static volatile sig_atomic_t g_signal_seen = 0;
+
+// SIGTERM or SIGHUP: the shutdown with async-signal-safe calls only, then
+// the program ends by the same signal.
+static void app_on_signal(int sig) {
+    if (g_signal_seen) return;
+    g_signal_seen = 1;
+    serial_port_reset_all();
+    term_restore_from_signal();
+    dosfile_remove_temp_from_signal();
+    (void)!chdir(g_start_dir);
+    if (!g_demo_running) settings_write();
+    if (g_demo_running) demo_stop();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+static void app_print_version() { std::printf("%s\n%s\n", APP_VERSION_TEXT, APP_NOTICE_TEXT); }
+
+// Ends the program after a window, menu or screen save could not be made.
+static int app_memory_failure() {
+    app_shutdown();
+    std::printf("Not enough available memory to run program.\n\n");
+    app_print_version();
+    return 255;
+}
+
+// Applies the device options; they say where COMn and the printer are.
+// Gives 0, or -1 when a name with the start directory in front is too long.
+static int app_apply_devices(const Options& o) {
+    for (int port = 1; port <= 4; ++port) {
+        if (!o.com_device[port]) continue;
+        if (options_store_path(g_com_device[port], DEVICE_PATH_MAX, o.com_device[port], g_start_dir) < 0) return -1;
+    }
+    if (o.lpt1_target && options_store_path(g_lpt1_target, DEVICE_PATH_MAX, o.lpt1_target, g_start_dir) < 0) return -1;
+    return 0;
+}
+
+int app_main(int argc, char** argv) {
+    Options opts;
+    if (options_parse(argc, argv, &opts) < 0) {
+        std::fprintf(stderr, "%s\n", opts.error);
+        return 2;
+    }
+    if (opts.help) {
+        std::fputs(options_help_text(), stdout);
+        return 0;
+    }
+    if (opts.version) {
+        app_print_version();
+        return 0;
+    }
+    app_read_cwd(g_data_dir, sizeof g_data_dir);
+    std::memcpy(g_start_dir, g_data_dir, sizeof g_start_dir);
+    if (app_apply_devices(opts) < 0) {
+        std::fprintf(stderr, "zevo47: a device or printer name is too long\n");
+        return 2;
+    }
+    g_port_ready = 0;
+    abort_disarm();
+
+    char message[256];
+    if (term_check(message, sizeof message) < 0) {
+        std::printf("%s\n", message);
+        return 255;
+    }
+    if (settings_locate(opts.settings_path) < 0 && opts.settings_path) {
+        std::fprintf(stderr, "zevo47: the settings file name is too long\n");
+        return 2;
+    }
+    static DemoSetup demo;
+    if (opts.demo) {
+        if (demo_start(&demo) < 0) {
+            std::fprintf(stderr, "zevo47: %s\n", demo.message);
+            return 1;
+        }
+        g_demo_running = true;
+    }
+
+    bool mono = false;
+    hooks_install_termination(app_on_signal);
+    if (term_start(&mono, message, sizeof message) < 0) {
+        app_shutdown();
+        std::printf("%s\n", message);
+        return 255;
+    }
+    screen_init(mono);
+    load_calc_font();
+    show_cursor(false);
+    bell_set_sink(term_beep);
+    hooks_install_break();
+
+    g_printer_type = 0;
+    g_com_port = 1;
+    if (!g_demo_running) settings_read();
+    options_apply_words(argc, argv, &g_com_port, &g_printer_type);
+    if (g_demo_running) {
+        std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
+        g_com_port = 1;
+        if (chdir(demo.data_dir) == 0) app_read_cwd(g_data_dir, sizeof g_data_dir);
+    }
+
+    if (serial_open(g_com_port) == 0) g_port_ready = 1;
+
+    if (app_create_screens() < 0) return app_memory_failure();
+
+    app_main_loop();
+
+    app_shutdown();
+    app_print_version();
+    return 0;
+}

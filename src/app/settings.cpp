@@ -1,0 +1,183 @@
+// settings.cpp: reading and writing the settings record (see settings.h).
+#include "app/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/crit_error.h"
+#include "app/state.h"
+
+static const char g_tag[8] = {'K', 'E', 'L', 'P', 'S', 'E', 'T', '\0'};
+static constexpr off_t RECORD_SIZE = sizeof(SettingsRecord);
+
+static char g_path[SETTINGS_PATH_MAX];
+static char g_dir_to_create[SETTINGS_PATH_MAX];   // made (with its parent) before the first write
+static int16_t g_stored_port = 1;
+static int16_t g_stored_printer = 0;
+static char g_stored_dir[sizeof(SettingsRecord::data_dir)];
+// Set once settings_read has finished: until then the live settings are the
+// defaults, and writing them would put them over what the file holds.
+static volatile sig_atomic_t g_read_done = 0;
+
+const char* settings_path() { return g_path; }
+int16_t settings_stored_port() { return g_stored_port; }
+int16_t settings_stored_printer() { return g_stored_printer; }
+const char* settings_stored_dir() { return g_stored_dir; }
+
+// Joins a and b into out; false when it does not fit.
+static bool settings_join(char* out, const char* a, const char* b) {
+    int n = std::snprintf(out, SETTINGS_PATH_MAX, "%s%s", a, b);
+    return n > 0 && n < SETTINGS_PATH_MAX;
+}
+
+int settings_locate(const char* option_path) {
+    g_read_done = 0;
+    g_path[0] = '\0';
+    g_dir_to_create[0] = '\0';
+    if (option_path) {
+        // Made absolute now: the program changes directory while it runs.
+        char cwd[SETTINGS_PATH_MAX];
+        if (option_path[0] == '/') return settings_join(g_path, option_path, "") ? 0 : -1;
+        if (!getcwd(cwd, sizeof cwd)) return -1;
+        int n = std::snprintf(g_path, sizeof g_path, "%s/%s", cwd, option_path);
+        if (n > 0 && n < SETTINGS_PATH_MAX) return 0;
+        g_path[0] = '\0';
+        return -1;
+    }
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    char base[SETTINGS_PATH_MAX];
+    if (xdg && xdg[0] == '/') {
+        if (!settings_join(base, xdg, "")) return -1;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/' || !settings_join(base, home, "/.config")) return -1;
+    }
+    if (!settings_join(g_dir_to_create, base, "/zevo47") || !settings_join(g_path, g_dir_to_create, "/settings")) {
+        g_path[0] = g_dir_to_create[0] = '\0';
+        return -1;
+    }
+    return 0;
+}
+
+// Reads exactly the last 77 bytes of fd into rec; false when the file is shorter or the read fails.
+static bool settings_read_last(int fd, off_t size, SettingsRecord* rec) {
+    if (size < RECORD_SIZE) return false;
+    unsigned char bytes[RECORD_SIZE];
+    ssize_t got = pread(fd, bytes, RECORD_SIZE, size - RECORD_SIZE);
+    if (got != RECORD_SIZE) return false;
+    std::memcpy(rec, bytes, RECORD_SIZE);
+    return true;
+}
+
+// The steps of settings_read.
+static void settings_read_record() {
+    g_stored_port = 1;
+    g_stored_printer = 0;
+    g_stored_dir[0] = '\0';
+    crit_clear();
+    if (!g_path[0]) return;
+    int fd = open(g_path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    SettingsRecord rec;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && settings_read_last(fd, st.st_size, &rec);
+    close(fd);
+    if (!ok || std::memcmp(rec.tag, g_tag, sizeof g_tag) != 0) return;
+
+    if (rec.printer_type <= 1) g_stored_printer = rec.printer_type;
+    if (rec.com_port >= 1 && rec.com_port <= 4) g_stored_port = rec.com_port;
+    g_com_port = g_stored_port;
+    g_printer_type = g_stored_printer;
+
+    rec.data_dir[sizeof rec.data_dir - 1] = '\0';   // the last byte always ends the path
+    std::memcpy(g_stored_dir, rec.data_dir, sizeof g_stored_dir);
+    // Only an absolute path names one directory wherever the program starts.
+    if (g_stored_dir[0] != '/' || chdir(g_stored_dir) != 0) return;
+    if (!getcwd(g_data_dir, sizeof g_data_dir)) std::strcpy(g_data_dir, g_stored_dir);
+}
+
+// Reads the record; the live settings it holds replace the defaults.
+void settings_read() {
+    settings_read_record();
+    g_read_done = 1;
+}
+
+// The directory to store: the data directory when it fits the record, else the one read.
+static const char* settings_dir_to_store() {
+    return std::strlen(g_data_dir) < sizeof(SettingsRecord::data_dir) ? g_data_dir : g_stored_dir;
+}
+
+// Opens the settings file for writing, creating it (and the default directory) when missing; -1 on failure.
+static int settings_open_for_write() {
+    int fd = open(g_path, O_RDWR | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    if (g_dir_to_create[0]) {
+        // The parent (~/.config) may be missing too; mkdir of an existing one just fails.
+        char parent[SETTINGS_PATH_MAX];
+        std::memcpy(parent, g_dir_to_create, sizeof parent);
+        char* slash = std::strrchr(parent, '/');
+        if (slash && slash != parent) {
+            *slash = '\0';
+            mkdir(parent, 0700);
+        }
+        mkdir(g_dir_to_create, 0700);
+    }
+    return open(g_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+// Takes back a failed write as far as the disk lets it: an append is cut
+// off, an overwritten record is put back. Nothing more can be done after that.
+static void settings_undo(int fd, off_t size, const SettingsRecord* old) {
+    if (!old) {
+        (void)!ftruncate(fd, size);
+        return;
+    }
+    unsigned char bytes[RECORD_SIZE];
+    std::memcpy(bytes, old, RECORD_SIZE);
+    (void)!pwrite(fd, bytes, RECORD_SIZE, size - RECORD_SIZE);
+}
+
+void settings_write() {
+    if (!g_read_done) return;
+    const char* dir = settings_dir_to_store();
+    if (g_com_port == g_stored_port && g_printer_type == g_stored_printer && std::strcmp(dir, g_stored_dir) == 0) return;
+    crit_clear();
+    if (!g_path[0]) return;
+    int fd = settings_open_for_write();
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return;
+    }
+    // The buffer keeps whatever lay behind the path's terminator.
+    SettingsRecord rec;
+    std::memset(&rec, 0, sizeof rec);
+    SettingsRecord old;
+    bool had_last = settings_read_last(fd, st.st_size, &old);
+    if (had_last) rec = old;
+    bool tagged = had_last && std::memcmp(old.tag, g_tag, sizeof g_tag) == 0;
+    off_t at = tagged ? st.st_size - RECORD_SIZE : st.st_size;
+
+    std::memcpy(rec.tag, g_tag, sizeof g_tag);
+    rec.com_port = static_cast<uint8_t>(g_com_port & 0xFF);
+    rec.printer_type = static_cast<uint8_t>(g_printer_type & 0xFF);
+    size_t len = std::strlen(dir);
+    std::memcpy(rec.data_dir, dir, len + 1);
+
+    unsigned char bytes[RECORD_SIZE];
+    std::memcpy(bytes, &rec, RECORD_SIZE);
+    if (pwrite(fd, bytes, RECORD_SIZE, at) != RECORD_SIZE) settings_undo(fd, st.st_size, tagged ? &old : nullptr);
+    if (st.st_size > 0) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        futimens(fd, times);
+    }
+    close(fd);
+}

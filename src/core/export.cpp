@@ -1,0 +1,78 @@
+// export.cpp: exporting one variable file to a text file.
+//
+// The input is only read (read_var_file opens it read-only, so read-only
+// files can be exported). Its first variable is checked and rendered
+// through store_new_file (store.h) into a hidden temporary file in the data
+// directory; only when every write went through does the temporary file
+// take the output name, replacing an existing file in one step when the
+// user chose OVERWRITE. A short write gives R_DISK_FULL, a failed one
+// R_DISK_ERROR, and in both cases the temporary file is removed and an
+// older file of that name stays as it was.
+
+#include "core/export.h"
+#include "screens/import_prompts.h"
+#include "core/result.h"
+#include "platform/crit_error.h"
+#include "platform/dosfile.h"
+#include "app/hooks.h"
+#include "ui/keycode.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+#include "core/store.h"
+#include "core/varfile.h"
+
+static constexpr int EXPORT_BEEP = 0;
+
+// Hands one write of the renderer to the temporary file.
+static int16_t export_file_write(void* ctx, const uint8_t* data, uint16_t count) {
+    int handle = *static_cast<int*>(ctx);
+    long got = dosfile_write(handle, data, count);
+    if (got < 0 && g_crit_flag) return R_DISK_ERROR;
+    return got == count ? R_OK : R_DISK_FULL;
+}
+
+// The variable being exported.
+struct ExportJob {
+    const uint8_t* section;
+    uint16_t length;
+    char* output;
+};
+
+// Renders the section into the temporary file.
+static int16_t export_write(void* ctx, int handle) {
+    const ExportJob* job = static_cast<const ExportJob*>(ctx);
+    abort_arm();
+    int16_t r = export_render(job->section, job->length, export_file_write, &handle);
+    abort_disarm();
+    return r;
+}
+
+// The rename of the file-exists dialog: the export's own name prompt.
+static int16_t export_rename(void* ctx) {
+    return ask_file_name(static_cast<ExportJob*>(ctx)->output) == 0 ? R_OK : R_SKIPPED;
+}
+
+int16_t export_var_file(const char* input, char* output) {
+    int16_t r = read_var_file(input);
+    if (r != R_OK) return r;
+    const uint8_t* section = g_data_buffer + VF_DATA;
+    uint16_t length = var_word(g_data_buffer + VF_LENGTH);
+    // Refuse what cannot be exported before any file is created.
+    r = export_check(section, length);
+    if (r != R_OK) return r;
+    ExportJob job{section, length, output};
+    r = store_new_file(StoreJob{output, true, export_write, export_rename, &job});
+    if (r == R_SKIPPED) return R_OK;   // the user chose not to export: nothing failed
+    return r;
+}
+
+void show_export_error(const char* output) {
+    bell(EXPORT_BEEP);
+    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
+    win_print(g_win_error, 3, 1, WHITE, RED, "File error producing the export file");
+    win_print(g_win_error, 3, 2, WHITE, RED, output);
+    win_print(g_win_error, 3, 5, WHITE, RED, "  Press any key to continue.");
+    win_show(g_win_error, 20, 14, 1);
+    keycode_read();
+    win_hide(g_win_error);
+}

@@ -1,0 +1,363 @@
+// export_render.cpp: the layouts of the ASCII export.
+//
+// All renderer state is static and lives for one export: the read position
+// in the variable's data, the sink, the first failing result, and one line
+// buffer in which each header, line or chunk is assembled before its one
+// write. The number reader advances the read position by 10 bytes a value.
+//
+// Before anything is written, export_entry_of checks the sizes that the
+// variable's header and counts claim against the data the entry holds, so
+// the layouts below read only bytes that were loaded.
+#include "core/calcreal.h"
+#include "core/export.h"
+#include "core/result.h"
+#include "core/varfile.h"
+
+static constexpr int LINE_SIZE = 192;    // a wrapped line is at most 60 + one item + its end
+static constexpr int WRAP_WIDTH = 60;
+static constexpr int STRING_CHUNK = 61;
+
+static const uint8_t* g_pos;     // the read position
+static ExportWrite g_write;
+static void* g_ctx;
+static int16_t g_result;
+static char g_line[LINE_SIZE];
+static int g_line_len;
+
+// The name of the entry being exported.
+static const uint8_t* g_name;
+static int g_name_len;
+
+// Append to the line buffer (never past its end).
+static void export_add(const char* text) {
+    while (*text && g_line_len < LINE_SIZE) g_line[g_line_len++] = *text++;
+}
+
+static void export_add_bytes(const uint8_t* bytes, int n) {
+    for (int i = 0; i < n && g_line_len < LINE_SIZE; ++i) g_line[g_line_len++] = static_cast<char>(bytes[i]);
+}
+
+static void export_add_blanks(int n) {
+    for (int i = 0; i < n && g_line_len < LINE_SIZE; ++i) g_line[g_line_len++] = ' ';
+}
+
+// Writes the line buffer as one write and empties it; after a failure
+// nothing more is written.
+static void export_flush() {
+    if (g_result == R_OK && g_line_len > 0)
+        g_result = g_write(g_ctx, reinterpret_cast<const uint8_t*>(g_line), static_cast<uint16_t>(g_line_len));
+    g_line_len = 0;
+}
+
+// The start of every export text: an empty line and "//" with the name.
+static void export_add_header() {
+    export_add("\r\n//");
+    export_add_bytes(g_name, g_name_len);
+}
+
+// Appends one element item: " 1.5" for a real, " (1.5,-2)" for a complex.
+static void export_add_item(bool complex) {
+    if (!complex) {
+        export_add(" ");
+        export_add(read_real_text(&g_pos));
+        return;
+    }
+    export_add(" (");
+    export_add(read_real_text(&g_pos));
+    export_add(",");
+    export_add(read_real_text(&g_pos));
+    export_add(")");
+}
+
+// Real and complex numbers and constants: the value on one line after
+// eleven blanks, a complex one as "(re, im)".
+static void export_scalar(bool complex) {
+    export_add_header();
+    export_add("\r\n");
+    export_add_blanks(11);
+    if (complex) {
+        export_add("(");
+        export_add(read_real_text(&g_pos));
+        export_add(", ");
+        export_add(read_real_text(&g_pos));
+        export_add(")");
+    } else {
+        export_add(read_real_text(&g_pos));
+    }
+    export_add("\r\n");
+    export_flush();
+}
+
+// Writes n element items after what the line buffer holds, ending a line
+// once it passes 60 characters and the last line with close. Continuation
+// lines start with indent blanks, which count in the width when
+// indent_counts (lists) and are written with the line before otherwise
+// (vectors).
+static void export_items(int n, bool complex, int indent, bool indent_counts, const char* close) {
+    if (n == 0) {
+        export_add(close);
+        export_flush();
+    }
+    for (int i = 0; i < n; ++i) {
+        export_add_item(complex);
+        if (i == n - 1) {
+            export_add(close);
+            export_flush();
+            break;
+        }
+        if (g_line_len <= WRAP_WIDTH) continue;
+        export_add("\r\n");
+        if (!indent_counts) export_add_blanks(indent);
+        export_flush();
+        if (indent_counts) export_add_blanks(indent);
+    }
+}
+
+// Vectors: the items follow the opening bracket; the width test counts the
+// items alone, continuation lines start with twelve blanks.
+static void export_vector(bool complex) {
+    int n = g_pos[1];
+    g_pos += 2;
+    export_add_header();
+    export_add("\r\n");
+    export_add_blanks(11);
+    export_add("[");
+    export_flush();
+    export_items(n, complex, 12, false, " ]\r\n");
+}
+
+// Lists: the width test counts the leading blanks and the brace too;
+// continuation lines start with eleven blanks.
+static void export_list(bool complex) {
+    int n = var_word(g_pos);
+    g_pos += 2;
+    export_add_header();
+    export_add("\r\n");
+    export_flush();
+    export_add_blanks(10);
+    export_add("{");
+    export_items(n, complex, 11, true, " }\r\n");
+}
+
+// Matrices: one bracketed row after another; a row that passes the width
+// goes on after twelve blanks, so a wrapped last element leaves the row's
+// closing bracket alone on its line.
+static void export_matrix(bool complex) {
+    int cols = g_pos[0], rows = g_pos[1];
+    g_pos += 2;
+    export_add_header();
+    export_add("\r\n");
+    export_flush();
+    export_add_blanks(10);
+    export_add("[[");
+    if (rows == 0) {
+        export_add(" ]]\r\n");
+        export_flush();
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            export_add_item(complex);
+            if (g_line_len <= WRAP_WIDTH) continue;
+            export_add("\r\n");
+            export_flush();
+            export_add_blanks(12);
+        }
+        if (r == rows - 1) {
+            export_add(" ]]\r\n");
+            export_flush();
+            break;
+        }
+        export_add(" ]\r\n");
+        export_flush();
+        export_add_blanks(11);
+        export_add("[");
+    }
+}
+
+// Strings: chunks of 61 characters; continuation lines start with as many
+// blanks as the name is long, plus eleven.
+static void export_string() {
+    int n = var_word(g_pos);
+    g_pos += 2;
+    export_add_header();
+    export_add("\r\n");
+    export_add_blanks(11);
+    export_add("\"");
+    export_flush();
+    if (n == 0) {
+        export_add("\"\r\n");
+        export_flush();
+    }
+    int chunk = 0;
+    for (int i = 0; i < n; ++i) {
+        export_add_bytes(g_pos++, 1);
+        ++chunk;
+        bool last = i == n - 1;
+        if (chunk < STRING_CHUNK && !last) continue;
+        if (last) {
+            export_add("\"\r\n");
+        } else {
+            export_add("\r\n");
+            export_add_blanks(g_name_len + 11);
+        }
+        export_flush();
+        chunk = 0;
+    }
+}
+
+static const char* const RANGE_LABELS[14] = {
+    "         ThetaMin   ", "         ThetaMax   ", "         ThetaStep  ", "         tMin   ",
+    "         tMax   ",     "         tStep  ",     "         xMin   ",     "         xMax   ",
+    "         xScl   ",     "         yMin   ",     "         yMax   ",     "         yScl   ",
+    "         tPlot  ",     "         difTol ",
+};
+
+// Writes one labelled value of a range and its line end as one write.
+static void export_range_line(int index) {
+    export_add(RANGE_LABELS[index]);
+    export_add(read_real_text(&g_pos));
+    export_add("\r\n");
+    export_flush();
+}
+
+// Writes the range lines of group 1 (x and y), 2 (theta), 4 (t) or 8
+// (difTol, tPlot) from consecutive values.
+static void export_range_group(int group) {
+    static const int8_t xy[] = {6, 7, 8, 9, 10, 11, -1};
+    static const int8_t theta[] = {0, 1, 2, -1};
+    static const int8_t t[] = {3, 4, 5, -1};
+    static const int8_t difeq[] = {13, 12, -1};
+    const int8_t* lines = group == 1 ? xy : group == 2 ? theta : group == 4 ? t : difeq;
+    for (; *lines >= 0; ++lines) export_range_line(*lines);
+}
+
+// Range variables: a titled header, then their values as labelled lines in
+// the groups of the type, then an empty line.
+static void export_range(uint8_t type) {
+    static const char* const TITLES[] = {" Standard Range", " Polar Range", " Parametric Range",
+                                         " Diff. Equ. Range", " User Zoom Range"};
+    g_pos += type == VT_RANGE_ZRCL ? 2 : 3;
+    export_add_header();
+    export_add(TITLES[type - VT_RANGE_FUNC]);
+    export_add("\r\n//       Ranges\r\n");
+    export_flush();
+    switch (type) {
+    case VT_RANGE_FUNC:
+        export_range_group(1);
+        break;
+    case VT_RANGE_POLAR:
+        export_range_group(2);
+        export_range_group(1);
+        break;
+    case VT_RANGE_PARAM:
+        export_range_group(4);
+        export_range_group(1);
+        break;
+    case VT_RANGE_DIFEQ:
+        export_range_group(8);
+        export_range_group(4);
+        export_range_group(1);
+        break;
+    default:
+        export_range_group(2);
+        export_range_line(12);
+        export_range_group(4);
+        export_range_group(1);
+        break;
+    }
+    export_add("\r\n");
+    export_flush();
+}
+
+// The number of data bytes the layout of a variable of this type reads,
+// from the counts at the start of its data; -1 for types that are not
+// exported. data holds at least 2 bytes.
+static long export_layout_size(uint8_t type, const uint8_t* data) {
+    long element = type % 2 ? 2 * CALC_REAL_SIZE : CALC_REAL_SIZE;
+    switch (type) {
+    case 0: case 1: case 8: case 9:
+        return element;
+    case 2: case 3:
+        return 2 + data[1] * element;
+    case 4: case 5:
+        return 2 + var_word(data) * element;
+    case 6: case 7:
+        return 2 + static_cast<long>(data[0]) * data[1] * element;
+    case VT_STRING:
+        return 2 + var_word(data);
+    case VT_RANGE_FUNC:
+        return 3 + 6 * CALC_REAL_SIZE;
+    case VT_RANGE_POLAR: case VT_RANGE_PARAM:
+        return 3 + 9 * CALC_REAL_SIZE;
+    case VT_RANGE_DIFEQ:
+        return 3 + 11 * CALC_REAL_SIZE;
+    case VT_RANGE_ZRCL:
+        return 2 + 13 * CALC_REAL_SIZE;
+    default:
+        return -1;
+    }
+}
+
+// The first entry's parts: H, D, type, N, the name, D again, the data.
+struct ExportEntry {
+    uint8_t type;
+    int name_len;
+    const uint8_t* name;
+    const uint8_t* data;
+};
+
+// Takes the first entry apart; gives false when its header or the layout
+// of its type does not fit inside the section.
+static bool export_entry_of(const uint8_t* section, uint16_t length, ExportEntry* e) {
+    if (length < 8) return false;
+    long header = var_word(section);
+    long data_len = var_word(section + 2);
+    long data_at = 2 + header + 2;
+    e->type = section[4];
+    e->name_len = section[5];
+    e->name = section + 6;
+    e->data = section + data_at;
+    if (e->name_len < 1 || e->name_len > VAR_NAME_MAX || e->name_len + 4 > header) return false;
+    if (data_len < 2 || data_at + data_len > length) return false;
+    long need = export_layout_size(e->type, e->data);
+    return need >= 0 && need <= data_len;
+}
+
+int16_t export_check(const uint8_t* section, uint16_t length) {
+    ExportEntry e;
+    return export_entry_of(section, length, &e) ? R_OK : R_INVALID_FILE;
+}
+
+int16_t export_render(const uint8_t* section, uint16_t length, ExportWrite write, void* ctx) {
+    ExportEntry e;
+    if (!export_entry_of(section, length, &e)) return R_INVALID_FILE;
+    uint8_t type = e.type;
+    g_pos = e.data;
+    g_write = write;
+    g_ctx = ctx;
+    g_result = R_OK;
+    g_line_len = 0;
+    g_name = e.name;
+    g_name_len = e.name_len;
+    switch (type) {
+    case 0: case 1: case 8: case 9:
+        export_scalar(type % 2 != 0);
+        break;
+    case 2: case 3:
+        export_vector(type == 3);
+        break;
+    case 4: case 5:
+        export_list(type == 5);
+        break;
+    case 6: case 7:
+        export_matrix(type == 7);
+        break;
+    case VT_STRING:
+        export_string();
+        break;
+    default:
+        export_range(type);
+        break;
+    }
+    return g_result;
+}

@@ -1,0 +1,213 @@
+// filelist.cpp: the data directory scan, the FileList and its names, and
+// the list state.
+//
+// The scan finds the files of a pattern without regard to case, reads each
+// whole into its own buffer (the DataBuffer may hold a user's work) and
+// keeps the ones whose header and entries are sound. Each kept file is
+// listed by its DOS base name in capitals and remembers its real name.
+#include "core/filelist.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/result.h"
+#include "platform/crit_error.h"
+#include "app/hooks.h"
+
+FileList g_file_list;
+ListState g_list;
+static ListState g_saved_list;
+
+// Room for the longest file a length word can describe.
+static uint8_t g_scan_buffer[0xFFFF + VAR_FILE_OVERHEAD];
+
+static constexpr int SCAN_BEEP = 0;
+
+void list_state_save() { g_saved_list = g_list; }
+
+void list_state_restore() { g_list = g_saved_list; }
+
+void list_state_reset(int16_t count) {
+    g_list.first = 0;
+    g_list.current = 0;
+    g_list.top = 0;
+    g_list.count = count;
+    g_list.last = static_cast<int16_t>(count - 1);
+    g_list.bottom = std::min<int16_t>(LIST_VISIBLE_ROWS - 1, g_list.last);
+}
+
+static char fold_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+void split_dos_name(const char* found, char* base, char* ext) {
+    size_t n = std::strcspn(found, ".");
+    if (n == 0 && found[0] == '.') {
+        std::strcpy(base, ".");
+    } else {
+        size_t k = std::min<size_t>(n, 8);
+        for (size_t i = 0; i < k; ++i) base[i] = fold_upper(found[i]);
+        base[k] = 0;
+    }
+    ext[0] = 0;
+    const char* dot = std::strrchr(found, '.');
+    if (!dot) return;
+    size_t i = 0;
+    for (; i < 3 && dot[1 + i]; ++i) ext[i] = fold_upper(dot[1 + i]);
+    ext[i] = 0;
+}
+
+int16_t file_name_of(int16_t index, char* out, size_t out_size, int16_t source) {
+    if (out_size == 0) return -1;
+    out[0] = 0;
+    const char* base;
+    FileKind kind;
+    if (source == FROM_FILE_LIST) {
+        if (index < 0 || index >= g_file_list.count) return -1;
+        const FileEntry& e = g_file_list.entries[index];
+        kind = e.kind;
+        base = e.base;
+        if (kind_letter(kind) && std::strlen(e.real) < out_size) {
+            std::strcpy(out, e.real);
+            return 0;
+        }
+    } else {
+        if (index < 0 || index >= STATUS_ROWS_MAX) return -1;
+        kind = g_status_rows[index].kind;
+        base = g_status_rows[index].name;
+    }
+    char letter = kind_letter(kind);
+    if (!letter) {
+        std::snprintf(out, out_size, "%s", base);
+        return kind;
+    }
+    std::snprintf(out, out_size, "%.8s.47%c", base, letter);
+    return 0;
+}
+
+// The pattern of a selection code, or nullptr for an unknown code.
+static const char* scan_pattern(int16_t code, char* buffer) {
+    if (code == SCAN_MATCHING || code == SCAN_GROUPABLE || code == SCAN_EXPORTABLE) return "*.47?";
+    if (code == SCAN_RANGES) return "*.47R";
+    if (code < 0 || code > KIND_GROUP) return nullptr;
+    std::snprintf(buffer, 8, "*.47%c", kind_letter(code));
+    return buffer;
+}
+
+// Whether a sound file of this kind and extension belongs to the code.
+static bool scan_accepts(int16_t code, FileKind kind, const char* ext) {
+    if (code == SCAN_RANGES) return is_range_kind(kind);
+    if (code < SCAN_MATCHING) return kind == code;
+    char want[4] = {'4', '7', kind_letter(kind), 0};
+    if (std::strcmp(ext, want) != 0) return false;
+    if (code == SCAN_GROUPABLE) return kind != KIND_BACKUP && kind != KIND_GROUP;
+    if (code == SCAN_EXPORTABLE)
+        return kind != KIND_BACKUP && kind != KIND_GROUP && kind != KIND_PROGRAM && kind != KIND_PICTURE &&
+               kind != KIND_GDATABASE && kind != KIND_EQUATION;
+    return true;
+}
+
+// Reads a found file whole into the scan buffer. Gives its length, -1 when
+// it cannot be opened or is too long to be valid, -2 when a disk error was
+// cancelled.
+static long scan_read(const char* real) {
+    int h = dosfile_open(real, DOSFILE_READ);
+    if (h < 0) {
+        if (!g_crit_flag) return -1;
+        disk_error_dialog(SCAN_BEEP, true);
+        return -2;
+    }
+    long size = dosfile_length(h);
+    if (size < 0 || size > static_cast<long>(sizeof g_scan_buffer)) {
+        dosfile_close(h);
+        return -1;
+    }
+    long got = dosfile_read(h, g_scan_buffer, static_cast<size_t>(size));
+    bool crit = got < 0 && g_crit_flag;
+    dosfile_close(h);
+    if (crit) {
+        disk_error_dialog(SCAN_BEEP, true);
+        return -2;
+    }
+    return got == size ? size : -1;
+}
+
+// Checks a found file and, when it belongs to the code, fills entry. Gives
+// 1 when accepted, 0 when left out, -1 when a disk error was cancelled.
+static int scan_take(int16_t code, const char* real, FileEntry* entry) {
+    char ext[4];
+    split_dos_name(real, entry->base, ext);
+    long size = scan_read(real);
+    if (size == -2) return -1;
+    if (size < 68) return 0;
+    const uint8_t* b = g_scan_buffer;
+    size_t l = var_word(b + VF_LENGTH);
+    if (static_cast<size_t>(size) != l + VAR_FILE_OVERHEAD) return 0;
+    if (std::memcmp(b, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0) return 0;
+    FileKind contents = kind_of_type(b[VF_FIRST_TYPE]);
+    if (contents < 0 || check_var_entries(b + VF_DATA, l) != R_OK) return 0;
+    bool group = std::strcmp(ext, "47G") == 0;
+    if (group && contents == KIND_BACKUP) return 0;   // a group holds no backup
+    FileKind kind = group ? static_cast<FileKind>(KIND_GROUP) : contents;
+    if (!scan_accepts(code, kind, ext)) return 0;
+    std::memcpy(entry->comment, b + VF_COMMENT, COMMENT_SIZE);
+    entry->comment[COMMENT_SIZE] = 0;
+    std::memset(entry->name, 0, sizeof entry->name);
+    if (kind == KIND_BACKUP || kind == KIND_GROUP)
+        std::strcpy(entry->name, entry->base);
+    else
+        std::memcpy(entry->name, b + VF_FIRST_NAME, b[VF_FIRST_NAME_LENGTH]);
+    entry->kind = kind;
+    entry->mark = 0;
+    std::strcpy(entry->real, real);
+    return 1;
+}
+
+// Finds the first or next file, offering Retry and Cancel on a critical
+// error. Gives 0 (found), 1 (no more) or -1 (cancelled).
+static int scan_find(DosFind* find, const char* pattern, bool first) {
+    for (;;) {
+        int r = first ? dosfile_find_first(pattern, find) : dosfile_find_next(find);
+        if (r >= 0) return r;
+        if (!g_crit_flag) return 1;
+        if (disk_error_dialog(SCAN_BEEP, false) != 0) return -1;
+    }
+}
+
+int16_t scan_files(int16_t code) {
+    FileList& list = g_file_list;
+    list.count = 0;
+    std::memset(list.kind_count, 0, sizeof list.kind_count);
+    char buffer[8];
+    const char* pattern = scan_pattern(code, buffer);
+    if (!pattern) return 0;
+
+    DosFind find;
+    int r = scan_find(&find, pattern, true);
+    while (r == 0) {
+        if (list.count >= FILE_LIST_MAX) {
+            too_many_files_box();
+            break;
+        }
+        FileEntry& entry = list.entries[list.count];
+        int taken = scan_take(code, find.name, &entry);
+        if (taken < 0) {
+            r = -1;
+            break;
+        }
+        if (taken) {
+            ++list.kind_count[entry.kind];
+            ++list.count;
+        }
+        r = scan_find(&find, pattern, false);
+    }
+    dosfile_find_close(&find);
+    if (r < 0) {
+        list.count = 0;
+        return -1;
+    }
+    std::sort(list.entries, list.entries + list.count, [](const FileEntry& a, const FileEntry& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return std::strcmp(a.name, b.name) < 0;   // strcmp compares as unsigned bytes
+    });
+    return list.count;
+}

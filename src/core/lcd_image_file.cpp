@@ -1,0 +1,55 @@
+// lcd_image_file.cpp: an image file's bytes and its rename, handed to
+// store_new_file (store.h), which settles the name conflict and writes
+// through a temporary file.
+#include "core/lcd_image_file.h"
+
+#include <cstring>
+
+#include "core/result.h"
+#include "platform/crit_error.h"
+#include "platform/dosfile.h"
+#include "core/filelist.h"
+#include "core/naming.h"
+#include "core/store.h"
+#include "core/varfile.h"
+
+// One image on its way to the disk.
+struct ImageJob {
+    char* name;
+    const char* ext;
+    uint8_t* bytes;
+    size_t n;
+    int line, status_row;
+    LcdRetitle retitle;
+};
+
+// Puts the final name into the bytes and writes them. Gives R_OK,
+// R_DISK_FULL or R_DISK_ERROR.
+static int16_t image_write(void* ctx, int h) {
+    const ImageJob* job = static_cast<const ImageJob*>(ctx);
+    if (job->retitle) job->retitle(job->bytes, job->name);
+    long got = dosfile_write(h, job->bytes, job->n);
+    if (got < 0 && g_crit_flag) return R_DISK_ERROR;
+    return got == static_cast<long>(job->n) ? R_OK : R_DISK_FULL;
+}
+
+// Asks for a new base name and applies it to the name, the status line and
+// the row. Gives R_OK or R_SKIPPED.
+static int16_t image_rename(void* ctx) {
+    const ImageJob* job = static_cast<const ImageJob*>(ctx);
+    char typed[VAR_NAME_MAX + 1];
+    if (prompt_file_name(typed) != 0) return R_SKIPPED;
+    status_line_name(job->line, typed);
+    StatusRow& row = g_status_rows[job->status_row];
+    std::memset(row.name, 0, sizeof row.name);
+    std::memcpy(row.name, typed, std::strlen(typed));
+    std::strcpy(job->name, typed);
+    std::strcat(job->name, job->ext);
+    return R_OK;
+}
+
+int16_t lcd_image_save(char* name, const char* ext, uint8_t* bytes, size_t n, int line, int status_row,
+                       LcdRetitle retitle) {
+    ImageJob job{name, ext, bytes, n, line, status_row, retitle};
+    return store_new_file(StoreJob{name, true, image_write, image_rename, &job});
+}

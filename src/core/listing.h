@@ -1,0 +1,39 @@
+// listing.h: printed listings of variable files, and the Print screen.
+//
+// Principles of operation: every variable becomes a few lines of
+// calculator text that look like the calculator's own display of it: the
+// name in columns 0 to 7, then the value (a number, a list in braces, a
+// matrix in brackets, a string in quotes, a program behind colons, a graph
+// database with its equations, ranges and format settings); pictures and
+// screen images print as framed images. Each line is built in one line
+// buffer and printed with print_text_line; each variable ends with a blank
+// line (a counted line feed).
+//
+// The data of a variable is read only inside its own entry: a count or a
+// length that would reach past the entry or past the data loaded ends that
+// variable with R_INVALID_FILE before anything of it is printed.
+#pragma once
+#include <cstdint>
+
+#include "core/result.h"
+#include "core/varfile.h"
+
+// The file name that makes print_var_file print from memory.
+constexpr const char LISTING_FROM_BUFFER[] = "frombuf";
+
+constexpr int LISTING_LINE_SIZE = 120;   // the line buffer
+constexpr int LISTING_WIDTH = 75;        // characters of a printed line at most
+
+// Prints a variable file, or with the name "frombuf" the one variable
+// whose VarEntry *pos points at (in the DataBuffer). A group file (kind 17)
+// prints all its variables, any other file only its first. *pos receives
+// the byte after the last variable printed. Gives R_OK, R_ABORT,
+// R_CANNOT_OPEN, R_INVALID_FILE, R_PRINTER or R_DISK_ERROR; on a printer
+// failure g_printer_needs_init is set.
+int16_t print_var_file(const char* name, FileKind kind, const uint8_t** pos);
+
+// Prints the first count characters of the render buffer, continuing the
+// line in the line buffer at column start_col; a line end (0xD6) starts a
+// new line behind ":" and a line that reaches 75 characters continues
+// behind start_col blanks. Gives R_OK or R_PRINTER.
+int16_t print_wrapped_text(uint16_t count, int start_col);

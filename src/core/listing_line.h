@@ -1,0 +1,47 @@
+// listing_line.h: the one line buffer of the listings and the variable
+// being listed, shared by the layouts of listing.cpp and listing_graph.cpp.
+//
+// A line is built from a template (blanks and the layout's opening signs),
+// the variable's name is written over its first columns, texts are appended
+// and the line is printed as it stands. Texts are calculator characters;
+// appending never runs past the buffer.
+#pragma once
+#include <cstdint>
+
+#include "core/listing.h"
+
+extern uint8_t g_listing_line[LISTING_LINE_SIZE];
+extern int g_listing_len;
+
+// The line becomes the template text.
+void listing_start(const char* text);
+// Writes the name (at most 8 bytes) over the first columns, lengthening the
+// line when it is shorter.
+void listing_put_name(const uint8_t* name, int length);
+// Appends a NUL-terminated text, or length bytes.
+void listing_append(const char* text);
+void listing_append_bytes(const uint8_t* bytes, int length);
+// Appends blanks up to column col.
+void listing_pad_to(int col);
+// Prints the line as it stands (at most 75 characters); R_OK or R_PRINTER.
+int16_t listing_print();
+// Starts the line as text and prints it; R_OK or R_PRINTER.
+int16_t listing_print_text(const char* text);
+// A counted line feed; R_OK or R_PRINTER.
+int16_t listing_blank_line();
+
+// One variable as the layouts see it.
+struct ListingVar {
+    uint8_t type;            // VarType
+    const uint8_t* name;     // name bytes
+    int name_length;         // at most 8
+    const uint8_t* data;     // the variable's data
+    uint16_t length;         // its length D
+    bool fixed_name;         // a group member or a variable from memory: ranges print their fixed names
+};
+
+// The graph-database and range layouts (listing_graph.cpp): the number of
+// data bytes they read, or -1 when the data does not hold them.
+long listing_graph_extent(const ListingVar* var);
+int16_t listing_print_range(const ListingVar* var);
+int16_t listing_print_gdb(const ListingVar* var);

@@ -1,0 +1,150 @@
+// receive_next.cpp: the receiving sequence, one variable per call.
+//
+// The offer of a variable is read in two steps: the header packet now, the
+// data packet(s) at the next call, after the screen has decided to take the
+// variable (a refused backup never gets its clear to send). Each payload is
+// read straight into its place in the data buffer; its checksum lands right
+// behind it and is overwritten by the next length word.
+#include "core/receive_next.h"
+
+#include <cstring>
+
+#include "core/link.h"
+#include "core/result.h"
+#include "core/serial.h"
+#include "core/varfile.h"
+
+Receiver g_receiver;
+
+void receive_reset() { std::memset(&g_receiver, 0, sizeof g_receiver); }
+
+void receive_display_name(const uint8_t* header, uint16_t header_length, char* out) {
+    static const struct {
+        uint8_t type;
+        const char* name;
+    } fixed[] = {{LINK_TYPE_BACKUP, "BACKUP"}, {VT_RANGE_FUNC, "Func"},   {VT_RANGE_POLAR, "Polar"},
+                 {VT_RANGE_PARAM, "Param"},    {VT_RANGE_DIFEQ, "DifEq"}, {VT_RANGE_ZRCL, "ZRCL"},
+                 {LINK_TYPE_SCREEN, "PRTSCRN"}};
+    out[0] = 0;
+    if (header_length < 3) return;
+    for (const auto& f : fixed) {
+        if (header[2] == f.type) {
+            std::strcpy(out, f.name);
+            return;
+        }
+    }
+    if (header_length < 4) return;
+    size_t n = header[3];
+    if (n > header_length - 4u) n = header_length - 4u;
+    if (n > 9) n = 9;
+    std::memcpy(out, header + 4, n);
+    out[n] = 0;
+}
+
+// True when a header of this length can be taken for its type: a backup
+// needs its type byte, every other type exactly its data length, type,
+// name length and name, as a variable file keeps it.
+static bool receive_header_whole(const uint8_t* header, uint16_t length) {
+    if (length < 3) return false;
+    if (header[2] == LINK_TYPE_BACKUP) return true;
+    return length >= 4 && 4u + header[3] == length;
+}
+
+// Fails the transfer the way a lost byte does: a BREAK on the line, so the
+// calculator gives up too. Gives R_RECEIVE_FAIL.
+static int16_t receive_fail() {
+    serial_break();
+    return R_RECEIVE_FAIL;
+}
+
+// The room behind a packet's length word at the write position, or -1 when
+// not even the word fits.
+static long receive_room() {
+    long left = static_cast<long>(DATA_BUFFER_SIZE) - g_receiver.write_pos;
+    return left < 2 ? -1 : left - 2;
+}
+
+// Reads one data packet into the entry at the write position: its length
+// word and payload (a length of 0 stores the word alone, so that the entry
+// keeps the shape of a VarEntry). An ordinary variable's data must have the
+// length its header announced. Gives a result code.
+static int16_t receive_data_packet() {
+    Receiver& rx = g_receiver;
+    LinkPacket head;
+    int16_t r = link_read_head(&head);
+    if (r != R_OK) return r;
+    if (head.command != CMD_DATA) return R_BAD_COMMAND;
+    if (rx.pending_type != LINK_TYPE_BACKUP && head.length != link_word(g_data_buffer + rx.entry_start + 2))
+        return receive_fail();
+    long room = receive_room();
+    if (room < 0) return receive_fail();
+    uint8_t* at = g_data_buffer + rx.write_pos;
+    if (head.length == 0)
+        r = link_send_ack();   // an empty packet carries no checksum
+    else
+        r = link_take_payload(at + 2, static_cast<size_t>(room), head.length);
+    if (r != R_OK) return r;
+    var_put_word(at, head.length);
+    rx.entry_size = static_cast<uint16_t>(rx.entry_size + head.length + 2);
+    rx.write_pos = static_cast<uint16_t>(rx.write_pos + 2 + head.length);
+    return R_OK;
+}
+
+// Takes the data of the pending variable. Gives a result code.
+static int16_t receive_pending_data() {
+    Receiver& rx = g_receiver;
+    int16_t r = link_send_cts();
+    if (r != R_OK) return r;
+    r = link_reply();
+    if (r != R_OK) return r;
+    int blocks = rx.pending_type == LINK_TYPE_BACKUP ? LINK_BACKUP_BLOCKS : 1;
+    rx.entry_size = rx.header_size;
+    for (int i = 0; i < blocks; ++i) {
+        r = receive_data_packet();
+        if (r != R_OK) return r;
+    }
+    return R_OK;
+}
+
+int16_t receive_next() {
+    Receiver& rx = g_receiver;
+    if (rx.pending) {
+        int16_t r = receive_pending_data();
+        if (r != R_OK) return r;
+        if (rx.pending_type == LINK_TYPE_BACKUP || rx.pending_type == LINK_TYPE_SCREEN) {
+            rx.pending = 0;
+            return R_OK;
+        }
+    } else {
+        rx.write_pos = 0;
+    }
+    rx.pending = 0;
+
+    LinkPacket head;
+    int16_t r = link_wait_head(&head);
+    if (r != R_OK) return r;
+    if (head.command == CMD_EOT) return link_send_ack();
+    if (head.command != CMD_VAR) return R_BAD_COMMAND;
+
+    long room = receive_room();
+    if (head.length < 3 || room < 0) return receive_fail();
+    uint8_t* at = g_data_buffer + rx.write_pos;
+    r = link_read_payload(at + 2, static_cast<size_t>(room), head.length);
+    if (r != R_OK) return r;
+    if (link_sum_check(at + 2, head.length) != 0) {
+        link_send_err();
+        return R_CHECKSUM;
+    }
+    if (!receive_header_whole(at + 2, head.length)) return receive_fail();
+    r = link_send_ack();
+    if (r != R_OK) return r;
+    var_put_word(at, head.length);
+    rx.entry_start = rx.write_pos;
+    rx.header_size = static_cast<uint16_t>(head.length + 2);
+    rx.pending = 1;
+    rx.pending_type = at[4];
+    rx.name_length = head.length >= 4 ? at[5] : 0;
+    rx.write_pos = static_cast<uint16_t>(rx.write_pos + rx.header_size);
+    receive_display_name(at + 2, head.length, rx.display_name);
+    return R_OK;
+}

@@ -1,0 +1,35 @@
+// result.cpp: the status-word table.
+#include "core/result.h"
+
+static const char* const g_status_words[] = {
+    "Printer error  ",   // -10
+    "Skipped        ",   // -9
+    "Not Accepted   ",   // -8
+    "Invalid File   ",   // -7
+    "Transmit error ",   // -6
+    "Transmit error ",   // -5
+    "Cannot open file",  // -4
+    "Transmit error ",   // -3
+    "User abort     ",   // -2
+    "Transmit error ",   // -1
+    "Done           ",   // 0
+    "               ",   // 1
+    "Received       ",   // 2
+    "File too large ",   // 3
+    "Disk is Full   ",   // 4
+    "Disk error     ",   // 5
+    "Receiving      ",   // 6
+    "Sending        ",   // 7
+    "Grouping       ",   // 8
+    "Ungrouping     ",   // 9
+    "Storing        ",   // 10
+    "Printing       ",   // 11
+    "Syntax error   ",   // 12
+    "Dimension error",   // 13
+    "Receive error  ",   // 14
+};
+
+const char* status_word(int16_t code) {
+    if (code < R_PRINTER || code > R_RECEIVE_FAIL) return g_status_words[R_BLANK - R_PRINTER];
+    return g_status_words[code - R_PRINTER];
+}

@@ -1,0 +1,93 @@
+// store.cpp: the name conflict, the temporary file and the final rename of
+// a new file (see store.h for the model).
+#include "core/store.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/result.h"
+#include "platform/crit_error.h"
+#include "platform/dosfile.h"
+#include "app/hooks.h"
+#include "core/naming.h"
+
+static constexpr int STORE_BEEP = 0;
+
+// The name as DOS would store it: letters in capitals.
+static void store_disk_name(const char* name, char* out, size_t size) {
+    size_t i = 0;
+    for (; name[i] && i + 1 < size; ++i) {
+        char c = name[i];
+        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    out[i] = 0;
+}
+
+// Writes the file into a new temporary file whose name goes to temp. Gives
+// R_OK, or the failure with the temporary file removed and the Cancel-only
+// dialog shown for a critical error.
+static int16_t store_write_temp(const StoreJob& job, char* temp, size_t temp_size) {
+    int h;
+    for (;;) {
+        h = dosfile_create_temp(temp, temp_size);
+        if (h >= 0) break;
+        if (!g_crit_flag) return R_CANNOT_OPEN;
+        if (disk_error_dialog(STORE_BEEP, false) != 0) return R_DISK_ERROR;
+    }
+    int16_t r = job.write(job.ctx, h);
+    // A commit or close that fails without a critical error means the disk
+    // did not take the data: full.
+    if (r == R_OK && dosfile_commit(h) != 0) r = g_crit_flag ? R_DISK_ERROR : R_DISK_FULL;
+    if (dosfile_close(h) != 0) {
+        if (g_crit_flag) r = R_DISK_ERROR;
+        if (r == R_OK) r = R_DISK_FULL;
+    }
+    if (r == R_OK) return R_OK;
+    dosfile_remove(temp);
+    // The dialog names the device and error that the failing call recorded.
+    if (r == R_DISK_ERROR) disk_error_dialog(STORE_BEEP, true);
+    return r;
+}
+
+int16_t store_new_file(const StoreJob& job) {
+    bool overwrite = false;
+    for (;;) {
+        char disk[16];
+        store_disk_name(job.name, disk, sizeof disk);
+        if (dosfile_is_device_name(disk)) return R_CANNOT_OPEN;
+        char real[DOSFILE_NAME_SIZE];
+        int exists;
+        for (;;) {
+            exists = dosfile_resolve(disk, real, sizeof real);
+            if (exists >= 0) break;
+            if (!g_crit_flag) return R_CANNOT_OPEN;
+            if (disk_error_dialog(STORE_BEEP, false) != 0) return R_DISK_ERROR;
+        }
+        if (exists && !overwrite) {
+            int16_t choice = file_exists_dialog(job.name, job.without_exit);
+            if (choice == CHOICE_SKIP) return R_SKIPPED;
+            if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
+            if (choice == CHOICE_OVERWRITE) {
+                overwrite = true;
+                continue;
+            }
+            int16_t r = job.rename(job.ctx);
+            if (r != R_OK) return r;
+            continue;
+        }
+        char temp[DOSFILE_NAME_SIZE];
+        int16_t r = store_write_temp(job, temp, sizeof temp);
+        if (r != R_OK) return r;
+        int moved = overwrite ? dosfile_replace(temp, disk) : dosfile_rename_new(temp, disk);
+        if (moved == 0) return R_OK;
+        bool crit = g_crit_flag;
+        int err = dosfile_error();
+        dosfile_remove(temp);
+        if (!overwrite && err == EEXIST) continue;   // the name was taken meanwhile: ask again
+        if (crit) {
+            disk_error_dialog(STORE_BEEP, true);
+            return R_DISK_ERROR;
+        }
+        return R_CANNOT_OPEN;
+    }
+}

@@ -1,0 +1,243 @@
+// varfile.cpp: the type tables, the checks of a variable file and the
+// readers that load files into the DataBuffer.
+//
+// The readers follow one pattern: open (a critical error offers Retry and
+// Cancel), take the length, read the whole file in one call (a critical
+// error offers Cancel only), close, check. The checks never look past the
+// bytes that were loaded: every field is bounds-checked before it is read.
+#include "core/varfile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/result.h"
+#include "platform/crit_error.h"
+#include "platform/dosfile.h"
+#include "app/hooks.h"
+
+const uint8_t SIGNATURE_BLOCK[SIGNATURE_SIZE] = {'*', '*', 'V', 'X', '4', '7', '*', '*', 0x1A, 0x0C, 0x00};
+
+const FileKindInfo g_file_kinds[KIND_COUNT] = {
+    {"BCKUP", 'B', "Backup", nullptr},
+    {"PRGM ", 'P', "Program", nullptr},
+    {"MATRX", 'M', "Matrix", nullptr},
+    {"GDB  ", 'D', "GDatabase", nullptr},
+    {"LIST ", 'L', "List", nullptr},
+    {"VECTR", 'V', "Vector", nullptr},
+    {"REAL ", 'N', "Real", nullptr},
+    {"CPLX ", 'C', "Complex", nullptr},
+    {"EQU  ", 'E', "Equation", nullptr},
+    {"CONS ", 'K', "Constant", nullptr},
+    {"PIC  ", 'I', "Picture", nullptr},
+    {"RANGE", 'R', "Range", "Func"},
+    {"RANGE", 'R', "Range", "Polar"},
+    {"RANGE", 'R', "Range", "Param"},
+    {"RANGE", 'R', "Range", "DifEq"},
+    {"RANGE", 'R', "Range", "ZRCL"},
+    {"STRNG", 'S', "String", nullptr},
+    {"GROUP", 'G', "Grouped", nullptr},
+    {"LCD  ", 0, nullptr, nullptr},
+    {"TIFF ", 0, nullptr, nullptr},
+    {"EPS  ", 0, nullptr, nullptr},
+    {"     ", 0, nullptr, nullptr},
+    {"IMPRT", 0, nullptr, nullptr},
+};
+
+uint8_t g_data_buffer[DATA_BUFFER_SIZE];
+StatusRow g_status_rows[STATUS_ROWS_MAX];
+
+// The beep code passed to the disk-error dialog.
+static constexpr int VARFILE_BEEP = 0;
+
+FileKind kind_of_type(VarType type) {
+    // Index: VarType 0 to 29; -1 where the code has no kind.
+    static const int8_t kinds[30] = {6, 7, 5, 5, 4, 4, 2, 2, 9, 9, 8, -1, 16, 3, 3,
+                                     3, 3, 10, 1, -1, 18, -1, -1, 11, 12, 13, 14, 15, -1, 0};
+    if (type >= 30) return -1;
+    return kinds[type];
+}
+
+bool is_range_kind(FileKind kind) { return kind >= KIND_RANGE_FUNC && kind <= KIND_RANGE_ZRCL; }
+
+const char* kind_label(FileKind kind) {
+    if (kind < 0 || kind >= KIND_COUNT) return g_file_kinds[KIND_BLANK].label;
+    return g_file_kinds[kind].label;
+}
+
+char kind_letter(FileKind kind) {
+    if (kind < 0 || kind >= KIND_COUNT) return 0;
+    return g_file_kinds[kind].letter;
+}
+
+const char* kind_range_name(FileKind kind) { return is_range_kind(kind) ? g_file_kinds[kind].range_name : nullptr; }
+
+uint16_t var_sum(const uint8_t* p, size_t n) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += p[i];
+    return static_cast<uint16_t>(sum & 0xFFFF);
+}
+
+void status_row_set(int row, int16_t status, int16_t kind, uint16_t size, const char* name) {
+    if (row < 0 || row >= STATUS_ROWS_MAX) return;
+    StatusRow& r = g_status_rows[row];
+    r.status = status;
+    r.kind = kind;
+    r.size = size;
+    std::memset(r.name, 0, sizeof r.name);
+    std::strncpy(r.name, name, VAR_NAME_MAX);
+}
+
+// Walks the blocks of a backup entry; true when they end exactly at the end.
+static bool walk_backup(const uint8_t* section, size_t length) {
+    if (length < 5) return false;
+    size_t header = var_word(section);
+    if (header < 3) return false;   // the type sits at offset 4 of the entry
+    size_t pos = 2 + header;
+    while (pos < length) {
+        if (length - pos < 2) return false;
+        size_t block = var_word(section + pos);
+        pos += 2;
+        if (length - pos < block) return false;
+        pos += block;
+    }
+    return pos == length;
+}
+
+// Checks one ordinary entry at pos; on success gives its size in *size.
+static bool walk_entry(const uint8_t* section, size_t length, size_t pos, size_t* size) {
+    if (length - pos < 6) return false;
+    const uint8_t* e = section + pos;
+    size_t h = var_word(e);
+    size_t d = var_word(e + 2);
+    size_t n = e[5];
+    if (n < 1 || n > VAR_NAME_MAX || h != 4 + n) return false;
+    FileKind kind = kind_of_type(e[4]);
+    if (kind <= KIND_BACKUP || kind >= KIND_GROUP) return false;   // no kind, backup or screen image
+    if (length - pos < h + 4 + d) return false;
+    if (var_word(e + 2 + h) != d) return false;
+    *size = h + 4 + d;
+    return true;
+}
+
+int16_t check_var_entries(const uint8_t* section, size_t length) {
+    if (length < 5) return R_INVALID_FILE;
+    if (section[4] == VT_BACKUP) return walk_backup(section, length) ? R_OK : R_INVALID_FILE;
+    size_t pos = 0;
+    while (pos < length) {
+        size_t size;
+        if (!walk_entry(section, length, pos, &size)) return R_INVALID_FILE;
+        pos += size;
+    }
+    return R_OK;
+}
+
+int16_t check_var_image(const uint8_t* image, size_t length) {
+    if (length < VAR_FILE_OVERHEAD) return R_INVALID_FILE;
+    if (std::memcmp(image, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0) return R_INVALID_FILE;
+    size_t l = var_word(image + VF_LENGTH);
+    if (length != l + VAR_FILE_OVERHEAD) return R_INVALID_FILE;
+    if (var_sum(image + VF_DATA, l) != var_word(image + VF_DATA + l)) return R_INVALID_FILE;
+    return check_var_entries(image + VF_DATA, l);
+}
+
+// Opens with Retry and Cancel on a critical error (see varfile.h).
+int varfile_open(const char* name, int mode) {
+    for (;;) {
+        int h = dosfile_open(name, mode);
+        if (h >= 0) return h;
+        if (!g_crit_flag) return -1;
+        if (disk_error_dialog(VARFILE_BEEP, false) != 0) return -2;
+    }
+}
+
+// Reads a whole file of at most limit bytes to dest. Gives R_OK with the
+// length in *length, R_CANNOT_OPEN, R_DISK_ERROR, or too_long when the file
+// is longer than limit.
+static int16_t varfile_load(const char* name, uint8_t* dest, size_t limit, int16_t too_long,
+                            size_t* length) {
+    int h = varfile_open(name, DOSFILE_READ);
+    if (h == -2) return R_DISK_ERROR;
+    if (h < 0) return R_CANNOT_OPEN;
+    long size = dosfile_length(h);
+    if (size < 0) {
+        bool crit = g_crit_flag;
+        dosfile_close(h);
+        if (!crit) return R_CANNOT_OPEN;
+        disk_error_dialog(VARFILE_BEEP, true);
+        return R_DISK_ERROR;
+    }
+    if (static_cast<size_t>(size) > limit) {
+        dosfile_close(h);
+        return too_long;
+    }
+    long got = dosfile_read(h, dest, static_cast<size_t>(size));
+    bool crit = g_crit_flag;
+    dosfile_close(h);
+    if (got < 0 && crit) {
+        disk_error_dialog(VARFILE_BEEP, true);
+        return R_DISK_ERROR;
+    }
+    if (got < 0) return R_CANNOT_OPEN;
+    if (got != size) return R_INVALID_FILE;   // the file changed under us
+    *length = static_cast<size_t>(size);
+    return R_OK;
+}
+
+int16_t read_var_file(const char* name) {
+    size_t length = 0;
+    int16_t r = varfile_load(name, g_data_buffer, DATA_BUFFER_SIZE - 1, R_INVALID_FILE, &length);
+    if (r != R_OK) return r;
+    return check_var_image(g_data_buffer, length);
+}
+
+int16_t append_data_section(const char* name, uint16_t offset, uint16_t* length) {
+    if (offset > GROUP_LIMIT) return R_TOO_LARGE;
+    size_t size = 0;
+    int16_t r = varfile_load(name, g_data_buffer + offset, GROUP_LIMIT - offset, R_TOO_LARGE, &size);
+    if (r != R_OK) return r;
+    uint8_t* image = g_data_buffer + offset;
+    if (size > VF_FIRST_TYPE && image[VF_FIRST_TYPE] == VT_BACKUP) return R_INVALID_FILE;
+    r = check_var_image(image, size);
+    if (r != R_OK) return r;
+    uint16_t l = var_word(image + VF_LENGTH);
+    // Ascending byte copy: the regions overlap and the target lies lower.
+    for (size_t i = 0; i < l; ++i) image[i] = image[VF_DATA + i];
+    *length = l;
+    return R_OK;
+}
+
+int16_t index_data_section(uint16_t length) {
+    const uint8_t* section = g_data_buffer;
+    size_t pos = 0;
+    int rows = 0;
+    while (pos < length) {
+        size_t size;
+        if (rows >= STATUS_ROWS_MAX) return R_INVALID_FILE;   // more variables than rows
+        if (!walk_entry(section, length, pos, &size)) return R_INVALID_FILE;
+        const uint8_t* e = section + pos;
+        StatusRow& row = g_status_rows[rows];
+        FileKind kind = kind_of_type(e[4]);
+        std::memset(row.name, 0, sizeof row.name);
+        if (is_range_kind(kind))
+            std::strcpy(row.name, kind_range_name(kind));
+        else
+            std::memcpy(row.name, e + 6, e[5]);
+        row.kind = kind;
+        row.size = static_cast<uint16_t>(size);
+        pos += size;
+        ++rows;
+    }
+    return static_cast<int16_t>(rows);
+}
+
+void make_file_comment(FileKind kind, char* out) {
+    std::memset(out, 0, COMMENT_SIZE);
+    const char* word = (kind >= 0 && kind < KIND_COUNT) ? g_file_kinds[kind].word : nullptr;
+    if (!word) return;
+    DosDateTime now;
+    dosfile_now(&now);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s file dated %02d/%02d/%02d, %02d:%02d", word, now.month % 100,
+                  now.day % 100, now.year % 100, now.hour % 100, now.minute % 100);
+    std::strncpy(out, text, COMMENT_SIZE);
+}

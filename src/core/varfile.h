@@ -1,0 +1,166 @@
+// varfile.h: the variable file, its type tables, the DataBuffer and the
+// StatusRow table.
+//
+// Principles of operation: every calculator variable kept on disk is one
+// variable file (VarFile) in the data directory:
+//
+//     offset 0   11 bytes  SignatureBlock: "**VX47**" 0x1A 0x0C 0x00
+//     offset 11  42 bytes  comment, NUL-ended when shorter than 42
+//     offset 53   2 bytes  L, the length of the data section
+//     offset 55   L bytes  the data section: VarEntry records back to back
+//     offset 55+L 2 bytes  checksum: the byte sum of the data section
+//
+// All words are little-endian and decoded byte by byte (var_word). An
+// ordinary VarEntry is: H (= 4 + N), D, the VarType, N (1 to 8), N name
+// bytes, D again, D data bytes; it takes H + D + 4 bytes. A single-variable
+// file holds one, a group file (".47G") several. A backup file holds one
+// entry of VarType 29 whose header bytes after the type are the
+// calculator's own description, followed by data blocks, each a length
+// word and that many bytes.
+//
+// A file is valid when it starts with the SignatureBlock, its length is
+// exactly L + 57, its checksum matches and its entries walk exactly to the
+// end of the data section (check_var_image). Files of 43000 bytes or more
+// are never loaded. All file operations work in the one DataBuffer and
+// report the program-wide result codes (core/result.h).
+//
+// save_var_file is the only writer of new variable files: it runs the
+// naming dialogs (naming.h), writes the file under a temporary name and
+// gives it its name only when every byte is on the disk, so a failed save
+// never leaves a half-written file nor spoils the file it replaces.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t DATA_BUFFER_SIZE = 43000;   // files this long or longer are never loaded
+constexpr size_t GROUP_LIMIT = 32000;        // offset + file length allowed when grouping
+constexpr size_t SIGNATURE_SIZE = 11;
+constexpr size_t COMMENT_SIZE = 42;
+constexpr size_t VAR_FILE_OVERHEAD = 57;     // header (55) and checksum (2)
+constexpr size_t VAR_HEADER_MAX = 26;        // an ordinary entry's H + 2 at most
+constexpr int VAR_NAME_MAX = 8;
+
+// File offsets of the header fields and of the first entry.
+enum : size_t {
+    VF_COMMENT = 11,
+    VF_LENGTH = 53,
+    VF_DATA = 55,
+    VF_FIRST_TYPE = 59,
+    VF_FIRST_NAME_LENGTH = 60,
+    VF_FIRST_NAME = 61,
+};
+
+extern const uint8_t SIGNATURE_BLOCK[SIGNATURE_SIZE];
+
+// VarType codes with a meaning of their own.
+using VarType = uint8_t;
+enum : VarType {
+    VT_REAL = 0, VT_COMPLEX = 1, VT_EQUATION = 10, VT_STRING = 12, VT_PICTURE = 17,
+    VT_PROGRAM = 18, VT_SCREEN = 20,   // a screen image, received as "PRTSCRN"; never a file
+    VT_RANGE_FUNC = 23, VT_RANGE_POLAR = 24, VT_RANGE_PARAM = 25, VT_RANGE_DIFEQ = 26,
+    VT_RANGE_ZRCL = 27, VT_BACKUP = 29,
+};
+
+// FileKind: 0 to 17 name files; 18 to 22 label status rows only.
+using FileKind = int16_t;
+enum : FileKind {
+    KIND_BACKUP = 0, KIND_PROGRAM = 1, KIND_MATRIX = 2, KIND_GDATABASE = 3, KIND_LIST = 4,
+    KIND_VECTOR = 5, KIND_REAL = 6, KIND_COMPLEX = 7, KIND_EQUATION = 8, KIND_CONSTANT = 9,
+    KIND_PICTURE = 10, KIND_RANGE_FUNC = 11, KIND_RANGE_POLAR = 12, KIND_RANGE_PARAM = 13,
+    KIND_RANGE_DIFEQ = 14, KIND_RANGE_ZRCL = 15, KIND_STRING = 16, KIND_GROUP = 17,
+    KIND_LCD = 18, KIND_TIFF = 19, KIND_EPS = 20, KIND_BLANK = 21, KIND_IMPORT = 22,
+    KIND_COUNT = 23,
+};
+
+// One row of the FileKind table.
+struct FileKindInfo {
+    char label[6];         // the 5-character "Type" column text
+    char letter;           // extension letter after ".47"; 0 for kinds 18 to 22
+    const char* word;      // first word of a new file's comment; nullptr for 18 to 22
+    const char* range_name; // fixed variable name of a range kind; nullptr otherwise
+};
+extern const FileKindInfo g_file_kinds[KIND_COUNT];
+
+// The FileKind of a VarType, or -1 for codes without a kind.
+FileKind kind_of_type(VarType type);
+// True for the five range kinds 11 to 15.
+bool is_range_kind(FileKind kind);
+// The kind's label ("     " for kinds outside the table).
+const char* kind_label(FileKind kind);
+// The kind's extension letter, or 0 when it has none.
+char kind_letter(FileKind kind);
+// The fixed name of a range kind, or nullptr.
+const char* kind_range_name(FileKind kind);
+
+// Little-endian words, byte by byte.
+inline uint16_t var_word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline void var_put_word(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+// The byte sum of n bytes modulo 65536 (the file checksum).
+uint16_t var_sum(const uint8_t* p, size_t n);
+
+// The one working buffer of the program.
+extern uint8_t g_data_buffer[DATA_BUFFER_SIZE];
+
+// The results table: one row per processed file or variable.
+struct StatusRow {
+    int16_t status;    // result code
+    int16_t kind;      // FileKind
+    uint16_t size;     // the entry's H + D + 4 (or a file's data-section length)
+    char name[10];     // at most 8 characters and a NUL
+};
+static_assert(sizeof(StatusRow) == 16);
+// Room for a full file list (500) and the two closing rows of a group.
+constexpr int STATUS_ROWS_MAX = 502;
+extern StatusRow g_status_rows[STATUS_ROWS_MAX];
+// Sets a row's four fields (the name cut to 8 characters).
+void status_row_set(int row, int16_t status, int16_t kind, uint16_t size, const char* name);
+
+// Checks the entries of a data section: ordinary entries with a name of 1
+// to 8 bytes, H = 4 + N, both copies of D equal, a VarType with a file kind,
+// walking exactly to the end; or one backup entry whose blocks do. Gives
+// R_OK or R_INVALID_FILE.
+int16_t check_var_entries(const uint8_t* section, size_t length);
+// Checks a whole file image: signature, length L + 57, checksum, entries.
+// Gives R_OK or R_INVALID_FILE.
+int16_t check_var_image(const uint8_t* image, size_t length);
+
+// Opens an existing file (DOSFILE_READ or DOSFILE_READ_WRITE), offering
+// Retry and Cancel on a critical error; gives the handle, -1 when it does
+// not open or -2 when the user cancelled.
+int varfile_open(const char* name, int mode);
+// Reads a whole file into the DataBuffer from its first byte and checks it.
+// Gives R_OK, R_CANNOT_OPEN, R_INVALID_FILE or R_DISK_ERROR.
+int16_t read_var_file(const char* name);
+// Reads a whole file into the DataBuffer at offset, checks it (a backup is
+// R_INVALID_FILE), and moves its data section down to offset; on success
+// *length is its L. R_TOO_LARGE when offset + the file's length exceeds
+// 32000. Gives a result code.
+int16_t append_data_section(const char* name, uint16_t offset, uint16_t* length);
+// Fills one StatusRow per entry of the data section at the start of the
+// DataBuffer (kind, size, name; range names fixed; the status untouched)
+// from row 0 on. Gives the number of rows, or R_INVALID_FILE when the
+// entries do not walk exactly to the end or do not fit the table.
+int16_t index_data_section(uint16_t length);
+
+// Writes the default comment of a new file of that kind into a 42-byte
+// field ("Program file dated 11/08/93, 11:42"), NUL-ended and NUL-padded.
+void make_file_comment(FileKind kind, char* out);
+
+// Writes a new variable file. name: the proposed file name, buffer of at
+// least 13 bytes, changed in place when the file gets another name; data,
+// length: the data section; kind: its FileKind; row: the StatusRow naming
+// the variable; line: the status window line on which a new name is drawn
+// (outside 0 to 16: not drawn). Data that would not make a valid file of
+// that kind (an ordinary entry whose type is of another kind, a group that
+// does not walk, ...) is refused with R_INVALID_FILE before anything is
+// asked or written. Gives R_OK, R_SKIPPED, R_NOT_ACCEPTED, R_CANNOT_OPEN,
+// R_INVALID_FILE, R_DISK_FULL or R_DISK_ERROR.
+int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind kind, int row,
+                      int line);
+// Replaces the 42 comment bytes of an existing valid file, writing only its
+// first 53 bytes; a failed write puts the old bytes back. Gives R_OK,
+// R_CANNOT_OPEN, R_INVALID_FILE or R_DISK_ERROR.
+int16_t rewrite_comment(const char* name, const char* comment);

@@ -1,0 +1,211 @@
+// varfile_save.cpp: writing new variable files and rewriting comments.
+//
+// A new file is checked, named with the user's help and handed to
+// store_new_file (store.h), which writes it under a temporary name and gives
+// it its own name only when every byte is on the disk, so the old file
+// stays whole until the new one is complete and no half-written file is
+// left behind.
+// A comment is rewritten in place (the first 53 bytes only); when that
+// write fails the old bytes are written back.
+#include <cstdint>
+#include <cstring>
+
+#include "core/result.h"
+#include "platform/crit_error.h"
+#include "platform/dosfile.h"
+#include "app/hooks.h"
+#include "core/filelist.h"
+#include "core/naming.h"
+#include "core/store.h"
+#include "core/varfile.h"
+
+static constexpr int SAVE_BEEP = 0;
+
+// What save_var_file is building: the header copy, the name buffer and the
+// lengths that a rename changes.
+struct SaveJob {
+    char* name;                     // the caller's name buffer
+    uint8_t header[VAR_HEADER_MAX]; // H word, D, type, N, name (ordinary kinds)
+    size_t header_size;             // H + 2, or 0 for backups and groups
+    const uint8_t* rest;            // the section after the original header
+    size_t rest_size;
+    size_t length;                  // the data-section length to write
+    FileKind kind;
+    int row, line;
+};
+
+static bool save_ordinary(FileKind kind) { return kind != KIND_BACKUP && kind != KIND_GROUP; }
+
+// Gives a new name to the file: into the header (not for backups and
+// groups), the status window line (not for groups), the row and the name
+// buffer, which keeps its last four characters (the extension).
+static void save_apply_name(SaveJob* job, const char* new_name, bool redraw) {
+    size_t n = std::strlen(new_name);
+    if (save_ordinary(job->kind)) {
+        size_t old_n = job->header[5];
+        std::memmove(job->header + 6 + n, job->header + 6 + old_n, job->header_size - 6 - old_n);
+        std::memcpy(job->header + 6, new_name, n);
+        job->header[5] = static_cast<uint8_t>(n);
+        uint16_t h = static_cast<uint16_t>(var_word(job->header) + n - old_n);
+        var_put_word(job->header, h);
+        job->header_size = job->header_size + n - old_n;
+        job->length = job->length + n - old_n;
+    }
+    if (redraw && job->kind != KIND_GROUP) status_line_name(job->line, new_name);
+    if (job->row >= 0 && job->row < STATUS_ROWS_MAX) {
+        std::memset(g_status_rows[job->row].name, 0, sizeof g_status_rows[job->row].name);
+        std::memcpy(g_status_rows[job->row].name, new_name, n);
+    }
+    char ext[5] = "";
+    size_t len = std::strlen(job->name);
+    if (len >= 4) std::memcpy(ext, job->name + len - 4, 5);
+    std::memcpy(job->name, new_name, n);
+    std::memcpy(job->name + n, ext, std::strlen(ext) + 1);
+}
+
+// Prompts for a new name until a usable one is typed. Gives R_OK (the name
+// applied), R_SKIPPED or R_NOT_ACCEPTED.
+static int16_t save_rename(SaveJob* job) {
+    for (;;) {
+        char typed[VAR_NAME_MAX + 1];
+        if (prompt_file_name(typed) != 0) return R_SKIPPED;
+        int16_t check = check_name(typed, job->kind);
+        if (check == NAME_USABLE) {
+            save_apply_name(job, typed, true);
+            return R_OK;
+        }
+        int16_t choice = name_error_dialog(check, typed);
+        if (choice == CHOICE_SKIP) return R_SKIPPED;
+        if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
+    }
+}
+
+// True when the entry's own name bytes could not name a file.
+static bool save_entry_name_invalid(const SaveJob* job) {
+    size_t n = job->header[5];
+    if (n < 1 || n > VAR_NAME_MAX) return true;
+    char name[VAR_NAME_MAX + 1];
+    std::memcpy(name, job->header + 6, n);
+    name[n] = 0;
+    return std::strlen(name) != n || has_invalid_characters(name);
+}
+
+// Writes the six parts of the file to the temporary file. Gives R_OK,
+// R_DISK_FULL, R_DISK_ERROR, or R_CANNOT_OPEN for an error without a
+// critical error.
+static int16_t save_write(void* ctx, int h) {
+    const SaveJob* job = static_cast<const SaveJob*>(ctx);
+    char comment[COMMENT_SIZE];
+    make_file_comment(job->kind, comment);
+    uint8_t length_word[2], sum_word[2];
+    var_put_word(length_word, static_cast<uint16_t>(job->length));
+    uint16_t sum = static_cast<uint16_t>(var_sum(job->header, job->header_size) + var_sum(job->rest, job->rest_size));
+    var_put_word(sum_word, sum);
+    struct Part {
+        const void* p;
+        size_t n;
+    };
+    const Part parts[6] = {{SIGNATURE_BLOCK, SIGNATURE_SIZE}, {comment, COMMENT_SIZE}, {length_word, 2},
+                           {job->header, job->header_size}, {job->rest, job->rest_size}, {sum_word, 2}};
+    for (const Part& part : parts) {
+        if (part.n == 0) continue;
+        long got = dosfile_write(h, part.p, part.n);
+        if (got < 0) return g_crit_flag ? R_DISK_ERROR : R_CANNOT_OPEN;
+        if (static_cast<size_t>(got) != part.n) return R_DISK_FULL;
+    }
+    return R_OK;
+}
+
+// The rename of the file-exists dialog.
+static int16_t save_rename_job(void* ctx) { return save_rename(static_cast<SaveJob*>(ctx)); }
+
+int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind kind, int row, int line) {
+    if (kind < 0 || kind >= KIND_LCD || row < 0 || row >= STATUS_ROWS_MAX) return R_INVALID_FILE;
+    SaveJob job{};
+    job.name = name;
+    job.kind = kind;
+    job.row = row;
+    job.line = line;
+    job.length = length;
+    if (save_ordinary(kind)) {
+        // One ordinary entry: H = 4 + N, at most 26 header bytes, D twice.
+        if (length < 6) return R_INVALID_FILE;
+        size_t h = var_word(data), d = var_word(data + 2);
+        if (h != 4u + data[5] || h + 2 > VAR_HEADER_MAX || length != h + 4 + d) return R_INVALID_FILE;
+        if (var_word(data + 2 + h) != d) return R_INVALID_FILE;
+        // The type must be of the file's kind: any other would make a file
+        // that the readers refuse or that no list shows under its extension.
+        if (kind_of_type(data[4]) != kind) return R_INVALID_FILE;
+        job.header_size = h + 2;
+        std::memcpy(job.header, data, job.header_size);
+        job.rest = data + job.header_size;
+        job.rest_size = length - job.header_size;
+    } else {
+        if (check_var_entries(data, length) != R_OK) return R_INVALID_FILE;
+        if ((kind == KIND_BACKUP) != (data[4] == VT_BACKUP)) return R_INVALID_FILE;
+        job.rest = data;
+        job.rest_size = length;
+    }
+
+    // Names that cannot name a file go through the name-error dialog.
+    StatusRow& status = g_status_rows[row];
+    bool invalid = has_invalid_characters(status.name) ||
+                   (save_ordinary(kind) && !is_range_kind(kind) && save_entry_name_invalid(&job));
+    if (invalid) {
+        int16_t choice = name_error_dialog(NAME_INVALID, status.name);
+        if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
+        if (choice == CHOICE_SKIP) return R_SKIPPED;
+        int16_t r = save_rename(&job);
+        if (r != R_OK) return r;
+    }
+    // Range variables always carry the fixed name of their kind.
+    if (is_range_kind(kind)) save_apply_name(&job, kind_range_name(kind), false);
+    return store_new_file(StoreJob{name, false, save_write, save_rename_job, &job});
+}
+
+int16_t rewrite_comment(const char* name, const char* comment) {
+    int h = varfile_open(name, DOSFILE_READ_WRITE);
+    if (h == -2) return R_DISK_ERROR;
+    if (h < 0) return R_CANNOT_OPEN;
+    long size = dosfile_length(h);
+    if (size < 0 || size >= static_cast<long>(DATA_BUFFER_SIZE)) {
+        bool crit = size < 0 && g_crit_flag;
+        dosfile_close(h);
+        if (!crit) return size < 0 ? R_CANNOT_OPEN : R_INVALID_FILE;
+        disk_error_dialog(SAVE_BEEP, true);
+        return R_DISK_ERROR;
+    }
+    long got = dosfile_read(h, g_data_buffer, static_cast<size_t>(size));
+    if (got < 0 && g_crit_flag) {
+        dosfile_close(h);
+        disk_error_dialog(SAVE_BEEP, true);
+        return R_DISK_ERROR;
+    }
+    if (got != size || check_var_image(g_data_buffer, static_cast<size_t>(size)) != R_OK) {
+        dosfile_close(h);
+        return R_INVALID_FILE;
+    }
+    uint8_t old_head[VF_DATA - 2];
+    std::memcpy(old_head, g_data_buffer, sizeof old_head);
+    std::memcpy(g_data_buffer + VF_COMMENT, comment, COMMENT_SIZE);
+    if (dosfile_seek(h, 0) != 0) {
+        dosfile_close(h);
+        disk_error_dialog(SAVE_BEEP, true);
+        return R_DISK_ERROR;
+    }
+    long put = dosfile_write(h, g_data_buffer, sizeof old_head);
+    bool failed = put != static_cast<long>(sizeof old_head);
+    if (!failed && dosfile_commit(h) != 0) failed = true;
+    if (failed) {
+        // Put the old header back so that the file stays as it was.
+        if (dosfile_seek(h, 0) == 0) dosfile_write(h, old_head, sizeof old_head);
+        dosfile_close(h);
+        disk_error_dialog(SAVE_BEEP, true);
+        return R_DISK_ERROR;
+    }
+    if (dosfile_close(h) != 0 && g_crit_flag) {
+        disk_error_dialog(SAVE_BEEP, true);
+        return R_DISK_ERROR;
+    }
+    return R_OK;
+}

@@ -1,0 +1,79 @@
+// comment_screen.cpp: Modify File Comment: type a new comment for a
+// variable file and write it into the file in place.
+//
+// The list holds every file whose extension matches its contents, backups
+// and groups included. The comment prompt edits all 42 cells of the field;
+// the file gets exactly those 42 characters, trailing blanks included and
+// without a NUL. Only the header is rewritten (rewrite_comment), so the
+// data section and its checksum stay as they were.
+#include "core/comment.h"
+
+#include <cstring>
+
+#include "core/result.h"
+#include "app/hooks.h"
+#include "ui/keycode.h"
+#include "screens/screens.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+#include "screens/file_screen.h"
+#include "core/filelist.h"
+#include "core/varfile.h"
+
+static void comment_key_bar() {
+    static const BarKey keys[] = {{2, "F1-Modify Comment", 5, "M"}, {62, "ESC-Exit", 0, nullptr}};
+    file_screen_bar("Modify File Comment", keys, 2);
+}
+
+int16_t prompt_comment(char* out, int16_t index) {
+    char edit[COMMENT_SIZE];
+    std::memset(edit, ' ', sizeof edit);
+    const char* old = g_file_list.entries[index].comment;
+    std::memcpy(edit, old, strnlen(old, COMMENT_SIZE));
+    Window* w = g_win_prompt70;
+    win_clear(w, nullptr, WHITE, BLACK, ' ');
+    win_print(w, 10, 1, WHITE, BLACK, "Please enter the new comment in the space below.");
+    win_print(w, 10, 2, WHITE, BLACK, "Press ENTER when completed or ESC to cancel.");
+    win_show(w, 5, 14, 1);
+    FieldDesc desc{w, 13, 5, static_cast<int>(COMMENT_SIZE), 0, nullptr};   // 0x20 to 0x7E, Right to the last cell
+    if (field_edit(&desc, edit) != 0) return -1;
+    std::memcpy(out, edit, COMMENT_SIZE);
+    out[COMMENT_SIZE] = 0;
+    return 0;
+}
+
+void comment_error_box(const char* file_name) {
+    bell(0);
+    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
+    win_print(g_win_error, 3, 1, WHITE, RED, "A File error occurred updating the");
+    win_print(g_win_error, 4, 2, WHITE, RED, "comment in");
+    // A long name on disk is cut at the frame.
+    char shown[20];
+    std::memset(shown, 0, sizeof shown);
+    std::strncpy(shown, file_name, sizeof shown - 1);
+    win_print(g_win_error, 20, 2, WHITE, RED, shown);
+    win_print(g_win_error, 8, 5, WHITE, RED, "Press any key to continue.");
+    win_show(g_win_error, 20, 14, 1);
+    keycode_read();
+    win_hide(g_win_error);
+}
+
+// Changes the comment of the current entry.
+static void comment_change() {
+    char text[COMMENT_SIZE + 1];
+    if (prompt_comment(text, g_list.current) == 0) {
+        char name[FILE_NAME_SIZE];
+        file_name_of(g_list.current, name, sizeof name, FROM_FILE_LIST);
+        int16_t r = rewrite_comment(name, text);
+        if (r == R_OK) std::memcpy(g_file_list.entries[g_list.current].comment, text, COMMENT_SIZE + 1);
+        if (r == R_CANNOT_OPEN || r == R_INVALID_FILE) comment_error_box(name);
+    }
+    file_screen_redraw_current();
+}
+
+static void comment_key(uint16_t key) {
+    if (key == 'M' || key == KEY_F1) comment_change();
+}
+
+uint16_t run_comment_screen() { return file_screen_run(SCAN_MATCHING, comment_key_bar, comment_key); }

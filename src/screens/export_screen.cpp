@@ -1,0 +1,37 @@
+// export_screen.cpp: the Export to ASCII File screen.
+//
+// A file-list screen without marks: the user moves the bar to one numeric,
+// string or range file and exports it with F1 or E under a typed name.
+#include "core/export.h"
+#include "screens/import_prompts.h"
+#include "app/hooks.h"
+#include "screens/screens.h"
+#include "ui/menu.h"
+#include "ui/window.h"
+#include "screens/file_screen.h"
+#include "core/filelist.h"
+
+// Exports the file under the bar, asking for the output name first.
+static void export_current() {
+    char output[EXPORT_NAME_SIZE];
+    if (ask_file_name(output) == 0) {
+        char input[FILE_NAME_SIZE];
+        file_name_of(g_list.current, input, sizeof input, FROM_FILE_LIST);
+        if (export_var_file(input, output) != 0) show_export_error(output);
+    }
+    abort_disarm();
+    file_screen_redraw_current();
+}
+
+static void export_screen_bar() {
+    bar_clear();
+    bar_title("Export to ASCII Data File");
+    bar_key(2, "F1-Export", 5, "E");
+    bar_key(62, "ESC-Exit", 0, nullptr);
+}
+
+static void export_on_key(uint16_t key) {
+    if (key == 'E' || key == KEY_F1) export_current();
+}
+
+uint16_t run_export_screen() { return file_screen_run(SCAN_EXPORTABLE, export_screen_bar, export_on_key); }

@@ -1,0 +1,152 @@
+// import_prompts.cpp: the import's choice menus, prompts and messages.
+//
+// The menus are drawn in the 40 x 8 choice window: items in LIGHTGRAY on
+// BLACK with their hot letter in BLACK on LIGHTGRAY, the highlighted item
+// wholly in BLACK on LIGHTGRAY. Prompts use the 40 x 7 prompt window and
+// the line editor; messages the 40 x 7 error window in WHITE on RED.
+#include "screens/import_prompts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/import.h"
+#include "app/hooks.h"
+#include "ui/keycode.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+#include "core/naming.h"
+
+static constexpr int FILE_FIELD = 12;
+static constexpr int NUMBER_FIELD = 3;
+static constexpr int MESSAGE_BEEP = 0;
+
+static int16_t g_structure_choice = IMPORT_LIST;
+static int16_t g_kind_choice = IMPORT_REAL;
+
+void import_reset_choices() {
+    g_structure_choice = IMPORT_LIST;
+    g_kind_choice = IMPORT_REAL;
+}
+
+// Clears the choice window, writes the menu's title and runs the menu from
+// the remembered item start. Gives the chosen index, or -1 for Escape.
+static int import_choice(const char* title, const ChoiceLine* items, int n, int start) {
+    win_clear(g_win_choice, nullptr, WHITE, BLACK, ' ');
+    win_print(g_win_choice, 2, 1, WHITE, BLACK, title);
+    return choice_run(items, n, start, -1);
+}
+
+int16_t ask_import_structure() {
+    static const ChoiceLine items[] = {
+        {" Convert to a LIST file.         ", 2, 14, 'L'},
+        {" Convert to a VECTOR file.       ", 3, 14, 'V'},
+        {" Convert to a MATRIX file.       ", 4, 14, 'M'},
+        {" EXIT, cancel Import.            ", 5, 2, 'X'},
+    };
+    int chosen = import_choice("Import an ASCII Delimited text file", items, 4, g_structure_choice);
+    g_structure_choice = static_cast<int16_t>(chosen < 0 ? IMPORT_STRUCTURE_EXIT : chosen);
+    return g_structure_choice;
+}
+
+int16_t ask_number_kind() {
+    static const ChoiceLine items[] = {
+        {" REAL Numbers.                   ", 3, 1, 'R'},
+        {" COMPLEX Numbers.                ", 4, 1, 'C'},
+        {" EXIT, cancel Import.            ", 5, 2, 'X'},
+    };
+    int chosen = import_choice("The Import data is stored as", items, 3, g_kind_choice);
+    if (chosen < 0) {
+        g_kind_choice = IMPORT_KIND_EXIT;
+        return IMPORT_KIND_BACK;
+    }
+    g_kind_choice = static_cast<int16_t>(chosen);
+    return g_kind_choice;
+}
+
+// Clears the prompt window and writes its three lines.
+static void import_prompt_open(const char* first, const char* second) {
+    win_clear(g_win_prompt, nullptr, WHITE, BLACK, ' ');
+    win_print(g_win_prompt, 4, 1, WHITE, BLACK, first);
+    win_print(g_win_prompt, 4, 2, WHITE, BLACK, second);
+    win_print(g_win_prompt, 4, 3, WHITE, BLACK, "completed or ESCAPE to cancel.");
+}
+
+static bool import_name_accept(uint8_t c, int) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ' ';
+}
+
+int16_t ask_file_name(char* name) {
+    import_prompt_open("Please enter the filename in the", "space below.  Press ENTER when");
+    char field[FILE_FIELD];
+    std::memset(field, ' ', sizeof field);
+    win_show(g_win_prompt, 20, 14, 1);
+    FieldDesc desc{g_win_prompt, 10, 5, FILE_FIELD,
+                   static_cast<uint16_t>(FIELD_UPPER | FIELD_BLANK_CLEARS | FIELD_RIGHT_TO_TEXT | FIELD_NEED_TEXT),
+                   import_name_accept};
+    if (field_edit(&desc, field) != 0) return -1;
+    field_text(field, FILE_FIELD, name, FILE_FIELD + 1);
+    return 0;
+}
+
+// Asks for one dimension until it is 1 to 255; gives it, or -1 for Escape.
+static int import_ask_dimension(const char* first) {
+    char field[NUMBER_FIELD] = {' ', ' ', '0'};
+    for (;;) {
+        import_prompt_open(first, "the space below.  Press ENTER when");
+        win_show(g_win_prompt, 20, 14, 1);
+        FieldDesc desc{g_win_prompt, 17, 5, NUMBER_FIELD, FIELD_NUMBER, nullptr};
+        if (field_edit(&desc, field) != 0) return -1;
+        int value = 0;
+        for (char c : field) value = value * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
+        if (value >= 1 && value <= IMPORT_DIM_MAX) return value;
+        report_import_error(IMPORT_ERR_ENTERED, 0);
+    }
+}
+
+int16_t ask_matrix_size(int16_t* rows, int16_t* cols) {
+    int r = import_ask_dimension("Please enter the number of ROWS in");
+    if (r < 0) return -1;
+    int c = import_ask_dimension("Please enter the number of COLS in");
+    if (c < 0) return -1;
+    *rows = static_cast<int16_t>(r);
+    *cols = static_cast<int16_t>(c);
+    return 0;
+}
+
+// Opens the message window with the beep, lets the caller's lines stand,
+// waits for one key and closes it; gives the key.
+static uint16_t import_message(const char* const* lines, const int* rows, int col, int n) {
+    bell(MESSAGE_BEEP);
+    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
+    for (int i = 0; i < n; ++i) win_print(g_win_error, col, rows[i], WHITE, RED, lines[i]);
+    win_show(g_win_error, 20, 14, 1);
+    uint16_t key = keycode_read();
+    win_hide(g_win_error);
+    return key;
+}
+
+void report_import_error(int16_t kind, int32_t line) {
+    static const char* const press = "  Press any key to continue.";
+    char line_text[24];
+    std::snprintf(line_text, sizeof line_text, "line %ld.", static_cast<long>(line));
+    if (kind == IMPORT_ERR_SYNTAX) {
+        const char* lines[] = {"Syntax error reading input file on", line_text, press};
+        const int rows[] = {1, 2, 4};
+        import_message(lines, rows, 3, 3);
+    } else if (kind == IMPORT_ERR_READ_COUNT) {
+        const char* lines[] = {"Invalid number of elements read from", "the input file.", press};
+        const int rows[] = {1, 2, 4};
+        import_message(lines, rows, 3, 3);
+    } else {
+        const char* lines[] = {"Invalid number of elements entered.", press};
+        const int rows[] = {1, 4};
+        import_message(lines, rows, 3, 2);
+    }
+}
+
+int16_t ask_matrix_too_large() {
+    const char* lines[] = {"Matrix size is too large.", "  Press ESC to cancel or", "  any other key to continue."};
+    const int rows[] = {1, 3, 4};
+    return import_message(lines, rows, 2, 3) == KC_ESC ? -1 : 0;
+}

@@ -1,0 +1,109 @@
+// import_screen.cpp: the Import ASCII File screen.
+//
+// The screen walks its questions as steps: structure, number kind, matrix
+// size, file name; Escape in a later step goes back to the one before it.
+// The import then runs in the status window on StatusRow 0: the variable
+// is built in the DataBuffer and only a finished, error-free variable is
+// stored through save_var_file, whose result becomes the row's status.
+#include <cstring>
+
+#include "core/import.h"
+#include "screens/import_prompts.h"
+#include "core/result.h"
+#include "app/app.h"
+#include "ui/keycode.h"
+#include "screens/screens.h"
+#include "ui/menu.h"
+#include "core/filelist.h"
+#include "core/varfile.h"
+
+enum ImportStep { STEP_STRUCTURE, STEP_KIND, STEP_SIZE, STEP_NAME, STEP_RUN, STEP_END };
+
+// Runs the questions; gives STEP_RUN with the shape and the typed name, or
+// STEP_END when the user left.
+static ImportStep import_questions(ImportShape* shape, char* typed) {
+    ImportStep step = STEP_STRUCTURE;
+    while (step != STEP_RUN && step != STEP_END) {
+        switch (step) {
+        case STEP_STRUCTURE:
+            shape->structure = ask_import_structure();
+            step = shape->structure == IMPORT_STRUCTURE_EXIT ? STEP_END : STEP_KIND;
+            break;
+        case STEP_KIND:
+            shape->kind = ask_number_kind();
+            if (shape->kind == IMPORT_KIND_EXIT) step = STEP_END;
+            else if (shape->kind == IMPORT_KIND_BACK) step = STEP_STRUCTURE;
+            else step = shape->structure == IMPORT_MATRIX ? STEP_SIZE : STEP_NAME;
+            break;
+        case STEP_SIZE: {
+            if (ask_matrix_size(&shape->rows, &shape->cols) != 0) {
+                step = STEP_KIND;
+                break;
+            }
+            int values = shape->rows * shape->cols * (shape->kind == IMPORT_COMPLEX ? 2 : 1);
+            if (values <= IMPORT_VALUES_MAX) step = STEP_NAME;
+            else if (ask_matrix_too_large() != 0) step = STEP_END;
+            break;
+        }
+        case STEP_NAME:
+            if (ask_file_name(typed) == 0) step = STEP_RUN;
+            else step = shape->structure == IMPORT_MATRIX ? STEP_SIZE : STEP_KIND;
+            break;
+        default:
+            break;
+        }
+    }
+    return step;
+}
+
+static void import_show_row() {
+    const StatusRow& row = g_status_rows[0];
+    status_line_write(0, row.name, row.kind, status_word(row.status));
+}
+
+// Reads the typed file into a variable and stores it; gives the status.
+static int16_t import_run(const ImportShape* shape, const char* typed) {
+    ImportFile file;
+    int16_t opened = import_file_open(&file, typed);
+    if (opened != R_OK) return opened;
+    ImportSource source{import_file_next, &file};
+    ImportOutcome out;
+    import_build(g_status_rows[0].name, shape, &source, &out);
+    import_file_close(&file);
+    if (out.result == R_SYNTAX) report_import_error(IMPORT_ERR_SYNTAX, out.line);
+    if (out.result == R_DIMENSION) report_import_error(IMPORT_ERR_READ_COUNT, 0);
+    if (out.result != R_OK) return out.result;
+
+    static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
+    StatusRow& row = g_status_rows[0];
+    row.kind = kinds[shape->structure];
+    row.status = R_STORING;
+    row.size = out.entry_length;
+    import_show_row();
+    char file_name[FILE_NAME_SIZE];
+    file_name_of(0, file_name, sizeof file_name, FROM_STATUS_ROWS);
+    return save_var_file(file_name, g_data_buffer, out.entry_length, row.kind, 0, 0);
+}
+
+uint16_t run_import_screen() {
+    bar_clear();
+    bar_title("Import ASCII Data File");
+    bar_key(62, "ESC-Exit", 0, nullptr);
+    ImportShape shape{IMPORT_LIST, IMPORT_REAL, 0, 0};
+    char typed[13];
+    if (import_questions(&shape, typed) == STEP_RUN) {
+        char name[9];
+        import_var_name(typed, name);
+        status_row_set(0, R_BLANK, KIND_IMPORT, 0, name);
+        status_window_open();
+        import_show_row();
+        g_status_rows[0].status = import_run(&shape, typed);
+        import_show_row();
+        while (keycode_read() != KC_ESC) {
+        }
+        win_hide(g_win_status);
+    }
+    bar_clear();
+    app_main_bar();
+    return 0;
+}

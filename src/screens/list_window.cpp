@@ -1,0 +1,268 @@
+// list_window.cpp: the file list and status windows, their moves and bar,
+// the results view and the scan's notices.
+//
+// Both lists are shown with their frame on screen row 6: the file list
+// (80 x 19) at column 0, the status window (40 x 19) at column 20. A row is
+// written into the window's buffer as one whole client line; the bar is
+// painted straight into the video page over the current row's cells. All
+// positions below are client positions: client column c is window column
+// c + 1, client row r is window row r + 1.
+#include <algorithm>
+#include <cstring>
+
+#include "core/result.h"
+#include "app/hooks.h"
+#include "ui/keycode.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+#include "core/filelist.h"
+
+static constexpr int LIST_SCREEN_ROW = 7;   // screen row of client row 0 of both lists
+static constexpr uint8_t MARK_GLYPH = 0xE1;
+static constexpr int FILE_ROW_CELLS = 78;
+static constexpr int STATUS_ROW_CELLS = 38;
+
+static Window* list_window(int which) { return which == LIST_FILES ? g_win_list : g_win_status; }
+
+// Copies text into a line of cells from column col, at most until limit.
+static void line_put(char* line, int limit, int col, const char* text) {
+    for (int i = 0; text[i] && col + i < limit; ++i) line[col + i] = text[i];
+}
+
+void list_draw_file_row(int16_t index) {
+    if (index < g_list.top || index > g_list.bottom || index < 0 || index >= g_file_list.count) return;
+    const FileEntry& e = g_file_list.entries[index];
+    char line[FILE_ROW_CELLS + 1];
+    std::memset(line, ' ', FILE_ROW_CELLS);
+    line[FILE_ROW_CELLS] = 0;
+    if (e.mark) line[4] = static_cast<char>(MARK_GLYPH);
+    line_put(line, FILE_ROW_CELLS, 10, e.name);
+    line_put(line, FILE_ROW_CELLS, 19, kind_label(e.kind));
+    line_put(line, FILE_ROW_CELLS, 27, e.comment);
+    win_print(g_win_list, 1, 1 + index - g_list.top, LIGHTGRAY, BLACK, line);
+}
+
+void status_line_write(int line, const char* name, FileKind kind, const char* word) {
+    if (line < 0 || line >= LIST_VISIBLE_ROWS) return;
+    char text[STATUS_ROW_CELLS + 1];
+    std::memset(text, ' ', STATUS_ROW_CELLS);
+    text[STATUS_ROW_CELLS] = 0;
+    char name8[VAR_NAME_MAX + 1] = {};
+    std::strncpy(name8, name, VAR_NAME_MAX);
+    line_put(text, STATUS_ROW_CELLS, 4, name8);
+    line_put(text, STATUS_ROW_CELLS, 13, kind_label(kind));
+    line_put(text, STATUS_ROW_CELLS, 21, word);
+    win_print(g_win_status, 1, 1 + line, LIGHTGRAY, BLACK, text);
+}
+
+void status_line_name(int line, const char* name) {
+    if (line < 0 || line >= LIST_VISIBLE_ROWS) return;
+    char text[VAR_NAME_MAX + 1];
+    std::memset(text, ' ', VAR_NAME_MAX);
+    text[VAR_NAME_MAX] = 0;
+    for (int i = 0; i < VAR_NAME_MAX && name[i]; ++i) text[i] = name[i];
+    win_print(g_win_status, 5, 1 + line, LIGHTGRAY, BLACK, text);
+}
+
+void list_draw_status_row(int16_t index) {
+    if (index < g_list.top || index > g_list.bottom || index < 0 || index >= STATUS_ROWS_MAX) return;
+    const StatusRow& row = g_status_rows[index];
+    status_line_write(index - g_list.top, row.name, row.kind, status_word(row.status));
+}
+
+static void list_draw_row(int which, int16_t index) {
+    if (which == LIST_FILES)
+        list_draw_file_row(index);
+    else
+        list_draw_status_row(index);
+}
+
+void list_bar(int which, bool on) {
+    if (g_list.current < g_list.top || g_list.current > g_list.bottom) return;
+    int row = LIST_SCREEN_ROW + g_list.current - g_list.top;
+    int from = which == LIST_FILES ? 2 : 22;
+    int to = which == LIST_FILES ? 77 : 57;
+    uint8_t attr = on ? screen_attr(BLACK, LIGHTGRAY) : screen_attr(LIGHTGRAY, BLACK);
+    for (int col = from; col <= to; ++col) {
+        uint16_t cell = video_cell(col, row);
+        video_set_cell(col, row, static_cast<uint16_t>((cell & 0xFF) | attr << 8));
+    }
+}
+
+void list_draw_files() {
+    win_clear(g_win_list, nullptr, LIGHTGRAY, BLACK, ' ');
+    for (int16_t i = g_list.top; i <= g_list.bottom; ++i) list_draw_file_row(i);
+    list_bar(LIST_FILES, true);
+}
+
+void list_draw_rows() {
+    win_clear(g_win_status, nullptr, LIGHTGRAY, BLACK, ' ');
+    for (int16_t i = g_list.top; i <= g_list.bottom; ++i) list_draw_status_row(i);
+    list_bar(LIST_ROWS, true);
+}
+
+void list_up(int which) {
+    if (g_list.current <= g_list.first) return;
+    list_bar(which, false);
+    if (g_list.current == g_list.top) {
+        win_scroll(list_window(which), -1, LIGHTGRAY, BLACK);
+        --g_list.top;
+        g_list.bottom = std::min<int16_t>(g_list.top + LIST_VISIBLE_ROWS - 1, g_list.last);
+        --g_list.current;
+        list_draw_row(which, g_list.current);
+    } else {
+        --g_list.current;
+    }
+    list_bar(which, true);
+}
+
+void list_down(int which) {
+    if (g_list.current >= g_list.last) return;
+    list_bar(which, false);
+    if (g_list.current == g_list.bottom) {
+        win_scroll(list_window(which), 1, LIGHTGRAY, BLACK);
+        ++g_list.top;
+        g_list.bottom = std::min<int16_t>(g_list.top + LIST_VISIBLE_ROWS - 1, g_list.last);
+        ++g_list.current;
+        list_draw_row(which, g_list.current);
+    } else {
+        ++g_list.current;
+    }
+    list_bar(which, true);
+}
+
+// Moves the bar within the visible rows.
+static void list_bar_to(int which, int16_t index) {
+    list_bar(which, false);
+    g_list.current = index;
+    list_bar(which, true);
+}
+
+int list_page_up(int which) {
+    (void)which;
+    if (g_list.top <= g_list.first) return 0;
+    g_list.top = std::max<int16_t>(g_list.top - LIST_VISIBLE_ROWS, g_list.first);
+    g_list.current = g_list.top;
+    g_list.bottom = std::min<int16_t>(g_list.top + LIST_VISIBLE_ROWS - 1, g_list.last);
+    return 1;
+}
+
+int list_page_down(int which) {
+    if (g_list.bottom >= g_list.last) {
+        list_bar_to(which, g_list.last);   // the whole list is in view: only the bar moves
+        return 0;
+    }
+    g_list.bottom = std::min<int16_t>(g_list.bottom + LIST_VISIBLE_ROWS, g_list.last);
+    g_list.top = static_cast<int16_t>(g_list.bottom - (LIST_VISIBLE_ROWS - 1));
+    g_list.current = g_list.top;
+    return 1;
+}
+
+int list_home(int which) {
+    if (g_list.top <= g_list.first) {
+        list_bar_to(which, g_list.first);
+        return 0;
+    }
+    g_list.top = g_list.current = g_list.first;
+    g_list.bottom = std::min<int16_t>(g_list.first + LIST_VISIBLE_ROWS - 1, g_list.last);
+    return 1;
+}
+
+int list_end(int which) {
+    if (g_list.bottom >= g_list.last) {
+        list_bar_to(which, g_list.last);
+        return 0;
+    }
+    g_list.bottom = g_list.current = g_list.last;
+    g_list.top = static_cast<int16_t>(g_list.last - (LIST_VISIBLE_ROWS - 1));
+    return 1;
+}
+
+void list_mark_all() {
+    for (int i = 0; i < g_file_list.count; ++i) g_file_list.entries[i].mark = 0xFF;
+    list_draw_files();
+}
+
+void list_unmark_all() {
+    for (int i = 0; i < g_file_list.count; ++i) g_file_list.entries[i].mark = 0;
+    list_draw_files();
+}
+
+int16_t results_view() {
+    fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
+    static const char hint[] = "Use the \x1E,\x1F, PageUp, PageDn, Home and End keys to view results.    ESC-Exit";
+    put_text(2, 3, LIGHTGRAY, BLACK, hint);
+    list_draw_status_row(g_list.current);
+    list_bar(LIST_ROWS, true);
+    for (;;) {
+        uint16_t key = keycode_read();
+        int redraw = 0;
+        switch (key) {
+        case KC_ESC: return 0;
+        case KEY_HOME: redraw = list_home(LIST_ROWS); break;
+        case KEY_UP: list_up(LIST_ROWS); break;
+        case KEY_PGUP: redraw = list_page_up(LIST_ROWS); break;
+        case KEY_END: redraw = list_end(LIST_ROWS); break;
+        case KEY_DOWN: list_down(LIST_ROWS); break;
+        case KEY_PGDN: redraw = list_page_down(LIST_ROWS); break;
+        default: break;
+        }
+        if (redraw) list_draw_rows();
+    }
+}
+
+void status_window_open() {
+    win_clear(g_win_status, nullptr, LIGHTGRAY, BLACK, ' ');
+    win_print(g_win_status, 5, 0, WHITE, BLACK, "Name     Type    Status");
+    win_show(g_win_status, 20, 6, 1);
+}
+
+void searching_box_show() {
+    win_clear(g_win_info, nullptr, WHITE, BLUE, ' ');
+    win_print(g_win_info, 4, 1, WHITE, BLUE, "Searching directory for files...");
+    win_show(g_win_info, 20, 10, 1);
+}
+
+void searching_box_hide() { win_hide(g_win_info); }
+
+// Shows a message window at (20, 14), waits for one key and hides it.
+static void list_box_wait(Window* w) {
+    win_show(w, 20, 14, 1);
+    keycode_read();
+    win_hide(w);
+}
+
+void no_files_box() {
+    bell(0);
+    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
+    win_print(g_win_error, 4, 1, WHITE, RED, "No files of this type were found.");
+    win_print(g_win_error, 6, 3, WHITE, RED, "Press any key to continue.");
+    list_box_wait(g_win_error);
+}
+
+void too_many_files_box() {
+    static const char* const lines[] = {"Warning: Maximum number of files ", "that can be displayed is exceeded.",
+                                        "Only 500 files can be displayed at", "one time.  Transfer extra files to ",
+                                        "a new directory.", "Press any key to continue."};
+    bell(0);
+    win_clear(g_win_warning, nullptr, WHITE, RED, ' ');
+    for (int i = 0; i < 6; ++i) win_print(g_win_warning, 3, 2 + i, WHITE, RED, lines[i]);
+    list_box_wait(g_win_warning);
+}
+
+int16_t list_scan_with_notices(int16_t code) {
+    searching_box_show();
+    int16_t count = scan_files(code);
+    searching_box_hide();
+    if (count <= 0) no_files_box();
+    return count;
+}
+
+void list_window_open() {
+    list_state_reset(g_file_list.count);
+    win_clear(g_win_list, nullptr, LIGHTGRAY, BLACK, ' ');
+    win_print(g_win_list, 2, 0, WHITE, BLACK, "Include  Name     Type    Comment");
+    win_show(g_win_list, 0, 6, 1);
+    list_draw_files();
+}

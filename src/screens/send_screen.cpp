@@ -1,0 +1,157 @@
+// send_screen.cpp: the Send screen (F1 of the main menu).
+//
+// The screen's pull-down picks the kind of file; after the port and cable
+// checks the data directory is scanned for it and listed. The user marks
+// files (at most one file of each range kind, since the calculator holds
+// one range of each kind) and transmits them: each marked file in list
+// order gets one status row, showing "Sending" and then its result. Link
+// failures stop the transmission; files that never reached the line and
+// single variables the calculator skipped let it go on. When a file of an
+// ordinary kind reached the line and the last result allows it, the
+// calculator is told that nothing more follows; backups never are. The
+// results view then lets the user scroll the outcome, and the list comes
+// back as it was.
+#include "screens/port_boxes.h"
+#include "core/result.h"
+#include "core/send.h"
+#include "core/link.h"
+#include "core/serial.h"
+#include "platform/keyboard.h"
+#include "app/hooks.h"
+#include "ui/keycode.h"
+#include "screens/menus.h"
+#include "screens/screens.h"
+#include "app/state.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+#include "screens/file_screen.h"
+#include "core/filelist.h"
+#include "core/varfile.h"
+
+// The scan code of each pull-down item, " All " to " String ".
+static const int16_t g_send_filters[] = {
+    SCAN_GROUPABLE, KIND_GROUP, KIND_BACKUP, KIND_PROGRAM, KIND_MATRIX, KIND_GDATABASE, KIND_LIST, KIND_VECTOR,
+    KIND_REAL, KIND_COMPLEX, KIND_EQUATION, KIND_CONSTANT, KIND_PICTURE, SCAN_RANGES, KIND_STRING,
+};
+static constexpr int SEND_ITEMS = sizeof g_send_filters / sizeof g_send_filters[0];
+static constexpr int SEND_ITEM_BACKUP = 2;
+
+static void send_screen_bar() {
+    bar_clear();
+    bar_title("Send Files to VX-47");
+    bar_key(2, "F1-Xmit", 5, "X");
+    bar_key(15, "F2-Select", 18, "S");
+    bar_key(30, "F3-All+", 36, "+");
+    bar_key(42, "F4-All-", 48, "-");
+    bar_key(62, "ESC-Exit", 0, nullptr);
+}
+
+// Gives true when another file of the same kind than entry index is marked.
+static bool send_kind_marked_elsewhere(int index) {
+    int16_t kind = g_file_list.entries[index].kind;
+    for (int i = 0; i < g_file_list.count; ++i)
+        if (i != index && g_file_list.entries[i].kind == kind && g_file_list.entries[i].mark) return true;
+    return false;
+}
+
+// Toggles the current file's mark; marking a range file first takes the
+// mark off every other file of its range kind.
+static void send_toggle_current() {
+    int16_t current = g_list.current;
+    FileEntry& e = g_file_list.entries[current];
+    if (is_range_kind(e.kind) && !e.mark) {
+        for (int16_t i = 0; i < g_file_list.count; ++i) {
+            FileEntry& other = g_file_list.entries[i];
+            if (i == current || other.kind != e.kind || !other.mark) continue;
+            other.mark = 0;
+            list_draw_file_row(i);
+        }
+    }
+    e.mark = e.mark ? 0 : 0xFF;
+    list_draw_file_row(current);
+    list_bar(LIST_FILES, true);
+}
+
+// Marks every file, but a range file only when no other file of its kind is marked.
+static void send_mark_all() {
+    for (int i = 0; i < g_file_list.count; ++i) {
+        FileEntry& e = g_file_list.entries[i];
+        if (!is_range_kind(e.kind) || e.mark || !send_kind_marked_elsewhere(i)) e.mark = 0xFF;
+    }
+    list_draw_files();
+}
+
+// Sends one marked file on status line `line`, records its row; gives the result.
+static int16_t send_one(int index, int row, int line) {
+    const FileEntry& e = g_file_list.entries[index];
+    status_line_write(line, e.name, e.kind, status_word(R_SENDING));
+    char name[FILE_NAME_SIZE];
+    file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
+    serial_flush();
+    abort_arm();
+    int16_t r = send_file(name, e.kind);
+    abort_disarm();
+    status_row_set(row, r, e.kind, 0, e.name);
+    status_line_write(line, e.name, e.kind, status_word(r));
+    if (r != R_OK) {
+        // Let the calculator give up on this file too.
+        serial_flush();
+        serial_pause();
+    }
+    return r;
+}
+
+// Sends the marked files (or the current one) and shows the results.
+static void send_transmit(int choice) {
+    file_screen_job_begin();
+
+    int rows = 0;
+    bool reached_link = false;
+    int16_t last = R_OK;
+    for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
+        if (!g_file_list.entries[i].mark) continue;
+        int line = rows;
+        if (rows >= LIST_VISIBLE_ROWS) {
+            win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
+            line = LIST_VISIBLE_ROWS - 1;
+        }
+        last = send_one(i, rows, line);
+        ++rows;
+        reached_link = reached_link || send_result_used_link(last);
+        if (!send_result_goes_on(last)) break;
+    }
+    if (choice != SEND_ITEM_BACKUP && reached_link && send_result_ends_transfer(last)) link_end_transfer();
+
+    file_screen_job_end(rows, send_screen_bar);
+}
+
+uint16_t run_send_screen() {
+    int choice = menus_pull(MENU_SEND);
+    if (choice < 0) return menus_sideways();
+    if (choice >= SEND_ITEMS) return 0;
+    if (port_check_with_boxes() != 0) return 0;
+    if (list_scan_with_notices(g_send_filters[choice]) <= 0) return 0;
+    send_screen_bar();
+    list_window_open();
+
+    for (;;) {
+        uint16_t key = keycode_of(read_key_code());
+        switch (key) {
+        case KC_ENTER:
+        case 'S':
+        case KEY_F2:
+            send_toggle_current();
+            list_down(LIST_FILES);
+            break;
+        case '+':
+        case KEY_F3: send_mark_all(); break;
+        case '-':
+        case KEY_F4: list_unmark_all(); break;
+        case 'X':
+        case KEY_F1: send_transmit(choice); break;
+        case KC_ESC: file_screen_leave(); return 0;
+        default: file_screen_move(key); break;
+        }
+    }
+}

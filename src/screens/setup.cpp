@@ -1,0 +1,210 @@
+// setup.cpp: the System Setup screen and the pathname prompt (see setup.h).
+//
+// Everything is drawn into the 80 x 19 list window opened at screen row 6;
+// texts are placed in window coordinates, frame included. The highlighted
+// option is wholly black on light grey; the others are light grey with
+// their hot letter black on light grey.
+#include "screens/setup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "app/hooks.h"
+#include "ui/keycode.h"
+#include "app/link_calls.h"
+#include "app/state.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+struct SetupOption {
+    const char* text;
+    uint16_t key;
+    int hot;   // position of the hot letter in text
+};
+
+static const SetupOption g_options[8] = {
+    {"  Use Serial Port COM1           ", '1', 21},
+    {"  Use Serial Port COM2           ", '2', 21},
+    {"  Use Serial Port COM3           ", '3', 21},
+    {"  Use Serial Port COM4           ", '4', 21},
+    {"  Printer is EPSON Compatible    ", 'E', 13},
+    {"  Printer is LASERJET Compatible ", 'L', 13},
+    {"  Modify Data Directory Pathname ", 'P', 24},
+    {"  Exit SETUP Utility             ", 'X', 3},
+};
+enum { OPT_EPSON = 4, OPT_LASERJET = 5, OPT_PATH = 6, OPT_EXIT = 7 };
+
+static const char* const g_printer_names[2] = {"EPSON   ", "LASERJET"};
+
+// Draws option i at its row, highlighted or with its hot letter marked.
+static void setup_draw_option(int i, bool highlighted) {
+    const SetupOption& o = g_options[i];
+    if (highlighted) {
+        win_print(g_win_list, 6, 10 + i, BLACK, LIGHTGRAY, o.text);
+        return;
+    }
+    win_print(g_win_list, 6, 10 + i, LIGHTGRAY, BLACK, o.text);
+    win_put_cell(g_win_list, 6 + o.hot, 10 + i, BLACK, LIGHTGRAY, static_cast<uint8_t>(o.text[o.hot]));
+}
+
+static void setup_show_port() {
+    char text[12];
+    std::snprintf(text, sizeof text, "COM%d", g_com_port);
+    win_print(g_win_list, 22, 3, WHITE, BLACK, text);
+}
+
+static void setup_show_printer() { win_print(g_win_list, 22, 4, WHITE, BLACK, g_printer_names[g_printer_type == 1]); }
+
+void setup_path_for_line(const char* path, char* out, int size) {
+    int len = static_cast<int>(std::strlen(path));
+    if (len <= SETUP_PATH_LINE) {
+        std::snprintf(out, size, "%s", path);
+        return;
+    }
+    std::snprintf(out, size, "...%s", path + len - (SETUP_PATH_LINE - 3));
+}
+
+// Blanks the 68-cell path line and writes the data directory on it.
+static void setup_show_path() {
+    char blanks[SETUP_PATH_LINE + 1];
+    std::memset(blanks, ' ', SETUP_PATH_LINE);
+    blanks[SETUP_PATH_LINE] = '\0';
+    win_print(g_win_list, 7, 7, WHITE, BLACK, blanks);
+    char line[SETUP_PATH_LINE + 1];
+    setup_path_for_line(g_data_dir, line, sizeof line);
+    win_print(g_win_list, 7, 7, WHITE, BLACK, line);
+}
+
+// Switches to COM port; on failure says so and reopens the previous one.
+static void setup_switch_port(int port) {
+    if (g_port_ready) {
+        serial_close();
+        g_port_ready = 0;
+    }
+    if (serial_open(port) == 0) {
+        g_com_port = static_cast<int16_t>(port);
+        g_port_ready = 1;
+        setup_show_port();
+        return;
+    }
+    port_unavailable_box(port);
+    if (serial_open(g_com_port) == 0) g_port_ready = 1;
+}
+
+// The "Pathname does not exist." box.
+static void setup_no_path_box() {
+    bell(0);
+    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
+    win_print(g_win_error, 4, 1, WHITE, RED, "Pathname does not exist.");
+    win_print(g_win_error, 4, 3, WHITE, RED, "  Press any key to continue.");
+    win_show(g_win_error, 20, 14, 1);
+    keycode_read();
+    win_hide(g_win_error);
+}
+
+// Asks for a new data directory and changes to it.
+static void setup_change_path() {
+    char path[SETUP_PATH_FIELD + 1];
+    // A path that does not fit the field is not offered cut: a cut path names another directory.
+    size_t len = std::strlen(g_data_dir);
+    if (len <= SETUP_PATH_FIELD) {
+        std::memcpy(path, g_data_dir, len + 1);
+    } else {
+        path[0] = '\0';
+    }
+    if (setup_pathname_prompt(path, sizeof path) < 0) return;
+    if (chdir(path) != 0) {
+        setup_no_path_box();
+        return;
+    }
+    if (!getcwd(g_data_dir, sizeof g_data_dir)) std::snprintf(g_data_dir, sizeof g_data_dir, "%s", path);
+    setup_show_path();
+}
+
+// Carries out option i; gives true when the screen is to be left.
+static bool setup_carry_out(int i) {
+    if (i <= 3) {
+        setup_switch_port(i + 1);
+    } else if (i == OPT_EPSON || i == OPT_LASERJET) {
+        g_printer_type = static_cast<int16_t>(i == OPT_LASERJET);
+        setup_show_printer();
+    } else if (i == OPT_PATH) {
+        setup_change_path();
+    }
+    return i == OPT_EXIT;
+}
+
+// Fills the list window with the settings and the options, option 0 highlighted.
+static void setup_draw() {
+    bar_clear();
+    bar_title("System Setup");
+    bar_key(62, "ESC-Exit", 0, nullptr);
+    // The list window keeps the yellow double frame it was created with, but
+    // the file lists write their column header into its top row: draw that
+    // row's line again.
+    win_clear(g_win_list, nullptr, LIGHTGRAY, BLACK, ' ');
+    for (int c = 1; c < g_win_list->width - 1; ++c) win_put_cell(g_win_list, c, 0, YELLOW, BLACK, 0xDA);
+    win_print(g_win_list, 4, 1, LIGHTGRAY, BLACK, "Your Settings:");
+    win_print(g_win_list, 6, 3, LIGHTGRAY, BLACK, "Serial Port:");
+    setup_show_port();
+    win_print(g_win_list, 6, 4, LIGHTGRAY, BLACK, "Printer Type:");
+    setup_show_printer();
+    win_print(g_win_list, 6, 6, LIGHTGRAY, BLACK, "Data Directory:");
+    setup_show_path();
+    win_print(g_win_list, 6, 9, WHITE, BLACK, "---------Setup Options-----------");
+    for (int i = 0; i < 8; ++i) setup_draw_option(i, i == 0);
+    win_show(g_win_list, 0, 6, 1);
+}
+
+void setup_screen() {
+    setup_draw();
+    int bar = 0;
+    for (;;) {
+        uint16_t key = keycode_read();
+        if (key == KC_ESC) break;
+        int next = bar;
+        bool run = false;
+        if (key == KEY_UP) {
+            next = (bar + 7) % 8;
+        } else if (key == KEY_DOWN) {
+            next = (bar + 1) % 8;
+        } else if (key == KC_ENTER) {
+            run = true;
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                if (g_options[i].key == key) {
+                    next = i;
+                    run = true;
+                }
+            }
+        }
+        if (next != bar) {
+            setup_draw_option(bar, false);
+            setup_draw_option(next, true);
+            bar = next;
+        }
+        if (run && setup_carry_out(bar)) break;
+    }
+    win_hide(g_win_list);
+    bar_clear();
+    app_main_bar();
+}
+
+int setup_pathname_prompt(char* buf, int size) {
+    win_clear(g_win_prompt70, nullptr, WHITE, BLACK, ' ');
+    win_print(g_win_prompt70, 4, 1, WHITE, BLACK, "Please enter the pathname in the space below.");
+    win_print(g_win_prompt70, 4, 2, WHITE, BLACK, "Press ENTER when completed or ESC to cancel.");
+    char field[SETUP_PATH_FIELD];
+    std::memset(field, ' ', sizeof field);
+    size_t len = strnlen(buf, SETUP_PATH_FIELD);
+    std::memcpy(field, buf, len);
+    win_show(g_win_prompt70, 5, 14, 1);
+    const FieldDesc desc = {g_win_prompt70, 2, 5, SETUP_PATH_FIELD, FIELD_BLANK_CLEARS | FIELD_NEED_TEXT, nullptr};
+    if (field_edit(&desc, field) < 0) return -1;
+    field_text(field, SETUP_PATH_FIELD, buf, size);
+    return 0;
+}

@@ -1,5 +1,0 @@
-// main.cpp: the zevo47 program. Start-up, the main loop and shutdown live
-// in shell/app.cpp; this file only hands over the command line.
-#include "shell/app.h"
-
-int main(int argc, char** argv) { return app_main(argc, argv); }
