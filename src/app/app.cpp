@@ -320,6 +320,7 @@ int app_main(int argc, char** argv) {
         if (chdir(demo.data_dir) == 0) app_read_cwd(g_data_dir, sizeof g_data_dir);
     }
 
+    dosfile_remove_stale_temps();   // in the data directory, left by a killed run
     if (serial_open(g_com_port) == 0) g_port_ready = 1;
 
     if (app_create_screens() < 0) return app_memory_failure();

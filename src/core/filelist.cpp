@@ -177,6 +177,7 @@ int16_t scan_files(int16_t code) {
     FileList& list = g_file_list;
     list.count = 0;
     std::memset(list.kind_count, 0, sizeof list.kind_count);
+    dosfile_remove_stale_temps();   // left by a program that was killed while writing
     char buffer[8];
     const char* pattern = scan_pattern(code, buffer);
     if (!pattern) return 0;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
@@ -62,6 +63,48 @@ void dosfile_remove_temp_from_signal() {
     if (!g_live_temp_set) return;
     g_live_temp_set = 0;
     unlink(g_live_temp_path);
+}
+
+// Reads a run of decimal digits without a leading zero at *p, moving past
+// it; gives its value, or -1 when there is none or it exceeds limit.
+static long temp_number(const char** p, long limit) {
+    const char* s = *p;
+    if (*s < '0' || *s > '9' || (*s == '0' && s[1] >= '0' && s[1] <= '9')) return -1;
+    long v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        v = v * 10 + (*s - '0');
+        if (v > limit) return -1;
+    }
+    *p = s;
+    return v;
+}
+
+// The PID in a name of the form dosfile_create_temp gives (".zevo47-PID-N.tmp"),
+// or -1 for any other name.
+static long temp_name_pid(const char* name) {
+    static const char head[] = ".zevo47-";
+    if (std::strncmp(name, head, sizeof head - 1) != 0) return -1;
+    const char* p = name + sizeof head - 1;
+    long pid = temp_number(&p, INT_MAX);
+    if (pid <= 0 || *p++ != '-' || temp_number(&p, UINT_MAX) < 0) return -1;
+    return std::strcmp(p, ".tmp") == 0 ? pid : -1;
+}
+
+int dosfile_remove_stale_temps() {
+    DIR* dir = opendir(".");
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* e = readdir(dir)) {
+        long pid = temp_name_pid(e->d_name);
+        if (pid < 0 || pid == static_cast<long>(getpid())) continue;
+        // A process that exists (EPERM: someone else's) may still be writing it.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (lstat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlink(e->d_name) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 // Records a failure of an operation and raises the critical error DOS would

@@ -73,6 +73,11 @@ int dosfile_create_temp(char* out, size_t out_size);
 // program told to end leaves no part of a file behind; safe in a signal
 // handler.
 void dosfile_remove_temp_from_signal();
+// Removes the temporary files of the current directory that a program
+// killed while writing left behind: regular files named exactly
+// ".zevo47-PID-N.tmp" whose PID is no running process (this program's own
+// are kept). Gives the number removed.
+int dosfile_remove_stale_temps();
 // Reads up to n bytes; gives the count read (0 at the end) or -1.
 long dosfile_read(int handle, void* buffer, size_t n);
 // Writes n bytes; gives the count written (less than n when the disk is
