@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/crit_error.h"
+#include "platform/dosfile.h"
 #include "app/state.h"
 
 static const char g_tag[8] = {'K', 'E', 'L', 'P', 'S', 'E', 'T', '\0'};
@@ -174,7 +175,8 @@ void settings_write() {
 
     unsigned char bytes[RECORD_SIZE];
     std::memcpy(bytes, &rec, RECORD_SIZE);
-    if (pwrite(fd, bytes, RECORD_SIZE, at) != RECORD_SIZE) settings_undo(fd, st.st_size, tagged ? &old : nullptr);
+    // Through the file services, so that a test can fail the write.
+    if (dosfile_write_at(fd, bytes, RECORD_SIZE, at) != RECORD_SIZE) settings_undo(fd, st.st_size, tagged ? &old : nullptr);
     if (st.st_size > 0) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(fd, times);

@@ -32,6 +32,7 @@ static DosDateTime g_fixed_time{};
 struct FailSeam {
     int op;          // 0: not armed
     int err;
+    long calls;      // matching calls still to let through whole
     long after;      // bytes to let through (reads, writes)
     long passed;
 };
@@ -138,6 +139,10 @@ static int dosfile_fail(int op, int err, bool writing) {
 // For calls without a byte count: true when the seam makes this call fail.
 static bool seam_take(int op) {
     if (g_seam.op != op) return false;
+    if (g_seam.calls > 0) {
+        --g_seam.calls;
+        return false;
+    }
     g_seam.op = 0;
     return true;
 }
@@ -146,6 +151,10 @@ static bool seam_take(int op) {
 // seam fails it; n when the seam does not touch it.
 static size_t seam_allow(int op, size_t n) {
     if (g_seam.op != op) return n;
+    if (g_seam.calls > 0) {
+        --g_seam.calls;
+        return n;
+    }
     long left = g_seam.after - g_seam.passed;
     if (left < 0) left = 0;
     if (static_cast<size_t>(left) >= n) {
@@ -156,8 +165,14 @@ static size_t seam_allow(int op, size_t n) {
 }
 
 void dosfile_fail_next(int op, int errno_value, long after_bytes) {
-    g_seam = FailSeam{op, errno_value, after_bytes, 0};
+    g_seam = FailSeam{op, errno_value, 0, after_bytes, 0};
 }
+
+void dosfile_fail_at_call(int op, int errno_value, long calls, long after_bytes) {
+    g_seam = FailSeam{op, errno_value, calls, after_bytes, 0};
+}
+
+bool dosfile_fail_armed() { return g_seam.op != 0; }
 
 void dosfile_fail_clear() { g_seam = FailSeam{}; }
 
@@ -286,13 +301,15 @@ long dosfile_read(int handle, void* buffer, size_t n) {
     return static_cast<long>(done);
 }
 
-long dosfile_write(int handle, const void* buffer, size_t n) {
+// Writes n bytes at the file position (offset < 0) or at offset.
+static long dosfile_put(int handle, const void* buffer, size_t n, long offset) {
     crit_clear();
     size_t allowed = seam_allow(DOSFILE_OP_WRITE, n);
     auto* p = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
     while (done < allowed) {
-        ssize_t put = write(handle, p + done, allowed - done);
+        ssize_t put = offset < 0 ? write(handle, p + done, allowed - done)
+                                 : pwrite(handle, p + done, allowed - done, offset + static_cast<long>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) {
             g_last_error = errno;
@@ -310,6 +327,16 @@ long dosfile_write(int handle, const void* buffer, size_t n) {
         return dosfile_fail(DOSFILE_OP_WRITE, g_seam.err, true);
     }
     return static_cast<long>(done);
+}
+
+long dosfile_write(int handle, const void* buffer, size_t n) { return dosfile_put(handle, buffer, n, -1); }
+
+long dosfile_write_at(int handle, const void* buffer, size_t n, long offset) {
+    if (offset < 0) {
+        crit_clear();
+        return dosfile_fail(DOSFILE_OP_WRITE, EINVAL, true);
+    }
+    return dosfile_put(handle, buffer, n, offset);
 }
 
 int dosfile_seek(int handle, long offset) {
