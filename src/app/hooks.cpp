@@ -17,28 +17,11 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
-// Disk-error texts by the low byte of the error code, 22 characters each.
-static const char* const g_disk_error_texts[16] = {
-    "Write Protected Disk. ", "Unknown Disk Drive.   ", "Disk Drive not Ready. ",
-    "Unknown Command.      ", "CRC Data Error.       ", "Data Length Error.    ",
-    "Disk Seek Error.      ", "Unknown Medium Error. ", "Disk Sector Not Found.",
-    "Printer Not Ready.    ", "Disk Write Error.     ", "Disk Read Error.      ",
-    "General Disk Failure. ", "                      ", "                      ",
-    "Invalid Disk Change.  ",
-};
-// Codes above 15 never come from the file services; should one appear it is named plainly.
-static const char g_disk_error_other[] = "Unknown Disk Error.   ";
-
 static const char g_retry_text[] = " Retry the operation.  ";
 static const char g_cancel_text[] = " Cancel the operation. ";
 
 static void (*g_bell_sink)() = nullptr;
 static int g_bell_count = 0;
-
-const char* hooks_disk_error_text(uint16_t code) {
-    uint16_t low = code & 0xFF;
-    return low < 16 ? g_disk_error_texts[low] : g_disk_error_other;
-}
 
 void bell_set_sink(void (*sink)()) { g_bell_sink = sink; }
 
@@ -73,7 +56,7 @@ int disk_error_dialog(int beep_code, bool cancel_only) {
                       static_cast<char>('A' + (g_crit_device & 0xFF) % 26));
         win_print(g_win_error, 4, 1, WHITE, RED, title);
     }
-    win_print(g_win_error, 6, 2, WHITE, RED, hooks_disk_error_text(g_crit_code));
+    win_print(g_win_error, 6, 2, WHITE, RED, crit_error_text(g_crit_code));
 
     int answer = cancel_only ? 1 : 0;
     if (cancel_only) {

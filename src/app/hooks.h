@@ -24,10 +24,6 @@ inline void abort_disarm() {
 // Cancel is offered. The beep code is passed to bell().
 int disk_error_dialog(int beep_code, bool cancel_only);
 
-// The 22-character text of a disk-error code (low byte 0..15; others get
-// a plain fallback).
-const char* hooks_disk_error_text(uint16_t code);
-
 // The beep of the message boxes; gives its argument back. The terminal
 // installs the sink that really sounds it; headless the beeps are counted.
 int bell(int code);

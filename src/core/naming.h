@@ -10,13 +10,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/frontend.h"
 #include "core/varfile.h"
 
-// check_name results (and name_error_dialog reasons).
-enum : int16_t { NAME_USABLE = 0, NAME_RESERVED = 1, NAME_INVALID = 2, NAME_NOT_ALPHA = 3 };
-
-// Dialog choices.
-enum : int16_t { CHOICE_OVERWRITE = 0, CHOICE_RENAME = 1, CHOICE_SKIP = 2, CHOICE_EXIT = 3 };
+// check_name results and the dialog choices: NAME_* and CHOICE_* (core/frontend.h).
 
 // The name prompt: gives 0 and a name of 1 to 8 capitals, digits and
 // apostrophes in out (9 bytes), or -1 when the user pressed Escape. The
