@@ -7,6 +7,7 @@
 
 #include "core/export.h"
 #include "core/varfile.h"
+#include "core/frontend.h"
 #include "fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_enter();
     fuzz_write_file("IN.47N", file.data(), file.size());
     char output[EXPORT_NAME_SIZE] = "OUT.TXT";
-    export_var_file("IN.47N", output);
+    const CoreContext headless{nullptr, nullptr};   // no questions: a fresh directory has no conflicts
+    export_var_file(headless, "IN.47N", output);
     fuzz_scratch_leave();
     return 0;
 }

@@ -116,7 +116,7 @@ struct KillTest : LinkScreenTest {
                 EXPECT_TRUE(as_old || as_new) << name << " is neither the old file nor the new one, whole";
             }
             for (const auto& [name, bytes] : old_files) EXPECT_TRUE(dir->exists(name)) << name << " is gone";
-            scan_files(SCAN_MATCHING);   // the next scan of the directory
+            scan_files(CoreContext{nullptr, nullptr}, SCAN_MATCHING);   // the next scan of the directory
             for (const std::string& n : dir->names()) EXPECT_FALSE(hidden(n)) << n << " left behind";
         }
     }
