@@ -2,8 +2,9 @@
 // clock (waits for bytes that never come cost nothing). The first byte
 // chooses the exchange, the second the PC's decisions, the rest is what
 // the calculator sends:
-//   0  receiving, as the Receive screen runs it: offers taken or refused,
-//      data, end of transmission; whatever ends the transfer, the buffer
+//   0  receiving, as the Receive screen runs it: offers taken, refused or
+//      (without a file kind) dropped, data, end of transmission; whatever
+//      ends the transfer, the buffer
 //      holds whole entries only, each with the data length its header gave
 //   1  the screen request of CopyDisplay: the image fits the buffer
 //   2  sending an ordinary variable, 3 a backup, 4 the end of a send: the
@@ -88,12 +89,14 @@ void fuzz_receive(uint8_t decisions) {
     for (;;) {
         r = receive_next();
         if (r != R_OK || !g_receiver.pending) break;
-        // Refuse when the decision bit of this offer says so.
+        // Refuse when the decision bit of this offer says so; a type
+        // without a file kind is taken and dropped, as Receive does.
         if ((decisions >> (offers++ % 8)) & 1) {
             r = link_refuse();
             if (!link_result(r)) __builtin_trap();
             return;
         }
+        if (kind_of_type(g_receiver.pending_type) < 0) g_receiver.discard = true;
     }
     if (!link_result(r)) __builtin_trap();
     if (g_receiver.write_pos > DATA_BUFFER_SIZE) __builtin_trap();

@@ -60,6 +60,8 @@ def offered(type_, name, data):
 
 put('fuzz_link_peer', 'receive_three', bytes([0, 0]) + offered(0, 'X', REAL_15) + offered(4, 'L1', LIST)
     + offered(12, 'S', STRING) + packet(EOT))
+put('fuzz_link_peer', 'receive_dropped', bytes([0, 0]) + offered(12, 'U1', STRING) + offered(11, 'U2', bytes([1, 2, 3, 4]))
+    + offered(12, 'U3', STRING) + packet(EOT))
 blocks = [bytes(range(30)), bytes(range(40, 60)), bytes([9, 8, 7])]
 put('fuzz_link_peer', 'receive_backup', bytes([0, 0]) + packet(VAR, bytes([30, 0, 29, 1, 2, 3, 4, 5, 6]))
     + packet(ACK) + b''.join(packet(DATA, b) for b in blocks))
