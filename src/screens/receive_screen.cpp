@@ -8,7 +8,6 @@
 // rules' questions with its dialogs (screens/screen_frontend.h).
 #include <cstring>
 
-#include "app/app.h"
 #include "core/filelist.h"
 #include "core/receive_store.h"
 #include "core/result.h"
@@ -109,6 +108,6 @@ uint16_t run_receive_screen() {
     win_hide(g_win_status);
     list_state_restore();
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
     return 0;
 }
