@@ -16,6 +16,7 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "screens/list_window.h"
 
 static const struct {
     const char* bar;

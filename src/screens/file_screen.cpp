@@ -8,6 +8,7 @@
 #include "ui/window.h"
 #include "core/filelist.h"
 #include "screens/menus.h"
+#include "screens/list_window.h"
 
 void file_screen_bar(const char* title, const BarKey* keys, int n) {
     bar_clear();

@@ -17,6 +17,7 @@
 #include "core/varfile.h"
 #include "screens/screen_frontend.h"
 #include "screens/menus.h"
+#include "screens/list_window.h"
 
 enum ImportStep { STEP_STRUCTURE, STEP_KIND, STEP_SIZE, STEP_NAME, STEP_RUN, STEP_END };
 

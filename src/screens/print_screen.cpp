@@ -25,6 +25,7 @@
 #include "screens/file_screen.h"
 #include "core/filelist.h"
 #include "core/varfile.h"
+#include "screens/list_window.h"
 
 // The scan code of each pull-down item, " All " to " String ".
 static const int16_t g_print_filters[] = {

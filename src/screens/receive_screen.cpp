@@ -24,6 +24,7 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "screens/list_window.h"
 
 static const char* const g_receive_destinations[] = {"a Group File", "the Printer", "Individual Files"};
 
