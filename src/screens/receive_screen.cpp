@@ -80,9 +80,7 @@ uint16_t run_receive_screen() {
     CoreContext cx = screens_context();
     g_list.top = 0;
     receive_box("READY for data...");
-    abort_arm();
-    int16_t ready = serial_wait_data();
-    abort_disarm();
+    int16_t ready = receive_wait();
     win_hide(g_win_info);
     if (ready == R_OK) {
         receive_box("RECEIVING data...");
