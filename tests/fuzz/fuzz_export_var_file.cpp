@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_enter();
     fuzz_write_file("IN.47N", file.data(), file.size());
     char output[EXPORT_NAME_SIZE] = "OUT.TXT";
-    const CoreContext headless{nullptr, nullptr};   // no questions: a fresh directory has no conflicts
-    export_var_file(headless, "IN.47N", output);
+    export_var_file(CoreContext{}, "IN.47N", output);   // no questions: a fresh directory has no conflicts
     fuzz_scratch_leave();
     return 0;
 }
