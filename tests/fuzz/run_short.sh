@@ -26,6 +26,23 @@ cmake --build "$build" -j4 --target $targets >/dev/null
 artifacts="$build/artifacts"
 mkdir -p "$artifacts"
 
+# Every target keeps its working directory: its seeds, named relative to the
+# top of the tree, replay from there, and nothing is left there.
+before=$(ls -A "$top")
+for t in $targets; do
+  if ! (cd "$top" && "$build/tests/fuzz/$t" -runs=0 -artifact_prefix="$artifacts/$t-" "tests/fuzz/corpus/$t" \
+        >"$build/$t.replay.log" 2>&1); then
+    echo "$t FAILED to replay its seeds from tests/fuzz/corpus/$t; see $build/$t.replay.log"
+    tail -n 20 "$build/$t.replay.log"
+    exit 1
+  fi
+done
+if [ "$(ls -A "$top")" != "$before" ]; then
+  echo "a fuzz target left files in $top:"
+  diff <(echo "$before") <(ls -A "$top") || true
+  exit 1
+fi
+
 # Runs one target; its exit status is the fuzzer's.
 run_one() {
   local t=$1 corpus="$build/corpus/$1" seeds="$here/corpus/$1"
