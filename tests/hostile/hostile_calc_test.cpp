@@ -212,6 +212,15 @@ protected:
     // Answers the prompts of a storing until the results are shown; gives
     // the pane then, or "" when they did not come within the case's limit.
     std::string until_results(const char* done_text, Clock::time_point start, bool press_escape_at_1s) {
+        // Each prompt is answered once, then given time to close.
+        struct Answer {
+            const char* prompt;
+            const char* text;
+            bool given;
+        } answers[] = {{"Please enter the filename", "HOST\r", false},
+                       {"Save the PrtScrn data to:", "T", false},
+                       {"already exists.", "O", false},
+                       {"contains invalid", "S", false}};
         bool escaped = false;
         while (ms_since(start) < kCaseLimitMs) {
             std::string pane = tmux_capture(s);
@@ -220,15 +229,17 @@ protected:
             if (press_escape_at_1s && !escaped && ms_since(start) > 1000) {
                 tmux_keys(s, {"Escape"});
                 escaped = true;
-            } else if (pane.find("Please enter the filename") != std::string::npos) {
-                tmux_text(s, "HOST");
-                tmux_keys(s, {"Enter"});
-            } else if (pane.find("Save the PrtScrn data to:") != std::string::npos) {
-                tmux_text(s, "T");
-            } else if (pane.find("already exists.") != std::string::npos) {
-                tmux_text(s, "O");
-            } else if (pane.find("contains invalid") != std::string::npos) {
-                tmux_text(s, "S");
+            }
+            for (Answer& a : answers) {
+                if (a.given || pane.find(a.prompt) == std::string::npos) continue;
+                std::string text = a.text;
+                if (text.back() == '\r') {
+                    tmux_text(s, text.substr(0, text.size() - 1));
+                    tmux_keys(s, {"Enter"});
+                } else {
+                    tmux_text(s, text);
+                }
+                a.given = true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
