@@ -10,7 +10,7 @@
 #include "platform/keyboard.h"
 #include "ui/bell.h"
 
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
