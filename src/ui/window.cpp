@@ -439,8 +439,6 @@ void draw_screen_frame(int left, int top, int right, int bottom, char hstyle, ch
     });
 }
 
-Window* win_by_handle(int handle) { return handle >= 1 && handle <= WIN_HANDLES ? g_handles[handle] : nullptr; }
-
 int win_stack_count() { return g_stack_count; }
 
 Window* win_at_level(int level) { return level >= 1 && level <= WIN_HANDLES ? g_stack[level] : nullptr; }

@@ -66,8 +66,7 @@ void win_scroll(Window* w, int lines, int fg, int bg);
 int save_screen(int width, int height);
 void draw_screen_frame(int left, int top, int right, int bottom, char hstyle, char vstyle, int fg, int bg);
 
-// Handle table and stack, for tests and for the message boxes.
-Window* win_by_handle(int handle);
+// The level stack and the ownership map, for tests.
 int win_stack_count();
 Window* win_at_level(int level);
 uint8_t win_owner(int col, int row);
