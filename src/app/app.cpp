@@ -20,6 +20,7 @@
 #include "platform/term.h"
 #include "app/demo.h"
 #include "app/hooks.h"
+#include "platform/bell.h"
 #include "ui/keycode.h"
 #include "app/link_calls.h"
 #include "screens/menus.h"

@@ -1,5 +1,5 @@
-// hooks.cpp: what the program installs for the length of a run, the
-// disk-error dialog and the beep.
+// hooks.cpp: what the program installs for the length of a run, and the
+// disk-error dialog.
 //
 // On the PC these were interrupt handlers. Here the tick comes from the
 // clock module and the Escape watcher lives in the keyboard pump; what is
@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/bell.h"
 #include "ui/keycode.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -32,23 +33,10 @@ static const char g_disk_error_other[] = "Unknown Disk Error.   ";
 static const char g_retry_text[] = " Retry the operation.  ";
 static const char g_cancel_text[] = " Cancel the operation. ";
 
-static void (*g_bell_sink)() = nullptr;
-static int g_bell_count = 0;
 
 const char* hooks_disk_error_text(uint16_t code) {
     uint16_t low = code & 0xFF;
     return low < 16 ? g_disk_error_texts[low] : g_disk_error_other;
-}
-
-void bell_set_sink(void (*sink)()) { g_bell_sink = sink; }
-
-int bell_count() { return g_bell_count; }
-
-// Sounds the terminal's beep (or only counts it when headless); gives code back.
-int bell(int code) {
-    ++g_bell_count;
-    if (g_bell_sink) g_bell_sink();
-    return code;
 }
 
 // Draws one answer line of the dialog, highlighted or with its hot letter marked.

@@ -1,8 +1,9 @@
-// hooks.h: the user abort, the disk-error dialog and the beep.
+// hooks.h: the user abort, the disk-error dialog and the signals.
 //
 // The PC program chained interrupt handlers for these; here the abort
 // watcher lives in the keyboard pump (platform/keyboard.cpp), the tick in
-// platform/clock.cpp and the critical-error state in platform/crit_error.h.
+// platform/clock.cpp, the critical-error state in platform/crit_error.h
+// and the beep in platform/bell.h.
 // This header is what the rest of the program calls.
 #pragma once
 #include <cstdint>
@@ -27,12 +28,6 @@ int disk_error_dialog(int beep_code, bool cancel_only);
 // The 22-character text of a disk-error code (low byte 0..15; others get
 // a plain fallback).
 const char* hooks_disk_error_text(uint16_t code);
-
-// The beep of the message boxes; gives its argument back. The terminal
-// installs the sink that really sounds it; headless the beeps are counted.
-int bell(int code);
-void bell_set_sink(void (*sink)());
-int bell_count();
 
 // Ctrl-C, Ctrl-\, Ctrl-Z (and a closed printer pipe) do nothing while installed.
 void hooks_install_break();

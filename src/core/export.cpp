@@ -15,13 +15,12 @@
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
 #include "app/hooks.h"
+#include "ui/msgbox.h"
 #include "ui/keycode.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "core/store.h"
 #include "core/varfile.h"
-
-static constexpr int EXPORT_BEEP = 0;
 
 // Hands one write of the renderer to the temporary file.
 static int16_t export_file_write(void* ctx, const uint8_t* data, uint16_t count) {
@@ -67,12 +66,7 @@ int16_t export_var_file(const char* input, char* output) {
 }
 
 void show_export_error(const char* output) {
-    bell(EXPORT_BEEP);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    win_print(g_win_error, 3, 1, WHITE, RED, "File error producing the export file");
-    win_print(g_win_error, 3, 2, WHITE, RED, output);
-    win_print(g_win_error, 3, 5, WHITE, RED, "  Press any key to continue.");
-    win_show(g_win_error, 20, 14, 1);
-    keycode_read();
-    win_hide(g_win_error);
+    const MsgboxLine lines[] = {
+        {3, 1, "File error producing the export file"}, {3, 2, output}, {3, 5, "  Press any key to continue."}};
+    msgbox_show(g_win_error, lines, 3);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/hooks.h"
+#include "platform/bell.h"
 #include "ui/keycode.h"
 #include "ui/menu.h"
 #include "ui/screen.h"

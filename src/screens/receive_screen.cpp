@@ -30,6 +30,7 @@
 #include "core/printer.h"
 #include "app/app.h"
 #include "app/hooks.h"
+#include "ui/msgbox.h"
 #include "ui/keycode.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
@@ -131,14 +132,10 @@ static bool receive_transfer(ReceiveJob* job) {
 // Tells the user that the variables beyond the last row were refused, and
 // waits for a key.
 static void receive_rows_full_box() {
-    bell(0);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    win_print(g_win_error, 3, 1, WHITE, RED, "Only 500 variables can be received");
-    win_print(g_win_error, 3, 2, WHITE, RED, "at one time; the rest were refused.");
-    win_print(g_win_error, 6, 4, WHITE, RED, "Press any key to continue.");
-    win_show(g_win_error, 20, 14, 1);
-    keycode_read();
-    win_hide(g_win_error);
+    static const MsgboxLine lines[] = {{3, 1, "Only 500 variables can be received"},
+                                       {3, 2, "at one time; the rest were refused."},
+                                       {6, 4, "Press any key to continue."}};
+    msgbox_show(g_win_error, lines, 3);
 }
 
 // True when the entry's own name could not name a file.

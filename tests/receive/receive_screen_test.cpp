@@ -11,6 +11,7 @@
 #include "core/tiff_writer.h"
 #include "screen_fixture.h"
 #include "app/hooks.h"
+#include "platform/bell.h"
 #include "screens/screens.h"
 #include "support/printer_decode.h"
 #include "ui/screen.h"

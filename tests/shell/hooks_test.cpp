@@ -7,6 +7,7 @@
 
 #include "support/harness.h"
 #include "app/hooks.h"
+#include "platform/bell.h"
 #include "ui/screen.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "support/harness.h"
 #include "scratch_dir.h"
 #include "app/hooks.h"
+#include "platform/bell.h"
 #include "app/link_calls.h"
 #include "screens/setup.h"
 #include "app/state.h"

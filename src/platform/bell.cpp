@@ -1,0 +1,15 @@
+// bell.cpp: the beep and its count.
+#include "platform/bell.h"
+
+static void (*g_bell_sink)() = nullptr;
+static int g_bell_count = 0;
+
+void bell_set_sink(void (*sink)()) { g_bell_sink = sink; }
+
+int bell_count() { return g_bell_count; }
+
+int bell(int code) {
+    ++g_bell_count;
+    if (g_bell_sink) g_bell_sink();
+    return code;
+}
