@@ -68,8 +68,8 @@ static int group_collect(uint16_t* offset, bool* failed) {
         const FileEntry& e = g_file_list.entries[i];
         if (!e.mark) continue;
         status_row_set(j, R_OK, e.kind, 0, e.name);
-        file_screen_status_scroll(j);
-        status_line_write(j - g_list.top, e.name, e.kind, "Grouping");
+        int line = win_status_line(j, &g_list.top);
+        status_line_write(line, e.name, e.kind, "Grouping");
         char name[FILE_NAME_SIZE];
         file_name_of(static_cast<int16_t>(i), name, sizeof name, FROM_FILE_LIST);
         uint16_t length = 0;
@@ -81,7 +81,7 @@ static int group_collect(uint16_t* offset, bool* failed) {
         } else {
             row.status = r;
         }
-        status_line_write(j - g_list.top, e.name, e.kind, status_word(row.status));
+        status_line_write(line, e.name, e.kind, status_word(row.status));
         ++j;
         if (r != R_OK) {
             *failed = true;
@@ -106,13 +106,13 @@ static void group_run() {
     bool failed = false;
     int j = group_collect(&offset, &failed);
     if (offset != 0 && !failed) {
-        file_screen_status_scroll(j);
+        win_status_line(j, &g_list.top);
         status_row_set(j++, R_BLANK, KIND_BLANK, 0, "        ");
-        file_screen_status_scroll(j);
+        int line = win_status_line(j, &g_list.top);
         status_row_set(j, R_OK, KIND_GROUP, offset, typed);
         char name[13];
         std::snprintf(name, sizeof name, "%s.47g", typed);
-        g_status_rows[j].status = save_var_file(name, g_data_buffer, offset, KIND_GROUP, j, j - g_list.top);
+        g_status_rows[j].status = save_var_file(name, g_data_buffer, offset, KIND_GROUP, j, line);
         ++j;
     }
     file_screen_results(j, group_key_bar);

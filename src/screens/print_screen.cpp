@@ -76,8 +76,7 @@ static void print_job_lost(int rows) {
     for (int row = 0; row < rows; ++row) {
         if (g_status_rows[row].status != R_OK) continue;
         g_status_rows[row].status = R_PRINTER;
-        int line = rows > LIST_VISIBLE_ROWS ? row - (rows - LIST_VISIBLE_ROWS) : row;
-        status_line_write(line, g_status_rows[row].name, g_status_rows[row].kind, status_word(R_PRINTER));
+        status_line_write(row - g_list.top, g_status_rows[row].name, g_status_rows[row].kind, status_word(R_PRINTER));
     }
 }
 
@@ -93,12 +92,7 @@ static void print_job() {
     int rows = 0;
     for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
         if (!g_file_list.entries[i].mark) continue;
-        int line = rows;
-        if (rows >= LIST_VISIBLE_ROWS) {
-            win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
-            line = LIST_VISIBLE_ROWS - 1;
-        }
-        int16_t r = print_one(i, rows, line);
+        int16_t r = print_one(i, rows, win_status_line(rows, &g_list.top));
         ++rows;
         if (r != R_OK) break;
     }

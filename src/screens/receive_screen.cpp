@@ -80,10 +80,7 @@ static int receive_add_row(ReceiveJob* job, int16_t status, int16_t kind, uint16
     g_status_rows[row].kind = kind;
     g_status_rows[row].size = size;
     std::strncpy(g_status_rows[row].name, name, sizeof g_status_rows[row].name - 1);
-    if (row - g_list.top > LIST_VISIBLE_ROWS - 1) {
-        win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
-        ++g_list.top;
-    }
+    win_status_line(row, &g_list.top);
     return row;
 }
 

@@ -111,12 +111,7 @@ static void send_transmit(int choice) {
     int16_t last = R_OK;
     for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
         if (!g_file_list.entries[i].mark) continue;
-        int line = rows;
-        if (rows >= LIST_VISIBLE_ROWS) {
-            win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
-            line = LIST_VISIBLE_ROWS - 1;
-        }
-        last = send_one(i, rows, line);
+        last = send_one(i, rows, win_status_line(rows, &g_list.top));
         ++rows;
         reached_link = reached_link || send_result_used_link(last);
         if (!send_result_goes_on(last)) break;

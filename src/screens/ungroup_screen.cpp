@@ -69,15 +69,15 @@ static int ungroup_store(int count) {
     int attempted = 0;
     for (int r = 0; r < count; ++r) {
         StatusRow& row = g_status_rows[r];
-        file_screen_status_scroll(r);
-        status_line_write(r - g_list.top, row.name, row.kind, "Storing ");
+        int line = win_status_line(r, &g_list.top);
+        status_line_write(line, row.name, row.kind, "Storing ");
         ++attempted;
         char name[13];
         file_name_of(static_cast<int16_t>(r), name, sizeof name, FROM_STATUS_ROWS);
-        int16_t result = save_var_file(name, data, row.size, row.kind, r, r - g_list.top);
+        int16_t result = save_var_file(name, data, row.size, row.kind, r, line);
         row.status = result;
         data += row.size;
-        status_line_write(r - g_list.top, row.name, row.kind, status_word(result));
+        status_line_write(line, row.name, row.kind, status_word(result));
         if (result == R_NOT_ACCEPTED || result == R_DISK_ERROR || result == R_DISK_FULL) break;
     }
     return attempted;

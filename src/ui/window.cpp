@@ -492,3 +492,12 @@ int win_create_fixed() {
     }
     return 0;
 }
+
+int win_status_line(int row, int16_t* top) {
+    int below = row - *top - (g_win_status->client_height - 1);
+    if (below > 0) {
+        win_scroll(g_win_status, below, LIGHTGRAY, BLACK);
+        *top = static_cast<int16_t>(*top + below);
+    }
+    return row - *top;
+}

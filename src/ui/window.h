@@ -85,3 +85,11 @@ extern Window* g_win_prompt;     // 40 x 7, WHITE on BLACK: file-name and number
 extern Window* g_win_choice;     // 40 x 8, WHITE on BLACK: the four-choice dialogs
 extern Window* g_win_warning;    // 40 x 11, WHITE on BLACK: "Warning: Maximum number of files "
 int win_create_fixed();          // 0, or the failing win_create result
+
+// The status window shows one status row per client line, from row *top
+// on. Before row `row` is written: when it would fall below the last line,
+// the window scrolls up (the new line blank, LIGHTGRAY on BLACK) and *top
+// moves down with it, so that every later redraw of a row by its index
+// (row - *top) and the results view find the rows where they are. Gives
+// the row's client line.
+int win_status_line(int row, int16_t* top);
