@@ -56,6 +56,16 @@ bool key_waiting();
 uint16_t read_key_code();   // blocks until a key; its scan code in the high byte, ASCII in the low
 void flush_keys();
 
-// The abort watcher's state (see also abort_arm in app/hooks.h).
+// The abort watcher's state.
 extern volatile uint8_t g_abort_armed;
 extern volatile uint8_t g_user_abort;
+
+// Clears the user abort and arms (or disarms) the watcher.
+inline void abort_arm() {
+    g_user_abort = 0;
+    g_abort_armed = 1;
+}
+inline void abort_disarm() {
+    g_user_abort = 0;
+    g_abort_armed = 0;
+}

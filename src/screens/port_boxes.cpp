@@ -8,7 +8,6 @@
 
 #include "core/serial.h"
 #include "ui/msgbox.h"
-#include "app/link_calls.h"
 #include "app/state.h"
 #include "ui/screen.h"
 #include "ui/window.h"

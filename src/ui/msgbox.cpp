@@ -1,7 +1,7 @@
 // msgbox.cpp: the one message box.
 #include "ui/msgbox.h"
 
-#include "platform/bell.h"
+#include "ui/bell.h"
 #include "ui/keycode.h"
 #include "ui/screen.h"
 #include "ui/window.h"

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "ui/bell.h"
+#include "screens/disk_error_dialog.h"
 #include "app/hooks.h"
-#include "platform/bell.h"
 #include "ui/screen.h"
+#include "platform/crit_error.h"
 
 namespace {
 

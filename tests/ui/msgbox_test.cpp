@@ -2,7 +2,7 @@
 // the page it leaves.
 #include "ui/msgbox.h"
 
-#include "platform/bell.h"
+#include "ui/bell.h"
 #include "platform/keyboard.h"
 #include "support/harness.h"
 #include "ui/keycode.h"
