@@ -9,6 +9,7 @@
 // start; any other failure ends the job. The page is ended, the job is
 // closed at the port, and the results view lets the user scroll the
 // outcome before the list comes back with its marks as they were.
+#include "core/activity.h"
 #include "core/result.h"
 #include "platform/keyboard.h"
 #include "core/listing.h"
@@ -60,8 +61,8 @@ static int16_t print_one(const CoreContext& cx, int index, int row, int line) {
     char name[FILE_NAME_SIZE];
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
     for (;;) {
-        status_row_set(row, R_PRINTING, e.kind, 0, e.name);
-        status_line_write(line, e.name, e.kind, status_word(R_PRINTING));
+        status_row_set(row, R_BLANK, e.kind, 0, e.name);
+        status_line_write(line, e.name, e.kind, activity_word(ACTIVITY_PRINTING));
         const uint8_t* pos = nullptr;
         int16_t r = print_var_file(cx, name, e.kind, &pos);
         abort_disarm();

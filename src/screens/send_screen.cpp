@@ -12,6 +12,7 @@
 // results view then lets the user scroll the outcome, and the list comes
 // back as it was.
 #include "screens/port_boxes.h"
+#include "core/activity.h"
 #include "core/result.h"
 #include "core/send.h"
 #include "core/link.h"
@@ -86,7 +87,7 @@ static void send_mark_all() {
 // Sends one marked file on status line `line`, records its row; gives the result.
 static int16_t send_one(int index, int row, int line) {
     const FileEntry& e = g_file_list.entries[index];
-    status_line_write(line, e.name, e.kind, status_word(R_SENDING));
+    status_line_write(line, e.name, e.kind, activity_word(ACTIVITY_SENDING));
     char name[FILE_NAME_SIZE];
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
     serial_flush();
