@@ -30,7 +30,7 @@
 #include "screens/screens.h"
 #include "app/settings.h"
 #include "screens/setup.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstddef>
 
-#include "app/state.h"
+#include "screens/state.h"
 
 struct DemoSetup {
     char com_device[DEVICE_PATH_MAX];

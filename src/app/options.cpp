@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/state.h"
+#include "screens/state.h"
 
 static const char g_help_text[] =
     "Usage: zevo47 [c1|c2|c3|c4] [ep|lj] [OPTION]...\n"

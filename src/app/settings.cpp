@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/crit_error.h"
-#include "app/state.h"
+#include "screens/state.h"
 
 static const char g_tag[8] = {'K', 'E', 'L', 'P', 'S', 'E', 'T', '\0'};
 static constexpr off_t RECORD_SIZE = sizeof(SettingsRecord);

@@ -39,7 +39,7 @@ static int16_t store_write_temp(const CoreContext& cx, const StoreJob& job, char
     }
     if (r == R_OK) return R_OK;
     dosfile_remove(temp);
-    // The dialog names the device and error that the failing call recorded.
+    // The front end is told the device and error that the failing call recorded.
     if (r == R_DISK_ERROR) frontend_disk_error(cx, true);
     return r;
 }

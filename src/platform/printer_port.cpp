@@ -215,6 +215,12 @@ static int target_close(void* ctx) {
     auto* t = static_cast<PrinterTarget*>(ctx);
     if (!t->open) return 0;
     int result = t->failed ? -1 : 0;
+    // A spooler that ended before its input did cannot have taken the
+    // whole job, even when every byte still fitted into the pipe.
+    if (t->kind == PT_PIPE) {
+        target_poll_spooler(t);
+        if (t->exited) result = -1;
+    }
     if (t->fd >= 0) close(t->fd);
     if (t->kind == PT_PIPE) {
         // The spooler sees the end of its input now; give it time to finish.

@@ -8,7 +8,7 @@
 
 #include "core/serial.h"
 #include "ui/msgbox.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 

@@ -2,7 +2,7 @@
 // rules' questions and progress.
 #include "screens/screen_frontend.h"
 
-#include "app/state.h"
+#include "screens/state.h"
 #include "core/filelist.h"
 #include "core/varfile.h"
 #include "screens/disk_error_dialog.h"

@@ -22,7 +22,7 @@
 #include "ui/keycode.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"

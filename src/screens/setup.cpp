@@ -16,7 +16,7 @@
 #include "core/serial.h"
 #include "screens/screen_frontend.h"
 #include "screens/port_boxes.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"

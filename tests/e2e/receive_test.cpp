@@ -28,7 +28,7 @@
 #include "core/printer.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "platform/video.h"
 #include "platform/wait.h"
 #include "support/harness.h"

@@ -14,7 +14,7 @@
 
 #include "scratch_dir.h"
 #include "app/settings.h"
-#include "app/state.h"
+#include "screens/state.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/video.h"
 #include "app/app.h"
 #include "screens/menus.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/page_png.h"
 #include "ui/screen.h"
 #include "ui/window.h"
