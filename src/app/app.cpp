@@ -290,7 +290,6 @@ int app_main(int argc, char** argv) {
         return 255;
     }
     screen_init(mono);
-    load_calc_font();
     show_cursor(false);
     bell_set_sink(term_beep);
     hooks_install_break();

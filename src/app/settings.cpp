@@ -27,9 +27,6 @@ static char g_stored_dir[sizeof(SettingsRecord::data_dir)];
 static volatile sig_atomic_t g_read_done = 0;
 
 const char* settings_path() { return g_path; }
-int16_t settings_stored_port() { return g_stored_port; }
-int16_t settings_stored_printer() { return g_stored_printer; }
-const char* settings_stored_dir() { return g_stored_dir; }
 
 // Joins a and b into out; false when it does not fit.
 static bool settings_join(char* out, const char* a, const char* b) {

@@ -40,8 +40,3 @@ const char* settings_path();   // "" when none
 
 void settings_read();
 void settings_write();
-
-// What settings_read found (for the comparison at shutdown).
-int16_t settings_stored_port();
-int16_t settings_stored_printer();
-const char* settings_stored_dir();

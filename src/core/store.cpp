@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/result.h"
+#include "platform/ascii.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
 #include "core/naming.h"
@@ -13,10 +14,7 @@
 // The name as DOS would store it: letters in capitals.
 static void store_disk_name(const char* name, char* out, size_t size) {
     size_t i = 0;
-    for (; name[i] && i + 1 < size; ++i) {
-        char c = name[i];
-        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (; name[i] && i + 1 < size; ++i) out[i] = ascii_upper(name[i]);
     out[i] = 0;
 }
 

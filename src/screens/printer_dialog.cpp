@@ -6,7 +6,8 @@
 // printer again or retries what it was printing).
 #include "screens/printer_dialog.h"
 
-#include "ui/bell.h"
+#include "ui/keycode.h"
+#include "ui/msgbox.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -14,16 +15,11 @@
 // waits for a key; -1 for ESC, else 0.
 static int printer_dialog(const char* const lines[4]) {
     static const int rows[4] = {1, 3, 4, 5};
-    bell(0);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    for (int i = 0; i < 4; ++i) {
-        if (lines[i]) win_print(g_win_error, 2, rows[i], WHITE, RED, lines[i]);
-    }
-    win_show(g_win_error, 20, 14, 1);
-    flush_keys();
-    uint16_t key = read_key_code();
-    win_hide(g_win_error);
-    return (key & 0xFF) == 27 ? -1 : 0;
+    MsgboxLine shown[4];
+    int n = 0;
+    for (int i = 0; i < 4; ++i)
+        if (lines[i]) shown[n++] = MsgboxLine{2, rows[i], lines[i]};
+    return msgbox_show(g_win_error, shown, n) == KC_ESC ? -1 : 0;
 }
 
 int ask_printer_not_ready() {

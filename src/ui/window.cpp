@@ -439,8 +439,6 @@ void draw_screen_frame(int left, int top, int right, int bottom, char hstyle, ch
     });
 }
 
-Window* win_by_handle(int handle) { return handle >= 1 && handle <= WIN_HANDLES ? g_handles[handle] : nullptr; }
-
 int win_stack_count() { return g_stack_count; }
 
 Window* win_at_level(int level) { return level >= 1 && level <= WIN_HANDLES ? g_stack[level] : nullptr; }
@@ -493,4 +491,13 @@ int win_create_fixed() {
         win_clear(*f.w, nullptr, *f.fg, *f.bg, ' ');
     }
     return 0;
+}
+
+int win_status_line(int row, int16_t* top) {
+    int below = row - *top - (g_win_status->client_height - 1);
+    if (below > 0) {
+        win_scroll(g_win_status, below, LIGHTGRAY, BLACK);
+        *top = static_cast<int16_t>(*top + below);
+    }
+    return row - *top;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "support/sim_process.h"
 #include "support/tmux_driver.h"
 #include "support/varfile_fixture.h"
+#include "support/wait_for.h"
 #include "screens/screen_frontend.h"
 
 namespace {
@@ -37,6 +39,12 @@ Bytes wire_of(const Bytes& entry, bool accepted) {
     Bytes offer = wire_packet(0x05, 0x06, Bytes(entry.begin() + 2, entry.begin() + 2 + static_cast<long>(h)));
     if (!accepted) return offer + PC_ACK;
     return offer + PC_ACK + wire_packet(0x05, 0x15, Bytes(entry.begin() + 4 + static_cast<long>(h), entry.end()));
+}
+
+// The whole of a file as text ("" when it cannot be read).
+std::string file_text(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
 // A key source on a pipe: a test thread writes 27 to give Escape.
@@ -162,19 +170,21 @@ TEST_F(SimSendTest, BackupArrivesAsABackup) {
 TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
     files.write("X.47N", fx_single(0, "X", fx_bytes(10)));
     start({"--answer", "X=ignore"});
-    std::thread user([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The user presses Escape once the calculator has the offer and stays silent.
+    std::atomic<uint64_t> escape_at{0};
+    std::thread user([&] {
+        bool offered = wait_for(10000, [&] { return sim.log_text().find("offered X,") != std::string::npos; });
+        escape_at = clock_now_ms();
         uint8_t esc = 27;
         if (write(g_key_pipe[1], &esc, 1) != 1) std::abort();
+        EXPECT_TRUE(offered) << sim.log_text();
     });
-    uint64_t began = clock_now_ms();
     abort_arm();
     int16_t r = send_file(screens_context(), "X.47N", 6);
-    uint64_t took = clock_now_ms() - began;
+    uint64_t ended = clock_now_ms();
     user.join();
     EXPECT_EQ(r, R_ABORT);
-    EXPECT_GE(took, 690u);
-    EXPECT_LT(took, 1000u);   // at once, not at some time limit
+    EXPECT_LT(ended - escape_at, 300u);   // at once, not at some time limit
 }
 
 // The real program in a tmux pane, sending to the simulator: the Send
@@ -269,13 +279,12 @@ struct DemoScratch {
     ~DemoScratch() {
         if (path.empty()) return;
         // A simulator told to end may still be removing its link: try again for a moment.
-        for (int tries = 0; tries < 50; ++tries) {
+        bool removed = wait_for(1000, [&] {
             std::error_code error;
             std::filesystem::remove_all(path, error);
-            if (!error) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ADD_FAILURE() << "cannot remove " << path;
+            return !error;
+        });
+        if (!removed) ADD_FAILURE() << "cannot remove " << path;
     }
 };
 
@@ -311,11 +320,11 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
     demo_stop();
     // The simulator is gone: its line hangs up.
     int16_t cable = 0;
-    for (int tries = 0; tries < 200 && cable == 0; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait_for(2000, [&] {
         serial_waiting();
         cable = serial_cable_ok();
-    }
+        return cable != 0;
+    }, 10);
     EXPECT_EQ(cable, -1);
 }
 
@@ -343,11 +352,17 @@ TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
     ASSERT_FALSE(dir.empty());
     EXPECT_TRUE(std::filesystem::is_fifo(dir + "/CONTROL"));
 
-    // " Real ", the ninth item: both files, sent after 4 s in the list.
+    // " Real ", the ninth item: both files, sent once the calculator has
+    // offered its variables to nobody and given up waiting for an answer.
     ASSERT_TRUE(press("F1", "GDatabase"));
     for (int i = 0; i < 8; ++i) tmux_keys(pane, {"Down"});
     ASSERT_TRUE(press("Enter", "AVOGADRO"));
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const std::string calc_log = dir + "/CALC/LINK.LOG";
+    ASSERT_TRUE(wait_for(20000, [&] {
+        std::string log = file_text(calc_log);
+        size_t offer = log.find("auto press: offering");
+        return offer != std::string::npos && log.find("no answer from the PC", offer) != std::string::npos;
+    })) << file_text(calc_log);
     ASSERT_TRUE(press("+", "\u25A0"));
     ASSERT_TRUE(press("F1", "view results")) << tmux_capture(pane);
     std::string shown = tmux_capture(pane);
@@ -363,8 +378,10 @@ TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
     ASSERT_TRUE(press("F1", "Please enter the filename")) << tmux_capture(pane);
     ASSERT_TRUE(press("Enter", "TIFF    Done")) << tmux_capture(pane);
     EXPECT_TRUE(std::filesystem::exists(dir + "/COPYDISP.TIF"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));   // the pause after a copy
-    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    // The keyboard is emptied when the pause after a copy ends, so an Escape
+    // typed during it is lost, as a person's would be: press it again until
+    // the main screen shows.
+    ASSERT_TRUE(wait_for(10000, [&] { return press("Escape", "F10-Exit", 500); }, 0)) << tmux_capture(pane);
 
     // Receive " to Individual Files ": the calculator presses SEND by itself.
     ASSERT_TRUE(press("F2", "to Individual Files"));

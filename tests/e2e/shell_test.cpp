@@ -4,6 +4,7 @@
 
 #include "support/missing_tool.h"
 #include "support/tmux_driver.h"
+#include "support/wait_for.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -163,12 +164,7 @@ struct Pane {
         for (size_t i = 0; i < text.size(); ++i) {
             tmux_text(session, text.substr(i, 1), 0);
             const std::string want = std::to_string(col + static_cast<int>(i) + 1);
-            bool moved = false;
-            for (int tries = 0; tries < 250 && !moved; ++tries) {
-                moved = tmux_format(session, "#{cursor_x}") == want;
-                if (!moved) usleep(20 * 1000);
-            }
-            if (!moved) return false;
+            if (!::wait_for(5000, [&] { return tmux_format(session, "#{cursor_x}") == want; })) return false;
         }
         return true;
     }

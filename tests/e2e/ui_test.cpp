@@ -14,7 +14,8 @@ class UiInTmux : public TmuxProgramTest {
 protected:
     FxDir fx;
     const std::string dir = fx.path();
-    // The program, then what the terminal looks like to the shell that started it.
+    // The program, then what the terminal looks like to the shell that started it;
+    // the shell then idles (sleep 60) so that the pane stays to be read.
     std::string command(const char* locale) {
         return "sh -c '" + tmux_program_command(dir) +
                "; echo EXIT=$?; stty -a | tr \" ;\" \"\\n\\n\" | grep -x -e icanon -e -icanon -e echo "

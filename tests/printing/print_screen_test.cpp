@@ -11,6 +11,7 @@
 #include "screens/menus.h"
 #include "screens/screens.h"
 #include "support/harness.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -186,12 +187,16 @@ TEST_F(PrintScreenTest, EighteenRowsScrollTheStatusWindow) {
         std::string n = "V" + std::string(1, static_cast<char>('A' + i));
         dir.write(n + ".47N", fx_file(real_entry(n.c_str(), "1")));
     }
-    hx_keys({KEY_ENTER, ch('+'), KEY_F1, KEY_ESC, KEY_ESC});
+    hx_keys({KEY_ENTER, ch('+'), KEY_F1, KEY_UP, KEY_ESC, KEY_ESC});
     EXPECT_EQ(run_print_screen(), 0);
     const HxScreen& results = hx_at(3);
     EXPECT_EQ(name(results, 0), "VB      ");
     EXPECT_EQ(name(results, 16), "VR      ");
     EXPECT_EQ(word(results, 16), "Done           ");
+    // The results view knows where the rows stand: Up puts the bar on VQ.
+    EXPECT_EQ(name(hx_at(4), 15), "VQ      ");
+    EXPECT_EQ(hx_at(4).attr(STATUS_WORD_COL, screen_row(15)), screen_attr(BLACK, LIGHTGRAY));
+    EXPECT_EQ(hx_at(4).attr(STATUS_WORD_COL, screen_row(16)), screen_attr(LIGHTGRAY, BLACK));
     EXPECT_EQ(lines().size(), 36u);
 }
 
