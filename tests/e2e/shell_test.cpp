@@ -36,8 +36,9 @@ std::string drain(int fd) {
     return text;
 }
 
-// Runs the binary with args, standard input from /dev/null (not a terminal).
-Outcome run_plain(const std::vector<std::string>& args) {
+// Runs the binary with args, standard input from /dev/null (not a terminal);
+// standard output into out_file when one is named.
+Outcome run_plain(const std::vector<std::string>& args, const char* out_file = nullptr) {
     Outcome o;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return o;
@@ -45,7 +46,7 @@ Outcome run_plain(const std::vector<std::string>& args) {
     if (pid == 0) {
         int null_fd = open("/dev/null", O_RDONLY);
         dup2(null_fd, 0);
-        dup2(out[1], 1);
+        dup2(out_file ? open(out_file, O_WRONLY) : out[1], 1);
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
@@ -118,6 +119,25 @@ TEST_F(Binary, VersionAndHelp) {
     }
 }
 
+TEST_F(Binary, ShortHelpAndVersionGoToStandardOutputAndAWriteErrorFails) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* starts;
+    };
+    const Case cases[] = {{{"-V"}, "ZEVO-47 1.1\n"}, {{"c2", "--version"}, "ZEVO-47 1.1\n"},
+                          {{"-h"}, "Usage: zevo47"}, {{"--help", "lj"}, "Usage: zevo47"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out.rfind(c.starts, 0), 0u) << o.out;
+        EXPECT_EQ(o.err, "");
+        Outcome full = run_plain(c.args, "/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, "zevo47: cannot write to standard output: No space left on device\n");
+    }
+}
+
 TEST_F(Binary, CommandLineMistakeIsRefused) {
     Outcome o = run({"c1", "--com9=/dev/null"});
     EXPECT_EQ(o.status, 2);
@@ -128,9 +148,9 @@ TEST_F(Binary, CommandLineMistakeIsRefused) {
 TEST_F(Binary, NoTerminalGetsTheMessageAndStatus255) {
     Outcome o = run({"c3"});
     EXPECT_EQ(o.status, 255);
-    EXPECT_NE(o.out, "");
-    EXPECT_EQ(o.out.back(), '\n');
-    EXPECT_EQ(o.out.find("ZEVO-47 1.1"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "zevo47: standard input is not a terminal: the program draws its screen and reads its keys "
+                     "on a terminal\n");
     EXPECT_NE(access(settings.c_str(), F_OK), 0) << "nothing may be written before the terminal check";
 }
 
@@ -330,7 +350,8 @@ TEST_F(InTmux, SmallTerminalGetsTheMessageAndStatus255) {
     ASSERT_TRUE(pane.start(command(""), 79, 25));
     ASSERT_TRUE(pane.wait_for("END")) << pane.capture();
     const std::string out = pane.capture();
-    EXPECT_NE(out.find("80 x 25"), std::string::npos) << out;
+    EXPECT_NE(out.find("the terminal is 79 x 25 characters: the program needs at least 80 x 24"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("EXIT=255"), std::string::npos) << out;
     EXPECT_NE(access(settings.c_str(), F_OK), 0);
 }
