@@ -296,10 +296,6 @@ int app_main(int argc, char** argv) {
     abort_disarm();
 
     char message[4096];
-    if (term_check(message, sizeof message) < 0) {
-        std::fprintf(stderr, "zevo47: %s\n", message);
-        return 255;
-    }
     if (settings_locate(opts.settings_path) < 0 && opts.settings_path) {
         std::fprintf(stderr, "zevo47: the settings file name is too long\n");
         return 2;
@@ -307,6 +303,10 @@ int app_main(int argc, char** argv) {
     if (opts.settings_path && settings_check(message, sizeof message) < 0) {
         std::fprintf(stderr, "zevo47: %s\n", message);
         return 2;
+    }
+    if (term_check(message, sizeof message) < 0) {
+        std::fprintf(stderr, "zevo47: %s\n", message);
+        return 255;
     }
     static DemoSetup demo;
     if (opts.demo) {

@@ -34,8 +34,8 @@ static int printer_dialog(const char* const lines[4], const char* detail = nullp
     return (key & 0xFF) == 27 ? -1 : 0;
 }
 
-// The characters of a detail line: the box's 36 inner columns from column 2.
-static constexpr size_t PRINTER_DETAIL_MAX = 36;
+// The characters of a detail line: from column 2 to the last inside the frame.
+static constexpr size_t PRINTER_DETAIL_MAX = 37;
 
 // The detail line of the not-ready box into out, or "" when there is none.
 static void printer_trouble_line(char* out, size_t size) {
@@ -52,7 +52,7 @@ static void printer_trouble_line(char* out, size_t size) {
     size_t room = PRINTER_DETAIL_MAX - std::strlen(reason) - 2;
     size_t len = std::strlen(target);
     if (std::strlen(reason) + 2 + 4 > PRINTER_DETAIL_MAX) {
-        std::snprintf(out, size, "%.36s", reason);
+        std::snprintf(out, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
     } else if (len <= room) {
         std::snprintf(out, size, "%s: %s", target, reason);
     } else {
