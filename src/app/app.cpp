@@ -216,7 +216,7 @@ static void app_shutdown() {
     // The settings file has an absolute name: it is written even when the start directory is gone.
     (void)!chdir(g_start_dir);
     if (!g_demo_running) settings_write();
-    if (g_demo_running) demo_stop();
+    if (g_demo_running) demo_finish();
     g_demo_running = false;
     hooks_remove_termination();
 }
@@ -233,7 +233,7 @@ static void app_on_signal(int sig) {
     dosfile_remove_temp_from_signal();
     (void)!chdir(g_start_dir);
     if (!g_demo_running) settings_write();
-    if (g_demo_running) demo_stop();
+    if (g_demo_running) demo_finish();
     signal(sig, SIG_DFL);
     raise(sig);
 }
