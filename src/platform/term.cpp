@@ -7,6 +7,9 @@
 // compares the page with the copy it last sent and writes only the changed
 // cells, each as the Unicode (or ASCII) form of its calculator code in the
 // colour pair of its attribute; then it places the cursor and refreshes.
+// Where the page lies on the terminal (a row left out on 24 rows, the
+// scroll of a smaller terminal) is worked out at every present (TermView);
+// when it changes, every cell is sent again.
 // The key source decodes ncurses' keys into BIOS codes through one table.
 //
 // ncurses is used for set-up, output and key decoding only; the waits poll

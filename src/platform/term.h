@@ -25,6 +25,7 @@
 //   term_start    set-up on the standard input and output
 //   term_stop     restore (normal and signal-driven shutdown)
 //   term_restore_from_signal   the async-signal-safe part of term_stop
+//   term_row_to_drop   the page row a 24-row terminal does without
 #pragma once
 #include <cstddef>
 #include <cstdint>
