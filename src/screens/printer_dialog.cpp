@@ -6,13 +6,13 @@
 // printer again or retries what it was printing). The not-ready box adds
 // one line at row 2 when the port's own target is the trouble: none set,
 // or the target and the system's reason when it could not be opened.
-#include "core/printer.h"
+#include "screens/printer_dialog.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/hooks.h"
 #include "platform/printer_port.h"
+#include "ui/bell.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -72,11 +72,4 @@ int ask_printer_error() {
     static const char* const lines[4] = {"Printer error.", "  Press ESC to cancel or any",
                                          "  other key to retry the operation.", nullptr};
     return printer_dialog(lines);
-}
-
-int printer_wait_ready() {
-    while (printer_status() != PRINTER_READY) {
-        if (ask_printer_not_ready() != 0) return -1;
-    }
-    return 0;
 }

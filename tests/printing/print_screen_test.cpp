@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/state.h"
 #include "printing_fixture.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
