@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -332,8 +334,9 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
 // pane on the demo calculator. Send after the calculator has offered its
 // variables to nobody for a while, a screen copy into a TIFF file, a
 // Receive that the calculator's own SEND fills, and a normal exit that ends
-// the simulator and leaves no directory behind.
-TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
+// the simulator and keeps the directory with what the user made, saying
+// where it is.
+TEST(DemoInTmux, SendCopyReceiveThenTheDirectoryIsKept) {
     ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
     REQUIRE_TOOL(tmux_available(), "tmux");
     DemoScratch tmp;
@@ -398,7 +401,65 @@ TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
     int status = -1;
     ASSERT_TRUE(tmux_wait_exit(pane, &status, 10000));
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(std::filesystem::exists(dir)) << dir << " was left behind";
+    EXPECT_TRUE(std::filesystem::exists(dir + "/X.47N")) << "what the user made stays";
+    EXPECT_TRUE(std::filesystem::exists(dir + "/COPYDISP.TIF"));
+    std::string said = tmux_capture(pane);
+    said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());   // the line wraps in the pane
+    EXPECT_NE(said.find("zevo47: the demonstration directory is kept, as something was made or changed in it: " + dir),
+              std::string::npos)
+        << said;
+}
+
+// However the demonstration ends (Exit, SIGTERM, SIGHUP), its directory
+// goes when the user made nothing in it, and stays, said so, when they did.
+TEST(DemoInTmux, EveryEndRemovesAnUntouchedDirectoryAndKeepsAUsedOne) {
+    ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
+    REQUIRE_TOOL(tmux_available(), "tmux");
+    struct Case {
+        int sig;        // 0: Exit from the menu
+        bool made;      // a file is made in the data directory first
+        int status;
+    };
+    const Case cases[] = {{0, false, 0}, {SIGTERM, false, 143}, {SIGHUP, false, 129}, {SIGTERM, true, 143},
+                          {SIGHUP, true, 129}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("signal " + std::to_string(c.sig) + (c.made ? ", a file made" : ", nothing made"));
+        DemoScratch tmp;
+        ASSERT_FALSE(tmp.path.empty());
+        const std::string pid_file = tmp.path + ".pid";
+        TmuxSession pane;
+        const std::string run = "echo $$ > " + pid_file + "; exec " ZEVO_BINARY_DIR "/zevo47 --demo";
+        ASSERT_TRUE(tmux_start(&pane, {"sh", "-c", run}, 80, 25, {"LC_ALL=C.UTF-8", "TMPDIR=" + tmp.path},
+                               tmp.path.c_str()));
+        ASSERT_TRUE(tmux_wait_for(pane, "F10-Exit", 15000)) << tmux_capture(pane);
+        std::string dir;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path)) dir = e.path().string();
+        ASSERT_FALSE(dir.empty());
+        if (c.made) std::ofstream(dir + "/NOTES.TXT") << "mine\n";
+        if (c.sig) {
+            std::ifstream in(pid_file);
+            pid_t pid = 0;
+            in >> pid;
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(kill(pid, c.sig), 0);
+        } else {
+            tmux_keys(pane, {"F10", "Enter"});
+        }
+        int status = -1;
+        ASSERT_TRUE(tmux_wait_exit(pane, &status, 10000)) << tmux_capture(pane);
+        EXPECT_EQ(status, c.status);
+        std::string said = tmux_capture(pane);
+        said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+        EXPECT_EQ(std::filesystem::exists(dir), c.made) << said;
+        EXPECT_EQ(said.find("directory is kept, as something was made or changed in it: " + dir) != std::string::npos,
+                  c.made)
+            << said;
+        if (c.made) {
+            EXPECT_TRUE(std::filesystem::exists(dir + "/NOTES.TXT"));
+            EXPECT_TRUE(std::filesystem::exists(dir + "/BACKUP.47B")) << "the sample files stay beside it";
+        }
+        unlink(pid_file.c_str());
+    }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(UiInTmux, TooSmallTerminalGetsTheMessageAndStatus255) {
     int status = -1;
     ASSERT_TRUE(tmux_wait_exit(s, &status)) << tmux_capture(s);
     EXPECT_EQ(status, 255);
-    EXPECT_NE(tmux_capture(s).find("This program requires a terminal of at least 80 x 25 characters."),
+    EXPECT_NE(tmux_capture(s).find("zevo47: the terminal is 79 x 25 characters: the program needs at least 80 x 24"),
               std::string::npos)
         << tmux_capture(s);
 }

@@ -142,6 +142,10 @@ bool tmux_wait_exit(const TmuxSession& s, int* status, int timeout_ms) {
     return ended;
 }
 
+bool tmux_resize(const TmuxSession& s, int cols, int rows) {
+    return tmux_run(s.socket, {"resize-window", "-t", "t", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
 void tmux_stop(TmuxSession* s) {
     if (!s->running) return;
     tmux_run(s->socket, {"kill-server"});
