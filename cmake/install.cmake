@@ -1,0 +1,34 @@
+# Install rules: the programs in bin/, the manual pages, the shell
+# completions and the README. An installed program looks for nothing in the
+# source or build tree: the demonstration finds vx47sim beside zevo47 (or on
+# PATH) and vx47sim makes the sample files itself.
+#
+# pagepng is left out: it draws the README's pictures from the program's
+# screen page and is a tool for whoever works on this program, not for users.
+include(GNUInstallDirs)
+
+install(TARGETS zevo47 vx47sim vx47demo prn2png RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES
+  ${CMAKE_SOURCE_DIR}/docs/man/zevo47.1
+  ${CMAKE_SOURCE_DIR}/docs/man/vx47sim.1
+  ${CMAKE_SOURCE_DIR}/docs/man/vx47demo.1
+  ${CMAKE_SOURCE_DIR}/docs/man/prn2png.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# bash-completion loads completions/NAME on first use of NAME. zsh finds
+# _zevo47 on its fpath: Debian's zsh searches share/zsh/vendor-completions
+# under /usr and share/zsh/site-functions under /usr/local, so the directory
+# follows the prefix (ZEVO_ZSH_COMPLETION_DIR overrides it).
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(zevo_zsh_default share/zsh/vendor-completions)
+else()
+  set(zevo_zsh_default share/zsh/site-functions)
+endif()
+set(ZEVO_ZSH_COMPLETION_DIR ${zevo_zsh_default} CACHE STRING
+  "Where the zsh completion goes, relative to the install prefix")
+install(FILES ${CMAKE_SOURCE_DIR}/completions/zevo47.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zevo47)
+install(FILES ${CMAKE_SOURCE_DIR}/completions/_zevo47 DESTINATION ${ZEVO_ZSH_COMPLETION_DIR})
+
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
