@@ -9,12 +9,13 @@ include(GNUInstallDirs)
 
 install(TARGETS zevo47 vx47sim vx47demo prn2png RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES
-  ${CMAKE_SOURCE_DIR}/docs/man/zevo47.1
-  ${CMAKE_SOURCE_DIR}/docs/man/vx47sim.1
-  ${CMAKE_SOURCE_DIR}/docs/man/vx47demo.1
-  ${CMAKE_SOURCE_DIR}/docs/man/prn2png.1
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual pages carry the project's version: they are made from
+# docs/man/*.1.in when the build is configured.
+foreach(page zevo47 vx47sim prn2png)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/docs/man/vx47demo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # bash-completion loads completions/NAME on first use of NAME. zsh finds
 # _zevo47 on its fpath: Debian's zsh searches share/zsh/vendor-completions

@@ -7,18 +7,17 @@ set(CPACK_PACKAGE_NAME zevo47)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "the ZEVO-47 link program team")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "link program for the VX-47 graphing calculator")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "link program for the VX-47 graphing calculator
- ZEVO-47 joins a PC to a VX-47 graphing calculator through a serial link
- cable. A full-screen text-mode program sends variable files, group files
- and backups to the calculator, receives what it sends, copies its screen
- into TIFF and EPS files or to the printer, prints listings of variable
- files, imports and exports ASCII text, and keeps comments, groups and
- settings. A command line does the same jobs from scripts.
- .
- The package also holds vx47sim, a simulated calculator on a
- pseudo-terminal, with vx47demo, which makes sample files of every kind
- (zevo47 --demo runs the program on them), and prn2png, which draws
- Epson or LaserJet printer output as PNG pages.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "ZEVO-47 joins a PC to a VX-47 graphing calculator through a serial link
+cable. A full-screen text-mode program sends variable files, group files
+and backups to the calculator, receives what it sends, copies its screen
+into TIFF and EPS files or to the printer, prints listings of variable
+files, imports and exports ASCII text, and keeps comments, groups and
+settings. A command line does the same jobs from scripts.
+
+The package also holds vx47sim, a simulated calculator on a
+pseudo-terminal, with vx47demo, which makes sample files of every kind
+(zevo47 --demo runs the program on them), and prn2png, which draws
+Epson or LaserJet printer output as PNG pages.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
