@@ -54,6 +54,17 @@ if [ -x tests/fuzz/run_short.sh ]; then
   stage "fuzz (short run of every target)" bash tests/fuzz/run_short.sh build/fuzz
 fi
 
+# The README's run command builds the program and every tool it names.
+run_build() {
+  bash scripts/run.sh --build-only || return 1
+  local missing=
+  for program in zevo47 tools/vx47sim/vx47sim tools/demo/vx47demo tools/prn2png/prn2png tools/pagepng/pagepng; do
+    [ -x "build/release/$program" ] || missing+=" $program"
+  done
+  [ -z "$missing" ] || { echo "missing after the run command's build:$missing"; return 1; }
+}
+stage "run command's build (every tool)" run_build
+
 # The Release build, with the tests and benchmarks so that the optimiser
 # looks at all the code; the package is made from it.
 echo "== Release build and package"

@@ -26,6 +26,14 @@ failed=0
 pass() { passed=$((passed + 1)); echo "ok   $1"; }
 fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
 
+# A build without the tests needs neither GoogleTest nor Google Benchmark.
+if out=$(cmake -S "$top" -B "$work/no-tests" -DZEVO_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+         -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON 2>&1); then
+    pass "-DZEVO_TESTS=OFF configures without GoogleTest"
+else
+    fail "-DZEVO_TESTS=OFF configures without GoogleTest" "$(grep -A3 'CMake Error' <<<"$out" | head -n 8)"
+fi
+
 # The version, from the one place that sets it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n $version ]] || { echo "FAIL no project version in $build/CMakeCache.txt"; exit 1; }
