@@ -102,34 +102,40 @@ _zevo47()
     fi
 
     case $prev in
-        --port) _zevo47_device_paths; return ;;
+        --port|--com[1-4]) _zevo47_device_paths; return ;;
         --dir) _zevo47_dirs; return ;;
         --group) _zevo47_files '*.47g'; return ;;
         --on-exists) _zevo47_words "fail skip overwrite rename"; return ;;
         --screens) _zevo47_words "tif eps png"; return ;;
         --as) _zevo47_words "list vector matrix"; return ;;
         --printer) _zevo47_words "ep lj"; return ;;
-        --lpt1) _zevo47_files '*'; return ;;
-        -o) if [[ $command == import ]]; then _zevo47_dirs; else _zevo47_files '*'; fi; return ;;
+        --lpt1|--settings) _zevo47_files '*'; return ;;
+        -o|--output) if [[ $command == import ]]; then _zevo47_dirs; else _zevo47_files '*'; fi; return ;;
         --wait|--scale|--rows|--cols|--name) return ;;
     esac
     $split && return
 
+    local link="--port --com1 --com2 --com3 --com4" printer="--lpt1 --printer"
     local options=
     case $command in
-        send) options="--port --quiet" ;;
-        receive) options="--port --dir --group --print --on-exists --screens --wait --quiet" ;;
-        screen) options="--port --scale --quiet" ;;
+        send) options="$link" ;;
+        receive) options="$link $printer --dir --group --print --on-exists --screens --wait" ;;
+        screen) options="$link --scale --on-exists" ;;
         list) options="--json" ;;
-        export) options="-o" ;;
-        import) options="--as --rows --cols --complex --name -o" ;;
-        print) options="--lpt1 --printer" ;;
+        export) options="-o --output --on-exists" ;;
+        import) options="--as --rows --cols --complex --name -o --output --on-exists" ;;
+        print) options="$printer" ;;
+        group) options="--on-exists" ;;
         ungroup) options="--dir --on-exists" ;;
     esac
     if [[ $cur == -* ]]; then
-        _zevo47_words "$options --help"
+        _zevo47_words "$options --quiet --settings --help"
         return
     fi
+    # The link commands take the full-screen program's c1..c4 too.
+    case $command in
+        send|receive|screen) _zevo47_words "c1 c2 c3 c4" ;;
+    esac
     case $command in
         send|show|print|export|comment|list|group) _zevo47_files '*.47?' ;;
         ungroup) _zevo47_files '*.47g' ;;
