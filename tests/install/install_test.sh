@@ -50,6 +50,10 @@ share/man/man1/zevo47.1 share/man/man1/vx47sim.1 share/man/man1/vx47demo.1 share
 share/bash-completion/completions/zevo47 share/doc/zevo47/README.md"
 missing=
 for f in $expected_files; do [[ -f $prefix/$f ]] || missing+=" $f"; done
+# Every picture the installed README shows is installed beside it.
+for picture in $(grep -o 'docs/screens/[a-z]*\.png' "$prefix/share/doc/zevo47/README.md"); do
+    [[ -f $prefix/share/doc/zevo47/$picture ]] || missing+=" share/doc/zevo47/$picture"
+done
 zsh_file=$(find "$prefix/share/zsh" -name _zevo47 2>/dev/null | head -n 1)
 [[ -n $zsh_file ]] || missing+=" share/zsh/.../_zevo47"
 if [[ -z $missing ]]; then pass "installed files in place"; else fail "installed files in place" "missing$missing"; fi
