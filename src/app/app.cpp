@@ -36,7 +36,8 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
-const char APP_VERSION_TEXT[] = "ZEVO-47 1.1";
+// The version comes from the one place that sets it, the build's project version.
+const char APP_VERSION_TEXT[] = "ZEVO-47 " ZEVO_VERSION;
 // The About box shows characters 1 to 18 and 21 to 50 of this line.
 const char APP_NOTICE_TEXT[] = "Copyright (c) 2026, the ZEVO-47 link program team.";
 static_assert(sizeof APP_NOTICE_TEXT - 1 == 50, "the About box shows the notice in two pieces");

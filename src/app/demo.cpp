@@ -65,25 +65,40 @@ static const char DEMO_SIM_LOG[] = "CALC/LINK.LOG";
 static constexpr uint64_t DEMO_START_LIMIT_MS = 10000;
 static constexpr uint64_t DEMO_END_LIMIT_MS = 3000;
 
-// Finds the simulator: next to this program, in its build tree, or in the
-// tree it was built in. Gives true with the path in out.
+// True when dir/name names an executable file; fills out with that path.
+static bool demo_try_program(char* out, size_t size, const char* dir, size_t dir_len, const char* name) {
+    int n = std::snprintf(out, size, "%.*s/%s", static_cast<int>(dir_len), dir, name);
+    if (n < 0 || static_cast<size_t>(n) >= size) return false;
+    struct stat st;
+    return stat(out, &st) == 0 && S_ISREG(st.st_mode) && access(out, X_OK) == 0;
+}
+
+// Finds the simulator: next to this program (an installed program, whose
+// simulator is installed beside it), in the build tree this program sits at
+// the top of, else on PATH (an empty entry is the current directory). The
+// program never looks in the tree it was built from. Gives true with the
+// path in out.
 static bool demo_find_simulator(char* out, size_t size) {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    char dir[PATH_MAX] = ".";
     if (n > 0) {
         self[n] = 0;
         char* slash = std::strrchr(self, '/');
-        if (slash) *slash = 0;
-        std::snprintf(dir, sizeof dir, "%s", self);
+        size_t len = slash ? static_cast<size_t>(slash - self) : 0;
+        if (slash && demo_try_program(out, size, self, len, "vx47sim")) return true;
+        if (slash && demo_try_program(out, size, self, len, "tools/vx47sim/vx47sim")) return true;
     }
-    const char* const formats[] = {"%s/vx47sim", "%s/tools/vx47sim/vx47sim"};
-    for (const char* f : formats) {
-        std::snprintf(out, size, f, dir);
-        if (access(out, X_OK) == 0) return true;
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    for (const char* entry = path;; ) {
+        const char* end = std::strchr(entry, ':');
+        size_t len = end ? static_cast<size_t>(end - entry) : std::strlen(entry);
+        if (len == 0 ? demo_try_program(out, size, ".", 1, "vx47sim")
+                     : demo_try_program(out, size, entry, len, "vx47sim"))
+            return true;
+        if (!end) return false;
+        entry = end + 1;
     }
-    std::snprintf(out, size, "%s/tools/vx47sim/vx47sim", ZEVO_BINARY_DIR);
-    return access(out, X_OK) == 0;
 }
 
 // Reads the simulator's standard output until its "READY" line or the
@@ -251,7 +266,7 @@ static int demo_fail(DemoSetup* setup, const char* why) {
 
 int demo_start(DemoSetup* setup) {
     char sim[PATH_MAX];
-    if (!demo_find_simulator(sim, sizeof sim)) return demo_fail(setup, "the calculator simulator vx47sim was not found.");
+    if (!demo_find_simulator(sim, sizeof sim)) return demo_fail(setup, "the calculator simulator vx47sim was not found next to zevo47 nor on PATH.");
     const char* tmp = std::getenv("TMPDIR");
     char dir[PATH_MAX];
     std::snprintf(dir, sizeof dir, "%s/zevo47-demo-XXXXXX", tmp && *tmp ? tmp : "/tmp");

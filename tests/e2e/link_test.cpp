@@ -302,15 +302,22 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
         }
     } end_demo;
     // The demonstration makes its directory under TMPDIR: here, inside the scratch one.
+    // This test program is not zevo47, so nothing is beside it: the
+    // simulator is found on PATH.
     const char* was = std::getenv("TMPDIR");
     std::string old_tmpdir = was ? was : "";
+    const char* was_path = std::getenv("PATH");
+    std::string old_path = was_path ? was_path : "";
     setenv("TMPDIR", tmp.path.c_str(), 1);
+    std::string sim_dir = SIM_PROGRAM.substr(0, SIM_PROGRAM.rfind('/'));
+    setenv("PATH", ("/nowhere:" + sim_dir + ":" + old_path).c_str(), 1);
     DemoSetup demo{};
     int started = demo_start(&demo);
     if (was)
         setenv("TMPDIR", old_tmpdir.c_str(), 1);
     else
         unsetenv("TMPDIR");
+    setenv("PATH", old_path.c_str(), 1);
     ASSERT_EQ(started, 0) << demo.message;
     std::string dir = demo.data_dir;
     EXPECT_EQ(dir.rfind(tmp.path + "/", 0), 0u) << dir;

@@ -76,9 +76,13 @@ static int pagepng_take(const Picture& p, const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pagepng DIR\n");
-        return 2;
+    // An option is not a directory to write into ("pagepng --help").
+    bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs("usage: pagepng DIR\nWrites DIR/main.png, DIR/send.png, DIR/utilities.png, DIR/setup.png and\n"
+                   "DIR/about.png: the pictures of the README.\n",
+                   help ? stdout : stderr);
+        return help ? 0 : 2;
     }
     std::string dir = argv[1];
     mkdir(dir.c_str(), 0777);
