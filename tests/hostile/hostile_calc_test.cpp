@@ -165,12 +165,11 @@ struct Offer {
 // The status words a row may end with.
 bool is_result_word(const std::string& row) {
     for (int code = R_PRINTER; code <= R_RECEIVE_FAIL; ++code) {
-        if (code == R_OK || code == R_BLANK || (code >= R_RECEIVING && code <= R_PRINTING)) continue;
         std::string word = status_word(static_cast<int16_t>(code));
         while (!word.empty() && word.back() == ' ') word.pop_back();
-        if (row.find(word) != std::string::npos) return true;
+        if (!word.empty() && row.find(word) != std::string::npos) return true;   // codes without a word are blank
     }
-    return row.find("Done") != std::string::npos;
+    return false;
 }
 
 class HostileCalc : public TmuxProgramTest {
