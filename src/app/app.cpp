@@ -235,6 +235,10 @@ static void app_on_signal(int sig) {
     raise(sig);
 }
 
+static const char* g_help_extra = "";
+
+void app_set_help_extra(const char* text) { g_help_extra = text ? text : ""; }
+
 static void app_print_version() { std::printf("%s\n%s\n", APP_VERSION_TEXT, APP_NOTICE_TEXT); }
 
 // Ends the program after a window, menu or screen save could not be made.
@@ -264,6 +268,7 @@ int app_main(int argc, char** argv) {
     }
     if (opts.help) {
         std::fputs(options_help_text(), stdout);
+        std::fputs(g_help_extra, stdout);
         return 0;
     }
     if (opts.version) {

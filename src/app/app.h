@@ -22,6 +22,8 @@ extern int16_t g_credit_shown;
 // The whole program; gives the exit status (0, 255 for an unusable
 // terminal or a memory failure, 2 for a command-line mistake).
 int app_main(int argc, char** argv);
+// Text that --help shows after the options (the command line's commands).
+void app_set_help_extra(const char* text);
 
 // Builds the pull-down menus and the fixed windows and draws the main
 // screen; 0, or -1 when a window could not be made (the memory failure).
