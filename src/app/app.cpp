@@ -19,9 +19,12 @@
 #include "platform/serial_port.h"
 #include "platform/term.h"
 #include "app/demo.h"
+#include "platform/keyboard.h"
+#include "ui/bell.h"
 #include "app/hooks.h"
 #include "ui/keycode.h"
-#include "app/link_calls.h"
+#include "core/serial.h"
+#include "screens/screen_frontend.h"
 #include "screens/menus.h"
 #include "app/options.h"
 #include "screens/screens.h"
@@ -325,7 +328,7 @@ int app_main(int argc, char** argv) {
         if (chdir(demo.data_dir) == 0) app_read_cwd(g_data_dir, sizeof g_data_dir);
     }
 
-    if (serial_open(g_com_port) == 0) g_port_ready = 1;
+    if (serial_open(screens_context(), g_com_port) == 0) g_port_ready = 1;
 
     if (app_create_screens() < 0) return app_memory_failure();
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "platform/dosfile.h"
+#include "core/frontend.h"
 #include "core/varfile.h"
 
 constexpr int FILE_LIST_MAX = 500;
@@ -49,6 +50,7 @@ struct FileList {
     FileEntry entries[FILE_LIST_MAX];
     int16_t count;
     int16_t kind_count[KIND_COUNT];   // entries per kind found by the last scan
+    bool overflow;                    // the last scan found more files than the list holds
 };
 extern FileList g_file_list;
 
@@ -65,8 +67,8 @@ void list_state_restore();
 void list_state_reset(int16_t count);
 
 // Scans the data directory; gives the count (0 to 500) or -1 when a disk
-// error was cancelled. Shows the maximum-files warning at a 501st file.
-int16_t scan_files(int16_t code);
+// error was cancelled. A 501st file ends the scan with overflow set.
+int16_t scan_files(const CoreContext& cx, int16_t code);
 
 // Splits a found name: up to 8 characters before the first "." into base
 // ("." when the name starts with one), the up to 3 characters after the
@@ -125,7 +127,8 @@ void no_files_box();
 void too_many_files_box();
 
 // The common opening of a file-list screen: the searching box, the scan,
-// the no-files box when nothing was found. Gives the count (0 or less: the
+// the maximum-files warning at a 501st file, the no-files box when nothing
+// was found. Gives the count (0 or less: the
 // screen returns).
 int16_t list_scan_with_notices(int16_t code);
 // Resets the list state to the scanned files, clears the list window,

@@ -15,8 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/serial_port.h"
 #include "platform/wait.h"
-#include "app/link_calls.h"
-#include "app/state.h"
+
 
 SerialDriver g_serial;
 
@@ -108,10 +107,10 @@ int serial_attach(SerialPort* port) {
     return port ? 0 : -1;
 }
 
-int serial_open(int port) {
+int serial_open(const CoreContext& cx, int port) {
     if (port < 1 || port > 4) return -1;
     char fallback[16];
-    const char* path = g_com_device[port];
+    const char* path = core_com_device(cx, port);
     if (!path[0]) {
         std::snprintf(fallback, sizeof fallback, "/dev/ttyS%d", port - 1);
         path = fallback;

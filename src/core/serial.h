@@ -24,7 +24,7 @@
 // next operation.
 //
 // Interface summary:
-//   serial_open(port) / serial_close()      COM1..COM4 -> the device mapped to it
+//   serial_open(cx, port) / serial_close()  COM1..COM4 -> the device configured for it
 //   serial_put_byte / serial_get_byte       one byte with its time limit
 //   serial_send / serial_receive            a run of bytes, first failure ends it
 //   serial_wait_data                        until a byte is there (no limit) or Escape
@@ -33,6 +33,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "core/frontend.h"
 
 struct SerialPort;
 
@@ -61,10 +63,11 @@ struct SerialDriver {
 };
 extern SerialDriver g_serial;
 
-// Opens COMn (1..4) on the device mapped to it, in place of the port in
-// use: 0, or -1 when there is no such port (no device, not a terminal
-// line, settings refused), the port in use staying as it was.
-int serial_open(int port);
+// Opens COMn (1..4) on the device the configuration maps to it
+// (/dev/ttyS(n-1) when it maps none), in place of the port in use: 0, or
+// -1 when there is no such port (no device, not a terminal line, settings
+// refused), the port in use staying as it was.
+int serial_open(const CoreContext& cx, int port);
 // Puts an already opened port under the driver as if serial_open had opened it.
 int serial_attach(SerialPort* port);
 // Puts the line back as it was found and closes it.

@@ -8,8 +8,8 @@
 
 #include "core/serial.h"
 #include "platform/keyboard.h"
-#include "app/hooks.h"
-#include "app/link_calls.h"
+#include "ui/bell.h"
+
 #include "app/state.h"
 #include "ui/screen.h"
 #include "ui/window.h"

@@ -12,8 +12,10 @@
 #include "core/result.h"
 #include "platform/keyboard.h"
 #include "core/listing.h"
+#include "core/print_job.h"
 #include "core/printer.h"
-#include "app/hooks.h"
+#include "screens/screen_frontend.h"
+
 #include "ui/keycode.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
@@ -53,7 +55,7 @@ static void print_toggle_current() {
 // Prints file index on status row `row` (window line `line`) until it
 // succeeds, fails otherwise, or the user gives up after a printer error;
 // gives the last result.
-static int16_t print_one(int index, int row, int line) {
+static int16_t print_one(const CoreContext& cx, int index, int row, int line) {
     const FileEntry& e = g_file_list.entries[index];
     char name[FILE_NAME_SIZE];
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
@@ -61,18 +63,17 @@ static int16_t print_one(int index, int row, int line) {
         status_row_set(row, R_PRINTING, e.kind, 0, e.name);
         status_line_write(line, e.name, e.kind, status_word(R_PRINTING));
         const uint8_t* pos = nullptr;
-        int16_t r = print_var_file(name, e.kind, &pos);
+        int16_t r = print_var_file(cx, name, e.kind, &pos);
         abort_disarm();
         status_row_set(row, r, e.kind, 0, e.name);
         status_line_write(line, e.name, e.kind, status_word(r));
-        if (r != R_PRINTER || ask_printer_error() != 0) return r;
+        if (!print_job_retry(cx, r)) return r;
     }
 }
 
 // A job whose output the port lost (a spooler that failed) printed nothing:
 // its rows say so.
 static void print_job_lost(int rows) {
-    g_printer_needs_init = 1;
     for (int row = 0; row < rows; ++row) {
         if (g_status_rows[row].status != R_OK) continue;
         g_status_rows[row].status = R_PRINTER;
@@ -82,14 +83,15 @@ static void print_job_lost(int rows) {
 }
 
 // Prints the marked files (or the current one) and shows the results.
-static void print_job() {
-    if (printer_wait_ready() != 0) {
-        printer_end_job();
+static void print_marked() {
+    CoreContext cx = screens_context();
+    print_job_begin(cx);
+    if (print_job_ready(cx) != R_OK) {
+        print_job_cancel();
         return;
     }
     file_screen_job_begin();
 
-    g_lines_on_page = 0;
     int rows = 0;
     for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
         if (!g_file_list.entries[i].mark) continue;
@@ -98,15 +100,11 @@ static void print_job() {
             win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
             line = LIST_VISIBLE_ROWS - 1;
         }
-        int16_t r = print_one(i, rows, line);
+        int16_t r = print_one(cx, i, rows, line);
         ++rows;
         if (r != R_OK) break;
     }
-    if (g_lines_on_page != 0) {
-        print_page_end();
-        g_lines_on_page = 0;
-    }
-    if (printer_end_job() != 0) print_job_lost(rows);
+    if (print_job_end(cx) != R_OK) print_job_lost(rows);
 
     file_screen_job_end(rows, print_screen_bar);
 }
@@ -134,7 +132,7 @@ uint16_t run_print_screen() {
         case '-':
         case KEY_F4: list_unmark_all(); break;
         case 'P':
-        case KEY_F1: print_job(); break;
+        case KEY_F1: print_marked(); break;
         case KC_ESC: file_screen_leave(); return 0;
         default: file_screen_move(key); break;
         }

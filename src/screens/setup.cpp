@@ -12,9 +12,11 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "app/hooks.h"
+#include "ui/bell.h"
 #include "ui/keycode.h"
-#include "app/link_calls.h"
+#include "core/serial.h"
+#include "screens/screen_frontend.h"
+#include "screens/port_boxes.h"
 #include "app/state.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -85,14 +87,14 @@ static void setup_switch_port(int port) {
         serial_close();
         g_port_ready = 0;
     }
-    if (serial_open(port) == 0) {
+    if (serial_open(screens_context(), port) == 0) {
         g_com_port = static_cast<int16_t>(port);
         g_port_ready = 1;
         setup_show_port();
         return;
     }
     port_unavailable_box(port);
-    if (serial_open(g_com_port) == 0) g_port_ready = 1;
+    if (serial_open(screens_context(), g_com_port) == 0) g_port_ready = 1;
 }
 
 // The "Pathname does not exist." box.
