@@ -74,6 +74,10 @@ int cli_path_error(const CliContext& ctx, int status, const char* path, int errn
 // Calculator characters as UTF-8 through the character set's map (never a raw byte).
 std::string cli_calc_text(const uint8_t* codes, size_t n);
 std::string cli_calc_text(const char* codes);
+// A path of this system for the terminal: as it is when it is UTF-8
+// text; otherwise (a name made from a calculator name) each byte through
+// the character set's map, so no raw byte reaches the terminal.
+std::string cli_path_text(const std::string& path);
 // A status word or kind label without its padding blanks.
 std::string cli_trimmed(const char* text);
 

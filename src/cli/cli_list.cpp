@@ -44,10 +44,10 @@ std::string kind_text(FileKind kind) { return cli_trimmed(kind_label(kind)); }
 
 void print_plain(const ListEntry& e) {
     if (!e.var.valid) {
-        std::printf("%s invalid: %s\n", e.file.c_str(), e.var.reason.c_str());
+        std::printf("%s invalid: %s\n", cli_path_text(e.file).c_str(), e.var.reason.c_str());
         return;
     }
-    std::printf("%s %s %zu %s\n", e.file.c_str(), kind_text(e.var.kind).c_str(), e.var.image.size(),
+    std::printf("%s %s %zu %s\n", cli_path_text(e.file).c_str(), kind_text(e.var.kind).c_str(), e.var.image.size(),
                 cli_calc_text(e.var.comment.c_str()).c_str());
     if (e.var.kind != KIND_GROUP) return;
     for (const CliVariable& v : e.var.variables)
@@ -55,7 +55,7 @@ void print_plain(const ListEntry& e) {
 }
 
 std::string json_object(const ListEntry& e) {
-    std::string o = "{\"file\": " + json_string(e.file);
+    std::string o = "{\"file\": " + json_string(cli_path_text(e.file));
     o += ", \"kind\": " + (e.var.kind >= 0 ? json_string(kind_text(e.var.kind)) : std::string("null"));
     o += ", \"size\": " + std::to_string(e.var.image.size());
     o += ", \"comment\": " + json_string(cli_calc_text(e.var.comment.c_str()));

@@ -58,7 +58,7 @@ int cli_usage(const CliContext& ctx, const char* format, ...) {
 }
 
 int cli_path_error(const CliContext& ctx, int status, const char* path, int errno_value) {
-    return cli_error(ctx, status, "%s: %s", path, std::strerror(errno_value));
+    return cli_error(ctx, status, "%s: %s", cli_path_text(path).c_str(), std::strerror(errno_value));
 }
 
 std::string cli_calc_text(const uint8_t* codes, size_t n) {
@@ -70,6 +70,23 @@ std::string cli_calc_text(const uint8_t* codes, size_t n) {
 std::string cli_calc_text(const char* codes) {
     return cli_calc_text(reinterpret_cast<const uint8_t*>(codes), std::strlen(codes));
 }
+
+// True when s is UTF-8 text without control characters.
+static bool cli_is_utf8_text(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        int more = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
+        if (more < 0 || i + static_cast<size_t>(more) >= s.size()) return false;
+        for (int k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return true;
+}
+
+std::string cli_path_text(const std::string& path) { return cli_is_utf8_text(path) ? path : cli_calc_text(path.c_str()); }
 
 std::string cli_trimmed(const char* text) {
     std::string s(text);
@@ -92,11 +109,11 @@ void cli_result_line(CliContext& ctx, const char* name, int16_t kind, int16_t re
 }
 
 void cli_result_path_line(CliContext& ctx, const char* path, int16_t kind, int16_t result) {
-    cli_line(ctx, path, cli_trimmed(kind_label(kind)), result);
+    cli_line(ctx, cli_path_text(path), cli_trimmed(kind_label(kind)), result);
 }
 
 void cli_result_label_line(CliContext& ctx, const char* path, const char* label, int16_t result) {
-    cli_line(ctx, path, label, result);
+    cli_line(ctx, cli_path_text(path), label, result);
 }
 
 int cli_config(CliContext& ctx, const CliConfig** out) {

@@ -19,6 +19,7 @@
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
 #include "cli/cli_png.h"
+#include "cli/cli_varfile.h"
 #include "core/lcd_image.h"
 #include "core/receive_store.h"
 #include "core/result.h"

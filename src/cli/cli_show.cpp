@@ -6,6 +6,7 @@
 // text, calculator characters through the character set's map; a counted
 // line feed an empty line; a picture or screen image is drawn with
 // quadrant block characters, two by two printed dots a character.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -105,30 +106,29 @@ int cli_print(CliContext& ctx) {
     if (int s = cli_core(ctx, &fe, &core)) return s;
     if (core.lpt1.empty()) return cli_error(ctx, CLI_NOT_DONE, "no printer: give --lpt1 TARGET");
     print_job_begin(core.cx);
-    std::vector<int16_t> results(files.size(), R_NOT_ACCEPTED);
-    size_t done = 0;
-    int16_t r = print_job_ready(core.cx);
-    if (r != R_OK) print_job_cancel();
-    for (; r == R_OK && done < files.size() && !cli_interrupted(); ++done) {
-        std::string base;
-        if (cli_enter_dir_of(ctx, files[done], &base) != 0) break;
-        fe.path_hint = files[done];
-        const uint8_t* pos = nullptr;
-        do {
-            r = print_job_listing(core.cx, base.c_str(), vars[done].kind, &pos);
-        } while (print_job_retry(core.cx, r));
-        cli_leave(ctx);
-        results[done] = r;
-        if (r == R_PRINTER || r == R_ABORT) {
-            ++done;
-            break;
+    // A file not reached because the job stopped before it was not accepted.
+    std::vector<int16_t> results(files.size(), int16_t{R_NOT_ACCEPTED});
+    int16_t ready = print_job_ready(core.cx);
+    if (ready != R_OK) {
+        print_job_cancel();
+        std::fill(results.begin(), results.end(), ready);
+    } else {
+        for (size_t i = 0; i < files.size() && !cli_interrupted(); ++i) {
+            std::string base;
+            if (cli_enter_dir_of(ctx, files[i], &base) != 0) break;
+            fe.path_hint = files[i];
+            const uint8_t* pos = nullptr;
+            int16_t r;
+            do r = print_job_listing(core.cx, base.c_str(), vars[i].kind, &pos);
+            while (print_job_retry(core.cx, r));
+            cli_leave(ctx);
+            results[i] = r;
+            if (r == R_PRINTER || r == R_ABORT) break;   // a file that could not be listed does not stop the job
         }
-        r = R_OK;   // a file that could not be listed does not stop the job
+        if (print_job_end(core.cx) != R_OK)
+            for (int16_t& r : results)
+                if (r == R_OK) r = R_PRINTER;
     }
-    if (print_job_end(core.cx) != R_OK)
-        for (int16_t& x : results)
-            if (x == R_OK) x = R_PRINTER;
-    for (size_t i = 0; i < files.size(); ++i)
-        cli_result_path_line(ctx, files[i].c_str(), vars[i].kind, i < done ? results[i] : r != R_OK ? r : R_NOT_ACCEPTED);
+    for (size_t i = 0; i < files.size(); ++i) cli_result_path_line(ctx, files[i].c_str(), vars[i].kind, results[i]);
     return ctx.status;
 }

@@ -14,6 +14,7 @@
 #include "cli_run.h"
 #include "core/export.h"
 #include "core/result.h"
+#include "support/scripted_peer.h"
 #include "support/varfile_fixture.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST_F(CliFiles, HelpForEveryCommandAndTheProgram) {
 
 TEST_F(CliFiles, ListPlainAndJsonReadBack) {
     dir.write("L1.47L", fx_single(4, "L1", fx_bytes(30), "List of numbers"));
-    dir.write("G.47G", fx_group({fx_entry(0, "X", fx_bytes(10)), fx_entry(12, "S", {'h', 'i'}), fx_sample(11, "", 20)}));
+    dir.write("G.47G", fx_group({fx_entry(0, "X", fx_bytes(10)), fx_entry(12, "S", {'h', 'i'}), fx_entry(23, "R", fx_bytes(20))}));
     dir.write("BAD.47N", fx_break(fx_single(0, "Y", fx_bytes(10)), FX_BAD_CHECKSUM));
     dir.write("\xC1" "T.47N", fx_single(0, "\xC1" "T", fx_bytes(10), "theta"));
     dir.write("NOTES.TXT", {'x'});
@@ -213,14 +214,15 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
     const Json& group = *by_file.at("./G.47G");
     ASSERT_EQ(group["variables"].items.size(), 3u);
     EXPECT_EQ(group["variables"].items[2]["name"].s, "Func");   // a range by its fixed name
-    EXPECT_EQ(group["variables"].items[2]["kind"].s, "FUNC");
+    EXPECT_EQ(group["variables"].items[2]["kind"].s, "RANGE");
     const Json& bad = *by_file.at("./BAD.47N");
     EXPECT_FALSE(bad["valid"].b);
     EXPECT_EQ(bad["reason"].s, "checksum does not match");
     // A calculator character goes through the map, never as its raw byte.
-    const Json& theta = *by_file.at("./\xC1" "T.47N");
+    const Json& theta = *by_file.at("./\u03B8T.47N");
     EXPECT_EQ(theta["variables"].items[0]["name"].s, "\u03B8T");
-    EXPECT_EQ(js.out.find('\xC1' + std::string("T\"")), std::string::npos);
+    EXPECT_EQ(js.out.find('\xC1'), std::string::npos);
+    EXPECT_NE(plain.out.find("\u03B8T.47N REAL 77 theta\n"), std::string::npos) << plain.out;
 
     CliRun missing = run({"list", "NOPE"});
     EXPECT_EQ(missing.status, 1);
@@ -274,7 +276,9 @@ TEST_F(CliFiles, ImportThenExportRoundTrip) {
         CliRun r = run({"export", "NL.47L", "-o", "old.txt", "--on-exists", c.mode});
         EXPECT_EQ(r.status, c.status) << c.mode << r.err;
         EXPECT_EQ(r.out, c.out) << c.mode;
-        if (c.file) EXPECT_EQ(text_of(c.file), want) << c.mode;
+        if (c.file) {
+            EXPECT_EQ(text_of(c.file), want) << c.mode;
+        }
         EXPECT_EQ(text_of("old.txt"), c.old_text ? c.old_text : want) << c.mode;
     }
 }
@@ -301,7 +305,9 @@ TEST_F(CliFiles, ImportRefusals) {
         std::vector<std::string> names = dir.names();
         bool stored = c.stored && dir.exists(c.stored);
         EXPECT_EQ(names.size(), 3u + (stored ? 1 : 0)) << c.args[1];
-        if (c.stored) EXPECT_TRUE(stored) << r.out << r.err;
+        if (c.stored) {
+            EXPECT_TRUE(stored) << r.out << r.err;
+        }
     }
 }
 
@@ -348,7 +354,7 @@ TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
         bool replaced;
     } cases[] = {
         {"fail", 1, "A REAL Skipped\nS STRNG Done\n", nullptr, false},
-        {"skip", 0, "A REAL Skipped\nS STRNG Done\n", nullptr, false},
+        {"skip", 1, "A REAL Skipped\nS STRNG Done\n", nullptr, false},   // skipped: not done
         {"rename", 0, "A1 REAL Done\nS STRNG Done\n", "A1.47N", false},
         {"overwrite", 0, "A REAL Done\nS STRNG Done\n", nullptr, true},
     };
@@ -361,9 +367,15 @@ TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
         EXPECT_EQ(u.out, c.out) << c.mode << u.err;
         EXPECT_EQ(fx_section(dir.read(sub + "/S.47S")), s) << c.mode;
         EXPECT_EQ(dir.read(sub + "/A.47N") == old_a, !c.replaced) << c.mode;
-        if (c.replaced) EXPECT_EQ(fx_section(dir.read(sub + "/A.47N")), a);
-        if (c.renamed) EXPECT_EQ(fx_section(dir.read(sub + "/" + c.renamed)), fx_entry(0, "A1", fx_bytes(10)));
-        if (std::string(c.mode) == "fail") EXPECT_NE(u.err.find("A.47N: a file of that name exists"), std::string::npos) << u.err;
+        if (c.replaced) {
+            EXPECT_EQ(fx_section(dir.read(sub + "/A.47N")), a);
+        }
+        if (c.renamed) {
+            EXPECT_EQ(fx_section(dir.read(sub + "/" + c.renamed)), fx_entry(0, "A1", fx_bytes(10)));
+        }
+        if (std::string(c.mode) == "fail") {
+            EXPECT_NE(u.err.find("A.47N: a file of that name exists"), std::string::npos) << u.err;
+        }
     }
 }
 
