@@ -85,7 +85,8 @@ static int16_t cli_receive_wait(long seconds) {
 }
 
 // Writes the PNG of each print-screen row the rules skipped for it.
-static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists on_exists) {
+// dir: where the other files went (relative to the start directory).
+static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists on_exists, const std::string& dir) {
     uint16_t pos = 0;
     for (int row = 0; row < job.rows; ++row) {
         StatusRow& r = g_status_rows[row];
@@ -97,10 +98,10 @@ static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists
             lcd_image_take(data_word + 2, var_word(data_word), image);
             tiff_build(image, tiff);
             std::vector<uint8_t> png;
-            std::string path = std::string(r.name) + ".PNG";
+            std::string path = dir + "/" + r.name + ".PNG";
             r.status = cli_png_from_tiff(tiff, 2, &png) == 0 ? cli_out_whole(ctx, &path, on_exists, png.data(), png.size())
                                                              : int16_t{R_DISK_ERROR};
-            std::string stem = path.substr(0, path.rfind('.'));
+            std::string stem = path.substr(dir.size() + 1, path.rfind('.') - dir.size() - 1);
             std::memset(r.name, 0, sizeof r.name);
             std::strncpy(r.name, stem.c_str(), VAR_NAME_MAX);
         }
@@ -132,8 +133,10 @@ int cli_receive(CliContext& ctx) {
     if (int opened = cli_link_open(ctx)) return opened;
     // Where the files go: the group's folder, --dir, or the data directory.
     std::string dir = ctx.args.value("dir") ? ctx.args.value("dir") : core.config.data_dir;
+    std::string out_dir = dir;
     if (o.destination == RECEIVE_TO_GROUP) {
         std::string base;
+        out_dir = o.group.find('/') == std::string::npos ? "." : o.group.substr(0, o.group.rfind('/'));
         if (cli_enter_dir_of(ctx, o.group, &base) != 0) return cli_link_close(), CLI_NOT_DONE;
         fe.name_answer = base.substr(0, base.rfind('.'));
         fe.path_hint = o.group;
@@ -157,7 +160,7 @@ int cli_receive(CliContext& ctx) {
     if (job.rows_full) cli_error(ctx, CLI_NOT_DONE, "only 500 variables can be received at one time; the rest were refused");
     if (!failed && !cli_interrupted()) {
         receive_store(core.cx, &job);
-        if (o.png) cli_receive_pngs(ctx, job, on_exists);
+        if (o.png) cli_receive_pngs(ctx, job, on_exists, out_dir);
     }
     cli_receive_lines(ctx, job, o.png);
     cli_leave(ctx);
