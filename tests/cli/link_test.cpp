@@ -24,16 +24,6 @@
 
 namespace {
 
-// The bytes of one ordinary entry as the PC sends it: the offer, the
-// acknowledge of the calculator's clear to send, the data; or, when the
-// calculator skips or refuses it, the offer and the acknowledge of the skip.
-Bytes wire_of(const Bytes& entry, bool accepted) {
-    size_t h = fx_word(entry, 0);
-    Bytes offer = wire_packet(0x05, 0x06, Bytes(entry.begin() + 2, entry.begin() + 2 + static_cast<long>(h)));
-    if (!accepted) return offer + PC_ACK;
-    return offer + PC_ACK + wire_packet(0x05, 0x15, Bytes(entry.begin() + 4 + static_cast<long>(h), entry.end()));
-}
-
 const Bytes WIRE_EOT = wire_packet(0x05, 0x92, {});
 
 Bytes read_file(const std::string& path) {
@@ -79,8 +69,8 @@ TEST_F(CliLink, SendEachKindPutsItsBytesOnTheLine) {
     CliRun r = run({"send", "A.47N", "L1.47L", "P.47P", "S.47S", "G.47G"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "A REAL Done\nL1 LIST Done\nP PRGM Done\nS STRNG Done\nG GROUP Done\n");
-    Bytes wire = wire_of(real, true) + wire_of(list, true) + wire_of(prog, true) + wire_of(text, true) +
-                 wire_of(m1, true) + wire_of(m2, false) + wire_of(m3, true) + WIRE_EOT;
+    Bytes wire = wire_of_entry(real, true) + wire_of_entry(list, true) + wire_of_entry(prog, true) + wire_of_entry(text, true) +
+                 wire_of_entry(m1, true) + wire_of_entry(m2, false) + wire_of_entry(m3, true) + WIRE_EOT;
     EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
 
     // A backup: its description, then block by block, and no end of transmission.
