@@ -133,3 +133,10 @@ void CliFrontend::row_bytes(int row, uint32_t done, uint32_t total) {
                   done, total, static_cast<unsigned>(100ull * done / total), left);
     cli_progress(ctx_, line);
 }
+
+void CliFrontend::row_status(int row, const char* word) {
+    if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX) return;
+    const StatusRow& r = g_status_rows[row];
+    std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " " + cli_trimmed(word);
+    cli_progress(ctx_, line.c_str());
+}

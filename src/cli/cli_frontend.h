@@ -47,6 +47,7 @@ public:
     bool printer_failed() override;
     int16_t screen_image() override;
     void row_bytes(int row, uint32_t done, uint32_t total) override;
+    void row_status(int row, const char* word) override;
 
     // Where screen images go (IMAGE_TO_TIFF by default).
     int16_t screens = IMAGE_TO_TIFF;

@@ -33,15 +33,17 @@ struct CliChild {
 };
 
 // Starts zevo47 with args in directory cwd (config: the directory for
-// XDG_CONFIG_HOME; empty: cwd).
-inline CliChild cli_start(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "") {
+// XDG_CONFIG_HOME; empty: cwd). err_fd, when given, is its standard error
+// (a pseudo-terminal's slave, for the progress line) instead of a pipe.
+inline CliChild cli_start(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "",
+                          int err_fd = -1) {
     CliChild c;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return c;
     c.pid = fork();
     if (c.pid == 0) {
         dup2(out[1], 1);
-        dup2(err[1], 2);
+        dup2(err_fd >= 0 ? err_fd : err[1], 2);
         int null = open("/dev/null", O_RDONLY);
         dup2(null, 0);
         if (chdir(cwd.c_str()) != 0) _exit(126);

@@ -379,4 +379,18 @@ TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
     }
 }
 
+TEST_F(CliFiles, PortsSaysOfEachDeviceWhetherItOpens) {
+    CliRun r = run({"ports"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("/dev/", 0), 0u) << line;
+        bool available = line.size() > 10 && line.compare(line.size() - 10, 10, " available") == 0;
+        EXPECT_TRUE(available || line.find(" unavailable: ") != std::string::npos) << line;
+    }
+    if (r.out.empty()) {
+        EXPECT_NE(r.err.find("no serial devices found"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace

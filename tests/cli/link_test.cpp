@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <png.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 
@@ -252,6 +253,42 @@ TEST_F(CliLink, ScreenToAllThreeFormats) {
     EXPECT_EQ(renamed.status, 0) << renamed.err;
     EXPECT_EQ(renamed.out, "shot1.tif TIFF Done\n");
     EXPECT_TRUE(dir.exists("shot1.tif"));
+}
+
+TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
+    Bytes a = fx_entry(0, "A", fx_bytes(10)), b = fx_entry(4, "B", fx_bytes(500));
+    dir.write("G.47G", fx_group({a, b}));
+    start({});
+    for (bool quiet : {false, true}) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        std::vector<std::string> args = {"send", "--port", sim.link, "G.47G"};
+        if (quiet) args.push_back("--quiet");
+        CliChild c = cli_start(args, dir.path(), "", slave);
+        close(slave);
+        CliRun r = cli_finish(&c);
+        std::string shown;
+        char buf[4096];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) break;
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            shown.append(buf, static_cast<size_t>(n));
+        }
+        close(master);
+        EXPECT_EQ(r.status, 0) << shown;
+        EXPECT_EQ(r.out, "G GROUP Done\n");
+        // After each variable: bytes of the data section done, of all, and the percentage.
+        size_t total = a.size() + b.size();
+        std::string after_a = std::to_string(a.size()) + " of " + std::to_string(total) + " bytes (";
+        std::string after_b = std::to_string(total) + " of " + std::to_string(total) + " bytes (100%)";
+        EXPECT_EQ(shown.find(after_a) != std::string::npos, !quiet) << shown;
+        EXPECT_EQ(shown.find(after_b) != std::string::npos, !quiet) << shown;
+    }
+    // Not a terminal: nothing but results on standard error (here: nothing).
+    CliRun piped = run({"send", "G.47G"});
+    EXPECT_EQ(piped.err, "");
 }
 
 // The names in a directory (temporary files included).
