@@ -63,23 +63,33 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
     return 0;
 }
 
-// Waits for the calculator's first byte. Gives R_OK, R_ABORT (Ctrl-C) or R_BLANK (--wait ran out).
+// Waits for the calculator's first byte. Gives R_OK, R_ABORT (Ctrl-C),
+// R_BLANK (--wait ran out) or R_RECEIVE_FAIL (the line went away).
 static int16_t cli_receive_wait(long seconds) {
-    uint64_t deadline = seconds < 0 ? WAIT_FOREVER : clock_now_ms() + static_cast<uint64_t>(seconds) * 1000;
     cli_link_arm();
     int16_t r = R_BLANK;
-    for (;;) {
-        if (serial_waiting() > 0) {
-            r = R_OK;
-            break;
+    if (seconds < 0) {
+        r = serial_wait_data();
+    } else {
+        uint64_t deadline = clock_now_ms() + static_cast<uint64_t>(seconds) * 1000;
+        for (;;) {
+            if (serial_waiting() > 0) {
+                r = R_OK;
+                break;
+            }
+            if (g_serial.hung_up) {
+                r = R_RECEIVE_FAIL;
+                break;
+            }
+            int w = wait_until(&g_serial.port->rx, deadline, 0);
+            if (w == WAIT_ABORT) {
+                r = R_ABORT;
+                break;
+            }
+            if (w == WAIT_TIMEOUT || w == WAIT_STARVED) break;
         }
-        int w = wait_until(&g_serial.port->rx, deadline, 0);
-        if (w == WAIT_ABORT) {
-            r = R_ABORT;
-            break;
-        }
-        if (w == WAIT_TIMEOUT || w == WAIT_STARVED) break;
     }
+    if (g_serial.hung_up && serial_waiting() == 0 && !cli_interrupted()) r = R_RECEIVE_FAIL;
     cli_link_disarm();
     return r;
 }
@@ -164,6 +174,7 @@ int cli_receive(CliContext& ctx) {
     }
     cli_receive_lines(ctx, job, o.png);
     cli_leave(ctx);
+    if (ready == R_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
     if (job.rows == 0) {
         if (ready == R_BLANK) cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
         else if (ready == R_OK) cli_error(ctx, CLI_NOT_DONE, "no files were received");
