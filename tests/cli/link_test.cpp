@@ -19,6 +19,7 @@
 #include "cli_run.h"
 #include "core/eps_writer.h"
 #include "core/tiff_writer.h"
+#include "support/printer_decode.h"
 #include "support/scripted_peer.h"
 #include "support/sim_process.h"
 #include "support/varfile_fixture.h"
@@ -114,6 +115,51 @@ TEST_F(CliLink, ExitStatusOfARefusalAMissingPortAndASilentLine) {
     EXPECT_FALSE(dir.exists("S.TIF"));
 }
 
+// A settings record as the full-screen program keeps it: tag, port, printer type, data directory.
+void write_settings(const std::string& path, int port, const std::string& data_dir) {
+    Bytes rec(77, 0);
+    std::memcpy(rec.data(), "KELPSET", 7);
+    rec[8] = static_cast<uint8_t>(port);
+    std::memcpy(rec.data() + 10, data_dir.c_str(), data_dir.size());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(rec.data()), 77);
+}
+
+TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
+    dir.write("X.47N", fx_single(0, "X", fx_bytes(10)));
+    start({});
+    std::string none = dir.path() + "/none";
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+    } cases[] = {
+        {{"c2", "--com2=" + sim.link}, 0},
+        {{"--com1=" + sim.link}, 0},             // COM1 unless the settings say otherwise
+        {{"C3", "--com3", none, "--com1=" + sim.link}, 3},
+        {{"--port", sim.link, "c3", "--com3=" + none}, 0},   // --port wins
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"send"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("X.47N");
+        CliRun r = cli_run(args, dir.path());
+        EXPECT_EQ(r.status, c.status) << c.options[0] << r.err;
+        if (c.status == 3) {
+            EXPECT_NE(r.err.find(none + ": No such file or directory"), std::string::npos) << r.err;
+        }
+    }
+    // The settings' COM port and data directory.
+    mkdir((dir.path() + "/zevo47").c_str(), 0755);
+    mkdir((dir.path() + "/DATA").c_str(), 0755);
+    dir.write("DATA/Y.47N", fx_single(0, "Y", fx_bytes(10)));
+    write_settings(dir.path() + "/zevo47/settings", 4, dir.path() + "/DATA");
+    CliRun by_settings = cli_run({"send", "--com4=" + sim.link, "X.47N"}, dir.path());
+    EXPECT_EQ(by_settings.status, 0) << by_settings.err;
+    CliRun listed = cli_run({"list"}, dir.path());
+    EXPECT_EQ(listed.out.rfind("Y.47N REAL", 0), 0u) << listed.out << listed.err;
+    Bytes settings = dir.read("zevo47/settings");
+    EXPECT_EQ(settings.size(), 77u);   // read, never written
+}
+
 TEST_F(CliLink, ReceiveToFilesWithEachOnExists) {
     FxDir calc;
     Bytes x = fx_entry(0, "X", fx_bytes(10, 7)), l2 = fx_entry(4, "L2", fx_bytes(50, 8));
@@ -151,7 +197,8 @@ TEST_F(CliLink, ReceiveToFilesWithEachOnExists) {
 
 TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     FxDir calc;
-    Bytes x = fx_entry(0, "X", fx_bytes(10, 7)), l2 = fx_entry(4, "L2", fx_bytes(50, 8));
+    // A list of two numbers (a count and two reals), so that it has a listing.
+    Bytes x = fx_entry(0, "X", fx_bytes(10, 7)), l2 = fx_entry(4, "L2", Bytes{2, 0} + Bytes(20, 0));
     calc.write("X.47N", fx_file(x));
     calc.write("L2.47L", fx_file(l2));
     std::vector<Bytes> blocks = {fx_bytes(100), fx_bytes(10, 2), fx_bytes(200, 3)};
@@ -168,6 +215,16 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     CliRun again = receive_with({"--group", "ALL.47G"}, "send X");
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
+
+    CliRun printed = receive_with({"--print", "--lpt1", "R.PRN"}, "send X L2");
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out, "X REAL Done\nL2 LIST Done\n");
+    std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
+    CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
+    EXPECT_EQ(no_backup.status, 1);
+    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted\n");
 
     CliRun backup = receive_with({"--dir", "."}, "send-backup");
     EXPECT_EQ(backup.status, 0) << backup.err;
