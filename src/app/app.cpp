@@ -48,28 +48,10 @@ int16_t g_credit_shown = 0;
 // A demonstration run uses its own port and directory and keeps no settings.
 static bool g_demo_running = false;
 
-void app_main_bar() {
-    struct Entry {
-        int col;
-        const char* label;
-        int hot_col;
-        const char* hot;
-    };
-    static const Entry entries[] = {
-        {12, "F1-Send", 15, "S"}, {22, "F2-Recv", 25, "R"},  {32, "F3-CopyDisp", 35, "C"},
-        {46, "F4-Print", 49, "P"}, {57, "F5-Util", 60, "U"}, {67, "F10-Exit", 72, "x"},
-    };
-    put_text(2, 1, WHITE, BLACK, "ZEVO-47:");
-    for (const Entry& e : entries) {
-        put_text(e.col, 1, LIGHTGRAY, BLACK, e.label);
-        put_text(e.hot_col, 1, BLACK, LIGHTGRAY, e.hot);
-    }
-}
-
 int app_draw_main_screen() {
     fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
     draw_screen_frame(0, 0, VIDEO_COLS - 1, 4, 'd', 'd', YELLOW, BLACK);
-    app_main_bar();
+    menus_main_bar();
     int r = save_screen(VIDEO_COLS, VIDEO_ROWS);
     return r < 0 ? r : 0;
 }
@@ -82,7 +64,7 @@ int app_create_screens() {
 // Clears the key-bar area and puts the main key bar back (after a screen of the shell).
 static void app_restore_bar() {
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
 }
 
 int app_entry_of_key(uint16_t key) {

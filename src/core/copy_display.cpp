@@ -15,11 +15,7 @@
 
 // Prints the image at the start of the data buffer in one job. Gives a result code.
 static int16_t copy_print(const CoreContext& cx, int destination, int row) {
-    print_job_begin(cx);
-    if (print_job_ready(cx) != R_OK) {
-        print_job_cancel();
-        return R_PRINTER;
-    }
+    if (print_job_start(cx) != R_OK) return R_PRINTER;
     frontend_row_status(cx, row, "Printing ");
     int16_t result = print_job_screen(cx, g_data_buffer, destination == COPY_LARGE);
     if (print_job_end(cx) != R_OK && result == R_OK) result = R_PRINTER;

@@ -16,6 +16,8 @@
 //
 //   print_job_begin(cx)                  type, target, fresh page
 //   print_job_ready(cx)                  R_OK, or R_PRINTER when the front end gave up
+//   print_job_start(cx)                  begin and ready; a job not ready is cancelled
+//   print_job_marked(cx)                 Print: the marked files, one row each, and the end
 //   print_job_listing(cx, name, kind, &pos)   one listing, again after printer errors
 //   print_job_retry(cx, result)          whether a listing that gave result is printed again
 //   print_job_screen(cx, lcd, large)     one framed screen image
@@ -29,6 +31,15 @@
 
 void print_job_begin(const CoreContext& cx);
 int16_t print_job_ready(const CoreContext& cx);
+// Begins a job and waits for a ready printer: R_OK, or R_PRINTER when the
+// front end gave up (the job is then cancelled; nothing was printed).
+int16_t print_job_start(const CoreContext& cx);
+// Prints the marked FileList entries in list order in a started job, one
+// StatusRow each from row 0 ("Printing", then the result), again after a
+// printer error while the front end asks to; the first other failure ends
+// the job. Then ends the job; when its output was lost, every row that was
+// done says R_PRINTER. Gives the number of rows used.
+int print_job_marked(const CoreContext& cx);
 // Prints a variable file, or from the DataBuffer (name LISTING_FROM_BUFFER,
 // core/listing.h) the variable *pos points at, as print_var_file; gives its
 // last result.

@@ -37,6 +37,13 @@ static int receive_add_row(const CoreContext& cx, ReceiveJob* job, int16_t statu
     return row;
 }
 
+int16_t receive_wait() {
+    abort_arm();
+    int16_t ready = serial_wait_data();
+    abort_disarm();
+    return ready;
+}
+
 bool receive_transfer(const CoreContext& cx, ReceiveJob* job) {
     receive_reset();
     for (;;) {

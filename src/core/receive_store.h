@@ -43,6 +43,9 @@ struct ReceiveJob {
     bool rows_full;    // a variable was refused because no row was left for it
 };
 
+// Waits without a time limit, with the user abort armed, until the
+// calculator starts to send: R_OK, or R_ABORT.
+int16_t receive_wait();
 // Takes variables until the transfer is over, from a fresh receiver
 // state; gives true when the link failed (nothing may be stored then).
 bool receive_transfer(const CoreContext& cx, ReceiveJob* job);

@@ -5,7 +5,6 @@
 //
 // Each copy takes one line of the status window: "COPYDISP", the kind of
 // copy and its status word.
-#include "app/app.h"
 #include "core/copy_display.h"
 #include "core/filelist.h"
 #include "screens/menus.h"
@@ -17,6 +16,7 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "screens/list_window.h"
 
 static const struct {
     const char* bar;
@@ -75,6 +75,6 @@ uint16_t run_copydisplay_screen() {
     }
     win_hide(g_win_status);
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "ui/keycode.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "screens/list_window.h"
 
 static void group_key_bar() {
     static const BarKey keys[] = {{2, "F1-Group", 5, "G"}, {15, "F2-Select", 18, "S"}, {30, "F3-All+", 36, "+"},

@@ -10,13 +10,14 @@
 #include "core/import.h"
 #include "screens/import_prompts.h"
 #include "core/result.h"
-#include "app/app.h"
 #include "ui/keycode.h"
 #include "screens/screens.h"
 #include "ui/menu.h"
 #include "core/filelist.h"
 #include "core/varfile.h"
 #include "screens/screen_frontend.h"
+#include "screens/menus.h"
+#include "screens/list_window.h"
 
 enum ImportStep { STEP_STRUCTURE, STEP_KIND, STEP_SIZE, STEP_NAME, STEP_RUN, STEP_END };
 
@@ -97,6 +98,6 @@ uint16_t run_import_screen() {
         win_hide(g_win_status);
     }
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
     return 0;
 }

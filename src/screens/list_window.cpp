@@ -18,6 +18,7 @@
 #include "ui/window.h"
 #include "core/filelist.h"
 #include "screens/screen_frontend.h"
+#include "screens/list_window.h"
 
 static constexpr int LIST_SCREEN_ROW = 7;   // screen row of client row 0 of both lists
 static constexpr uint8_t MARK_GLYPH = 0xE1;

@@ -8,7 +8,6 @@
 // rules' questions with its dialogs (screens/screen_frontend.h).
 #include <cstring>
 
-#include "app/app.h"
 #include "core/filelist.h"
 #include "core/receive_store.h"
 #include "core/result.h"
@@ -25,6 +24,7 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "screens/list_window.h"
 
 static const char* const g_receive_destinations[] = {"a Group File", "the Printer", "Individual Files"};
 
@@ -80,9 +80,7 @@ uint16_t run_receive_screen() {
     CoreContext cx = screens_context();
     g_list.top = 0;
     receive_box("READY for data...");
-    abort_arm();
-    int16_t ready = serial_wait_data();
-    abort_disarm();
+    int16_t ready = receive_wait();
     win_hide(g_win_info);
     if (ready == R_OK) {
         receive_box("RECEIVING data...");
@@ -109,6 +107,6 @@ uint16_t run_receive_screen() {
     win_hide(g_win_status);
     list_state_restore();
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "screens/prtscrn_dialog.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "screens/list_window.h"
 
 int16_t ScreenFrontend::file_exists(const char* name, bool without_exit) {
     return file_exists_dialog(name, without_exit);

@@ -29,6 +29,7 @@
 #include "core/filelist.h"
 #include "screens/screen_frontend.h"
 #include "core/varfile.h"
+#include "screens/list_window.h"
 
 // The scan code of each pull-down item, " All " to " String ".
 static const int16_t g_send_filters[] = {

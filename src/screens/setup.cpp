@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "ui/bell.h"
 #include "ui/keycode.h"
 #include "core/serial.h"
@@ -21,6 +20,7 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "screens/menus.h"
 
 struct SetupOption {
     const char* text;
@@ -193,7 +193,7 @@ void setup_screen() {
     }
     win_hide(g_win_list);
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
 }
 
 int setup_pathname_prompt(char* buf, int size) {

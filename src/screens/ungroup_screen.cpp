@@ -12,6 +12,7 @@
 #include "ui/keycode.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "screens/list_window.h"
 
 static void ungroup_key_bar() {
     static const BarKey keys[] = {{2, "F1-UnGroup", 5, "U"}, {15, "F2-Select", 18, "S"}, {62, "ESC-Exit", 0, nullptr}};

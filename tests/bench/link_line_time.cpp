@@ -33,7 +33,6 @@
 #include "core/send.h"
 #include "core/serial.h"
 #include "platform/serial_port.h"
-#include "screens/screen_frontend.h"
 
 using Clock = std::chrono::steady_clock;
 static const auto BYTE_TIME = std::chrono::nanoseconds(1000000000LL * 10 / 9600);
@@ -193,7 +192,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
 
     auto t0 = Clock::now();
-    int16_t r = send_file(screens_context(), name.c_str(), 17);
+    int16_t r = send_file(CoreContext{}, name.c_str(), 17);
     auto elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     g_stop = true;

@@ -12,7 +12,6 @@
 
 #include "core/export.h"
 #include "core/varfile.h"
-#include "screens/screen_frontend.h"
 
 static char g_dir[] = "/tmp/zevo_fuzz_export_XXXXXX";
 
@@ -42,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
     char output[EXPORT_NAME_SIZE] = "OUT.TXT";
-    export_var_file(screens_context(), "IN.47N", output);
+    export_var_file(CoreContext{}, "IN.47N", output);
     std::remove("OUT.TXT");
     return 0;
 }

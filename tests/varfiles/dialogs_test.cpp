@@ -16,6 +16,7 @@
 #include "varfiles_hx.h"
 #include "screens/screen_frontend.h"
 #include "screens/naming_dialogs.h"
+#include "screens/list_window.h"
 
 namespace {
 

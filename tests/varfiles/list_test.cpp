@@ -13,6 +13,7 @@
 #include "ui/window.h"
 #include "core/filelist.h"
 #include "screens/screen_frontend.h"
+#include "screens/list_window.h"
 
 namespace {
 
