@@ -44,6 +44,19 @@ int cli_check_input(CliContext& ctx, const std::string& path) {
     return 0;
 }
 
+int cli_open_regular(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths) {
     std::vector<std::pair<dev_t, ino_t>> seen;
     for (const std::string& p : paths) {

@@ -31,6 +31,9 @@ void cli_leave(CliContext& ctx);
 // Checks that path names a regular file that can be read; 0, or -1 after
 // the complaint ("is a directory", the system's reason).
 int cli_check_input(CliContext& ctx, const std::string& path);
+// Opens path for reading when it is a regular file; gives the descriptor,
+// or -1 with errno set (EISDIR, EINVAL for a device, FIFO or socket).
+int cli_open_regular(const std::string& path);
 // Checks that no file is named twice (the same file under two names too);
 // 0, or -1 after the complaint.
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths);

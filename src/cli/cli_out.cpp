@@ -14,6 +14,7 @@
 #include "core/result.h"
 #include "core/varfile.h"
 #include "platform/charset.h"
+#include "platform/dosfile.h"
 
 static bool g_progress_shown = false;
 
@@ -99,6 +100,14 @@ std::string cli_trimmed(const char* text) {
 static void cli_line(CliContext& ctx, const std::string& name, const std::string& label, int16_t result) {
     std::string word = cli_trimmed(status_word(result));
     cli_progress_clear();
+    // A file that could not be stored: the system's reason, as far as the file services kept it.
+    int err = dosfile_error();
+    if (result == R_DISK_FULL)
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(ENOSPC));
+    else if (result == R_CANNOT_OPEN && err == DOSFILE_E_DEVICE)
+        cli_error(ctx, CLI_NOT_DONE, "%s: the name is a device's, not a file's", name.c_str());
+    else if (result == R_CANNOT_OPEN && err > 0)
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(err));
     std::printf("%s%s%s %s\n", name.c_str(), label.empty() ? "" : " ", label.c_str(), word.c_str());
     std::fflush(stdout);
     if (result != R_OK) ctx.status = CLI_NOT_DONE;

@@ -149,8 +149,7 @@ int cli_import(CliContext& ctx) {
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     const std::string& text = ctx.args.operands[0];
     if (cli_check_input(ctx, text) != 0) return CLI_NOT_DONE;
-    std::string base;
-    if (cli_enter_dir_of(ctx, text, &base) != 0) return CLI_NOT_DONE;
+    std::string base = text.substr(text.rfind('/') == std::string::npos ? 0 : text.rfind('/') + 1);
     std::string name = cli_import_name(ctx, base);
     if (name.empty() || (ctx.args.value("name") && std::strlen(ctx.args.value("name")) > VAR_NAME_MAX))
         return cli_usage(ctx, "the variable name must have 1 to 8 characters");
@@ -161,20 +160,20 @@ int cli_import(CliContext& ctx) {
     if (int s = cli_core(ctx, &fe, &core)) return s;
     static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
     status_row_set(0, R_BLANK, kinds[shape.structure], 0, name.c_str());
-    ImportFile file;
-    int16_t r = import_file_open(core.cx, &file, base.c_str());
+    // TEXT is read by its own path (any name: a text file is no DOS file),
+    // through the import's DOS-text reader.
+    ImportFile file{};
+    file.cx = core.cx;
+    file.handle = cli_open_regular(text);
+    if (file.handle < 0) return cli_path_error(ctx, CLI_NOT_DONE, text.c_str(), errno);
+    ImportSource source{import_file_next, &file};
     ImportOutcome outcome{};
-    if (r == R_OK) {
-        ImportSource source{import_file_next, &file};
-        import_build(name.c_str(), &shape, &source, &outcome);
-        import_file_close(&file);
-        r = outcome.result;
-    } else {
-        cli_path_error(ctx, CLI_NOT_DONE, text.c_str(), dosfile_error() > 0 ? dosfile_error() : EIO);
-    }
-    cli_leave(ctx);
+    import_build(name.c_str(), &shape, &source, &outcome);
+    import_file_close(&file);
+    int16_t r = outcome.result;
     if (r == R_SYNTAX) cli_error(ctx, CLI_NOT_DONE, "%s: syntax error on line %ld", text.c_str(), static_cast<long>(outcome.line));
-    if (r == R_DIMENSION) cli_error(ctx, CLI_NOT_DONE, "%s: fewer numbers than the variable needs", text.c_str());
+    if (r == R_DISK_ERROR) cli_error(ctx, CLI_NOT_DONE, "%s: the file could not be read", text.c_str());
+    if (r == R_DIMENSION) cli_error(ctx, CLI_NOT_DONE, "%s: invalid number of elements read from the file", text.c_str());
     if (r == R_OK) {
         const char* dir = ctx.args.value("output");
         const CliConfig* config;

@@ -287,6 +287,7 @@ TEST_F(CliFiles, ImportRefusals) {
     std::ofstream(dir.path() + "/BAD.TXT") << "1 2\r\n3 x 4\r\n";
     std::ofstream(dir.path() + "/M.TXT") << "1 2 3 4 5 6";
     mkdir((dir.path() + "/SUB").c_str(), 0755);
+    std::ofstream(dir.path() + "/CON.TXT") << "7 8";   // a DOS device's name is an ordinary text file here
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -297,16 +298,16 @@ TEST_F(CliFiles, ImportRefusals) {
         {{"import", "NONE.TXT", "--as", "list", "-o", "."}, 1, "NONE.TXT: No such file or directory", nullptr},
         {{"import", "SUB", "--as", "list", "-o", "."}, 1, "SUB: Is a directory", nullptr},
         {{"import", "M.TXT", "--as", "matrix", "--rows", "2", "--cols", "3", "-o", "."}, 0, "", "M.47M"},
+        {{"import", "CON.TXT", "--as", "vector", "--name", "V", "-o", "."}, 0, "", "V.47V"},
     };
     for (const Case& c : cases) {
+        size_t before = dir.names().size();
         CliRun r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-        std::vector<std::string> names = dir.names();
-        bool stored = c.stored && dir.exists(c.stored);
-        EXPECT_EQ(names.size(), 3u + (stored ? 1 : 0)) << c.args[1];
+        EXPECT_EQ(dir.names().size(), before + (c.stored ? 1 : 0)) << c.args[1];   // a refusal writes nothing
         if (c.stored) {
-            EXPECT_TRUE(stored) << r.out << r.err;
+            EXPECT_TRUE(dir.exists(c.stored)) << r.out << r.err;
         }
     }
 }
