@@ -85,7 +85,8 @@ static bool cli_group_check(CliContext& ctx, const std::vector<std::string>& fil
 int cli_group(CliContext& ctx) {
     std::string out = ctx.args.operands[0];
     std::vector<std::string> files(ctx.args.operands.begin() + 1, ctx.args.operands.end());
-    if (cli_kind_of_extension(out) != KIND_GROUP) return cli_usage(ctx, "%s: a group file's name ends in .47G", out.c_str());
+    if (cli_kind_of_extension(out) != KIND_GROUP || !cli_is_prompt_name(out))
+        return cli_usage(ctx, "%s: a group file's name is 1 to 8 letters, digits and apostrophes, then .47G", out.c_str());
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     std::vector<CliVarFile> vars;

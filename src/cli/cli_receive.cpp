@@ -41,7 +41,8 @@ struct CliReceiveOptions {
 static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
     if (const char* g = ctx.args.value("group")) {
         if (ctx.args.has("print")) return cli_usage(ctx, "--group and --print exclude each other"), -1;
-        if (cli_kind_of_extension(g) != KIND_GROUP) return cli_usage(ctx, "%s: a group file's name ends in .47G", g), -1;
+        if (cli_kind_of_extension(g) != KIND_GROUP || !cli_is_prompt_name(g))
+            return cli_usage(ctx, "%s: a group file's name is 1 to 8 letters, digits and apostrophes, then .47G", g), -1;
         o->destination = RECEIVE_TO_GROUP;
         o->group = g;
     } else if (ctx.args.has("print")) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,15 @@ FileKind cli_kind_of_extension(const std::string& name) {
 }
 
 bool cli_is_varfile_name(const std::string& name) { return cli_kind_of_extension(name) >= 0; }
+
+bool cli_is_prompt_name(const std::string& path) {
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    std::string stem = base.substr(0, base.find('.'));
+    if (stem.empty() || stem.size() > VAR_NAME_MAX) return false;
+    for (char c : stem)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '\'') return false;
+    return true;
+}
 
 // The first broken rule of the image, or "" when the image is valid.
 static std::string cli_varfile_reason(const std::vector<uint8_t>& image) {

@@ -27,6 +27,10 @@ FileKind cli_kind_of_extension(const std::string& name);
 // True when name has a ".47x" extension of a variable file.
 bool cli_is_varfile_name(const std::string& name);
 
+// True when the name before the extension of path's last component is a
+// name the screens' name prompt takes: 1 to 8 letters, digits and apostrophes.
+bool cli_is_prompt_name(const std::string& path);
+
 // Reads and checks the file at path. Gives 0, or the errno of the failing
 // read (nothing filled in).
 int cli_varfile_read(const std::string& path, CliVarFile* out);

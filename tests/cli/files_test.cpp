@@ -151,6 +151,7 @@ TEST_F(CliFiles, UsageErrorsExitTwoAndWriteNothing) {
         {{"comment", "A.47N", std::string(43, 'x')}, "at most 42"},
         {{"comment", "A.47N", "caf\xc3\xa9"}, "printable ASCII"},
         {{"group", "OUT.TXT", "A.47N"}, ".47G"},
+        {{"group", "NINECHARS.47G", "A.47N"}, "1 to 8 letters"},
         {{"print", "--printer", "xx", "A.47N"}, "--printer takes"},
         {{"list", "-q", "--json=yes"}, "takes no value"},
     };
