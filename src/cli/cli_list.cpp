@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_file.h"
 #include "cli/cli_varfile.h"
 
 namespace {
@@ -119,7 +120,7 @@ int cli_list(CliContext& ctx) {
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
-            if (!add_file(ctx, t.first, t.second, &entries)) status = CLI_NOT_DONE;
+            if (cli_check_input(ctx, t.second) != 0 || !add_file(ctx, t.first, t.second, &entries)) status = CLI_NOT_DONE;
             continue;
         }
         std::vector<std::string> names;

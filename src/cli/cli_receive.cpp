@@ -168,7 +168,7 @@ int cli_receive(CliContext& ctx) {
         }
     }
     cli_link_close();
-    if (job.rows_full) cli_error(ctx, CLI_NOT_DONE, "only 500 variables can be received at one time; the rest were refused");
+    if (job.rows_full) cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
     if (!failed && !cli_interrupted()) {
         receive_store(core.cx, &job);
         if (o.png) cli_receive_pngs(ctx, job, on_exists, out_dir);
@@ -178,7 +178,7 @@ int cli_receive(CliContext& ctx) {
     if (ready == R_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
     if (job.rows == 0) {
         if (ready == R_BLANK) cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
-        else if (ready == R_OK) cli_error(ctx, CLI_NOT_DONE, "no files were received");
+        else if (ready == R_OK) cli_error(ctx, CLI_NOT_DONE, "No files were received.");
         return CLI_NOT_DONE;
     }
     if (failed || job.rows_full) ctx.status = CLI_NOT_DONE;

@@ -68,10 +68,14 @@ int cli_varfile_read(const std::string& path, CliVarFile* out) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EINVAL;
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
         close(fd);
         return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     }
     // A file past the buffer is refused unread beyond what tells so.
     size_t want = static_cast<size_t>(st.st_size) < DATA_BUFFER_SIZE ? static_cast<size_t>(st.st_size) : DATA_BUFFER_SIZE;
