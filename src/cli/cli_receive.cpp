@@ -156,7 +156,9 @@ int cli_receive(CliContext& ctx) {
         return CLI_NOT_DONE;
     }
     ReceiveJob job{o.destination, 0, 0, false};
+    cli_progress(ctx, "Waiting for the calculator to send...");
     int16_t ready = cli_receive_wait(o.wait_seconds);
+    if (ready == R_OK) cli_progress(ctx, "Receiving...");
     bool failed = true;
     if (ready == R_OK) {
         cli_link_arm();

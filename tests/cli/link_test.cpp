@@ -33,6 +33,28 @@ Bytes read_file(const std::string& path) {
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The names in a directory (temporary files included).
+std::vector<std::string> all_names(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Appends what the terminal shows within timeout_ms to *seen; false when nothing came.
+bool read_tty(int tty, std::string* seen, int timeout_ms) {
+    pollfd p{tty, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(tty, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen->append(buf, static_cast<size_t>(n));
+    return true;
+}
+
 struct CliLink : ::testing::Test {
     FxDir dir;
     SimProcess sim;
@@ -44,13 +66,39 @@ struct CliLink : ::testing::Test {
         args.insert(args.begin() + 1, {"--port", sim.link});
         return cli_run(args, dir.path());
     }
-    // Starts a receive and has the calculator send with a control line once it waits.
+    // Starts a receive with its standard error on a pseudo-terminal (held
+    // in *tty) and waits until it says it waits for the calculator.
+    CliChild start_receive(std::vector<std::string> args, int* tty) {
+        int slave = -1;
+        *tty = -1;
+        if (openpty(tty, &slave, nullptr, nullptr, nullptr) != 0) return CliChild{};
+        args.insert(args.begin(), {"receive", "--port", sim.link});
+        CliChild c = cli_start(args, dir.path(), "", slave);
+        close(slave);
+        std::string seen;
+        while (seen.find("Waiting for the calculator") == std::string::npos && read_tty(*tty, &seen, 10000)) {
+        }
+        EXPECT_NE(seen.find("Waiting for the calculator"), std::string::npos) << seen;
+        return c;
+    }
+    // Collects a receive started so; its run's err is what the terminal showed.
+    CliRun finish_receive(CliChild* c, int tty) {
+        CliRun r = cli_finish(c);
+        std::string seen;
+        while (read_tty(tty, &seen, 200)) {
+        }
+        close(tty);
+        r.err = seen;
+        return r;
+    }
+    // A receive during which the calculator sends what the control line says.
     CliRun receive_with(const std::vector<std::string>& options, const std::string& control) {
-        std::vector<std::string> args = {"receive", "--port", sim.link, "--wait", "20"};
+        std::vector<std::string> args = {"--wait", "20"};
         args.insert(args.end(), options.begin(), options.end());
-        CliChild c = cli_start(args, dir.path());
-        sim.later(control, 700);
-        return cli_finish(&c);
+        int tty;
+        CliChild c = start_receive(args, &tty);
+        sim.later(control, 0);
+        return finish_receive(&c, tty);
     }
 };
 
@@ -243,6 +291,22 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     EXPECT_TRUE(dir.exists("PRTSCRN.PNG"));
 }
 
+TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
+    FxDir calc;
+    calc.write("AB.47N", fx_single(0, "A/B", fx_bytes(10)));
+    calc.write("OK.47N", fx_single(0, "OK", fx_bytes(10, 2)));
+    start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
+    for (const char* mode : {"fail", "rename"}) {
+        std::string sub = std::string("N_") + mode;
+        mkdir((dir.path() + "/" + sub).c_str(), 0755);
+        CliRun r = receive_with({"--dir", sub, "--on-exists", mode}, "send A/B OK");
+        EXPECT_EQ(r.status, 1) << mode;
+        EXPECT_EQ(r.out, "A/B REAL Skipped\nOK REAL Done\n") << mode;
+        EXPECT_NE(r.err.find("A/B: the name cannot name a file; skipped"), std::string::npos) << r.err;
+        EXPECT_EQ(all_names(dir.path() + "/" + sub), std::vector<std::string>{"OK.47N"}) << mode;
+    }
+}
+
 // The pixels of a PNG file, one byte each (0 black, 1 white), read with libpng.
 bool read_png(const std::string& path, int* width, int* height, std::vector<uint8_t>* pixels) {
     png_image image{};
@@ -348,17 +412,6 @@ TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_EQ(piped.err, "");
 }
 
-// The names in a directory (temporary files included).
-std::vector<std::string> all_names(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(path.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
     FxDir calc;
     calc.write("BIG.47L", fx_single(4, "BIG", fx_bytes(1500)));
@@ -366,12 +419,13 @@ TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
     mkdir((dir.path() + "/IN").c_str(), 0755);
 
     // Receiving: interrupted while the data comes in.
-    CliChild c = cli_start({"receive", "--port", sim.link, "--dir", "IN"}, dir.path());
-    sim.later("send BIG", 300);
+    int tty;
+    CliChild c = start_receive({"--dir", "IN"}, &tty);
+    sim.later("send BIG", 0);
     auto started = [&](const CliRun&) { return sim.log_text().find("CALC #3") != std::string::npos; };
     ASSERT_TRUE(cli_wait_output(&c, started, 15000)) << sim.log_text();
     kill(c.pid, SIGINT);
-    CliRun r = cli_finish(&c);
+    CliRun r = finish_receive(&c, tty);
     EXPECT_EQ(r.status, 130) << r.out << r.err;
     EXPECT_EQ(all_names(dir.path() + "/IN"), std::vector<std::string>{}) << r.out;
 
