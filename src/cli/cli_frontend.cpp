@@ -115,13 +115,15 @@ bool CliFrontend::printer_failed() {
 
 int16_t CliFrontend::screen_image() { return screens; }
 
+void CliFrontend::row_begins(int row) {
+    progress_row_ = row;
+    progress_start_ms_ = cli_now_ms();
+}
+
 void CliFrontend::row_bytes(int row, uint32_t done, uint32_t total) {
     if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX || total == 0) return;
     uint64_t now = cli_now_ms();
-    if (row != progress_row_) {
-        progress_row_ = row;
-        progress_start_ms_ = now;
-    }
+    if (row != progress_row_) row_begins(row);
     uint64_t elapsed = now - progress_start_ms_;
     char left[32] = "";
     if (done > 0 && elapsed > 0 && done < total) {

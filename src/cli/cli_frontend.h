@@ -48,6 +48,9 @@ public:
     int16_t screen_image() override;
     void row_bytes(int row, uint32_t done, uint32_t total) override;
     void row_status(int row, const char* word) override;
+    void row_added(int row) override { row_begins(row); }
+    // A row's transfer starts now: its speed is measured from here.
+    void row_begins(int row);
 
     // Where screen images go (IMAGE_TO_TIFF by default).
     int16_t screens = IMAGE_TO_TIFF;

@@ -66,6 +66,7 @@ int cli_send(CliContext& ctx) {
         status_row_set(0, R_SENDING, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
         fe.path_hint = files[i];
         serial_flush();
+        fe.row_begins(0);
         int16_t r = send_file(core.cx, base.c_str(), vars[i].kind, 0);
         cli_link_disarm();
         cli_leave(ctx);
