@@ -158,7 +158,11 @@ const char* cli_commands_help() {
 }
 
 static void cli_print_help(const CliCommand& c) {
-    std::printf("Usage: zevo47 %s %s\n%s\nOptions:\n", c.word, c.synopsis, c.help);
+    // The help text is the description, then the command's own option lines ("  -...").
+    const char* options = std::strstr(c.help, "\n  -");
+    int description = options ? static_cast<int>(options - c.help) + 1 : static_cast<int>(std::strlen(c.help));
+    std::printf("Usage: zevo47 %s%s%s\n%.*s\nOptions:\n%s", c.word, c.synopsis[0] ? " " : "", c.synopsis, description, c.help,
+                options ? options + 1 : "");
     if (c.link) std::fputs(g_link_help, stdout);
     if (std::strstr(c.synopsis, "--on-exists")) std::fputs(g_on_exists_help, stdout);
     std::fputs(g_common_help, stdout);

@@ -53,8 +53,8 @@ int cli_usage(const CliContext& ctx, const char* format, ...) {
     va_start(ap, format);
     cli_vmessage(ctx, format, ap);
     va_end(ap);
-    std::fprintf(stderr, "Usage: zevo47 %s %s\nTry 'zevo47 %s --help'.\n", ctx.command->word, ctx.command->synopsis,
-                 ctx.command->word);
+    std::fprintf(stderr, "Usage: zevo47 %s%s%s\nTry 'zevo47 %s --help'.\n", ctx.command->word,
+                 ctx.command->synopsis[0] ? " " : "", ctx.command->synopsis, ctx.command->word);
     return CLI_USAGE;
 }
 
