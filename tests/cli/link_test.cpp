@@ -263,6 +263,11 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     CliRun again = receive_with({"--group", "ALL.47G"}, "send X");
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
+    CliRun renamed = receive_with({"--group", "ALL.47G", "--on-exists", "rename"}, "send X");
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(renamed.out, "X REAL Done\nALL1 GROUP Done\n");
+    EXPECT_EQ(fx_section(dir.read("ALL1.47G")), x);
+    EXPECT_EQ(fx_section(dir.read("ALL.47G")), x + l2);
 
     CliRun printed = receive_with({"--print", "--lpt1", "R.PRN"}, "send X L2");
     EXPECT_EQ(printed.status, 0) << printed.err;
