@@ -226,11 +226,15 @@ int cli_out_commit(CliContext& ctx, CliOutFile* out) {
     if (!err) {
         if (!out->replaces.empty()) {
             if (renameat(out->dir, out->temp.c_str(), out->dir, out->replaces.c_str()) != 0) err = errno;
-        } else if (linkat(out->dir, out->temp.c_str(), out->dir, out->base.c_str(), 0) != 0) {
-            err = errno;   // EEXIST: the name was taken meanwhile; it stays as it is
-        } else {
+        } else if (linkat(out->dir, out->temp.c_str(), out->dir, out->base.c_str(), 0) == 0) {
             unlinkat(out->dir, out->temp.c_str(), 0);
             out->temp.clear();
+        } else if (errno == EPERM || errno == ENOTSUP || errno == EXDEV || errno == EMLINK || errno == ENOSYS) {
+            // A file system without hard links: a rename after a last look (as the data directory does).
+            if (!cli_existing_in(out->dir, out->base).empty()) err = EEXIST;
+            else if (renameat(out->dir, out->temp.c_str(), out->dir, out->base.c_str()) != 0) err = errno;
+        } else {
+            err = errno;   // EEXIST: the name was taken meanwhile; it stays as it is
         }
         if (!err) out->temp.clear();
     }
