@@ -255,5 +255,6 @@ int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists,
         cli_path_error(ctx, -1, path->c_str(), err);
         return err == ENOSPC || err == EDQUOT ? R_DISK_FULL : R_DISK_ERROR;
     }
-    return cli_out_commit(ctx, &out) == 0 ? R_OK : R_DISK_ERROR;
+    if (cli_out_commit(ctx, &out) == 0) return R_OK;
+    return cli_interrupted() ? R_ABORT : R_DISK_ERROR;
 }

@@ -73,7 +73,7 @@ int cli_export(CliContext& ctx) {
         cli_out_abandon(&out);
         if (sink.err) cli_path_error(ctx, CLI_NOT_DONE, output.c_str(), sink.err);
     } else if (cli_out_commit(ctx, &out) != 0) {
-        r = R_DISK_ERROR;
+        r = cli_interrupted() ? R_ABORT : R_DISK_ERROR;
     }
     if (output != "-") cli_result_line(ctx, name.c_str(), var.kind, r);
     else if (r != R_OK) ctx.status = CLI_NOT_DONE;
