@@ -284,6 +284,22 @@ TEST_F(CliFiles, ImportThenExportRoundTrip) {
     }
 }
 
+TEST_F(CliFiles, RenameKeepsTheNameWithinEightCharacters) {
+    std::ofstream(dir.path() + "/N.TXT") << "1 2";
+    ASSERT_EQ(run({"import", "N.TXT", "--as", "list", "--name", "N", "-o", "."}).status, 0);
+    // The stem gives way to the number: COPYDISP, COPYDIS1 .. COPYDIS9, COPYDI10.
+    std::ofstream(dir.path() + "/COPYDISP.TXT") << "x";
+    for (int i = 1; i <= 9; ++i) std::ofstream(dir.path() + "/COPYDIS" + std::to_string(i) + ".TXT") << "x";
+    CliRun r = run({"export", "N.47L", "-o", "COPYDISP.TXT", "--on-exists", "rename"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dir.exists("COPYDI10.TXT"));
+    // Found without regard to case, as the data directory's names are.
+    std::ofstream(dir.path() + "/lower.txt") << "x";
+    r = run({"export", "N.47L", "-o", "LOWER.TXT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("LOWER.TXT: exists"), std::string::npos) << r.err;
+}
+
 TEST_F(CliFiles, ImportRefusals) {
     std::ofstream(dir.path() + "/BAD.TXT") << "1 2\r\n3 x 4\r\n";
     std::ofstream(dir.path() + "/M.TXT") << "1 2 3 4 5 6";
