@@ -234,5 +234,10 @@ int cli_main(int argc, char** argv, const CliHost* host) {
     int status = command->run(ctx);
     close(ctx.start_dir);
     if (cli_interrupted()) return CLI_INTERRUPTED;
+    // Results that could not all be written are not done.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "zevo47 %s: cannot write to standard output: %s\n", command->word, std::strerror(errno));
+        if (status == CLI_DONE) status = CLI_NOT_DONE;
+    }
     return status;
 }
