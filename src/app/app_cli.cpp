@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "app/settings.h"
-#include "app/state.h"
+#include "screens/state.h"
 
 static int app_cli_load(const char* settings_path, CliConfig* out, char* error, int error_size) {
     int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -63,7 +63,7 @@ int cli_send(CliContext& ctx) {
             last = R_CANNOT_OPEN;
             break;
         }
-        status_row_set(0, R_SENDING, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
+        status_row_set(0, R_BLANK, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
         fe.path_hint = files[i];
         serial_flush();
         fe.row_begins(0);
