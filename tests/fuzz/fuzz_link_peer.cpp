@@ -69,7 +69,7 @@ bool entries_whole(uint16_t end) {
         size_t h = link_word(g_data_buffer + pos);
         if (h < 3 || pos + 2 + h > end) return false;
         const uint8_t* header = g_data_buffer + pos + 2;
-        int blocks = header[2] == LINK_TYPE_BACKUP ? LINK_BACKUP_BLOCKS : 1;
+        int blocks = header[2] == VT_BACKUP ? LINK_BACKUP_BLOCKS : 1;
         pos += 2 + h;
         for (int b = 0; b < blocks; ++b) {
             if (end - pos < 2) return false;
@@ -114,7 +114,7 @@ void fuzz_screen() {
 
 void fuzz_send(int mode) {
     static const uint8_t entry[] = {0x05, 0x00, 0x04, 0x00, 0x04, 0x01, 'L', 0x04, 0x00, 1, 2, 3, 4};
-    static const uint8_t backup[] = {0x05, 0x00, 0x03, 0x00, LINK_TYPE_BACKUP, 0x11, 0x22, 0x02, 0x00, 7, 8,
+    static const uint8_t backup[] = {0x05, 0x00, 0x03, 0x00, VT_BACKUP, 0x11, 0x22, 0x02, 0x00, 7, 8,
                                      0x01, 0x00, 9, 0x00, 0x00};
     int16_t r = mode == 2 ? link_send_variable(entry)
               : mode == 3 ? link_send_backup(backup, sizeof backup)
