@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/serial.h"
+#include "platform/serial_fault.h"
 #include "platform/keyboard.h"
 #include "app/hooks.h"
 #include "app/link_calls.h"
@@ -28,10 +29,16 @@ static void port_box_run(const char* const* lines, const int* cols, const int* r
 void port_unavailable_box(int port) {
     char text[40];
     std::snprintf(text, sizeof text, "COM PORT #%d is unavailable.", port);
-    const char* const lines[] = {text, "Press any key to continue."};
-    static const int cols[] = {5, 7};
-    static const int rows[] = {2, 4};
-    port_box_run(lines, cols, rows, 2);
+    // Below the headline: the device and the system's reason, when the
+    // last attempt to open this port left them.
+    char detail[PORT_DETAIL_WIDTH + 1];
+    const SerialOpenFailure* failed = serial_open_failure();
+    bool has_detail = failed->port == port && failed->path[0];
+    if (has_detail) serial_fault_line(failed->path, &failed->fault, PORT_DETAIL_WIDTH, detail, sizeof detail);
+    const char* const lines[] = {text, "Press any key to continue.", detail};
+    static const int cols[] = {5, 7, PORT_DETAIL_COL};
+    static const int rows[] = {2, 4, 3};
+    port_box_run(lines, cols, rows, has_detail ? 3 : 2);
 }
 
 void cable_box() {
@@ -42,6 +49,12 @@ void cable_box() {
 }
 
 int port_check_with_boxes() {
+    // A port that failed, or whose line went away since, is tried again:
+    // an adapter plugged in (again) works without a trip through System Setup.
+    if (!g_port_ready || !serial_is_open()) {
+        g_port_ready = 0;
+        if (serial_open(g_com_port) == 0) g_port_ready = 1;
+    }
     if (!g_port_ready) {
         port_unavailable_box(g_com_port);
         return -1;

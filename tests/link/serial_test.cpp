@@ -170,15 +170,19 @@ TEST_F(SerialTest, PauseIsNotShortenedByEscapeButKeepsIt) {
     EXPECT_EQ(serial_get_byte(&b), R_ABORT);
 }
 
-TEST_F(SerialTest, FullRingFlagsAnOverrunInsteadOfLosingBytes) {
+// A burst longer than the ring: the ring fills, the rest waits on the line
+// and follows as the reader makes room; nothing is lost and no error is made.
+TEST_F(SerialTest, ABurstLongerThanTheRingWaitsOnTheLine) {
     peer_set_pace(0);
-    Bytes flood(SERIAL_RING_SIZE + 10);
-    for (size_t i = 0; i < flood.size(); ++i) flood[i] = static_cast<uint8_t>(i * 7);
+    Bytes flood(42000);
+    for (size_t i = 0; i < flood.size(); ++i) flood[i] = static_cast<uint8_t>(i * 7 + i / 251);
     peer_send(flood);
     EXPECT_EQ(serial_waiting(), SERIAL_RING_SIZE - 1);
-    EXPECT_EQ(g_serial.line_error, LINE_OVERRUN);
-    uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), R_RECEIVE_FAIL);
+    EXPECT_EQ(g_serial.line_error, 0);
+    Bytes got(flood.size());
+    ASSERT_EQ(serial_receive(got.data(), got.size()), R_OK);
+    EXPECT_EQ(got, flood);
+    EXPECT_TRUE(peer_breaks().empty());
 }
 
 TEST_F(SerialTest, RingHoldsThirtyTwoThousandSevenHundredSixtySevenBytesInOrder) {
