@@ -306,6 +306,9 @@ TEST_F(PtyTest, MissingDeviceOrNotATerminalIsUnavailable) {
 }
 
 TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
+    // Opened first: while the port is open no other open is let in (TIOCEXCL).
+    int keep = open(slave, O_RDWR | O_NOCTTY);
+    ASSERT_GE(keep, 0);
     ASSERT_EQ(serial_open(2), 0);
     std::snprintf(g_com_device[3], DEVICE_PATH_MAX, "/nonexistent/tty");
     EXPECT_EQ(serial_open(3), -1);
@@ -318,8 +321,6 @@ TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
 
     // Opening the same port again keeps it raw, and closing puts back the
     // settings found before the first open.
-    int keep = open(slave, O_RDWR | O_NOCTTY);
-    ASSERT_GE(keep, 0);
     ASSERT_EQ(serial_open(2), 0);
     termios now{};
     ASSERT_EQ(tcgetattr(keep, &now), 0);
