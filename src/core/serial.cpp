@@ -122,18 +122,19 @@ static char g_open_failure_path[DEVICE_PATH_MAX];
 
 const SerialOpenFailure* serial_open_failure() { return &g_open_failure; }
 
+const char* serial_device_path(int port) {
+    static const char* const fallback[5] = {"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+    if (port < 1 || port > 4) return "";
+    return g_com_device[port][0] ? g_com_device[port] : fallback[port];
+}
+
 int serial_open(int port) {
     g_open_failure = SerialOpenFailure{port, "", SerialFault{}};
     if (port < 1 || port > 4) {
         g_open_failure.fault.kind = SERIAL_FAULT_NO_DEVICE;
         return -1;
     }
-    char fallback[16];
-    const char* path = g_com_device[port];
-    if (!path[0]) {
-        std::snprintf(fallback, sizeof fallback, "/dev/ttyS%d", port - 1);
-        path = fallback;
-    }
+    const char* path = serial_device_path(port);
     // The port in use is given up only for one that did open; but the same
     // device is closed first, or putting it back as found would undo the
     // settings of the new opening (and its locks would refuse this one).

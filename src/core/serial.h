@@ -79,6 +79,8 @@ extern SerialDriver g_serial;
 // use: 0, or -1 when there is no such port (no device, not a terminal
 // line, settings refused), the port in use staying as it was.
 int serial_open(int port);
+// The device behind COMport (1..4): the one mapped to it, else /dev/ttyS<port-1>.
+const char* serial_device_path(int port);
 // Why the last serial_open failed: port 0 after one that succeeded; path
 // is the device it tried.
 struct SerialOpenFailure {
