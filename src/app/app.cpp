@@ -21,9 +21,12 @@
 #include "platform/serial_port.h"
 #include "platform/term.h"
 #include "app/demo.h"
+#include "platform/keyboard.h"
+#include "ui/bell.h"
 #include "app/hooks.h"
 #include "ui/keycode.h"
-#include "app/link_calls.h"
+#include "core/serial.h"
+#include "screens/screen_frontend.h"
 #include "screens/menus.h"
 #include "app/options.h"
 #include "screens/screens.h"
@@ -49,28 +52,10 @@ static bool g_demo_running = false;
 // Set once the screen has started: a run that never got so far writes no settings.
 static volatile sig_atomic_t g_screen_started = 0;
 
-void app_main_bar() {
-    struct Entry {
-        int col;
-        const char* label;
-        int hot_col;
-        const char* hot;
-    };
-    static const Entry entries[] = {
-        {12, "F1-Send", 15, "S"}, {22, "F2-Recv", 25, "R"},  {32, "F3-CopyDisp", 35, "C"},
-        {46, "F4-Print", 49, "P"}, {57, "F5-Util", 60, "U"}, {67, "F10-Exit", 72, "x"},
-    };
-    put_text(2, 1, WHITE, BLACK, "ZEVO-47:");
-    for (const Entry& e : entries) {
-        put_text(e.col, 1, LIGHTGRAY, BLACK, e.label);
-        put_text(e.hot_col, 1, BLACK, LIGHTGRAY, e.hot);
-    }
-}
-
 int app_draw_main_screen() {
     fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
     draw_screen_frame(0, 0, VIDEO_COLS - 1, 4, 'd', 'd', YELLOW, BLACK);
-    app_main_bar();
+    menus_main_bar();
     int r = save_screen(VIDEO_COLS, VIDEO_ROWS);
     return r < 0 ? r : 0;
 }
@@ -83,7 +68,7 @@ int app_create_screens() {
 // Clears the key-bar area and puts the main key bar back (after a screen of the shell).
 static void app_restore_bar() {
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
 }
 
 int app_entry_of_key(uint16_t key) {
@@ -286,7 +271,7 @@ static bool app_apply_com_devices(int argc, char** argv) {
 // the port, standard error says which device and why, before the screen
 // takes the terminal; the screens show the same in the unavailable-port box.
 static void app_open_port(bool named) {
-    if (serial_open(g_com_port) == 0) {
+    if (serial_open(screens_context(), g_com_port) == 0) {
         g_port_ready = 1;
         return;
     }

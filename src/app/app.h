@@ -29,8 +29,6 @@ int app_create_screens();
 // Draws the main screen (blank page, title frame, main key bar) and saves
 // it as the background window; 0, or the failing save_screen result.
 int app_draw_main_screen();
-// Writes the main key bar on row 1 (after bar_clear by a screen).
-void app_main_bar();
 
 // The main loop; returns when Exit was confirmed (or a test's keys ran out).
 void app_main_loop();

@@ -6,7 +6,7 @@
 // COM1 with that directory and leaves the settings file alone, since a demo
 // run is nobody's settings. demo_stop ends the simulator; it is also called
 // from the signal shutdown, so it must only use async-signal-safe calls.
-// The link side defines both (app/demo.cpp).
+// app/demo.cpp defines both.
 #pragma once
 #include <cstddef>
 

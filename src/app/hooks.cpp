@@ -1,110 +1,13 @@
-// hooks.cpp: what the program installs for the length of a run, the
-// disk-error dialog and the beep.
+// hooks.cpp: what the program installs for the length of a run.
 //
 // On the PC these were interrupt handlers. Here the tick comes from the
 // clock module and the Escape watcher lives in the keyboard pump; what is
 // left to install are the signals: the keys that would stop a program
 // (Ctrl-C, Ctrl-\, Ctrl-Z; Ctrl-Break has no terminal equivalent) do
-// nothing, and a termination request runs the caller's shutdown. The
-// critical-error state is set by the file services; the dialog below lets
-// the user choose between Retry and Cancel once a call has failed.
+// nothing, and a termination request runs the caller's shutdown. 
 #include "app/hooks.h"
 
 #include <csignal>
-#include <cstdio>
-
-#include "ui/keycode.h"
-#include "ui/screen.h"
-#include "ui/window.h"
-
-// Disk-error texts by the low byte of the error code, 22 characters each.
-static const char* const g_disk_error_texts[16] = {
-    "Write Protected Disk. ", "Unknown Disk Drive.   ", "Disk Drive not Ready. ",
-    "Unknown Command.      ", "CRC Data Error.       ", "Data Length Error.    ",
-    "Disk Seek Error.      ", "Unknown Medium Error. ", "Disk Sector Not Found.",
-    "Printer Not Ready.    ", "Disk Write Error.     ", "Disk Read Error.      ",
-    "General Disk Failure. ", "                      ", "                      ",
-    "Invalid Disk Change.  ",
-};
-// Codes above 15 never come from the file services; should one appear it is named plainly.
-static const char g_disk_error_other[] = "Unknown Disk Error.   ";
-
-static const char g_retry_text[] = " Retry the operation.  ";
-static const char g_cancel_text[] = " Cancel the operation. ";
-
-static void (*g_bell_sink)() = nullptr;
-static int g_bell_count = 0;
-
-const char* hooks_disk_error_text(uint16_t code) {
-    uint16_t low = code & 0xFF;
-    return low < 16 ? g_disk_error_texts[low] : g_disk_error_other;
-}
-
-void bell_set_sink(void (*sink)()) { g_bell_sink = sink; }
-
-int bell_count() { return g_bell_count; }
-
-// Sounds the terminal's beep (or only counts it when headless); gives code back.
-int bell(int code) {
-    ++g_bell_count;
-    if (g_bell_sink) g_bell_sink();
-    return code;
-}
-
-// Draws one answer line of the dialog, highlighted or with its hot letter marked.
-static void hooks_draw_answer(int row, const char* text, bool highlighted) {
-    if (highlighted) {
-        win_print(g_win_error, 8, row, BLACK, LIGHTGRAY, text);
-        return;
-    }
-    win_print(g_win_error, 8, row, WHITE, RED, text);
-    win_put_cell(g_win_error, 9, row, BLACK, LIGHTGRAY, static_cast<uint8_t>(text[1]));
-}
-
-// Shows the disk-error box for the recorded critical error; 0 Retry, 1 Cancel.
-int disk_error_dialog(int beep_code, bool cancel_only) {
-    bell(beep_code);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    if (g_crit_device & 0x8000) {
-        win_print(g_win_error, 4, 1, WHITE, RED, "An Unknown Error occurred:");
-    } else {
-        char title[40];
-        std::snprintf(title, sizeof title, "A Disk Error Occurred on Drive %c:",
-                      static_cast<char>('A' + (g_crit_device & 0xFF) % 26));
-        win_print(g_win_error, 4, 1, WHITE, RED, title);
-    }
-    win_print(g_win_error, 6, 2, WHITE, RED, hooks_disk_error_text(g_crit_code));
-
-    int answer = cancel_only ? 1 : 0;
-    if (cancel_only) {
-        hooks_draw_answer(5, g_cancel_text, true);
-    } else {
-        hooks_draw_answer(4, g_retry_text, true);
-        hooks_draw_answer(5, g_cancel_text, false);
-    }
-    win_show(g_win_error, 20, 14, 1);
-
-    for (;;) {
-        uint16_t key = keycode_read();
-        if (key == KC_ENTER) break;
-        if (key == KC_ESC || key == 'C') {
-            answer = 1;
-            break;
-        }
-        if (cancel_only) continue;
-        if (key == 'R') {
-            answer = 0;
-            break;
-        }
-        if (key == KEY_UP || key == KEY_DOWN) {
-            answer = 1 - answer;
-            hooks_draw_answer(4, g_retry_text, answer == 0);
-            hooks_draw_answer(5, g_cancel_text, answer == 1);
-        }
-    }
-    win_hide(g_win_error);
-    return answer;
-}
 
 // The keys that would stop or suspend the program are switched off.
 static const int g_break_signals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE};

@@ -149,11 +149,11 @@ void eps_set_title(uint8_t* file, const char* name) {
     for (size_t i = 0; i < 12; ++i) file[EPS_TITLE_AT + i] = static_cast<uint8_t>(i < len ? name[i] : ' ');
 }
 
-int16_t write_eps(char* name, const uint8_t* lcd, int line, int status_row) {
+int16_t write_eps(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
     static uint8_t file[EPS_FILE_BYTES];
     DosDateTime now;
     dosfile_now(&now);
     EpsStamp stamp = {now.month, now.day, now.year, now.hour, now.minute};
     eps_build(name, &stamp, lcd, file);
-    return lcd_image_save(name, ".eps", file, sizeof file, line, status_row, eps_set_title);
+    return lcd_image_save(cx, name, ".eps", file, sizeof file, status_row, eps_set_title);
 }

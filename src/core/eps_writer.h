@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/frontend.h"
+
 constexpr int EPS_TEXT_BYTES = 2302;
 constexpr int EPS_HEAD_BYTES = 2085;      // up to the empty line after "ScreenImage"
 constexpr int EPS_HEX_BYTES = 64 * 50;    // 64 lines of 16 " hh" and CR LF
@@ -29,7 +31,7 @@ void eps_build(const char* name, const EpsStamp* stamp, const uint8_t* lcd, uint
 void eps_set_title(uint8_t* file, const char* name);
 
 // Writes the EPS file of a calculator image under name (a buffer of at least
-// 13 bytes that a rename changes), showing a new name on status-window line
-// line and storing it as the name of StatusRow status_row (the first row
-// unless the caller shows the image on another); gives a result code.
-int16_t write_eps(char* name, const uint8_t* lcd, int line, int status_row = 0);
+// 13 bytes that a rename changes), storing a new name as the name of
+// StatusRow status_row (the first row unless the caller shows the image on
+// another) and telling it to the front end; gives a result code.
+int16_t write_eps(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);

@@ -10,18 +10,15 @@
 // older file of that name stays as it was.
 
 #include "core/export.h"
-#include "screens/import_prompts.h"
+
+#include <cstring>
+
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
-#include "app/hooks.h"
-#include "ui/keycode.h"
-#include "ui/screen.h"
-#include "ui/window.h"
+#include "platform/keyboard.h"
 #include "core/store.h"
 #include "core/varfile.h"
-
-static constexpr int EXPORT_BEEP = 0;
 
 // Hands one write of the renderer to the temporary file.
 static int16_t export_file_write(void* ctx, const uint8_t* data, uint16_t count) {
@@ -47,13 +44,16 @@ static int16_t export_write(void* ctx, int handle) {
     return r;
 }
 
-// The rename of the file-exists dialog: the export's own name prompt.
-static int16_t export_rename(void* ctx) {
-    return ask_file_name(static_cast<ExportJob*>(ctx)->output) == 0 ? R_OK : R_SKIPPED;
+// The rename of the file-exists question: a text file's name of up to 12 characters.
+static int16_t export_rename(const CoreContext& cx, void* ctx) {
+    char typed[NAME_ASK_SIZE];
+    if (!frontend_new_name(cx, NAME_ASK_TEXT_FILE, nullptr, typed)) return R_SKIPPED;
+    std::memcpy(static_cast<ExportJob*>(ctx)->output, typed, std::strlen(typed) + 1);
+    return R_OK;
 }
 
-int16_t export_var_file(const char* input, char* output) {
-    int16_t r = read_var_file(input);
+int16_t export_var_file(const CoreContext& cx, const char* input, char* output) {
+    int16_t r = read_var_file(cx, input);
     if (r != R_OK) return r;
     const uint8_t* section = g_data_buffer + VF_DATA;
     uint16_t length = var_word(g_data_buffer + VF_LENGTH);
@@ -61,18 +61,7 @@ int16_t export_var_file(const char* input, char* output) {
     r = export_check(section, length);
     if (r != R_OK) return r;
     ExportJob job{section, length, output};
-    r = store_new_file(StoreJob{output, true, export_write, export_rename, &job});
+    r = store_new_file(cx, StoreJob{output, true, export_write, export_rename, &job});
     if (r == R_SKIPPED) return R_OK;   // the user chose not to export: nothing failed
     return r;
-}
-
-void show_export_error(const char* output) {
-    bell(EXPORT_BEEP);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    win_print(g_win_error, 3, 1, WHITE, RED, "File error producing the export file");
-    win_print(g_win_error, 3, 2, WHITE, RED, output);
-    win_print(g_win_error, 3, 5, WHITE, RED, "  Press any key to continue.");
-    win_show(g_win_error, 20, 14, 1);
-    keycode_read();
-    win_hide(g_win_error);
 }

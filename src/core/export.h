@@ -15,6 +15,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/frontend.h"
+
 constexpr int EXPORT_NAME_SIZE = 13;   // a typed name of 12 characters and its NUL
 
 // One write of the renderer: gives R_OK, or the result code that ends the
@@ -33,11 +35,7 @@ int16_t export_check(const uint8_t* section, uint16_t length);
 int16_t export_render(const uint8_t* section, uint16_t length, ExportWrite write, void* ctx);
 
 // Exports the variable file input to the text file output (a 13-byte
-// buffer, changed when the user renames the output). Gives R_OK (also when
+// buffer, changed when the front end renames the output). Gives R_OK (also when
 // the user skipped or cancelled), R_CANNOT_OPEN, R_INVALID_FILE, R_DISK_FULL
 // or R_DISK_ERROR.
-int16_t export_var_file(const char* input, char* output);
-
-// Shows "File error producing the export file" with the output name and
-// waits for a key.
-void show_export_error(const char* output);
+int16_t export_var_file(const CoreContext& cx, const char* input, char* output);

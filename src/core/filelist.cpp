@@ -13,7 +13,6 @@
 
 #include "core/result.h"
 #include "platform/crit_error.h"
-#include "app/hooks.h"
 
 FileList g_file_list;
 ListState g_list;
@@ -21,8 +20,6 @@ static ListState g_saved_list;
 
 // Room for the longest file a length word can describe.
 static uint8_t g_scan_buffer[0xFFFF + VAR_FILE_OVERHEAD];
-
-static constexpr int SCAN_BEEP = 0;
 
 void list_state_save() { g_saved_list = g_list; }
 
@@ -109,11 +106,11 @@ static bool scan_accepts(int16_t code, FileKind kind, const char* ext) {
 // Reads a found file whole into the scan buffer. Gives its length, -1 when
 // it cannot be opened or is too long to be valid, -2 when a disk error was
 // cancelled.
-static long scan_read(const char* real) {
+static long scan_read(const CoreContext& cx, const char* real) {
     int h = dosfile_open(real, DOSFILE_READ);
     if (h < 0) {
         if (!g_crit_flag) return -1;
-        disk_error_dialog(SCAN_BEEP, true);
+        frontend_disk_error(cx, true);
         return -2;
     }
     long size = dosfile_length(h);
@@ -125,7 +122,7 @@ static long scan_read(const char* real) {
     bool crit = got < 0 && g_crit_flag;
     dosfile_close(h);
     if (crit) {
-        disk_error_dialog(SCAN_BEEP, true);
+        frontend_disk_error(cx, true);
         return -2;
     }
     return got == size ? size : -1;
@@ -133,10 +130,10 @@ static long scan_read(const char* real) {
 
 // Checks a found file and, when it belongs to the code, fills entry. Gives
 // 1 when accepted, 0 when left out, -1 when a disk error was cancelled.
-static int scan_take(int16_t code, const char* real, FileEntry* entry) {
+static int scan_take(const CoreContext& cx, int16_t code, const char* real, FileEntry* entry) {
     char ext[4];
     split_dos_name(real, entry->base, ext);
-    long size = scan_read(real);
+    long size = scan_read(cx, real);
     if (size == -2) return -1;
     if (size < 68) return 0;
     const uint8_t* b = g_scan_buffer;
@@ -162,34 +159,35 @@ static int scan_take(int16_t code, const char* real, FileEntry* entry) {
     return 1;
 }
 
-// Finds the first or next file, offering Retry and Cancel on a critical
+// Finds the first or next file, asking to retry or cancel on a critical
 // error. Gives 0 (found), 1 (no more) or -1 (cancelled).
-static int scan_find(DosFind* find, const char* pattern, bool first) {
+static int scan_find(const CoreContext& cx, DosFind* find, const char* pattern, bool first) {
     for (;;) {
         int r = first ? dosfile_find_first(pattern, find) : dosfile_find_next(find);
         if (r >= 0) return r;
         if (!g_crit_flag) return 1;
-        if (disk_error_dialog(SCAN_BEEP, false) != 0) return -1;
+        if (!frontend_disk_error(cx, false)) return -1;
     }
 }
 
-int16_t scan_files(int16_t code) {
+int16_t scan_files(const CoreContext& cx, int16_t code) {
     FileList& list = g_file_list;
     list.count = 0;
+    list.overflow = false;
     std::memset(list.kind_count, 0, sizeof list.kind_count);
     char buffer[8];
     const char* pattern = scan_pattern(code, buffer);
     if (!pattern) return 0;
 
     DosFind find;
-    int r = scan_find(&find, pattern, true);
+    int r = scan_find(cx, &find, pattern, true);
     while (r == 0) {
         if (list.count >= FILE_LIST_MAX) {
-            too_many_files_box();
+            list.overflow = true;
             break;
         }
         FileEntry& entry = list.entries[list.count];
-        int taken = scan_take(code, find.name, &entry);
+        int taken = scan_take(cx, code, find.name, &entry);
         if (taken < 0) {
             r = -1;
             break;
@@ -198,7 +196,7 @@ int16_t scan_files(int16_t code) {
             ++list.kind_count[entry.kind];
             ++list.count;
         }
-        r = scan_find(&find, pattern, false);
+        r = scan_find(cx, &find, pattern, false);
     }
     dosfile_find_close(&find);
     if (r < 0) {

@@ -1,15 +1,14 @@
-// filelist.h: the data directory scan, the FileList, the list state, the
-// two list windows, the results view and the scan's notices.
+// filelist.h: the data directory scan, the FileList and the list state.
 //
 // Principles of operation: a file screen scans the data directory for one
 // selection code (scan_files), which fills and sorts the FileList; it then
 // shows the list in the 80 x 19 list window, where the user moves a bar
-// (list_up ... list_end) and marks files. Screens that process files show
-// one StatusRow per file or variable in the 40 x 19 status window and then
-// let the user scroll them (results_view). One ListState drives whichever
-// list is on the screen; the results view borrows it, so a screen saves the
-// file list's state before (list_state_save) and restores it after
-// (list_state_restore).
+// (list_up ... list_end, screens/list_window.h) and marks files. Screens
+// that process files show one StatusRow per file or variable in the 40 x
+// 19 status window and then let the user scroll them. One ListState
+// drives whichever list is on the screen; the results view borrows it, so
+// a screen saves the file list's state before (list_state_save) and
+// restores it after (list_state_restore).
 //
 // The scan reads each candidate file whole (at most 65592 bytes) and keeps
 // it only when its signature, length, first type and the walk of its
@@ -23,6 +22,7 @@
 #include <cstdint>
 
 #include "platform/dosfile.h"
+#include "core/frontend.h"
 #include "core/varfile.h"
 
 constexpr int FILE_LIST_MAX = 500;
@@ -49,6 +49,7 @@ struct FileList {
     FileEntry entries[FILE_LIST_MAX];
     int16_t count;
     int16_t kind_count[KIND_COUNT];   // entries per kind found by the last scan
+    bool overflow;                    // the last scan found more files than the list holds
 };
 extern FileList g_file_list;
 
@@ -65,8 +66,8 @@ void list_state_restore();
 void list_state_reset(int16_t count);
 
 // Scans the data directory; gives the count (0 to 500) or -1 when a disk
-// error was cancelled. Shows the maximum-files warning at a 501st file.
-int16_t scan_files(int16_t code);
+// error was cancelled. A 501st file ends the scan with overflow set.
+int16_t scan_files(const CoreContext& cx, int16_t code);
 
 // Splits a found name: up to 8 characters before the first "." into base
 // ("." when the name starts with one), the up to 3 characters after the
@@ -81,53 +82,3 @@ enum : int16_t { FROM_FILE_LIST = 0, FROM_STATUS_ROWS = 1 };
 // kind). Gives 0, or the kind when it has no letter (nothing is appended).
 constexpr size_t FILE_NAME_SIZE = DOSFILE_NAME_SIZE;
 int16_t file_name_of(int16_t index, char* out, size_t out_size, int16_t source);
-
-// The two lists.
-enum : int { LIST_FILES = 0, LIST_ROWS = 1 };
-
-// Clears the list window and draws the visible file rows, then the bar.
-void list_draw_files();
-// The same for the status window from the StatusRow table.
-void list_draw_rows();
-// Draws one row of either list (the bar is not touched).
-void list_draw_file_row(int16_t index);
-void list_draw_status_row(int16_t index);
-// Colours the current row's cells: BLACK on LIGHTGRAY when on.
-void list_bar(int which, bool on);
-// The moves; the page, home and end moves give 1 when all rows must be
-// redrawn, 0 otherwise.
-void list_up(int which);
-void list_down(int which);
-int list_page_up(int which);
-int list_page_down(int which);
-int list_home(int which);
-int list_end(int which);
-// Sets or clears every mark, then redraws the rows.
-void list_mark_all();
-void list_unmark_all();
-
-// Lets the user scroll the status rows until Escape; gives 0.
-int16_t results_view();
-
-// Writes "Name     Type    Status" into the status window's frame, clears
-// it and shows it at (20, 6) in front.
-void status_window_open();
-// Writes a row's name, label and a word on its status window line.
-// Lines outside 0 to 16 are not drawn.
-void status_line_write(int line, const char* name, FileKind kind, const char* word);
-// Writes only the name (padded to 8 cells) on a status window line.
-void status_line_name(int line, const char* name);
-
-// The scan's notices.
-void searching_box_show();
-void searching_box_hide();
-void no_files_box();
-void too_many_files_box();
-
-// The common opening of a file-list screen: the searching box, the scan,
-// the no-files box when nothing was found. Gives the count (0 or less: the
-// screen returns).
-int16_t list_scan_with_notices(int16_t code);
-// Resets the list state to the scanned files, clears the list window,
-// writes its header, shows it at (0, 6) in front and draws the rows.
-void list_window_open();

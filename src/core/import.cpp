@@ -14,10 +14,9 @@
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
-#include "app/hooks.h"
+#include "core/filelist.h"
 #include "core/varfile.h"
 
-static constexpr int IMPORT_BEEP = 0;
 static constexpr uint8_t CTRL_Z = 0x1A;
 
 // A matrix element the file did not provide.
@@ -158,7 +157,8 @@ void import_build(const char* name, const ImportShape* shape, ImportSource* sour
     out->entry_length = static_cast<uint16_t>(n + 4 + d + 4);
 }
 
-int16_t import_file_open(ImportFile* file, const char* name) {
+int16_t import_file_open(const CoreContext& cx, ImportFile* file, const char* name) {
+    file->cx = cx;
     file->length = file->pos = 0;
     file->has_held = false;
     file->ended = false;
@@ -166,7 +166,7 @@ int16_t import_file_open(ImportFile* file, const char* name) {
         file->handle = dosfile_open(name, DOSFILE_READ);
         if (file->handle >= 0) return R_OK;
         if (!g_crit_flag) return R_CANNOT_OPEN;
-        if (disk_error_dialog(IMPORT_BEEP, false) != 0) return R_DISK_ERROR;
+        if (!frontend_disk_error(cx, false)) return R_DISK_ERROR;
     }
 }
 
@@ -180,7 +180,7 @@ static int import_file_raw(ImportFile* file) {
     if (file->pos == file->length) {
         long got = dosfile_read(file->handle, file->buffer, sizeof file->buffer);
         if (got < 0) {
-            if (g_crit_flag) disk_error_dialog(IMPORT_BEEP, true);
+            if (g_crit_flag) frontend_disk_error(file->cx, true);
             return IMPORT_READ_FAILED;
         }
         if (got == 0) return IMPORT_END;
@@ -211,4 +211,26 @@ int import_file_next(void* ctx) {
     }
     if (c < 0) file->ended = true;
     return c;
+}
+
+int16_t import_text_file(const CoreContext& cx, const char* text_name, const ImportShape* shape,
+                         ImportOutcome* out) {
+    *out = ImportOutcome{};
+    ImportFile file;
+    int16_t opened = import_file_open(cx, &file, text_name);
+    if (opened != R_OK) return out->result = opened;
+    ImportSource source{import_file_next, &file};
+    import_build(g_status_rows[0].name, shape, &source, out);
+    import_file_close(&file);
+    if (out->result != R_OK) return out->result;
+
+    static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
+    StatusRow& row = g_status_rows[0];
+    row.kind = kinds[shape->structure];
+    row.status = R_STORING;
+    row.size = out->entry_length;
+    frontend_row_status(cx, 0, status_word(R_STORING));
+    char file_name[FILE_NAME_SIZE];
+    file_name_of(0, file_name, sizeof file_name, FROM_STATUS_ROWS);
+    return save_var_file(cx, file_name, g_data_buffer, out->entry_length, row.kind, 0);
 }

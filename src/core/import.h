@@ -16,6 +16,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/frontend.h"
+
 // Structures and number kinds, as the two choice menus give them.
 enum : int16_t { IMPORT_LIST = 0, IMPORT_VECTOR = 1, IMPORT_MATRIX = 2, IMPORT_STRUCTURE_EXIT = 3 };
 enum : int16_t { IMPORT_REAL = 0, IMPORT_COMPLEX = 1, IMPORT_KIND_EXIT = 2, IMPORT_KIND_BACK = 3 };
@@ -59,9 +61,10 @@ void import_var_name(const char* typed, char* out);
 
 // A text file opened for import_build: read through a buffer in DOS text
 // mode. import_file_open gives R_OK, R_CANNOT_OPEN or R_DISK_ERROR (after
-// the disk-error dialog's Retry and Cancel); a failed read shows the
-// Cancel-only dialog and then gives IMPORT_READ_FAILED.
+// the front end chose between retry and cancel); a failed read is told to
+// the front end (cancel only) and then gives IMPORT_READ_FAILED.
 struct ImportFile {
+    CoreContext cx;   // asked after a failed read
     int handle;
     uint8_t buffer[512];
     int length, pos;
@@ -69,6 +72,15 @@ struct ImportFile {
     bool has_held;
     bool ended;      // Ctrl-Z, the end of the file or a failed read was seen
 };
-int16_t import_file_open(ImportFile* file, const char* name);
+int16_t import_file_open(const CoreContext& cx, ImportFile* file, const char* name);
 void import_file_close(ImportFile* file);
 int import_file_next(void* file);   // for ImportSource
+
+// Imports the text file text_name as the variable that StatusRow 0 names,
+// of the given shape, and stores it as a new variable file (save_var_file,
+// every naming question included). Row 0 gets the variable's kind and
+// size, and "Storing" goes to the front end before the file is written.
+// Gives R_OK, R_CANNOT_OPEN or R_DISK_ERROR (the text), R_SYNTAX (the line
+// in out->line), R_DIMENSION, or the result of storing it.
+int16_t import_text_file(const CoreContext& cx, const char* text_name, const ImportShape* shape,
+                         ImportOutcome* out);

@@ -8,7 +8,6 @@
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
-#include "core/filelist.h"
 #include "core/naming.h"
 #include "core/store.h"
 #include "core/varfile.h"
@@ -19,7 +18,7 @@ struct ImageJob {
     const char* ext;
     uint8_t* bytes;
     size_t n;
-    int line, status_row;
+    int status_row;
     LcdRetitle retitle;
 };
 
@@ -35,11 +34,11 @@ static int16_t image_write(void* ctx, int h) {
 
 // Asks for a new base name and applies it to the name, the status line and
 // the row. Gives R_OK or R_SKIPPED.
-static int16_t image_rename(void* ctx) {
+static int16_t image_rename(const CoreContext& cx, void* ctx) {
     const ImageJob* job = static_cast<const ImageJob*>(ctx);
-    char typed[VAR_NAME_MAX + 1];
-    if (prompt_file_name(typed) != 0) return R_SKIPPED;
-    status_line_name(job->line, typed);
+    char typed[NAME_ASK_SIZE];
+    if (!frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, typed)) return R_SKIPPED;
+    frontend_row_name(cx, job->status_row, typed);
     StatusRow& row = g_status_rows[job->status_row];
     std::memset(row.name, 0, sizeof row.name);
     std::memcpy(row.name, typed, std::strlen(typed));
@@ -48,8 +47,8 @@ static int16_t image_rename(void* ctx) {
     return R_OK;
 }
 
-int16_t lcd_image_save(char* name, const char* ext, uint8_t* bytes, size_t n, int line, int status_row,
+int16_t lcd_image_save(const CoreContext& cx, char* name, const char* ext, uint8_t* bytes, size_t n, int status_row,
                        LcdRetitle retitle) {
-    ImageJob job{name, ext, bytes, n, line, status_row, retitle};
-    return store_new_file(StoreJob{name, true, image_write, image_rename, &job});
+    ImageJob job{name, ext, bytes, n, status_row, retitle};
+    return store_new_file(cx, StoreJob{name, true, image_write, image_rename, &job});
 }

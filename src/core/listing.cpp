@@ -21,8 +21,7 @@
 #include "core/listing_line.h"
 #include "core/printer.h"
 #include "core/printer_image.h"
-#include "app/hooks.h"
-#include "app/state.h"
+#include "platform/keyboard.h"
 
 uint8_t g_listing_line[LISTING_LINE_SIZE];
 int g_listing_len = 0;
@@ -222,7 +221,7 @@ static int16_t layout_program(const ListingVar* v) {
 }
 
 // Prints the framed image now in the PrintImage, small; R_OK or R_PRINTER.
-static int16_t layout_image_print() { return print_image(0, g_printer_type) == 0 ? R_OK : R_PRINTER; }
+static int16_t layout_image_print() { return print_image(0, printer_type()) == 0 ? R_OK : R_PRINTER; }
 
 static int16_t layout_picture(const ListingVar* v) {
     // The page check: a picture needs 14 lines (its name, 12 for the image, the line feed).
@@ -319,7 +318,7 @@ static int16_t listing_failed() {
     return result;
 }
 
-int16_t print_var_file(const char* name, FileKind kind, const uint8_t** pos) {
+int16_t print_var_file(const CoreContext& cx, const char* name, FileKind kind, const uint8_t** pos) {
     bool from_buffer = std::strcmp(name, LISTING_FROM_BUFFER) == 0;
     const uint8_t* at;
     const uint8_t* end;
@@ -330,7 +329,7 @@ int16_t print_var_file(const char* name, FileKind kind, const uint8_t** pos) {
         at = *pos;
         end = g_data_buffer + DATA_BUFFER_SIZE;
     } else {
-        int16_t r = read_var_file(name);
+        int16_t r = read_var_file(cx, name);
         if (r != R_OK) return r;
         at = g_data_buffer + VF_DATA;
         end = at + var_word(g_data_buffer + VF_LENGTH);

@@ -1,4 +1,4 @@
-// listing.h: printed listings of variable files, and the Print screen.
+// listing.h: printed listings of variable files.
 //
 // Principles of operation: every variable becomes a few lines of
 // calculator text that look like the calculator's own display of it: the
@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/frontend.h"
 #include "core/result.h"
 #include "core/varfile.h"
 
@@ -30,7 +31,7 @@ constexpr int LISTING_WIDTH = 75;        // characters of a printed line at most
 // the byte after the last variable printed. Gives R_OK, R_ABORT,
 // R_CANNOT_OPEN, R_INVALID_FILE, R_PRINTER or R_DISK_ERROR; on a printer
 // failure g_printer_needs_init is set.
-int16_t print_var_file(const char* name, FileKind kind, const uint8_t** pos);
+int16_t print_var_file(const CoreContext& cx, const char* name, FileKind kind, const uint8_t** pos);
 
 // Prints the first count characters of the render buffer, continuing the
 // line in the line buffer at column start_col; a line end (0xD6) starts a

@@ -1,54 +1,20 @@
-// naming.h: the names of new variable files: the name prompt, the name
-// rules with the calculator's reserved names, and the two dialogs that ask
-// what to do about a bad name or an existing file.
+// naming.h: the rules for the names of new variable files, with the
+// calculator's reserved names.
 //
-// save_var_file (varfile.h) runs them in this order: a name with invalid
-// characters goes through the name-error dialog; an existing file raises
-// the file-exists dialog; a rename prompts for a name and checks it until
-// it is usable. Each dialog starts on the choice made the last time it was
-// used; these two choices are kept for the whole run.
+// save_var_file (varfile.h) asks the front end (core/frontend.h) in this
+// order: a name with invalid characters is a bad_name; an existing file a
+// file_exists; a rename asks new_name and checks the name with check_name
+// until it is usable.
 #pragma once
 #include <cstdint>
 
+#include "core/frontend.h"
 #include "core/varfile.h"
 
-// check_name results (and name_error_dialog reasons).
-enum : int16_t { NAME_USABLE = 0, NAME_RESERVED = 1, NAME_INVALID = 2, NAME_NOT_ALPHA = 3 };
+// check_name results and the dialog choices: NAME_* and CHOICE_* (core/frontend.h).
 
-// Dialog choices.
-enum : int16_t { CHOICE_OVERWRITE = 0, CHOICE_RENAME = 1, CHOICE_SKIP = 2, CHOICE_EXIT = 3 };
-
-// The name prompt: gives 0 and a name of 1 to 8 capitals, digits and
-// apostrophes in out (9 bytes), or -1 when the user pressed Escape. The
-// field starts empty, or holds proposal (its first 8 characters) for the
-// user to take with Enter or edit.
-int16_t prompt_file_name(char* out, const char* proposal = nullptr);
 // Checks a name against the reserved names and the naming rules for a kind.
 int16_t check_name(const char* name, FileKind kind);
 // True when the name is empty or a byte lies outside 0x21 to 0x7E or is "/"
 // (which would lead out of the data directory).
 bool has_invalid_characters(const char* name);
-// The name-error dialog (reason 1, 2 or 3): gives CHOICE_RENAME,
-// CHOICE_SKIP or CHOICE_EXIT.
-int16_t name_error_dialog(int16_t reason, const char* name);
-// The file-exists dialog: gives CHOICE_OVERWRITE to CHOICE_EXIT; with
-// without_exit the EXIT choice is not offered.
-int16_t file_exists_dialog(const char* file_name, bool without_exit);
-// Forgets the remembered choices (a new run; tests).
-void naming_reset_choices();
-
-// One line of a choice dialog in the 40 x 8 dialog window, at column 4 of
-// its row (frame included): LIGHTGRAY on BLACK with its hot letter in BLACK
-// on LIGHTGRAY, or wholly BLACK on LIGHTGRAY while highlighted.
-struct ChoiceLine {
-    const char* text;
-    int row;
-    int hot;        // position of the hot letter in the text
-    uint16_t key;   // the folded key that picks it
-};
-// Draws choices[0..n) over what the caller wrote into the dialog window,
-// highlights choices[start], shows the window at column 20, row 14 and reads
-// keys: a line's key picks it, Enter the highlighted line, Escape gives
-// escape_choice (an index or -1); Up and Down move the highlight with
-// wrap-around, other keys are ignored. Hides the window; gives the choice.
-int choice_run(const ChoiceLine* choices, int n, int start, int escape_choice);

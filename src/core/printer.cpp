@@ -13,10 +13,10 @@
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "core/printer_font.h"
-#include "app/state.h"
 
 int16_t g_printer_needs_init = 1;
 int16_t g_lines_on_page = 0;
+static int16_t g_printer_type_in_use = 0;
 
 static constexpr uint8_t ESC = 0x1B;
 static const uint8_t LJ_RASTER_START[] = {ESC, '*', 't', '7', '5', 'R', ESC, '*', 'r', '0', 'A'};
@@ -24,7 +24,11 @@ static const uint8_t LJ_ROW_END[] = {ESC, '*', 'r', 'B'};
 static const uint8_t LJ_BLANK_ROW[] = {ESC, '*', 'b', '1', 'W', 0x00, ESC, '*', 'r', 'B'};
 static const uint8_t CR_LF[] = {0x0D, 0x0A};
 
-static bool printer_is_laserjet() { return g_printer_type == 1; }
+static bool printer_is_laserjet() { return g_printer_type_in_use == 1; }
+
+void printer_set_type(int16_t type) { g_printer_type_in_use = type; }
+
+int16_t printer_type() { return g_printer_type_in_use; }
 
 // Sends one byte, waiting while the printer times out; 0, or -1 when the
 // byte failed or the user gave up waiting. Only a job that has armed the

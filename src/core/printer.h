@@ -10,14 +10,11 @@
 //
 // The driver keeps the page: every text line and counted line feed adds one
 // to g_lines_on_page, and the 57th ends the page (a form feed on a
-// LaserJet). A print job follows this order:
-//   g_lines_on_page = 0; loop on printer_status() until PRINTER_READY,
-//   showing ask_printer_not_ready() (ESC abandons); abort_arm(); if
-//   g_printer_needs_init, printer_init() and clear it on success; print;
-//   on failure set g_printer_needs_init; print_page_end() (listings only
-//   when g_lines_on_page is not 0); g_lines_on_page = 0; abort_disarm();
-//   printer_end_job().
-// The printer type is read from g_printer_type when a text operation runs;
+// LaserJet). A print job (core/print_job.h) sets the printer type and
+// target from the configuration, waits for a ready printer, prints with
+// the user abort armed (initialising first when g_printer_needs_init is
+// set, setting it again on a failure), ends the page and ends the job at
+// the port. The driver prints for the type last set (printer_set_type);
 // any value but 1 is an Epson.
 #pragma once
 #include <cstdint>
@@ -30,6 +27,11 @@ constexpr int PRINTER_LINE_MAX = 99;           // characters in one text line
 extern int16_t g_printer_needs_init;
 // Text lines and counted line feeds printed on the current page.
 extern int16_t g_lines_on_page;
+
+// The printer type the driver prints for (CORE_PRINTER_EPSON or
+// CORE_PRINTER_LASERJET; any other value is an Epson).
+void printer_set_type(int16_t type);
+int16_t printer_type();
 
 // The printer status (BIOS function 02h) masked with 39h.
 uint8_t printer_status();
@@ -50,11 +52,3 @@ int print_page_end();
 // Ends the job at the port (closes a file, lets a spooler print); 0, or -1
 // when the job's output was lost (a spooler that failed).
 int printer_end_job();
-
-// The printer dialogs; -1 when the user pressed ESC, else 0.
-int ask_printer_not_ready();
-int ask_printer_error();
-
-// Waits until the printer is ready, showing ask_printer_not_ready() each
-// time it is not; 0 when ready, -1 when the user gave up with ESC.
-int printer_wait_ready();

@@ -15,8 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/serial_port.h"
 #include "platform/wait.h"
-#include "app/link_calls.h"
-#include "app/state.h"
+
 
 SerialDriver g_serial;
 
@@ -118,23 +117,24 @@ int serial_attach(SerialPort* port) {
 
 // What the last failed serial_open found.
 static SerialOpenFailure g_open_failure;
-static char g_open_failure_path[DEVICE_PATH_MAX];
+static char g_open_failure_path[SERIAL_OPEN_PATH_MAX];
 
 const SerialOpenFailure* serial_open_failure() { return &g_open_failure; }
 
-const char* serial_device_path(int port) {
+const char* serial_device_path(const CoreContext& cx, int port) {
     static const char* const fallback[5] = {"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
     if (port < 1 || port > 4) return "";
-    return g_com_device[port][0] ? g_com_device[port] : fallback[port];
+    const char* path = core_com_device(cx, port);
+    return path[0] ? path : fallback[port];
 }
 
-int serial_open(int port) {
+int serial_open(const CoreContext& cx, int port) {
     g_open_failure = SerialOpenFailure{port, "", SerialFault{}};
     if (port < 1 || port > 4) {
         g_open_failure.fault.kind = SERIAL_FAULT_NO_DEVICE;
         return -1;
     }
-    const char* path = serial_device_path(port);
+    const char* path = serial_device_path(cx, port);
     // The port in use is given up only for one that did open; but the same
     // device is closed first, or putting it back as found would undo the
     // settings of the new opening (and its locks would refuse this one).

@@ -35,7 +35,7 @@
 // next operation.
 //
 // Interface summary:
-//   serial_open(port) / serial_close()      COM1..COM4 -> the device mapped to it
+//   serial_open(cx, port) / serial_close()  COM1..COM4 -> the device configured for it
 //   serial_put_byte / serial_get_byte       one byte with its time limit
 //   serial_send / serial_receive            a run of bytes, first failure ends it
 //   serial_wait_data                        until a byte is there (no limit) or Escape
@@ -45,6 +45,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/frontend.h"
 #include "platform/serial_fault.h"
 
 struct SerialPort;
@@ -75,14 +76,17 @@ struct SerialDriver {
 };
 extern SerialDriver g_serial;
 
-// Opens COMn (1..4) on the device mapped to it, in place of the port in
-// use: 0, or -1 when there is no such port (no device, not a terminal
-// line, settings refused), the port in use staying as it was.
-int serial_open(int port);
-// The device behind COMport (1..4): the one mapped to it, else /dev/ttyS<port-1>.
-const char* serial_device_path(int port);
+// Opens COMn (1..4) on the device the configuration maps to it
+// (/dev/ttyS(n-1) when it maps none), in place of the port in use: 0, or
+// -1 when there is no such port (no device, no permission, not a terminal
+// line, in use by another program, settings refused), the port in use
+// staying as it was; serial_open_failure says why.
+int serial_open(const CoreContext& cx, int port);
+// The device behind COMport (1..4): the one the configuration maps to it, else /dev/ttyS<port-1>.
+const char* serial_device_path(const CoreContext& cx, int port);
 // Why the last serial_open failed: port 0 after one that succeeded; path
 // is the device it tried.
+constexpr size_t SERIAL_OPEN_PATH_MAX = 4096;
 struct SerialOpenFailure {
     int port;
     const char* path;

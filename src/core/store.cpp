@@ -8,10 +8,7 @@
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
-#include "app/hooks.h"
 #include "core/naming.h"
-
-static constexpr int STORE_BEEP = 0;
 
 // The name as DOS would store it: letters in capitals.
 static void store_disk_name(const char* name, char* out, size_t size) {
@@ -25,14 +22,14 @@ static void store_disk_name(const char* name, char* out, size_t size) {
 
 // Writes the file into a new temporary file whose name goes to temp. Gives
 // R_OK, or the failure with the temporary file removed and the Cancel-only
-// dialog shown for a critical error.
-static int16_t store_write_temp(const StoreJob& job, char* temp, size_t temp_size) {
+// question asked for a critical error.
+static int16_t store_write_temp(const CoreContext& cx, const StoreJob& job, char* temp, size_t temp_size) {
     int h;
     for (;;) {
         h = dosfile_create_temp(temp, temp_size);
         if (h >= 0) break;
         if (!g_crit_flag) return R_CANNOT_OPEN;
-        if (disk_error_dialog(STORE_BEEP, false) != 0) return R_DISK_ERROR;
+        if (!frontend_disk_error(cx, false)) return R_DISK_ERROR;
     }
     int16_t r = job.write(job.ctx, h);
     // A commit or close that fails without a critical error means the disk
@@ -45,11 +42,11 @@ static int16_t store_write_temp(const StoreJob& job, char* temp, size_t temp_siz
     if (r == R_OK) return R_OK;
     dosfile_remove(temp);
     // The dialog names the device and error that the failing call recorded.
-    if (r == R_DISK_ERROR) disk_error_dialog(STORE_BEEP, true);
+    if (r == R_DISK_ERROR) frontend_disk_error(cx, true);
     return r;
 }
 
-int16_t store_new_file(const StoreJob& job) {
+int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
     bool overwrite = false;
     for (;;) {
         char disk[16];
@@ -61,22 +58,22 @@ int16_t store_new_file(const StoreJob& job) {
             exists = dosfile_resolve(disk, real, sizeof real);
             if (exists >= 0) break;
             if (!g_crit_flag) return R_CANNOT_OPEN;
-            if (disk_error_dialog(STORE_BEEP, false) != 0) return R_DISK_ERROR;
+            if (!frontend_disk_error(cx, false)) return R_DISK_ERROR;
         }
         if (exists && !overwrite) {
-            int16_t choice = file_exists_dialog(job.name, job.without_exit);
+            int16_t choice = frontend_file_exists(cx, job.name, job.without_exit);
             if (choice == CHOICE_SKIP) return R_SKIPPED;
             if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
             if (choice == CHOICE_OVERWRITE) {
                 overwrite = true;
                 continue;
             }
-            int16_t r = job.rename(job.ctx);
+            int16_t r = job.rename(cx, job.ctx);
             if (r != R_OK) return r;
             continue;
         }
         char temp[DOSFILE_NAME_SIZE];
-        int16_t r = store_write_temp(job, temp, sizeof temp);
+        int16_t r = store_write_temp(cx, job, temp, sizeof temp);
         if (r != R_OK) return r;
         int moved = overwrite ? dosfile_replace(temp, disk) : dosfile_rename_new(temp, disk);
         if (moved == 0) return R_OK;
@@ -85,7 +82,7 @@ int16_t store_new_file(const StoreJob& job) {
         dosfile_remove(temp);
         if (!overwrite && err == EEXIST) continue;   // the name was taken meanwhile: ask again
         if (crit) {
-            disk_error_dialog(STORE_BEEP, true);
+            frontend_disk_error(cx, true);
             return R_DISK_ERROR;
         }
         return R_CANNOT_OPEN;

@@ -2,11 +2,11 @@
 //
 // Principles of operation: a name that opens a device (or leads out of the
 // data directory) is refused. When a file of the name exists (in any case),
-// the file-exists dialog asks whether to overwrite it, rename the new file
+// the front end is asked whether to overwrite it, rename the new file
 // or skip it, and EXIT where it is offered. The bytes go to a hidden
 // temporary file first, which takes the name only when every byte is on the
 // disk: a new name is linked in (when a file of that name appeared
-// meanwhile, the user is asked again), an overwritten file is replaced in
+// meanwhile, the front end is asked again), an overwritten file is replaced in
 // one rename. So a full or failing disk never leaves a half-written file in
 // place of a good one, and an older file stays whole until its successor
 // is. Names land on disk in capitals, as DOS folds them.
@@ -18,14 +18,16 @@
 #pragma once
 #include <cstdint>
 
+#include "core/frontend.h"
+
 // Writes the file's bytes to handle. Gives R_OK when every byte went
 // through, R_DISK_FULL when a write fell short, R_DISK_ERROR when one failed
-// with a critical error (store_new_file then shows the dialog), or any other
+// with a critical error (store_new_file then tells the front end), or any other
 // code that ends the store.
 using StoreWrite = int16_t (*)(void* ctx, int handle);
-// Asks the user for another name and puts it into the name buffer. Gives
-// R_OK, R_SKIPPED or R_NOT_ACCEPTED.
-using StoreRename = int16_t (*)(void* ctx);
+// Asks the front end for another name and puts it into the name buffer.
+// Gives R_OK, R_SKIPPED or R_NOT_ACCEPTED.
+using StoreRename = int16_t (*)(const CoreContext& cx, void* ctx);
 
 struct StoreJob {
     char* name;          // the name shown to the user; a rename changes it
@@ -35,7 +37,8 @@ struct StoreJob {
     void* ctx;           // handed to write and rename
 };
 
-// Settles the name with the user and stores the file. Gives R_OK,
+// Settles the name with the front end (file_exists, new names, disk
+// errors) and stores the file. Gives R_OK,
 // R_SKIPPED, R_NOT_ACCEPTED, R_CANNOT_OPEN, R_DISK_FULL, R_DISK_ERROR or
 // the code that write or rename ended it with.
-int16_t store_new_file(const StoreJob& job);
+int16_t store_new_file(const CoreContext& cx, const StoreJob& job);

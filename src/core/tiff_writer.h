@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/frontend.h"
+
 constexpr int TIFF_HEADER_BYTES = 186;
 constexpr int TIFF_FILE_BYTES = 1482;
 constexpr int TIFF_TAG_COUNT = 13;
@@ -17,7 +19,7 @@ constexpr int TIFF_TAG_COUNT = 13;
 void tiff_build(const uint8_t* lcd, uint8_t* out);
 
 // Writes the TIFF file of a calculator image under name (a buffer of at least
-// 13 bytes that a rename changes), showing a new name on status-window line
-// line and storing it as the name of StatusRow status_row (the first row
-// unless the caller shows the image on another); gives a result code.
-int16_t write_tiff(char* name, const uint8_t* lcd, int line, int status_row = 0);
+// 13 bytes that a rename changes), storing a new name as the name of
+// StatusRow status_row (the first row unless the caller shows the image on
+// another) and telling it to the front end; gives a result code.
+int16_t write_tiff(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);

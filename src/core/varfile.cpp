@@ -13,7 +13,6 @@
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
-#include "app/hooks.h"
 
 const uint8_t SIGNATURE_BLOCK[SIGNATURE_SIZE] = {'*', '*', 'V', 'X', '4', '7', '*', '*', 0x1A, 0x0C, 0x00};
 
@@ -47,8 +46,6 @@ uint8_t g_data_buffer[DATA_BUFFER_SIZE];
 StatusRow g_status_rows[STATUS_ROWS_MAX];
 
 // The beep code passed to the disk-error dialog.
-static constexpr int VARFILE_BEEP = 0;
-
 FileKind kind_of_type(VarType type) {
     // Index: VarType 0 to 29; -1 where the code has no kind.
     static const int8_t kinds[30] = {6, 7, 5, 5, 4, 4, 2, 2, 9, 9, 8, -1, 16, 3, 3,
@@ -141,21 +138,21 @@ int16_t check_var_image(const uint8_t* image, size_t length) {
 }
 
 // Opens with Retry and Cancel on a critical error (see varfile.h).
-int varfile_open(const char* name, int mode) {
+int varfile_open(const CoreContext& cx, const char* name, int mode) {
     for (;;) {
         int h = dosfile_open(name, mode);
         if (h >= 0) return h;
         if (!g_crit_flag) return -1;
-        if (disk_error_dialog(VARFILE_BEEP, false) != 0) return -2;
+        if (!frontend_disk_error(cx, false)) return -2;
     }
 }
 
 // Reads a whole file of at most limit bytes to dest. Gives R_OK with the
 // length in *length, R_CANNOT_OPEN, R_DISK_ERROR, or too_long when the file
 // is longer than limit.
-static int16_t varfile_load(const char* name, uint8_t* dest, size_t limit, int16_t too_long,
+static int16_t varfile_load(const CoreContext& cx, const char* name, uint8_t* dest, size_t limit, int16_t too_long,
                             size_t* length) {
-    int h = varfile_open(name, DOSFILE_READ);
+    int h = varfile_open(cx, name, DOSFILE_READ);
     if (h == -2) return R_DISK_ERROR;
     if (h < 0) return R_CANNOT_OPEN;
     long size = dosfile_length(h);
@@ -163,7 +160,7 @@ static int16_t varfile_load(const char* name, uint8_t* dest, size_t limit, int16
         bool crit = g_crit_flag;
         dosfile_close(h);
         if (!crit) return R_CANNOT_OPEN;
-        disk_error_dialog(VARFILE_BEEP, true);
+        frontend_disk_error(cx, true);
         return R_DISK_ERROR;
     }
     if (static_cast<size_t>(size) > limit) {
@@ -174,7 +171,7 @@ static int16_t varfile_load(const char* name, uint8_t* dest, size_t limit, int16
     bool crit = g_crit_flag;
     dosfile_close(h);
     if (got < 0 && crit) {
-        disk_error_dialog(VARFILE_BEEP, true);
+        frontend_disk_error(cx, true);
         return R_DISK_ERROR;
     }
     if (got < 0) return R_CANNOT_OPEN;
@@ -183,17 +180,17 @@ static int16_t varfile_load(const char* name, uint8_t* dest, size_t limit, int16
     return R_OK;
 }
 
-int16_t read_var_file(const char* name) {
+int16_t read_var_file(const CoreContext& cx, const char* name) {
     size_t length = 0;
-    int16_t r = varfile_load(name, g_data_buffer, DATA_BUFFER_SIZE - 1, R_INVALID_FILE, &length);
+    int16_t r = varfile_load(cx, name, g_data_buffer, DATA_BUFFER_SIZE - 1, R_INVALID_FILE, &length);
     if (r != R_OK) return r;
     return check_var_image(g_data_buffer, length);
 }
 
-int16_t append_data_section(const char* name, uint16_t offset, uint16_t* length) {
+int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t offset, uint16_t* length) {
     if (offset > GROUP_LIMIT) return R_TOO_LARGE;
     size_t size = 0;
-    int16_t r = varfile_load(name, g_data_buffer + offset, GROUP_LIMIT - offset, R_TOO_LARGE, &size);
+    int16_t r = varfile_load(cx, name, g_data_buffer + offset, GROUP_LIMIT - offset, R_TOO_LARGE, &size);
     if (r != R_OK) return r;
     uint8_t* image = g_data_buffer + offset;
     if (size > VF_FIRST_TYPE && image[VF_FIRST_TYPE] == VT_BACKUP) return R_INVALID_FILE;

@@ -24,13 +24,15 @@
 // are never loaded. All file operations work in the one DataBuffer and
 // report the program-wide result codes (core/result.h).
 //
-// save_var_file is the only writer of new variable files: it runs the
-// naming dialogs (naming.h), writes the file under a temporary name and
+// save_var_file is the only writer of new variable files: it settles the
+// name with the front end (core/frontend.h, naming rules in naming.h), writes the file under a temporary name and
 // gives it its name only when every byte is on the disk, so a failed save
 // never leaves a half-written file nor spoils the file it replaces.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "core/frontend.h"
 
 constexpr size_t DATA_BUFFER_SIZE = 43000;   // files this long or longer are never loaded
 constexpr size_t GROUP_LIMIT = 32000;        // offset + file length allowed when grouping
@@ -127,18 +129,18 @@ int16_t check_var_entries(const uint8_t* section, size_t length);
 // Gives R_OK or R_INVALID_FILE.
 int16_t check_var_image(const uint8_t* image, size_t length);
 
-// Opens an existing file (DOSFILE_READ or DOSFILE_READ_WRITE), offering
-// Retry and Cancel on a critical error; gives the handle, -1 when it does
-// not open or -2 when the user cancelled.
-int varfile_open(const char* name, int mode);
+// Opens an existing file (DOSFILE_READ or DOSFILE_READ_WRITE), asking the
+// front end to retry or cancel on a critical error; gives the handle, -1
+// when it does not open or -2 when the front end cancelled.
+int varfile_open(const CoreContext& cx, const char* name, int mode);
 // Reads a whole file into the DataBuffer from its first byte and checks it.
 // Gives R_OK, R_CANNOT_OPEN, R_INVALID_FILE or R_DISK_ERROR.
-int16_t read_var_file(const char* name);
+int16_t read_var_file(const CoreContext& cx, const char* name);
 // Reads a whole file into the DataBuffer at offset, checks it (a backup is
 // R_INVALID_FILE), and moves its data section down to offset; on success
 // *length is its L. R_TOO_LARGE when offset + the file's length exceeds
 // 32000. Gives a result code.
-int16_t append_data_section(const char* name, uint16_t offset, uint16_t* length);
+int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t offset, uint16_t* length);
 // Fills one StatusRow per entry of the data section at the start of the
 // DataBuffer (kind, size, name; range names fixed; the status untouched)
 // from row 0 on. Gives the number of rows, or R_INVALID_FILE when the
@@ -152,15 +154,15 @@ void make_file_comment(FileKind kind, char* out);
 // Writes a new variable file. name: the proposed file name, buffer of at
 // least 13 bytes, changed in place when the file gets another name; data,
 // length: the data section; kind: its FileKind; row: the StatusRow naming
-// the variable; line: the status window line on which a new name is drawn
-// (outside 0 to 16: not drawn). Data that would not make a valid file of
+// the variable (a new name goes into it and, but for a group, to the
+// front end's row_name). Data that would not make a valid file of
 // that kind (an ordinary entry whose type is of another kind, a group that
 // does not walk, ...) is refused with R_INVALID_FILE before anything is
 // asked or written. Gives R_OK, R_SKIPPED, R_NOT_ACCEPTED, R_CANNOT_OPEN,
 // R_INVALID_FILE, R_DISK_FULL or R_DISK_ERROR.
-int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind kind, int row,
-                      int line);
+int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
+                      int row);
 // Replaces the 42 comment bytes of an existing valid file, writing only its
 // first 53 bytes; a failed write puts the old bytes back. Gives R_OK,
 // R_CANNOT_OPEN, R_INVALID_FILE or R_DISK_ERROR.
-int16_t rewrite_comment(const char* name, const char* comment);
+int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment);

@@ -1,6 +1,6 @@
 // varfile_save.cpp: writing new variable files and rewriting comments.
 //
-// A new file is checked, named with the user's help and handed to
+// A new file is checked, named with the front end's help and handed to
 // store_new_file (store.h), which writes it under a temporary name and gives
 // it its own name only when every byte is on the disk, so the old file
 // stays whole until the new one is complete and no half-written file is
@@ -13,17 +13,14 @@
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
-#include "app/hooks.h"
-#include "core/filelist.h"
 #include "core/naming.h"
 #include "core/store.h"
 #include "core/varfile.h"
 
-static constexpr int SAVE_BEEP = 0;
-
 // What save_var_file is building: the header copy, the name buffer and the
 // lengths that a rename changes.
 struct SaveJob {
+    const CoreContext* cx;
     char* name;                     // the caller's name buffer
     uint8_t header[VAR_HEADER_MAX]; // H word, D, type, N, name (ordinary kinds)
     size_t header_size;             // H + 2, or 0 for backups and groups
@@ -31,7 +28,7 @@ struct SaveJob {
     size_t rest_size;
     size_t length;                  // the data-section length to write
     FileKind kind;
-    int row, line;
+    int row;
 };
 
 static bool save_ordinary(FileKind kind) { return kind != KIND_BACKUP && kind != KIND_GROUP; }
@@ -39,6 +36,7 @@ static bool save_ordinary(FileKind kind) { return kind != KIND_BACKUP && kind !=
 // Gives a new name to the file: into the header (not for backups and
 // groups), the status window line (not for groups), the row and the name
 // buffer, which keeps its last four characters (the extension).
+// Told to the front end when redraw is set (not for groups).
 static void save_apply_name(SaveJob* job, const char* new_name, bool redraw) {
     size_t n = std::strlen(new_name);
     if (save_ordinary(job->kind)) {
@@ -51,7 +49,7 @@ static void save_apply_name(SaveJob* job, const char* new_name, bool redraw) {
         job->header_size = job->header_size + n - old_n;
         job->length = job->length + n - old_n;
     }
-    if (redraw && job->kind != KIND_GROUP) status_line_name(job->line, new_name);
+    if (redraw && job->kind != KIND_GROUP) frontend_row_name(*job->cx, job->row, new_name);
     if (job->row >= 0 && job->row < STATUS_ROWS_MAX) {
         std::memset(g_status_rows[job->row].name, 0, sizeof g_status_rows[job->row].name);
         std::memcpy(g_status_rows[job->row].name, new_name, n);
@@ -63,18 +61,18 @@ static void save_apply_name(SaveJob* job, const char* new_name, bool redraw) {
     std::memcpy(job->name + n, ext, std::strlen(ext) + 1);
 }
 
-// Prompts for a new name until a usable one is typed. Gives R_OK (the name
+// Asks for a new name until a usable one is given. Gives R_OK (the name
 // applied), R_SKIPPED or R_NOT_ACCEPTED.
 static int16_t save_rename(SaveJob* job) {
     for (;;) {
-        char typed[VAR_NAME_MAX + 1];
-        if (prompt_file_name(typed) != 0) return R_SKIPPED;
+        char typed[NAME_ASK_SIZE];
+        if (!frontend_new_name(*job->cx, NAME_ASK_VARIABLE, nullptr, typed)) return R_SKIPPED;
         int16_t check = check_name(typed, job->kind);
         if (check == NAME_USABLE) {
             save_apply_name(job, typed, true);
             return R_OK;
         }
-        int16_t choice = name_error_dialog(check, typed);
+        int16_t choice = frontend_bad_name(*job->cx, check, typed);
         if (choice == CHOICE_SKIP) return R_SKIPPED;
         if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
     }
@@ -116,16 +114,17 @@ static int16_t save_write(void* ctx, int h) {
     return R_OK;
 }
 
-// The rename of the file-exists dialog.
-static int16_t save_rename_job(void* ctx) { return save_rename(static_cast<SaveJob*>(ctx)); }
+// The rename of the file-exists question.
+static int16_t save_rename_job(const CoreContext&, void* ctx) { return save_rename(static_cast<SaveJob*>(ctx)); }
 
-int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind kind, int row, int line) {
+int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
+                      int row) {
     if (kind < 0 || kind >= KIND_LCD || row < 0 || row >= STATUS_ROWS_MAX) return R_INVALID_FILE;
     SaveJob job{};
+    job.cx = &cx;
     job.name = name;
     job.kind = kind;
     job.row = row;
-    job.line = line;
     job.length = length;
     if (save_ordinary(kind)) {
         // One ordinary entry: H = 4 + N, at most 26 header bytes, D twice.
@@ -147,12 +146,12 @@ int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind
         job.rest_size = length;
     }
 
-    // Names that cannot name a file go through the name-error dialog.
+    // Names that cannot name a file go to the front end first.
     StatusRow& status = g_status_rows[row];
     bool invalid = has_invalid_characters(status.name) ||
                    (save_ordinary(kind) && !is_range_kind(kind) && save_entry_name_invalid(&job));
     if (invalid) {
-        int16_t choice = name_error_dialog(NAME_INVALID, status.name);
+        int16_t choice = frontend_bad_name(cx, NAME_INVALID, status.name);
         if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
         if (choice == CHOICE_SKIP) return R_SKIPPED;
         int16_t r = save_rename(&job);
@@ -160,11 +159,11 @@ int16_t save_var_file(char* name, const uint8_t* data, uint16_t length, FileKind
     }
     // Range variables always carry the fixed name of their kind.
     if (is_range_kind(kind)) save_apply_name(&job, kind_range_name(kind), false);
-    return store_new_file(StoreJob{name, false, save_write, save_rename_job, &job});
+    return store_new_file(cx, StoreJob{name, false, save_write, save_rename_job, &job});
 }
 
-int16_t rewrite_comment(const char* name, const char* comment) {
-    int h = varfile_open(name, DOSFILE_READ_WRITE);
+int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment) {
+    int h = varfile_open(cx, name, DOSFILE_READ_WRITE);
     if (h == -2) return R_DISK_ERROR;
     if (h < 0) return R_CANNOT_OPEN;
     long size = dosfile_length(h);
@@ -172,13 +171,13 @@ int16_t rewrite_comment(const char* name, const char* comment) {
         bool crit = size < 0 && g_crit_flag;
         dosfile_close(h);
         if (!crit) return size < 0 ? R_CANNOT_OPEN : R_INVALID_FILE;
-        disk_error_dialog(SAVE_BEEP, true);
+        frontend_disk_error(cx, true);
         return R_DISK_ERROR;
     }
     long got = dosfile_read(h, g_data_buffer, static_cast<size_t>(size));
     if (got < 0 && g_crit_flag) {
         dosfile_close(h);
-        disk_error_dialog(SAVE_BEEP, true);
+        frontend_disk_error(cx, true);
         return R_DISK_ERROR;
     }
     if (got != size || check_var_image(g_data_buffer, static_cast<size_t>(size)) != R_OK) {
@@ -190,7 +189,7 @@ int16_t rewrite_comment(const char* name, const char* comment) {
     std::memcpy(g_data_buffer + VF_COMMENT, comment, COMMENT_SIZE);
     if (dosfile_seek(h, 0) != 0) {
         dosfile_close(h);
-        disk_error_dialog(SAVE_BEEP, true);
+        frontend_disk_error(cx, true);
         return R_DISK_ERROR;
     }
     long put = dosfile_write(h, g_data_buffer, sizeof old_head);
@@ -200,11 +199,11 @@ int16_t rewrite_comment(const char* name, const char* comment) {
         // Put the old header back so that the file stays as it was.
         if (dosfile_seek(h, 0) == 0) dosfile_write(h, old_head, sizeof old_head);
         dosfile_close(h);
-        disk_error_dialog(SAVE_BEEP, true);
+        frontend_disk_error(cx, true);
         return R_DISK_ERROR;
     }
     if (dosfile_close(h) != 0 && g_crit_flag) {
-        disk_error_dialog(SAVE_BEEP, true);
+        frontend_disk_error(cx, true);
         return R_DISK_ERROR;
     }
     return R_OK;

@@ -15,3 +15,6 @@ extern volatile uint16_t g_crit_code;
 
 inline void crit_clear() { g_crit_flag = 0; }
 void crit_raise(uint16_t device, uint16_t code);
+// The 22-character text of a disk-error code (low byte 0..15; others get
+// a plain fallback).
+const char* crit_error_text(uint16_t code);

@@ -57,6 +57,16 @@ void read_key(uint8_t* scan, uint8_t* ascii);   // blocks until a key
 uint16_t read_key_code();                       // the same, as one code
 void flush_keys();
 
-// The abort watcher's state (see also abort_arm in app/hooks.h).
+// The abort watcher's state.
 extern volatile uint8_t g_abort_armed;
 extern volatile uint8_t g_user_abort;
+
+// Clears the user abort and arms (or disarms) the watcher.
+inline void abort_arm() {
+    g_user_abort = 0;
+    g_abort_armed = 1;
+}
+inline void abort_disarm() {
+    g_user_abort = 0;
+    g_abort_armed = 0;
+}

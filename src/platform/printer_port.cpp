@@ -21,11 +21,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "app/state.h"
 
 // How long the end of a job waits for a spooler command to finish.
 static constexpr uint64_t PRINTER_SPOOLER_WAIT_MS = 30000;
@@ -100,12 +100,19 @@ static int target_start_spooler(const char* command, pid_t* pid) {
     return fds[1];
 }
 
-// Opens the target named by g_lpt1_target for a new job.
+// The target of the next job.
+static char g_target_name[4096];
+
+void printer_port_set_target(const char* target) {
+    std::snprintf(g_target_name, sizeof g_target_name, "%s", target ? target : "");
+}
+
+// Opens the target named by printer_port_set_target for a new job.
 static void target_open(PrinterTarget* t) {
     if (t->open) return;
     *t = {true, PT_NONE, -1, 0, false, 0, false};
     target_reap_lingering();
-    const char* name = g_lpt1_target;
+    const char* name = g_target_name;
     if (name[0] == '\0') return;
 
     if (name[0] == '|') {

@@ -1,8 +1,8 @@
 // printer_port.h: the first parallel port (LPT1) as the PC's BIOS printer
 // service showed it: one call that sends a byte, one that reads the status.
 //
-// Principles of operation: the port is a target named by g_lpt1_target
-// (app/state.h, from --lpt1=TARGET):
+// Principles of operation: the port is a target named by its caller
+// (printer_port_set_target; the application's --lpt1=TARGET):
 //   - a printer device (/dev/usb/lp0, /dev/lp0): bytes are written to it and
 //     its status comes from the LPGETSTATUS ioctl, mapped to the BIOS bits;
 //     a character device or FIFO without that ioctl counts as selected;
@@ -51,6 +51,10 @@ struct PrinterBackend {
     WaitSource source;
     void* ctx;
 };
+
+// Names the target of the next job (a copy is kept; nullptr or "": no
+// printer). A job already open goes on to its own target.
+void printer_port_set_target(const char* target);
 
 // Installs a backend in place of the target (nullptr: the target again).
 void printer_port_set_backend(const PrinterBackend* backend);

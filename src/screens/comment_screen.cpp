@@ -4,14 +4,14 @@
 // The list holds every file whose extension matches its contents, backups
 // and groups included. The comment prompt edits all 42 cells of the field;
 // the file gets exactly those 42 characters, trailing blanks included and
-// without a NUL. Only the header is rewritten (rewrite_comment), so the
-// data section and its checksum stay as they were.
-#include "core/comment.h"
+// without a NUL. Only the header is rewritten (comment_set, core/group.h),
+// so the data section and its checksum stay as they were.
+#include "screens/comment_screen.h"
 
 #include <cstring>
 
 #include "core/result.h"
-#include "app/hooks.h"
+#include "ui/bell.h"
 #include "ui/keycode.h"
 #include "screens/screens.h"
 #include "ui/menu.h"
@@ -19,6 +19,8 @@
 #include "ui/window.h"
 #include "screens/file_screen.h"
 #include "core/filelist.h"
+#include "core/group.h"
+#include "screens/screen_frontend.h"
 #include "core/varfile.h"
 
 static void comment_key_bar() {
@@ -63,11 +65,12 @@ void comment_error_box(const char* file_name) {
 static void comment_change() {
     char text[COMMENT_SIZE + 1];
     if (prompt_comment(text, g_list.current) == 0) {
-        char name[FILE_NAME_SIZE];
-        file_name_of(g_list.current, name, sizeof name, FROM_FILE_LIST);
-        int16_t r = rewrite_comment(name, text);
-        if (r == R_OK) std::memcpy(g_file_list.entries[g_list.current].comment, text, COMMENT_SIZE + 1);
-        if (r == R_CANNOT_OPEN || r == R_INVALID_FILE) comment_error_box(name);
+        int16_t r = comment_set(screens_context(), g_list.current, text);
+        if (r == R_CANNOT_OPEN || r == R_INVALID_FILE) {
+            char name[FILE_NAME_SIZE];
+            file_name_of(g_list.current, name, sizeof name, FROM_FILE_LIST);
+            comment_error_box(name);
+        }
     }
     file_screen_redraw_current();
 }

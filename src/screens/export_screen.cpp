@@ -4,12 +4,29 @@
 // string or range file and exports it with F1 or E under a typed name.
 #include "core/export.h"
 #include "screens/import_prompts.h"
-#include "app/hooks.h"
+#include "platform/keyboard.h"
 #include "screens/screens.h"
+#include "ui/bell.h"
+#include "ui/keycode.h"
 #include "ui/menu.h"
+#include "ui/screen.h"
 #include "ui/window.h"
 #include "screens/file_screen.h"
 #include "core/filelist.h"
+#include "screens/screen_frontend.h"
+
+// Shows "File error producing the export file" with the output name and
+// waits for a key.
+static void show_export_error(const char* output) {
+    bell(0);
+    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
+    win_print(g_win_error, 3, 1, WHITE, RED, "File error producing the export file");
+    win_print(g_win_error, 3, 2, WHITE, RED, output);
+    win_print(g_win_error, 3, 5, WHITE, RED, "  Press any key to continue.");
+    win_show(g_win_error, 20, 14, 1);
+    keycode_read();
+    win_hide(g_win_error);
+}
 
 // Exports the file under the bar, asking for the output name first.
 static void export_current() {
@@ -17,7 +34,7 @@ static void export_current() {
     if (ask_file_name(output) == 0) {
         char input[FILE_NAME_SIZE];
         file_name_of(g_list.current, input, sizeof input, FROM_FILE_LIST);
-        if (export_var_file(input, output) != 0) show_export_error(output);
+        if (export_var_file(screens_context(), input, output) != 0) show_export_error(output);
     }
     abort_disarm();
     file_screen_redraw_current();

@@ -2,12 +2,13 @@
 // file screens of this folder.
 #include "screens/file_screen.h"
 
-#include "app/app.h"
 #include "ui/keycode.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "core/filelist.h"
+#include "screens/menus.h"
+#include "screens/list_window.h"
 
 void file_screen_bar(const char* title, const BarKey* keys, int n) {
     bar_clear();
@@ -38,7 +39,7 @@ void file_screen_redraw_current() {
 void file_screen_leave() {
     win_hide(g_win_list);
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
 }
 
 void file_screen_status_scroll(int j) {

@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include "core/import.h"
-#include "app/hooks.h"
+#include "ui/bell.h"
 #include "ui/keycode.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
-#include "core/naming.h"
+#include "screens/naming_dialogs.h"
 
 static constexpr int FILE_FIELD = 12;
 static constexpr int NUMBER_FIELD = 3;

@@ -10,12 +10,14 @@
 #include "core/import.h"
 #include "screens/import_prompts.h"
 #include "core/result.h"
-#include "app/app.h"
 #include "ui/keycode.h"
 #include "screens/screens.h"
 #include "ui/menu.h"
 #include "core/filelist.h"
 #include "core/varfile.h"
+#include "screens/screen_frontend.h"
+#include "screens/menus.h"
+#include "screens/list_window.h"
 
 enum ImportStep { STEP_STRUCTURE, STEP_KIND, STEP_SIZE, STEP_NAME, STEP_RUN, STEP_END };
 
@@ -61,28 +63,20 @@ static void import_show_row() {
     status_line_write(0, row.name, row.kind, status_word(row.status));
 }
 
+// The import's one row stands on the first line of the status window.
+class ImportFrontend : public ScreenFrontend {
+public:
+    void row_status(int, const char*) override { import_show_row(); }
+};
+
 // Reads the typed file into a variable and stores it; gives the status.
 static int16_t import_run(const ImportShape* shape, const char* typed) {
-    ImportFile file;
-    int16_t opened = import_file_open(&file, typed);
-    if (opened != R_OK) return opened;
-    ImportSource source{import_file_next, &file};
+    ImportFrontend frontend;
     ImportOutcome out;
-    import_build(g_status_rows[0].name, shape, &source, &out);
-    import_file_close(&file);
-    if (out.result == R_SYNTAX) report_import_error(IMPORT_ERR_SYNTAX, out.line);
-    if (out.result == R_DIMENSION) report_import_error(IMPORT_ERR_READ_COUNT, 0);
-    if (out.result != R_OK) return out.result;
-
-    static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
-    StatusRow& row = g_status_rows[0];
-    row.kind = kinds[shape->structure];
-    row.status = R_STORING;
-    row.size = out.entry_length;
-    import_show_row();
-    char file_name[FILE_NAME_SIZE];
-    file_name_of(0, file_name, sizeof file_name, FROM_STATUS_ROWS);
-    return save_var_file(file_name, g_data_buffer, out.entry_length, row.kind, 0, 0);
+    int16_t r = import_text_file(screens_context(&frontend), typed, shape, &out);
+    if (r == R_SYNTAX) report_import_error(IMPORT_ERR_SYNTAX, out.line);
+    if (r == R_DIMENSION) report_import_error(IMPORT_ERR_READ_COUNT, 0);
+    return r;
 }
 
 uint16_t run_import_screen() {
@@ -104,6 +98,6 @@ uint16_t run_import_screen() {
         win_hide(g_win_status);
     }
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
     return 0;
 }

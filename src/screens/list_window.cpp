@@ -11,12 +11,14 @@
 #include <cstring>
 
 #include "core/result.h"
-#include "app/hooks.h"
+#include "ui/bell.h"
 #include "ui/keycode.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "core/filelist.h"
+#include "screens/screen_frontend.h"
+#include "screens/list_window.h"
 
 static constexpr int LIST_SCREEN_ROW = 7;   // screen row of client row 0 of both lists
 static constexpr uint8_t MARK_GLYPH = 0xE1;
@@ -253,7 +255,8 @@ void too_many_files_box() {
 
 int16_t list_scan_with_notices(int16_t code) {
     searching_box_show();
-    int16_t count = scan_files(code);
+    int16_t count = scan_files(screens_context(), code);
+    if (g_file_list.overflow) too_many_files_box();
     searching_box_hide();
     if (count <= 0) no_files_box();
     return count;

@@ -8,6 +8,7 @@
 
 #include "platform/keyboard.h"
 #include "ui/menu.h"
+#include "ui/screen.h"
 
 static const MenuColours g_menu_colours = {7, 0, 1, 0, 7};
 static const uint16_t g_menu_exit_keys[] = {KEY_LEFT, KEY_RIGHT, KEY_ESC, 0};
@@ -73,4 +74,22 @@ int menus_pull(int id) {
 uint16_t menus_sideways() {
     if (g_last_key == KEY_LEFT || g_last_key == KEY_RIGHT) return g_last_key;
     return 0;
+}
+
+void menus_main_bar() {
+    struct Entry {
+        int col;
+        const char* label;
+        int hot_col;
+        const char* hot;
+    };
+    static const Entry entries[] = {
+        {12, "F1-Send", 15, "S"}, {22, "F2-Recv", 25, "R"},  {32, "F3-CopyDisp", 35, "C"},
+        {46, "F4-Print", 49, "P"}, {57, "F5-Util", 60, "U"}, {67, "F10-Exit", 72, "x"},
+    };
+    put_text(2, 1, WHITE, BLACK, "ZEVO-47:");
+    for (const Entry& e : entries) {
+        put_text(e.col, 1, LIGHTGRAY, BLACK, e.label);
+        put_text(e.hot_col, 1, BLACK, LIGHTGRAY, e.hot);
+    }
 }

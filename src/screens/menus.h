@@ -27,3 +27,6 @@ int menus_pull(int id);
 // After menus_pull gave -1: the arrow code (0x4B00, 0x4D00) when the user
 // left sideways, 0 for Escape.
 uint16_t menus_sideways();
+
+// Writes the main menu's key bar on row 1 (after bar_clear by a screen).
+void menus_main_bar();

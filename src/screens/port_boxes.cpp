@@ -8,9 +8,10 @@
 
 #include "core/serial.h"
 #include "platform/serial_fault.h"
+#include "screens/screen_frontend.h"
 #include "platform/keyboard.h"
-#include "app/hooks.h"
-#include "app/link_calls.h"
+#include "ui/bell.h"
+
 #include "app/state.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -53,7 +54,7 @@ int port_check_with_boxes() {
     // an adapter plugged in (again) works without a trip through System Setup.
     if (!g_port_ready || !serial_is_open()) {
         g_port_ready = 0;
-        if (serial_open(g_com_port) == 0) g_port_ready = 1;
+        if (serial_open(screens_context(), g_com_port) == 0) g_port_ready = 1;
     }
     if (!g_port_ready) {
         port_unavailable_box(g_com_port);

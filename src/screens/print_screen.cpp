@@ -3,17 +3,18 @@
 //
 // The screen's pull-down picks the kind of file; the data directory is
 // scanned for it and listed. The user marks files and prints them in one
-// job: the printer must be ready first; each marked file in list order
-// gets one status row, showing "Printing" and then its result. A printer
-// error asks the user, who may have the same file printed again from its
-// start; any other failure ends the job. The page is ended, the job is
-// closed at the port, and the results view lets the user scroll the
-// outcome before the list comes back with its marks as they were.
+// job (core/print_job.h): the printer must be ready first; each marked
+// file in list order gets one status row, showing "Printing" and then its
+// result; a printer error asks the user, who may have the same file
+// printed again. The results view lets the user scroll the outcome before
+// the list comes back with its marks as they were.
 #include "core/result.h"
 #include "platform/keyboard.h"
 #include "core/listing.h"
+#include "core/print_job.h"
 #include "core/printer.h"
-#include "app/hooks.h"
+#include "screens/screen_frontend.h"
+
 #include "ui/keycode.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
@@ -23,6 +24,7 @@
 #include "screens/file_screen.h"
 #include "core/filelist.h"
 #include "core/varfile.h"
+#include "screens/list_window.h"
 
 // The scan code of each pull-down item, " All " to " String ".
 static const int16_t g_print_filters[] = {
@@ -48,66 +50,30 @@ static void print_toggle_current() {
     list_bar(LIST_FILES, true);
 }
 
-// Moves the bar for one of the six moving keys, redrawing the rows when
-// the view moved.
-// Prints file index on status row `row` (window line `line`) until it
-// succeeds, fails otherwise, or the user gives up after a printer error;
-// gives the last result.
-static int16_t print_one(int index, int row, int line) {
-    const FileEntry& e = g_file_list.entries[index];
-    char name[FILE_NAME_SIZE];
-    file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
-    for (;;) {
-        status_row_set(row, R_PRINTING, e.kind, 0, e.name);
-        status_line_write(line, e.name, e.kind, status_word(R_PRINTING));
-        const uint8_t* pos = nullptr;
-        int16_t r = print_var_file(name, e.kind, &pos);
-        abort_disarm();
-        status_row_set(row, r, e.kind, 0, e.name);
-        status_line_write(line, e.name, e.kind, status_word(r));
-        if (r != R_PRINTER || ask_printer_error() != 0) return r;
+// The rows of a Print job fill the status window from its first line and
+// scroll it up once it is full, whatever the file list's own top row.
+class PrintFrontend : public ScreenFrontend {
+public:
+    void row_added(int row) override {
+        if (row < LIST_VISIBLE_ROWS) return;
+        win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
+        top_ = row - (LIST_VISIBLE_ROWS - 1);
     }
-}
+    void row_status(int row, const char* word) override {
+        status_line_write(row - top_, g_status_rows[row].name, g_status_rows[row].kind, word);
+    }
 
-// A job whose output the port lost (a spooler that failed) printed nothing:
-// its rows say so.
-static void print_job_lost(int rows) {
-    g_printer_needs_init = 1;
-    for (int row = 0; row < rows; ++row) {
-        if (g_status_rows[row].status != R_OK) continue;
-        g_status_rows[row].status = R_PRINTER;
-        int line = rows > LIST_VISIBLE_ROWS ? row - (rows - LIST_VISIBLE_ROWS) : row;
-        status_line_write(line, g_status_rows[row].name, g_status_rows[row].kind, status_word(R_PRINTER));
-    }
-}
+private:
+    int top_ = 0;
+};
 
 // Prints the marked files (or the current one) and shows the results.
-static void print_job() {
-    if (printer_wait_ready() != 0) {
-        printer_end_job();
-        return;
-    }
+static void print_marked() {
+    PrintFrontend frontend;
+    CoreContext cx = screens_context(&frontend);
+    if (print_job_start(cx) != R_OK) return;
     file_screen_job_begin();
-
-    g_lines_on_page = 0;
-    int rows = 0;
-    for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
-        if (!g_file_list.entries[i].mark) continue;
-        int line = rows;
-        if (rows >= LIST_VISIBLE_ROWS) {
-            win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
-            line = LIST_VISIBLE_ROWS - 1;
-        }
-        int16_t r = print_one(i, rows, line);
-        ++rows;
-        if (r != R_OK) break;
-    }
-    if (g_lines_on_page != 0) {
-        print_page_end();
-        g_lines_on_page = 0;
-    }
-    if (printer_end_job() != 0) print_job_lost(rows);
-
+    int rows = print_job_marked(cx);
     file_screen_job_end(rows, print_screen_bar);
 }
 
@@ -134,7 +100,7 @@ uint16_t run_print_screen() {
         case '-':
         case KEY_F4: list_unmark_all(); break;
         case 'P':
-        case KEY_F1: print_job(); break;
+        case KEY_F1: print_marked(); break;
         case KC_ESC: file_screen_leave(); return 0;
         default: file_screen_move(key); break;
         }

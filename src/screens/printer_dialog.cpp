@@ -4,9 +4,9 @@
 // column 20, row 14: a beep, the text, the keyboard emptied, one key. ESC
 // gives -1 (the caller gives up), any other key 0 (the caller looks at the
 // printer again or retries what it was printing).
-#include "core/printer.h"
+#include "screens/printer_dialog.h"
 
-#include "app/hooks.h"
+#include "ui/bell.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -36,11 +36,4 @@ int ask_printer_error() {
     static const char* const lines[4] = {"Printer error.", "  Press ESC to cancel or any",
                                          "  other key to retry the operation.", nullptr};
     return printer_dialog(lines);
-}
-
-int printer_wait_ready() {
-    while (printer_status() != PRINTER_READY) {
-        if (ask_printer_not_ready() != 0) return -1;
-    }
-    return 0;
 }

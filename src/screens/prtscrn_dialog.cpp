@@ -7,7 +7,7 @@
 
 #include "ui/screen.h"
 #include "ui/window.h"
-#include "core/naming.h"
+#include "screens/naming_dialogs.h"
 
 static int16_t g_prtscrn_choice = PRTSCRN_TIFF;
 

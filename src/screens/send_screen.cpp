@@ -17,7 +17,7 @@
 #include "core/link.h"
 #include "core/serial.h"
 #include "platform/keyboard.h"
-#include "app/hooks.h"
+
 #include "ui/keycode.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
@@ -27,7 +27,9 @@
 #include "ui/window.h"
 #include "screens/file_screen.h"
 #include "core/filelist.h"
+#include "screens/screen_frontend.h"
 #include "core/varfile.h"
+#include "screens/list_window.h"
 
 // The scan code of each pull-down item, " All " to " String ".
 static const int16_t g_send_filters[] = {
@@ -90,7 +92,7 @@ static int16_t send_one(int index, int row, int line) {
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
     serial_flush();
     abort_arm();
-    int16_t r = send_file(name, e.kind);
+    int16_t r = send_file(screens_context(), name, e.kind, row);
     abort_disarm();
     status_row_set(row, r, e.kind, 0, e.name);
     status_line_write(line, e.name, e.kind, status_word(r));

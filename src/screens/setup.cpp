@@ -11,15 +11,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "core/serial.h"
-#include "app/hooks.h"
+#include "ui/bell.h"
 #include "ui/keycode.h"
-#include "app/link_calls.h"
+#include "core/serial.h"
+#include "screens/screen_frontend.h"
+#include "screens/port_boxes.h"
 #include "app/state.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
+#include "screens/menus.h"
 
 struct SetupOption {
     const char* text;
@@ -67,7 +68,7 @@ static void setup_show_port() {
     char text[12];
     std::snprintf(text, sizeof text, "COM%d", g_com_port);
     win_print(g_win_list, 22, 3, WHITE, BLACK, text);
-    setup_show_field(SETUP_PORT_DEVICE_COL, 3, SETUP_PORT_DEVICE_WIDTH, WHITE, serial_device_path(g_com_port));
+    setup_show_field(SETUP_PORT_DEVICE_COL, 3, SETUP_PORT_DEVICE_WIDTH, WHITE, serial_device_path(screens_context(), g_com_port));
 }
 
 static void setup_show_printer() { win_print(g_win_list, 22, 4, WHITE, BLACK, g_printer_names[g_printer_type == 1]); }
@@ -89,7 +90,7 @@ static void setup_show_path() { setup_show_field(7, 7, SETUP_PATH_LINE, WHITE, g
 // The device of each COM port beside its option.
 static void setup_show_devices() {
     for (int port = 1; port <= 4; ++port)
-        setup_show_field(SETUP_DEVICE_COL, 9 + port, SETUP_DEVICE_WIDTH, LIGHTGRAY, serial_device_path(port));
+        setup_show_field(SETUP_DEVICE_COL, 9 + port, SETUP_DEVICE_WIDTH, LIGHTGRAY, serial_device_path(screens_context(), port));
 }
 
 // Switches to COM port; on failure says so and reopens the previous one.
@@ -98,14 +99,14 @@ static void setup_switch_port(int port) {
         serial_close();
         g_port_ready = 0;
     }
-    if (serial_open(port) == 0) {
+    if (serial_open(screens_context(), port) == 0) {
         g_com_port = static_cast<int16_t>(port);
         g_port_ready = 1;
         setup_show_port();
         return;
     }
     port_unavailable_box(port);
-    if (serial_open(g_com_port) == 0) g_port_ready = 1;
+    if (serial_open(screens_context(), g_com_port) == 0) g_port_ready = 1;
 }
 
 // The "Pathname does not exist." box.
@@ -205,7 +206,7 @@ void setup_screen() {
     }
     win_hide(g_win_list);
     bar_clear();
-    app_main_bar();
+    menus_main_bar();
 }
 
 int setup_pathname_prompt(char* buf, int size) {

@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
 
     auto t0 = Clock::now();
-    int16_t r = send_file(name.c_str(), 17);
+    int16_t r = send_file(CoreContext{}, name.c_str(), 17);
     auto elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     g_stop = true;

@@ -16,7 +16,6 @@
 
 #include "core/serial.h"
 #include "platform/clock.h"
-#include "app/state.h"
 
 static double cpu_seconds() {
     rusage u{};
@@ -32,8 +31,9 @@ static void report(const char* what, double cpu, double wall) {
 int main() {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;
-    std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", ptsname(master));
-    if (serial_open(1) != 0) return 1;
+    CoreConfig config{};
+    config.com_device[1] = ptsname(master);
+    if (serial_open(CoreContext{&config, nullptr}, 1) != 0) return 1;
 
     std::thread calculator([master] {
         std::this_thread::sleep_for(std::chrono::seconds(10));

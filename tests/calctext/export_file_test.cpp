@@ -19,6 +19,8 @@
 #include "support/varfile_fixture.h"
 #include "ui/screen.h"
 #include "core/naming.h"
+#include "screens/screen_frontend.h"
+#include "screens/naming_dialogs.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ protected:
     }
     int16_t run_export(const char* input, const char* output_name) {
         std::strcpy(output, output_name);
-        return export_var_file(input, output);
+        return export_var_file(screens_context(), input, output);
     }
     char output[EXPORT_NAME_SIZE];
 };

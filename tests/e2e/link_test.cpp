@@ -20,13 +20,13 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "app/demo.h"
-#include "app/hooks.h"
-#include "app/state.h"
+
 #include "support/missing_tool.h"
 #include "support/scripted_peer.h"
 #include "support/sim_process.h"
 #include "support/tmux_driver.h"
 #include "support/varfile_fixture.h"
+#include "screens/screen_frontend.h"
 
 namespace {
 
@@ -72,8 +72,9 @@ struct SimSendTest : ::testing::Test {
     }
     void start(const std::vector<std::string>& args) {
         ASSERT_TRUE(sim.start("e2e-link", SIM_STORE, args)) << "vx47sim did not start";
-        std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", sim.link.c_str());
-        ASSERT_EQ(serial_open(1), 0);
+        CoreConfig config{};
+        config.com_device[1] = sim.link.c_str();
+        ASSERT_EQ(serial_open(CoreContext{&config, nullptr}, 1), 0);
         serial_flush();
     }
 };
@@ -84,8 +85,8 @@ TEST_F(SimSendTest, SingleFilesArriveWhole) {
     files.write("L1.47L", fx_file(list));
     files.write("S.47S", fx_file(text));
     start({});
-    EXPECT_EQ(send_file("L1.47L", 4), R_OK);
-    EXPECT_EQ(send_file("S.47S", 16), R_OK);
+    EXPECT_EQ(send_file(screens_context(), "L1.47L", 4), R_OK);
+    EXPECT_EQ(send_file(screens_context(), "S.47S", 16), R_OK);
     Bytes wire = wire_of(list, true) + wire_of(text, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire);
     std::ifstream stored(sim.store + "/L1.47L", std::ios::binary);
@@ -99,7 +100,7 @@ TEST_F(SimSendTest, GroupWithItsThirdVariableSkipped) {
     Bytes e3 = fx_entry(4, "C", fx_bytes(30, 9)), e4 = fx_entry(12, "D", {'x'});
     files.write("G.47G", fx_group({e1, e2, e3, e4}));
     start({"--answer", "C=skip"});
-    EXPECT_EQ(send_file("G.47G", 17), R_OK) << sim.log_text();
+    EXPECT_EQ(send_file(screens_context(), "G.47G", 17), R_OK) << sim.log_text();
     Bytes wire = wire_of(e1, true) + wire_of(e2, true) + wire_of(e3, false) + wire_of(e4, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire);
 }
@@ -119,7 +120,7 @@ TEST_F(SimSendTest, AnswersThatEndAFile) {
     };
     for (const Case& c : cases) {
         start(c.args);
-        EXPECT_EQ(send_file("X.47N", 6), c.want) << c.what << "\n" << sim.log_text();
+        EXPECT_EQ(send_file(screens_context(), "X.47N", 6), c.want) << c.what << "\n" << sim.log_text();
         EXPECT_EQ(sim.from_pc(c.wire.size()), c.wire) << c.what;
         serial_close();
         sim.stop();
@@ -132,10 +133,10 @@ TEST_F(SimSendTest, InvalidAndOversizedFilesPutNothingOnTheLine) {
     Bytes good = fx_entry(0, "OK", fx_bytes(10));
     files.write("OK.47N", fx_file(good));
     start({});
-    EXPECT_EQ(send_file("BAD.47N", 6), R_INVALID_FILE);
-    EXPECT_EQ(send_file("BIG.47L", 4), R_INVALID_FILE);
+    EXPECT_EQ(send_file(screens_context(), "BAD.47N", 6), R_INVALID_FILE);
+    EXPECT_EQ(send_file(screens_context(), "BIG.47L", 4), R_INVALID_FILE);
     // The line carries the good file's exchange and nothing before it.
-    EXPECT_EQ(send_file("OK.47N", 6), R_OK) << sim.log_text();
+    EXPECT_EQ(send_file(screens_context(), "OK.47N", 6), R_OK) << sim.log_text();
     Bytes wire = wire_of(good, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
 }
@@ -145,7 +146,7 @@ TEST_F(SimSendTest, BackupArrivesAsABackup) {
     Bytes file = fx_backup(blocks);
     files.write("MEM.47B", file);
     start({});
-    EXPECT_EQ(send_file("MEM.47B", 0), R_OK) << sim.log_text();
+    EXPECT_EQ(send_file(screens_context(), "MEM.47B", 0), R_OK) << sim.log_text();
     std::ifstream stored(sim.store + "/BACKUP.47B", std::ios::binary);
     ASSERT_TRUE(stored.good()) << sim.log_text();
     Bytes got((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
@@ -168,7 +169,7 @@ TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
     });
     uint64_t began = clock_now_ms();
     abort_arm();
-    int16_t r = send_file("X.47N", 6);
+    int16_t r = send_file(screens_context(), "X.47N", 6);
     uint64_t took = clock_now_ms() - began;
     user.join();
     EXPECT_EQ(r, R_ABORT);
@@ -303,8 +304,9 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
     std::string dir = demo.data_dir;
     EXPECT_EQ(dir.rfind(tmp.path + "/", 0), 0u) << dir;
     EXPECT_EQ(access((dir + "/BACKUP.47B").c_str(), F_OK), 0) << "no sample files in " << dir;
-    std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
-    ASSERT_EQ(serial_open(1), 0);
+    CoreConfig config{};
+    config.com_device[1] = demo.com_device;
+    ASSERT_EQ(serial_open(CoreContext{&config, nullptr}, 1), 0);
     EXPECT_EQ(serial_cable_ok(), 0);
     demo_stop();
     // The simulator is gone: its line hangs up.

@@ -37,6 +37,7 @@
 #include "support/varfile_fixture.h"
 #include "core/naming.h"
 #include "core/varfile.h"
+#include "screens/naming_dialogs.h"
 
 namespace {
 
@@ -209,8 +210,9 @@ struct SimReceiveTest : ::testing::Test {
     }
     void start(const std::vector<std::string>& args) {
         ASSERT_TRUE(calc.start("e2e-receive", SIM_CONTROL, args)) << "vx47sim did not start";
-        std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", calc.link.c_str());
-        ASSERT_EQ(serial_open(1), 0);
+        CoreConfig config{};
+        config.com_device[1] = calc.link.c_str();
+        ASSERT_EQ(serial_open(CoreContext{&config, nullptr}, 1), 0);
     }
     // Runs the Receive screen: the menu letter, the steps after the
     // transfer, and Escape in the results view.

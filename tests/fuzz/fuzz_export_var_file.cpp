@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
     char output[EXPORT_NAME_SIZE] = "OUT.TXT";
-    export_var_file("IN.47N", output);
+    export_var_file(CoreContext{}, "IN.47N", output);
     std::remove("OUT.TXT");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/dosfile.h"
 #include "support/varfile_fixture.h"
 #include "core/varfile.h"
+#include "screens/screen_frontend.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ protected:
     static ImportOutcome build_file(const char* name, int16_t* opened) {
         ImportFile file;
         ImportOutcome out{};
-        *opened = import_file_open(&file, name);
+        *opened = import_file_open(screens_context(), &file, name);
         if (*opened != R_OK) return out;
         ImportSource source{import_file_next, &file};
         import_build("T", &LIST, &source, &out);

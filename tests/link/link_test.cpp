@@ -10,7 +10,7 @@
 #include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "app/hooks.h"
+
 #include "support/scripted_peer.h"
 
 namespace {

@@ -33,7 +33,6 @@
 #include "platform/serial_fault.h"
 #include "platform/serial_lock.h"
 #include "platform/serial_port.h"
-#include "app/state.h"
 
 namespace {
 
@@ -118,6 +117,16 @@ std::string pid_text(pid_t pid) {
 struct SerialDeviceTest : ::testing::Test {
     std::string dir;
     Pty pty;
+    std::string com2;   // the device of COM2
+    CoreConfig config{};
+    CoreContext cx() {
+        config.com_device[2] = com2.c_str();
+        return CoreContext{&config, nullptr};
+    }
+    int open_com2(const std::string& device) {
+        com2 = device;
+        return serial_open(cx(), 2);
+    }
     void SetUp() override {
         clock_set_virtual(false);
         char tmpl[] = "/tmp/zevo47-serial-XXXXXX";
@@ -129,7 +138,6 @@ struct SerialDeviceTest : ::testing::Test {
     void TearDown() override {
         serial_close();
         serial_lock_set_dir("/var/lock");
-        g_com_device[2][0] = '\0';
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
@@ -139,9 +147,8 @@ struct SerialDeviceTest : ::testing::Test {
         return dir + "/" + name;
     }
     // The brief line of the fault that opening path as COM2 gives.
-    std::string com2_line(const std::string& path) const {
-        std::snprintf(g_com_device[2], DEVICE_PATH_MAX, "%s", path.c_str());
-        if (serial_open(2) == 0) return "opened";
+    std::string com2_line(const std::string& path) {
+        if (open_com2(path) == 0) return "opened";
         const SerialOpenFailure* f = serial_open_failure();
         EXPECT_EQ(f->port, 2);
         EXPECT_EQ(std::string(f->path), path);
@@ -263,8 +270,7 @@ TEST_F(SerialDeviceTest, AStaleLockFileIsTakenOverAndRemovedAtClose) {
     EXPECT_EQ(lock_file(link), lock);
     EXPECT_EQ(lock.substr(dir.size() + 1, 9), "LCK..pts_");
     std::ofstream(lock) << pid_text(gone_pid());
-    std::snprintf(g_com_device[2], DEVICE_PATH_MAX, "%s", link.c_str());
-    ASSERT_EQ(serial_open(2), 0);
+    ASSERT_EQ(open_com2(link), 0);
     EXPECT_EQ(read_file(lock), pid_text(getpid()));
     serial_close();
     EXPECT_FALSE(std::filesystem::exists(lock));
@@ -273,8 +279,7 @@ TEST_F(SerialDeviceTest, AStaleLockFileIsTakenOverAndRemovedAtClose) {
 TEST_F(SerialDeviceTest, WhileOpenTheLineIsOursAlone) {
     int other = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(other, 0);
-    std::snprintf(g_com_device[2], DEVICE_PATH_MAX, "%s", pty.slave.c_str());
-    ASSERT_EQ(serial_open(2), 0);
+    ASSERT_EQ(open_com2(pty.slave), 0);
     int excl = -1;
     ASSERT_EQ(ioctl(other, TIOCGEXCL, &excl), 0);
     EXPECT_EQ(excl, 1);
@@ -298,8 +303,7 @@ TEST_F(SerialDeviceTest, WhileOpenTheLineIsOursAlone) {
 TEST_F(SerialDeviceTest, AHangUpEndsTheTransferAndTheDeviceIsFoundAgain) {
     const std::string link = dir + "/ttyUSB";
     ASSERT_EQ(symlink(pty.slave.c_str(), link.c_str()), 0);
-    std::snprintf(g_com_device[2], DEVICE_PATH_MAX, "%s", link.c_str());
-    ASSERT_EQ(serial_open(2), 0);
+    ASSERT_EQ(open_com2(link), 0);
     const std::string first_lock = lock_file(pty.slave);
 
     const uint8_t part[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -318,14 +322,14 @@ TEST_F(SerialDeviceTest, AHangUpEndsTheTransferAndTheDeviceIsFoundAgain) {
     EXPECT_EQ(serial_put_byte(0x55), R_SEND_FAIL);
     EXPECT_EQ(serial_cable_ok(), -1);
     EXPECT_FALSE(std::filesystem::exists(first_lock));
-    EXPECT_EQ(serial_open(2), -1);   // not back yet
+    EXPECT_EQ(serial_open(cx(), 2), -1);   // not back yet
     EXPECT_EQ(serial_open_failure()->fault.kind, SERIAL_FAULT_NO_DEVICE);
 
     Pty again;
     ASSERT_TRUE(again.open());
     ASSERT_EQ(unlink(link.c_str()), 0);
     ASSERT_EQ(symlink(again.slave.c_str(), link.c_str()), 0);
-    ASSERT_EQ(serial_open(2), 0);
+    ASSERT_EQ(serial_open(cx(), 2), 0);
     EXPECT_TRUE(serial_is_open());
     ASSERT_EQ(write(again.master, part, 1), 1);
     uint8_t b = 0;
@@ -341,8 +345,7 @@ TEST_F(SerialDeviceTest, AHangUpEndsTheTransferAndTheDeviceIsFoundAgain) {
 
 // A burst longer than the ring, written to the line in one go, arrives whole.
 TEST_F(SerialDeviceTest, ABurstOfFortyTwoThousandBytesArrivesWhole) {
-    std::snprintf(g_com_device[2], DEVICE_PATH_MAX, "%s", pty.slave.c_str());
-    ASSERT_EQ(serial_open(2), 0);
+    ASSERT_EQ(open_com2(pty.slave), 0);
     Bytes burst(42000);
     for (size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<uint8_t>(i % 251);
     // As much as the kernel takes goes in at once; the rest follows as it
@@ -373,8 +376,7 @@ TEST_F(SerialDeviceTest, ABurstOfFortyTwoThousandBytesArrivesWhole) {
 // The calculator's side reads at 9600 baud and answers once it has every
 // byte; a pseudo-terminal's transmit queue reads empty all the while.
 TEST_F(SerialDeviceTest, SixteenKilobytesReachAPeerThatReadsAtNineThousandSixHundredBaud) {
-    std::snprintf(g_com_device[2], DEVICE_PATH_MAX, "%s", pty.slave.c_str());
-    ASSERT_EQ(serial_open(2), 0);
+    ASSERT_EQ(open_com2(pty.slave), 0);
     const size_t size = 16384;
     Bytes data(size);
     for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 3);

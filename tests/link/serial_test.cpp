@@ -15,8 +15,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/serial_port.h"
-#include "app/hooks.h"
-#include "app/state.h"
+
 #include "support/scripted_peer.h"
 
 namespace {
@@ -239,6 +238,8 @@ TEST(SerialMarksTest, ErrorMarksAreDecodedAcrossReads) {
 struct PtyTest : ::testing::Test {
     int master = -1;
     char slave[256] = {};
+    CoreConfig config{};
+    CoreContext cx() const { return CoreContext{&config, nullptr}; }
     void SetUp() override {
         clock_set_virtual(false);
         master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -246,12 +247,11 @@ struct PtyTest : ::testing::Test {
         ASSERT_EQ(grantpt(master), 0);
         ASSERT_EQ(unlockpt(master), 0);
         ASSERT_EQ(ptsname_r(master, slave, sizeof slave), 0);
-        std::snprintf(g_com_device[2], DEVICE_PATH_MAX, "%s", slave);
+        config.com_device[2] = slave;
     }
     void TearDown() override {
         serial_close();
         if (master >= 0) close(master);
-        g_com_device[2][0] = 0;
     }
 };
 
@@ -261,7 +261,7 @@ TEST_F(PtyTest, OpenSetsTheLineAndCloseRestoresIt) {
     ASSERT_GE(keep, 0);
     termios before{};
     ASSERT_EQ(tcgetattr(keep, &before), 0);
-    ASSERT_EQ(serial_open(2), 0);
+    ASSERT_EQ(serial_open(cx(), 2), 0);
     termios during{};
     ASSERT_EQ(tcgetattr(keep, &during), 0);
     EXPECT_EQ(cfgetospeed(&during), B9600);
@@ -297,22 +297,21 @@ TEST_F(PtyTest, OpenSetsTheLineAndCloseRestoresIt) {
 }
 
 TEST_F(PtyTest, MissingDeviceOrNotATerminalIsUnavailable) {
-    std::snprintf(g_com_device[2], DEVICE_PATH_MAX, "/nonexistent/tty");
-    EXPECT_EQ(serial_open(2), -1);
-    std::snprintf(g_com_device[2], DEVICE_PATH_MAX, "/dev/null");
-    EXPECT_EQ(serial_open(2), -1);
-    EXPECT_EQ(serial_open(0), -1);
-    EXPECT_EQ(serial_open(5), -1);
+    config.com_device[2] = "/nonexistent/tty";
+    EXPECT_EQ(serial_open(cx(), 2), -1);
+    config.com_device[2] = "/dev/null";
+    EXPECT_EQ(serial_open(cx(), 2), -1);
+    EXPECT_EQ(serial_open(cx(), 0), -1);
+    EXPECT_EQ(serial_open(cx(), 5), -1);
 }
 
 TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
     // Opened first: while the port is open no other open is let in (TIOCEXCL).
     int keep = open(slave, O_RDWR | O_NOCTTY);
     ASSERT_GE(keep, 0);
-    ASSERT_EQ(serial_open(2), 0);
-    std::snprintf(g_com_device[3], DEVICE_PATH_MAX, "/nonexistent/tty");
-    EXPECT_EQ(serial_open(3), -1);
-    g_com_device[3][0] = 0;
+    ASSERT_EQ(serial_open(cx(), 2), 0);
+    config.com_device[3] = "/nonexistent/tty";
+    EXPECT_EQ(serial_open(cx(), 3), -1);
     const uint8_t hello[] = {0x85, 0x56, 0x00, 0x00};
     ASSERT_EQ(write(master, hello, sizeof hello), 4);
     uint8_t got[4] = {};
@@ -321,7 +320,7 @@ TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
 
     // Opening the same port again keeps it raw, and closing puts back the
     // settings found before the first open.
-    ASSERT_EQ(serial_open(2), 0);
+    ASSERT_EQ(serial_open(cx(), 2), 0);
     termios now{};
     ASSERT_EQ(tcgetattr(keep, &now), 0);
     EXPECT_EQ(now.c_lflag & ICANON, 0u);
@@ -332,7 +331,7 @@ TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
 }
 
 TEST_F(PtyTest, AGoneCalculatorIsACableFault) {
-    ASSERT_EQ(serial_open(2), 0);
+    ASSERT_EQ(serial_open(cx(), 2), 0);
     close(master);
     master = -1;
     EXPECT_EQ(serial_waiting(), 0);

@@ -3,6 +3,7 @@
 // initial values, axes, ranges in their printed order, format settings,
 // range names in files, groups and memory, and malformed data.
 #include "printing_fixture.h"
+#include "screens/screen_frontend.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(ListingTest, RangeVariablesInTheirPrintedOrder) {
         g_lines_on_page = 0;
         dir.write("R.47R", fx_single(c.type, "R", c.data));
         const uint8_t* pos = nullptr;
-        ASSERT_EQ(print_var_file("R.47R", kind_of_type(c.type), &pos), R_OK);
+        ASSERT_EQ(print_var_file(screens_context(), "R.47R", kind_of_type(c.type), &pos), R_OK);
         expect_lines(lines(), c.lines);
     }
 }
@@ -148,12 +149,12 @@ TEST_F(ListingTest, RangeNamesInFilesGroupsAndMemory) {
     dir.write("G.47G", fx_group({polar}));
     const uint8_t* pos = nullptr;
 
-    ASSERT_EQ(print_var_file("POLAR.47R", KIND_RANGE_POLAR, &pos), R_OK);
+    ASSERT_EQ(print_var_file(screens_context(), "POLAR.47R", KIND_RANGE_POLAR, &pos), R_OK);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], "Polar    " THETA "Min   = 1");
 
     recording_printer_install();
-    ASSERT_EQ(print_var_file("G.47G", KIND_GROUP, &pos), R_OK);
+    ASSERT_EQ(print_var_file(screens_context(), "G.47G", KIND_GROUP, &pos), R_OK);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], "Pol      " THETA "Min   = 1");
 

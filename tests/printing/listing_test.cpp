@@ -5,6 +5,8 @@
 
 #include "core/render_buffer.h"
 #include "core/printer_image.h"
+#include "screens/screen_frontend.h"
+#include "core/printer.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ TEST_F(ListingTest, EveryLayoutPrintsAsTheCalculatorShowsIt) {
         {"name of 8", 0, "ABCDEFGH", real_of("7"), {"ABCDEFGH  7", ""}},
     };
     for (int type : {0, 1}) {
-        g_printer_type = static_cast<int16_t>(type);
+        printer_set_type(static_cast<int16_t>(type));
         expect_layouts(this, cases);
     }
 }
@@ -93,7 +95,7 @@ TEST_F(ListingTest, PicturesAndScreenImagesPrintAsFramedImages) {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
-        g_printer_type = static_cast<int16_t>(type);
+        printer_set_type(static_cast<int16_t>(type));
         g_lines_on_page = 0;
         ASSERT_EQ(print_entry(fx_entry(17, "PIC", counted(pic)), KIND_PICTURE), R_OK);
         expect_lines(lines(), {"PIC     ", "<image>", ""});
@@ -114,7 +116,7 @@ TEST_F(ListingTest, PicturesAndScreenImagesPrintAsFramedImages) {
 }
 
 TEST_F(ListingTest, APictureThatWouldNotFitStartsANewPage) {
-    g_printer_type = 1;
+    printer_set_type(1);
     struct Case {
         int16_t before;
         bool new_page;
@@ -139,12 +141,12 @@ TEST_F(ListingTest, FilesPrintTheirFirstVariableAndGroupsAllOfThem) {
     dir.write("G.47G", fx_group({a, l}));
 
     const uint8_t* pos = nullptr;
-    ASSERT_EQ(print_var_file("A.47N", KIND_REAL, &pos), R_OK);
+    ASSERT_EQ(print_var_file(screens_context(), "A.47N", KIND_REAL, &pos), R_OK);
     expect_lines(lines(), {"A         1", ""});
     EXPECT_EQ(pos, g_data_buffer + 55 + a.size());
 
     recording_printer_install();
-    ASSERT_EQ(print_var_file("G.47G", KIND_GROUP, &pos), R_OK);
+    ASSERT_EQ(print_var_file(screens_context(), "G.47G", KIND_GROUP, &pos), R_OK);
     expect_lines(lines(), {"A         1", "", "L         { 2 }", ""});
     EXPECT_EQ(pos, g_data_buffer + 55 + a.size() + l.size());
 }
@@ -163,7 +165,7 @@ TEST_F(ListingTest, FilesThatCannotBePrinted) {
         SCOPED_TRACE(c.name);
         recording_printer_install();
         const uint8_t* pos = nullptr;
-        EXPECT_EQ(print_var_file(c.name, c.kind, &pos), c.result);
+        EXPECT_EQ(print_var_file(screens_context(), c.name, c.kind, &pos), c.result);
         EXPECT_EQ(g_printer_needs_init, 0);   // not a printer failure
         EXPECT_EQ(g_abort_armed, 0);
     }
@@ -205,7 +207,7 @@ TEST_F(ListingTest, DataShorterThanItsCountsIsRefusedBeforePrinting) {
     EXPECT_EQ(print_entry(entry, KIND_REAL, DATA_BUFFER_SIZE - entry.size()), R_INVALID_FILE);
     // A position outside the DataBuffer.
     const uint8_t* outside = g_render_buffer;
-    EXPECT_EQ(print_var_file(LISTING_FROM_BUFFER, KIND_REAL, &outside), R_INVALID_FILE);
+    EXPECT_EQ(print_var_file(screens_context(), LISTING_FROM_BUFFER, KIND_REAL, &outside), R_INVALID_FILE);
 }
 
 TEST_F(ListingTest, TheJobInitialisesThePrinterFirstWhenAsked) {

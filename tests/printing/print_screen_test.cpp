@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/state.h"
 #include "printing_fixture.h"
 #include "screens/menus.h"
 #include "screens/screens.h"

@@ -16,7 +16,6 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
-#include "app/state.h"
 #include "support/varfile_fixture.h"
 
 namespace {
@@ -29,9 +28,9 @@ struct PrinterPortTest : ::testing::Test {
     }
     void TearDown() override {
         printer_port_close();
-        g_lpt1_target[0] = '\0';
+        printer_port_set_target(nullptr);
     }
-    void target(const std::string& t) { std::snprintf(g_lpt1_target, sizeof g_lpt1_target, "%s", t.c_str()); }
+    void target(const std::string& t) { printer_port_set_target(t.c_str()); }
     std::string file(const char* name) const { return dir.path() + "/" + name; }
     // Sends the bytes of text; gives the status after the last one.
     static uint8_t send(const char* text) {

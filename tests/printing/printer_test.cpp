@@ -7,6 +7,7 @@
 
 #include "core/printer_image.h"
 #include "core/printer_stream.h"
+#include "core/printer.h"
 
 class PrinterTest : public PrintingTest {
 protected:
@@ -48,7 +49,7 @@ TEST_F(PrinterTest, TextLineOfOneCharacterIsExactOnBothPrinters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         recording_printer_install();
-        g_printer_type = static_cast<int16_t>(c.type);
+        printer_set_type(static_cast<int16_t>(c.type));
         g_lines_on_page = 0;
         EXPECT_EQ(line("A"), 0);
         EXPECT_EQ(g_recording.bytes, c.expected);
@@ -71,7 +72,7 @@ TEST_F(PrinterTest, LineLengthsAreAnnouncedAsTheCountGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " count " << c.count);
         recording_printer_install();
-        g_printer_type = static_cast<int16_t>(c.type);
+        printer_set_type(static_cast<int16_t>(c.type));
         ASSERT_EQ(line(std::string(static_cast<size_t>(c.count), 'W')), 0);
         const Bytes& b = g_recording.bytes;
         EXPECT_EQ(b.size(), c.total);
@@ -88,7 +89,7 @@ TEST_F(PrinterTest, EveryPrintableCharacterReadsBackOnBothPrinters) {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
-        g_printer_type = static_cast<int16_t>(type);
+        printer_set_type(static_cast<int16_t>(type));
         ASSERT_EQ(line(ascii.substr(0, 47)), 0);
         ASSERT_EQ(line(ascii.substr(47)), 0);
         ASSERT_EQ(line(special), 0);
@@ -108,7 +109,7 @@ TEST_F(PrinterTest, InitialisationLineFeedAndPageEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         recording_printer_install();
-        g_printer_type = static_cast<int16_t>(c.type);
+        printer_set_type(static_cast<int16_t>(c.type));
         g_lines_on_page = 5;
         EXPECT_EQ(printer_init(), 0);
         EXPECT_EQ(g_lines_on_page, 5);   // not a counted line
@@ -130,7 +131,7 @@ TEST_F(PrinterTest, TheFiftySeventhLineEndsThePage) {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
-        g_printer_type = static_cast<int16_t>(type);
+        printer_set_type(static_cast<int16_t>(type));
         g_lines_on_page = 0;
         for (int i = 0; i < 55; ++i) ASSERT_EQ(line("X"), 0);
         ASSERT_EQ(print_line_feed(), 0);

@@ -12,11 +12,11 @@
 #include "platform/keyboard.h"
 #include "core/listing.h"
 #include "core/printer.h"
-#include "app/hooks.h"
-#include "app/state.h"
+
 #include "support/printer_decode.h"
 #include "support/recording_printer.h"
 #include "support/varfile_fixture.h"
+#include "screens/screen_frontend.h"
 
 // The calculator's negative sign, exponent mark and theta, for expected lines.
 #define NEG "\x1A"
@@ -54,13 +54,13 @@ inline std::string at_col(const std::string& left, size_t col, const std::string
 // and the driver's state as the program starts, afterwards.
 inline void printing_begin() {
     recording_printer_install();
-    g_printer_type = 0;
+    printer_set_type(0);
     g_printer_needs_init = 0;
     g_lines_on_page = 0;
 }
 inline void printing_end() {
     recording_printer_remove();
-    g_printer_type = 0;
+    printer_set_type(0);
     g_printer_needs_init = 1;
     g_lines_on_page = 0;
 }
@@ -84,13 +84,13 @@ public:
     int16_t print_entry(const Bytes& entry, FileKind kind, size_t offset = 0) {
         std::memcpy(g_data_buffer + offset, entry.data(), entry.size());
         const uint8_t* pos = g_data_buffer + offset;
-        int16_t r = print_var_file(LISTING_FROM_BUFFER, kind, &pos);
+        int16_t r = print_var_file(screens_context(), LISTING_FROM_BUFFER, kind, &pos);
         if (r == R_OK) {
             EXPECT_EQ(pos, g_data_buffer + offset + entry.size());
         }
         return r;
     }
-    std::vector<std::string> lines() const { return printed_lines(g_recording.bytes, g_printer_type); }
+    std::vector<std::string> lines() const { return printed_lines(g_recording.bytes, printer_type()); }
 };
 using ListingTest = PrintingTest;
 
@@ -113,7 +113,7 @@ struct LayoutCase {
 // Prints each case from memory on a fresh page and compares its lines.
 inline void expect_layouts(PrintingTest* test, const std::vector<LayoutCase>& cases) {
     for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << " on printer type " << g_printer_type);
+        SCOPED_TRACE(testing::Message() << c.what << " on printer type " << printer_type());
         recording_printer_install();
         g_lines_on_page = 0;
         ASSERT_EQ(test->print_entry(fx_entry(c.type, c.name, c.data), kind_of_type(c.type)), R_OK);

@@ -11,6 +11,7 @@
 #include "core/printer_font.h"
 #include "core/printer_image.h"
 #include "prn_raster.h"
+#include "core/printer.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(PrnRasterTest, TextLinesLandDotForDotOnBothPrinters) {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
-        g_printer_type = static_cast<int16_t>(type);
+        printer_set_type(static_cast<int16_t>(type));
         ASSERT_EQ(print_text_line(text, 3), 0);
         std::vector<PrnPage> pages = prn_render(g_recording.bytes.data(), g_recording.bytes.size(), type);
         ASSERT_EQ(pages.size(), 1u);
@@ -97,7 +98,7 @@ TEST_F(PrnRasterTest, PagesBreakAtFormFeedsAndAtTheEndOfThePaper) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " lines " << c.lines);
         recording_printer_install();
-        g_printer_type = static_cast<int16_t>(c.type);
+        printer_set_type(static_cast<int16_t>(c.type));
         g_lines_on_page = 0;
         for (int i = 0; i < c.lines; ++i) ASSERT_EQ(print_text_line(x, 1), 0);
         std::vector<PrnPage> pages = prn_render(g_recording.bytes.data(), g_recording.bytes.size(), c.type);

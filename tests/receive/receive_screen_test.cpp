@@ -10,7 +10,7 @@
 #include "core/eps_writer.h"
 #include "core/tiff_writer.h"
 #include "screen_fixture.h"
-#include "app/hooks.h"
+#include "ui/bell.h"
 #include "screens/screens.h"
 #include "support/printer_decode.h"
 #include "ui/screen.h"

@@ -17,6 +17,7 @@
 #include "app/state.h"
 #include "support/varfile_fixture.h"
 #include "core/naming.h"
+#include "screens/naming_dialogs.h"
 
 class LinkScreenTest : public HxTest {
 protected:

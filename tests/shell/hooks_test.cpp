@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "ui/bell.h"
+#include "screens/disk_error_dialog.h"
 #include "app/hooks.h"
 #include "ui/screen.h"
+#include "platform/crit_error.h"
 
 namespace {
 

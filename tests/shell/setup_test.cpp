@@ -14,8 +14,10 @@
 
 #include "support/harness.h"
 #include "scratch_dir.h"
-#include "app/hooks.h"
-#include "app/link_calls.h"
+#include "ui/bell.h"
+#include "core/serial.h"
+#include "screens/port_boxes.h"
+#include "screens/screen_frontend.h"
 #include "screens/setup.h"
 #include "app/state.h"
 #include "ui/screen.h"
@@ -164,7 +166,7 @@ TEST_F(SystemSetup, PrinterOptions) {
 }
 
 TEST_F(SystemSetup, SwitchingPortsAndAnUnavailableOne) {
-    ASSERT_EQ(serial_open(1), 0) << "the serial driver cannot open a pseudo-terminal";
+    ASSERT_EQ(serial_open(screens_context(), 1), 0) << "the serial driver cannot open a pseudo-terminal";
     g_port_ready = 1;
     run({ch('2'), ch('3'), KEY_ENTER, KEY_ESC});
     EXPECT_EQ(hx_at(1).text(22, ROW0 + 3, 4), "COM2");

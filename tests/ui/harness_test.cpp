@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/wait.h"
-#include "app/hooks.h"
+
 #include "support/harness.h"
 #include "ui/screen.h"
 

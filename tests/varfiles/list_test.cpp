@@ -12,6 +12,8 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "core/filelist.h"
+#include "screens/screen_frontend.h"
+#include "screens/list_window.h"
 
 namespace {
 
@@ -167,7 +169,7 @@ TEST_F(ListWindow, FiveHundredAndOneFilesWarnOnceAndListFiveHundred) {
         dir.write(name, fx_single(0, name, fx_bytes(10)));
     }
     hx_key(KEY_ENTER);
-    EXPECT_EQ(scan_files(6), 500);
+    EXPECT_EQ(list_scan_with_notices(6), 500);
     EXPECT_EQ(hx_keys_taken(), 1u);
     EXPECT_NE(hx_at(0).find("Warning: Maximum number of files "), -1);
     EXPECT_NE(hx_at(0).find("Only 500 files can be displayed at"), -1);

@@ -39,7 +39,7 @@ protected:
     int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
         std::strcpy(name, file);
         status_row_set(0, R_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
-        return save_var_file(name, section.data(), static_cast<uint16_t>(section.size()), kind, 0, -1);
+        return save_var_file(CoreContext{}, name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
     }
     char name[13];
 };

@@ -11,6 +11,7 @@
 #include "support/varfile_fixture.h"
 #include "core/filelist.h"
 #include "core/varfile.h"
+#include "screens/screen_frontend.h"
 
 namespace {
 
@@ -97,14 +98,14 @@ TEST_F(Scan, EachSelectionCodeListsItsKindsSortedByKindThenName) {
         {SCAN_EXPORTABLE, "MAT CLIST VEC BS LONG X low Z KON Func Polar Param DifEq ZRCL STR"},
     };
     for (const Case& c : cases) {
-        int16_t n = scan_files(c.code);
+        int16_t n = scan_files(screens_context(), c.code);
         EXPECT_EQ(listed(), c.want) << "code " << c.code;
         EXPECT_EQ(n, g_file_list.count) << "code " << c.code;
     }
 }
 
 TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
-    ASSERT_GT(scan_files(SCAN_MATCHING), 0);
+    ASSERT_GT(scan_files(screens_context(), SCAN_MATCHING), 0);
     const FileEntry* group = find_real("x.47g");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->kind, KIND_GROUP);   // by its extension, though it holds a list
@@ -126,7 +127,7 @@ TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
         char name[FILE_NAME_SIZE];
         EXPECT_EQ(file_name_of(i, name, sizeof name, FROM_FILE_LIST), 0);
         EXPECT_STREQ(name, g_file_list.entries[i].real);
-        int16_t r = read_var_file(name);
+        int16_t r = read_var_file(screens_context(), name);
         bool bad_checksum = std::strcmp(g_file_list.entries[i].name, "BS") == 0;   // listed all the same
         EXPECT_EQ(r, bad_checksum ? R_INVALID_FILE : R_OK) << name;
     }

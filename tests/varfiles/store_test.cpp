@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "core/store.h"
 #include "varfiles_hx.h"
+#include "screens/screen_frontend.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct Writer {
         long got = dosfile_write(handle, w->bytes.data() + 10, w->bytes.size() - 10);
         return got == static_cast<long>(w->bytes.size() - 10) ? R_OK : R_DISK_FULL;
     }
-    static int16_t rename(void*) { return R_SKIPPED; }
+    static int16_t rename(const CoreContext&, void*) { return R_SKIPPED; }
 };
 
 class Store : public VarfilesHx {
@@ -44,7 +45,7 @@ protected:
     Writer writer;
     int16_t store(const char* file) {
         std::strcpy(name, file);
-        return store_new_file(StoreJob{name, true, Writer::write, Writer::rename, &writer});
+        return store_new_file(screens_context(), StoreJob{name, true, Writer::write, Writer::rename, &writer});
     }
 };
 

@@ -6,6 +6,7 @@
 #include "support/harness.h"
 #include "support/varfile_fixture.h"
 #include "core/naming.h"
+#include "screens/naming_dialogs.h"
 
 class VarfilesHx : public HxTest {
 protected:

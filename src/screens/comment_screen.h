@@ -1,5 +1,5 @@
-// comment.h: the comment prompt and the comment error box of the Modify
-// File Comment screen (run_comment_screen, screens/screens.h).
+// comment_screen.h: the comment prompt and the comment error box of the
+// Modify File Comment screen (run_comment_screen, screens/screens.h).
 #pragma once
 #include <cstdint>
 

@@ -1,0 +1,53 @@
+// copy_display.cpp: one copy of the calculator's display (see copy_display.h).
+#include "core/copy_display.h"
+
+#include <cstring>
+
+#include "core/eps_writer.h"
+#include "core/filelist.h"
+#include "core/link.h"
+#include "core/print_job.h"
+#include "core/result.h"
+#include "core/serial.h"
+#include "core/tiff_writer.h"
+#include "core/varfile.h"
+#include "platform/keyboard.h"
+
+// Prints the image at the start of the data buffer in one job. Gives a result code.
+static int16_t copy_print(const CoreContext& cx, int destination, int row) {
+    if (print_job_start(cx) != R_OK) return R_PRINTER;
+    frontend_row_status(cx, row, "Printing ");
+    int16_t result = print_job_screen(cx, g_data_buffer, destination == COPY_LARGE);
+    if (print_job_end(cx) != R_OK && result == R_OK) result = R_PRINTER;
+    return result;
+}
+
+// Stores the image at the start of the data buffer as a file. Gives a result code.
+static int16_t copy_store(const CoreContext& cx, int destination, int row) {
+    char name[FILE_NAME_SIZE];
+    if (!frontend_new_name(cx, NAME_ASK_VARIABLE, "COPYDISP", name)) return R_SKIPPED;
+    frontend_row_name(cx, row, name);
+    frontend_row_status(cx, row, "Storing  ");
+    std::strcat(name, destination == COPY_TIFF ? ".TIF" : ".EPS");
+    if (destination == COPY_TIFF) return write_tiff(cx, name, g_data_buffer, row);
+    return write_eps(cx, name, g_data_buffer, row);
+}
+
+int16_t copy_display(const CoreContext& cx, int destination, int row) {
+    frontend_row_status(cx, row, "Receiving");
+    serial_flush();
+    abort_arm();
+    uint16_t length = 0;
+    int16_t result = link_request_screen(g_data_buffer, DATA_BUFFER_SIZE, &length);
+    abort_disarm();
+    if (result == R_OK) {
+        if (destination == COPY_SMALL || destination == COPY_LARGE)
+            result = copy_print(cx, destination, row);
+        else
+            result = copy_store(cx, destination, row);
+    }
+    frontend_row_status(cx, row, status_word(result));
+    serial_flush();
+    serial_pause();
+    return result;
+}

@@ -1,0 +1,21 @@
+// copy_display.h: CopyDisplay's rule: ask the calculator for a copy of its
+// display and print it (small or large) or store it as a TIFF or EPS file.
+//
+// The screen image lands at the start of the DataBuffer; an empty reply
+// leaves the last image there. Progress goes to the front end on one row:
+// "Receiving" while the calculator answers, "Printing " or "Storing  "
+// while the copy is made, then the result's status word. A stored copy is
+// named by the front end (new_name, "COPYDISP" proposed). After every copy
+// the line is emptied and the program pauses 36 ticks, so the calculator is
+// back at rest before the next request.
+#pragma once
+#include <cstdint>
+
+#include "core/frontend.h"
+
+enum : int { COPY_SMALL = 0, COPY_LARGE = 1, COPY_TIFF = 2, COPY_EPS = 3 };
+
+// Makes one copy to destination (COPY_SMALL .. COPY_EPS), reporting on
+// front-end row row (also the StatusRow a stored copy's new name goes to).
+// Gives the result code.
+int16_t copy_display(const CoreContext& cx, int destination, int row);

@@ -1,0 +1,101 @@
+// frontend.cpp: the cautious answers of a missing front end, and the
+// checks that keep an answer among those offered.
+#include "core/frontend.h"
+
+#include <cstring>
+
+#include "platform/crit_error.h"
+
+int16_t Frontend::file_exists(const char*, bool) { return CHOICE_SKIP; }
+int16_t Frontend::bad_name(int16_t, const char*) { return CHOICE_SKIP; }
+bool Frontend::new_name(NameAsk, const char*, char*) { return false; }
+bool Frontend::disk_error(const DiskError&, bool) { return false; }
+bool Frontend::printer_not_ready() { return false; }
+bool Frontend::printer_failed() { return false; }
+int16_t Frontend::screen_image() { return IMAGE_TO_SKIP; }
+void Frontend::row_added(int) {}
+void Frontend::row_status(int, const char*) {}
+void Frontend::row_name(int, const char*) {}
+void Frontend::row_bytes(int, uint32_t, uint32_t) {}
+
+int16_t frontend_file_exists(const CoreContext& cx, const char* name, bool without_exit) {
+    if (!cx.frontend) return CHOICE_SKIP;
+    int16_t choice = cx.frontend->file_exists(name, without_exit);
+    int16_t last = without_exit ? CHOICE_SKIP : CHOICE_EXIT;
+    return choice >= CHOICE_OVERWRITE && choice <= last ? choice : int16_t{CHOICE_SKIP};
+}
+
+int16_t frontend_bad_name(const CoreContext& cx, int16_t reason, const char* name) {
+    if (!cx.frontend) return CHOICE_SKIP;
+    int16_t choice = cx.frontend->bad_name(reason, name);
+    return choice >= CHOICE_RENAME && choice <= CHOICE_EXIT ? choice : int16_t{CHOICE_SKIP};
+}
+
+// True when out holds 1 to max printable bytes other than "/" and its NUL.
+static bool frontend_name_fits(const char* out, size_t max) {
+    size_t n = strnlen(out, NAME_ASK_SIZE);
+    if (n < 1 || n > max) return false;
+    for (size_t i = 0; i < n; ++i) {
+        auto c = static_cast<uint8_t>(out[i]);
+        if (c < 0x21 || c > 0x7E || c == '/') return false;
+    }
+    return true;
+}
+
+bool frontend_new_name(const CoreContext& cx, NameAsk what, const char* proposal, char* out) {
+    out[0] = 0;
+    if (!cx.frontend) return false;
+    char answer[NAME_ASK_SIZE + 1] = {};
+    if (!cx.frontend->new_name(what, proposal, answer)) return false;
+    answer[NAME_ASK_SIZE] = 0;
+    if (!frontend_name_fits(answer, what == NAME_ASK_TEXT_FILE ? 12 : 8)) return false;
+    std::memcpy(out, answer, std::strlen(answer) + 1);
+    return true;
+}
+
+bool frontend_disk_error(const CoreContext& cx, bool cancel_only) {
+    if (!cx.frontend) return false;
+    DiskError error{g_crit_device, g_crit_code, crit_error_text(g_crit_code)};
+    bool retry = cx.frontend->disk_error(error, cancel_only);
+    return retry && !cancel_only;
+}
+
+bool frontend_printer_not_ready(const CoreContext& cx) { return cx.frontend && cx.frontend->printer_not_ready(); }
+
+bool frontend_printer_failed(const CoreContext& cx) { return cx.frontend && cx.frontend->printer_failed(); }
+
+int16_t frontend_screen_image(const CoreContext& cx) {
+    if (!cx.frontend) return IMAGE_TO_SKIP;
+    int16_t choice = cx.frontend->screen_image();
+    return choice == IMAGE_TO_TIFF || choice == IMAGE_TO_EPS ? choice : int16_t{IMAGE_TO_SKIP};
+}
+
+void frontend_row_added(const CoreContext& cx, int row) {
+    if (cx.frontend) cx.frontend->row_added(row);
+}
+
+void frontend_row_status(const CoreContext& cx, int row, const char* word) {
+    if (cx.frontend) cx.frontend->row_status(row, word);
+}
+
+void frontend_row_name(const CoreContext& cx, int row, const char* name) {
+    if (cx.frontend) cx.frontend->row_name(row, name);
+}
+
+void frontend_row_bytes(const CoreContext& cx, int row, uint32_t done, uint32_t total) {
+    if (cx.frontend) cx.frontend->row_bytes(row, done, total);
+}
+
+const char* core_com_device(const CoreContext& cx, int port) {
+    if (!cx.config || port < 1 || port > 4 || !cx.config->com_device[port]) return "";
+    return cx.config->com_device[port];
+}
+
+const char* core_lpt1_target(const CoreContext& cx) {
+    return cx.config && cx.config->lpt1_target ? cx.config->lpt1_target : "";
+}
+
+int16_t core_printer_type(const CoreContext& cx) {
+    return cx.config && cx.config->printer_type == CORE_PRINTER_LASERJET ? int16_t{CORE_PRINTER_LASERJET}
+                                                                         : int16_t{CORE_PRINTER_EPSON};
+}

@@ -1,0 +1,131 @@
+// frontend.h: what the rules ask of the front end that runs them, and the
+// configuration they are given.
+//
+// Principles of operation: the rules (files, link, text, printing) never
+// draw and never read a key. Every decision a person makes while a rule
+// runs (a file of the name exists, a received name cannot name a file, a new
+// name is wanted, a disk or printer call failed, a screen image arrived) is
+// a question to the Frontend, and every change a person would watch (a
+// row's status word, its new name, bytes done of a total) is told to it.
+// The full-screen program answers with its dialogs and draws the status
+// window; the command line answers from its options; a test answers from a
+// script.
+//
+// A rule takes both in one CoreContext, passed explicitly: the
+// configuration (serial devices, printer target and type, data directory)
+// and the front end. Rules ask through the frontend_* calls below, never
+// through the Frontend directly: they give the cautious answer when there
+// is no front end (nullptr) or when its answer is not one of the answers
+// offered: keep the existing file (SKIP), skip the variable, give no new
+// name, cancel after a disk error, give up on the printer. So a headless
+// caller that answers nothing loses nothing and never crashes.
+//
+// Interface summary:
+//   Frontend::file_exists / bad_name / new_name     naming questions
+//   Frontend::disk_error / printer_not_ready / printer_failed   retry or cancel
+//   Frontend::screen_image                          where a screen image goes
+//   Frontend::row_status / row_name / row_added / row_bytes   progress out
+//   CoreConfig, CoreContext                         configuration and front end
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The answers to the naming questions (file_exists gives the first four,
+// bad_name RENAME, SKIP or EXIT).
+enum : int16_t { CHOICE_OVERWRITE = 0, CHOICE_RENAME = 1, CHOICE_SKIP = 2, CHOICE_EXIT = 3 };
+
+// The reasons of bad_name (the results of check_name, core/naming.h).
+enum : int16_t { NAME_USABLE = 0, NAME_RESERVED = 1, NAME_INVALID = 2, NAME_NOT_ALPHA = 3 };
+
+// What new_name asks for.
+enum NameAsk : int16_t {
+    NAME_ASK_VARIABLE = 0,    // 1 to 8 capitals, digits and apostrophes (no digit or apostrophe first)
+    NAME_ASK_TEXT_FILE = 1,   // an export's output: 1 to 12 capitals, digits and points
+};
+constexpr size_t NAME_ASK_SIZE = 13;   // the buffer new_name fills (NUL included)
+
+// Where a screen image goes (screen_image).
+enum : int16_t { IMAGE_TO_TIFF = 0, IMAGE_TO_EPS = 1, IMAGE_TO_SKIP = 2 };
+
+// A failed file call: the device word and code recorded by the file
+// services (platform/crit_error.h) and the 22-character text of the code.
+struct DiskError {
+    uint16_t device;    // bit 15 set: not a disk; else the drive number (0 = A)
+    uint16_t code;
+    const char* text;
+};
+
+// The front end. Every answer has a cautious default, so a front end
+// overrides only what it can answer; progress calls default to nothing.
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+
+    // A file of the name exists: CHOICE_OVERWRITE, CHOICE_RENAME, CHOICE_SKIP
+    // or (unless without_exit) CHOICE_EXIT. Default SKIP.
+    virtual int16_t file_exists(const char* name, bool without_exit);
+    // The name cannot be used (reason NAME_RESERVED, NAME_INVALID or
+    // NAME_NOT_ALPHA): CHOICE_RENAME, CHOICE_SKIP or CHOICE_EXIT. Default SKIP.
+    virtual int16_t bad_name(int16_t reason, const char* name);
+    // Asks for a name of the kind what into out (NAME_ASK_SIZE bytes),
+    // offering proposal (may be nullptr) to take or edit. Gives true with a
+    // name, false when the person gave none. Default false. The rule checks
+    // the name it gets: one that breaks the kind's rules counts as none.
+    virtual bool new_name(NameAsk what, const char* proposal, char* out);
+    // A file call failed: true to retry it, false to cancel. With
+    // cancel_only only Cancel is offered (the answer is not looked at).
+    // Default cancel.
+    virtual bool disk_error(const DiskError& error, bool cancel_only);
+    // The printer is not ready: true to look again, false to give up. Default give up.
+    virtual bool printer_not_ready();
+    // Printing failed: true to print the same item again, false to give up.
+    // Default give up.
+    virtual bool printer_failed();
+    // The calculator sent a screen image: IMAGE_TO_TIFF, IMAGE_TO_EPS or
+    // IMAGE_TO_SKIP. Default SKIP.
+    virtual int16_t screen_image();
+
+    // Progress. Rows are StatusRow indices (core/varfile.h) of the rule's
+    // job; row_added comes before a new row is first shown.
+    virtual void row_added(int row);
+    virtual void row_status(int row, const char* word);
+    virtual void row_name(int row, const char* name);
+    virtual void row_bytes(int row, uint32_t done, uint32_t total);
+};
+
+// The configuration a rule reads. The strings belong to the caller and
+// must outlive the call.
+constexpr int CORE_PRINTER_EPSON = 0;
+constexpr int CORE_PRINTER_LASERJET = 1;
+struct CoreConfig {
+    const char* com_device[5];   // index 1..4: the device of COMn; "" or nullptr: /dev/ttyS(n-1)
+    const char* lpt1_target;     // printer device, file, "|command"; "" or nullptr: no printer
+    int16_t printer_type;        // CORE_PRINTER_LASERJET, anything else an Epson
+    const char* data_dir;        // the data directory (file names are relative to it)
+};
+
+// What every rule that may ask or report is handed.
+struct CoreContext {
+    const CoreConfig* config;   // nullptr: no serial device, no printer, Epson, current directory
+    Frontend* frontend;         // nullptr: every question gets its cautious answer
+};
+
+// The questions as rules ask them: the front end's answer when it is one
+// of those offered, else the cautious one.
+int16_t frontend_file_exists(const CoreContext& cx, const char* name, bool without_exit);
+int16_t frontend_bad_name(const CoreContext& cx, int16_t reason, const char* name);
+bool frontend_new_name(const CoreContext& cx, NameAsk what, const char* proposal, char* out);
+// Builds the DiskError of the failure the file services recorded and asks.
+bool frontend_disk_error(const CoreContext& cx, bool cancel_only);
+bool frontend_printer_not_ready(const CoreContext& cx);
+bool frontend_printer_failed(const CoreContext& cx);
+int16_t frontend_screen_image(const CoreContext& cx);
+void frontend_row_added(const CoreContext& cx, int row);
+void frontend_row_status(const CoreContext& cx, int row, const char* word);
+void frontend_row_name(const CoreContext& cx, int row, const char* name);
+void frontend_row_bytes(const CoreContext& cx, int row, uint32_t done, uint32_t total);
+
+// The configured values, with the defaults of a missing configuration.
+const char* core_com_device(const CoreContext& cx, int port);   // "" when none is set
+const char* core_lpt1_target(const CoreContext& cx);            // "" when none is set
+int16_t core_printer_type(const CoreContext& cx);

@@ -1,0 +1,266 @@
+// receive_store.cpp: the transfer phase and the three ways of storing
+// what was received (see receive_store.h).
+#include "core/receive_store.h"
+
+#include <cstring>
+
+#include "core/eps_writer.h"
+#include "core/filelist.h"
+#include "core/lcd_image.h"
+#include "core/link.h"
+#include "core/listing.h"
+#include "core/naming.h"
+#include "core/print_job.h"
+#include "core/printer.h"
+#include "core/receive_next.h"
+#include "core/result.h"
+#include "core/serial.h"
+#include "core/tiff_writer.h"
+#include "platform/keyboard.h"
+
+// Gives a row its result and shows its status word.
+static void receive_set(const CoreContext& cx, int row, int16_t result) {
+    g_status_rows[row].status = result;
+    frontend_row_status(cx, row, status_word(result));
+}
+
+// Appends a row; the front end may make room for it.
+static int receive_add_row(const CoreContext& cx, ReceiveJob* job, int16_t status, int16_t kind, uint16_t size,
+                           const char* name) {
+    int row = job->rows++;
+    std::memset(&g_status_rows[row], 0, sizeof g_status_rows[row]);
+    g_status_rows[row].status = status;
+    g_status_rows[row].kind = kind;
+    g_status_rows[row].size = size;
+    std::strncpy(g_status_rows[row].name, name, sizeof g_status_rows[row].name - 1);
+    frontend_row_added(cx, row);
+    return row;
+}
+
+int16_t receive_wait() {
+    abort_arm();
+    int16_t ready = serial_wait_data();
+    abort_disarm();
+    return ready;
+}
+
+bool receive_transfer(const CoreContext& cx, ReceiveJob* job) {
+    receive_reset();
+    for (;;) {
+        abort_arm();
+        int16_t r = receive_next();
+        abort_disarm();
+        serial_flush();
+        if (job->rows > 0) {
+            StatusRow& last = g_status_rows[job->rows - 1];
+            last.status = r != R_OK ? r : int16_t{R_RECEIVED};
+            last.size = g_receiver.entry_size;
+            job->end = g_receiver.write_pos;
+        }
+        if (r != R_OK) return true;
+        if (!g_receiver.pending) return false;
+        int16_t kind = kind_of_type(g_receiver.pending_type);
+        bool refuse = kind < 0 || (kind == KIND_BACKUP && job->destination != RECEIVE_TO_FILES);
+        if (job->rows == RECEIVE_ROWS_MAX) {
+            link_refuse();   // no row left to show it: the calculator is told at once
+            job->rows_full = true;
+            return false;
+        }
+        int row = receive_add_row(cx, job, R_RECEIVED, kind, 0, g_receiver.display_name);
+        if (refuse) {
+            int16_t rr = link_refuse();
+            g_status_rows[row].status = rr != R_OK ? rr : int16_t{R_NOT_ACCEPTED};
+            g_status_rows[row].size = 0;
+            g_receiver.pending = 0;
+            return false;
+        }
+    }
+}
+
+// True when the entry's own name could not name a file.
+static bool receive_name_unusable(const uint8_t* entry) {
+    size_t n = entry[5];
+    if (n < 1 || n > VAR_NAME_MAX) return true;
+    return std::memchr(entry + 6, '/', n) != nullptr || std::memchr(entry + 6, 0, n) != nullptr;
+}
+
+// Replaces the name inside the entry of row at pos, moving every entry
+// behind it. Gives R_OK, or R_TOO_LARGE when the buffer has no room.
+static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos, const char* name) {
+    uint8_t* entry = g_data_buffer + pos;
+    int old_n = entry[5], n = static_cast<int>(std::strlen(name)), delta = n - old_n;
+    if (job->end + delta > static_cast<int>(DATA_BUFFER_SIZE)) return R_TOO_LARGE;
+    uint16_t from = static_cast<uint16_t>(pos + 6 + old_n);
+    std::memmove(entry + 6 + n, g_data_buffer + from, job->end - from);
+    std::memcpy(entry + 6, name, n);
+    entry[5] = static_cast<uint8_t>(n);
+    var_put_word(entry, static_cast<uint16_t>(var_word(entry) + delta));
+    job->end = static_cast<uint16_t>(job->end + delta);
+    StatusRow& r = g_status_rows[row];
+    r.size = static_cast<uint16_t>(r.size + delta);
+    std::memset(r.name, 0, sizeof r.name);
+    std::memcpy(r.name, name, n);
+    frontend_row_name(cx, row, name);
+    return R_OK;
+}
+
+// Settles an unusable received name with the front end before the row is
+// stored: gives R_OK (the entry now has a usable name), R_SKIPPED,
+// R_NOT_ACCEPTED or R_TOO_LARGE.
+static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
+    const StatusRow& r = g_status_rows[row];
+    if (is_range_kind(r.kind) || r.kind == KIND_BACKUP || r.kind == KIND_LCD) return R_OK;
+    if (!receive_name_unusable(g_data_buffer + pos)) return R_OK;
+    int16_t choice = frontend_bad_name(cx, NAME_INVALID, r.name);
+    for (;;) {
+        if (choice == CHOICE_SKIP) return R_SKIPPED;
+        if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
+        char typed[NAME_ASK_SIZE];
+        if (!frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, typed)) return R_SKIPPED;
+        int16_t check = check_name(typed, r.kind);
+        if (check == NAME_USABLE) return receive_put_name(cx, job, row, pos, typed);
+        choice = frontend_bad_name(cx, check, typed);
+    }
+}
+
+// Takes a row's entry out of the buffer (a variable left out of the group).
+static void receive_drop_entry(ReceiveJob* job, int row, uint16_t pos) {
+    uint16_t size = g_status_rows[row].size;
+    std::memmove(g_data_buffer + pos, g_data_buffer + pos + size, job->end - pos - size);
+    job->end = static_cast<uint16_t>(job->end - size);
+    g_status_rows[row].size = 0;
+}
+
+// Stores the screen image of the row at pos as a TIFF or EPS file named
+// after the row. Gives a result code.
+static int16_t receive_store_screen(const CoreContext& cx, int row, uint16_t pos) {
+    static uint8_t image[LCD_BYTES];
+    const uint8_t* entry = g_data_buffer + pos;
+    const uint8_t* data_word = entry + 2 + var_word(entry);
+    lcd_image_take(data_word + 2, var_word(data_word), image);
+    int16_t choice = frontend_screen_image(cx);
+    if (choice == IMAGE_TO_SKIP) return R_SKIPPED;
+    StatusRow& r = g_status_rows[row];
+    r.kind = choice == IMAGE_TO_TIFF ? KIND_TIFF : KIND_EPS;
+    frontend_row_status(cx, row, "Storing ");
+    char name[FILE_NAME_SIZE];
+    std::strcpy(name, r.name);
+    if (choice == IMAGE_TO_TIFF) {
+        std::strcat(name, ".TIF");
+        return write_tiff(cx, name, image, row);
+    }
+    std::strcat(name, ".EPS");
+    return write_eps(cx, name, image, row);
+}
+
+// True for the results after which no further row is stored.
+static bool receive_stops(int16_t result) {
+    return result == R_DISK_FULL || result == R_DISK_ERROR || result == R_PRINTER || result == R_NOT_ACCEPTED ||
+           result == R_ABORT;
+}
+
+// Stores everything received in one group file (screen images apart).
+static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
+    int received = job->rows;
+    uint16_t pos = 0;
+    uint32_t total = 0;
+    for (int row = 0; row < received; ++row) {
+        StatusRow& r = g_status_rows[row];
+        if (r.status != R_RECEIVED) continue;
+        if (r.kind == KIND_LCD) {
+            frontend_row_status(cx, row, "Storing ");
+            receive_set(cx, row, receive_store_screen(cx, row, pos));
+            pos = static_cast<uint16_t>(pos + r.size);
+            continue;
+        }
+        int16_t settled = receive_settle_name(cx, job, row, pos);
+        if (settled == R_SKIPPED) {
+            receive_drop_entry(job, row, pos);
+            receive_set(cx, row, R_SKIPPED);
+            continue;
+        }
+        if (settled != R_OK) {
+            for (int i = row; i < received; ++i)
+                if (g_status_rows[i].status == R_RECEIVED) receive_set(cx, i, settled);
+            return;
+        }
+        pos = static_cast<uint16_t>(pos + r.size);
+        total += r.size;
+    }
+    if (total == 0) return;
+    char name[FILE_NAME_SIZE];
+    int16_t result = R_SKIPPED;
+    if (frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, name)) {
+        receive_add_row(cx, job, R_BLANK, KIND_BLANK, 0, "        ");
+        int group = receive_add_row(cx, job, R_RECEIVED, KIND_GROUP, static_cast<uint16_t>(total), name);
+        std::strcat(name, ".47g");
+        for (int row = 0; row < job->rows; ++row)
+            if (g_status_rows[row].status == R_RECEIVED && g_status_rows[row].kind != KIND_LCD)
+                frontend_row_status(cx, row, "Storing ");
+        result = save_var_file(cx, name, g_data_buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
+    }
+    for (int row = 0; row < job->rows; ++row)
+        if (g_status_rows[row].status == R_RECEIVED && g_status_rows[row].kind != KIND_LCD)
+            receive_set(cx, row, result);
+}
+
+// Stores one row as a file of its own. Gives a result code.
+static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
+    StatusRow& r = g_status_rows[row];
+    if (r.kind == KIND_LCD) return receive_store_screen(cx, row, pos);
+    int16_t result = receive_settle_name(cx, job, row, pos);
+    if (result != R_OK) return result;
+    char name[FILE_NAME_SIZE];
+    file_name_of(static_cast<int16_t>(row), name, sizeof name, FROM_STATUS_ROWS);
+    return save_var_file(cx, name, g_data_buffer + pos, r.size, r.kind, row);
+}
+
+// Prints one row as its listing, again while the front end asks to retry
+// after a printer error. Gives a result code.
+static int16_t receive_print_row(const CoreContext& cx, ReceiveJob*, int row, uint16_t pos) {
+    if (print_job_ready(cx) != R_OK) return R_PRINTER;
+    if (g_printer_needs_init) {
+        if (printer_init() != 0) return R_PRINTER;
+        g_printer_needs_init = 0;
+    }
+    const uint8_t* at = g_data_buffer + pos;
+    return print_job_listing(cx, LISTING_FROM_BUFFER, g_status_rows[row].kind, &at);
+}
+
+using ReceiveRowStore = int16_t (*)(const CoreContext&, ReceiveJob*, int, uint16_t);
+
+// Stores the received rows one by one in order, showing word while each is
+// stored, until a result that ends the storing.
+static void receive_store_rows(const CoreContext& cx, ReceiveJob* job, const char* word, ReceiveRowStore store) {
+    uint16_t pos = 0;
+    for (int row = 0; row < job->rows; ++row) {
+        uint16_t size = g_status_rows[row].size;
+        if (g_status_rows[row].status == R_RECEIVED) {
+            frontend_row_status(cx, row, word);
+            int16_t result = store(cx, job, row, pos);
+            receive_set(cx, row, result);
+            if (receive_stops(result)) return;
+            size = g_status_rows[row].size;   // a new name may have changed it
+        }
+        pos = static_cast<uint16_t>(pos + size);
+    }
+}
+
+// Prints the received variables as they are laid out in the listings. When
+// the end of the job says its output was lost, no row printed in it is done.
+static void receive_to_printer(const CoreContext& cx, ReceiveJob* job) {
+    print_job_begin(cx);
+    receive_store_rows(cx, job, "Printing", receive_print_row);
+    if (print_job_end(cx) == R_OK) return;
+    for (int row = 0; row < job->rows; ++row)
+        if (g_status_rows[row].status == R_OK) receive_set(cx, row, R_PRINTER);
+}
+
+void receive_store(const CoreContext& cx, ReceiveJob* job) {
+    if (job->destination == RECEIVE_TO_GROUP)
+        receive_to_group(cx, job);
+    else if (job->destination == RECEIVE_TO_FILES)
+        receive_store_rows(cx, job, "Storing ", receive_file_row);
+    else
+        receive_to_printer(cx, job);
+}

@@ -1,0 +1,7 @@
+// printer_dialog.h: the two printer message boxes.
+#pragma once
+
+// "Printer is not ready." and "Printer error."; -1 when the user pressed
+// ESC, else 0.
+int ask_printer_not_ready();
+int ask_printer_error();

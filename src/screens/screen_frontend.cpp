@@ -1,0 +1,64 @@
+// screen_frontend.cpp: the dialogs and status-window lines behind the
+// rules' questions and progress.
+#include "screens/screen_frontend.h"
+
+#include "app/state.h"
+#include "core/filelist.h"
+#include "core/varfile.h"
+#include "screens/disk_error_dialog.h"
+#include "screens/import_prompts.h"
+#include "screens/naming_dialogs.h"
+#include "screens/printer_dialog.h"
+#include "screens/prtscrn_dialog.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+#include "screens/list_window.h"
+
+int16_t ScreenFrontend::file_exists(const char* name, bool without_exit) {
+    return file_exists_dialog(name, without_exit);
+}
+
+int16_t ScreenFrontend::bad_name(int16_t reason, const char* name) { return name_error_dialog(reason, name); }
+
+bool ScreenFrontend::new_name(NameAsk what, const char* proposal, char* out) {
+    if (what == NAME_ASK_TEXT_FILE) return ask_file_name(out) == 0;
+    return prompt_file_name(out, proposal) == 0;
+}
+
+bool ScreenFrontend::disk_error(const DiskError&, bool cancel_only) {
+    // The box reads the device and code the file services recorded.
+    return disk_error_dialog(0, cancel_only) == 0;
+}
+
+bool ScreenFrontend::printer_not_ready() { return ask_printer_not_ready() == 0; }
+
+bool ScreenFrontend::printer_failed() { return ask_printer_error() == 0; }
+
+int16_t ScreenFrontend::screen_image() {
+    static_assert(int{PRTSCRN_TIFF} == int{IMAGE_TO_TIFF} && int{PRTSCRN_EPS} == int{IMAGE_TO_EPS} &&
+                  int{PRTSCRN_SKIP} == int{IMAGE_TO_SKIP});
+    return prtscrn_dialog();
+}
+
+void ScreenFrontend::row_added(int row) {
+    if (row - g_list.top > LIST_VISIBLE_ROWS - 1) {
+        win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
+        ++g_list.top;
+    }
+}
+
+void ScreenFrontend::row_status(int row, const char* word) {
+    if (row < 0 || row >= STATUS_ROWS_MAX) return;
+    const StatusRow& r = g_status_rows[row];
+    status_line_write(row - g_list.top, r.name, r.kind, word);
+}
+
+void ScreenFrontend::row_name(int row, const char* name) { status_line_name(row - g_list.top, name); }
+
+CoreContext screens_context(Frontend* frontend) {
+    static ScreenFrontend screens;
+    static CoreConfig config;
+    config = CoreConfig{{nullptr, g_com_device[1], g_com_device[2], g_com_device[3], g_com_device[4]},
+                        g_lpt1_target, g_printer_type, g_data_dir};
+    return CoreContext{&config, frontend ? frontend : &screens};
+}

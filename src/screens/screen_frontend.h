@@ -1,0 +1,32 @@
+// screen_frontend.h: the full-screen program as the rules' front end.
+//
+// ScreenFrontend answers every question of the rules with the dialog the
+// screens always showed (file exists, name error, name prompt, disk error,
+// printer boxes, "Save the PrtScrn data to:") and draws the progress of
+// status rows in the status window: a row's line is its index less the
+// list's top row (g_list.top), and lines outside the window are not drawn.
+// A screen whose rows sit elsewhere derives its own front end from it.
+#pragma once
+#include "core/frontend.h"
+
+class ScreenFrontend : public Frontend {
+public:
+    int16_t file_exists(const char* name, bool without_exit) override;
+    int16_t bad_name(int16_t reason, const char* name) override;
+    bool new_name(NameAsk what, const char* proposal, char* out) override;
+    bool disk_error(const DiskError& error, bool cancel_only) override;
+    bool printer_not_ready() override;
+    bool printer_failed() override;
+    int16_t screen_image() override;
+
+    // Scrolls the status window up one line when the row would fall below it.
+    void row_added(int row) override;
+    void row_status(int row, const char* word) override;
+    void row_name(int row, const char* name) override;
+};
+
+// The context the screens hand to the rules: the application's settings
+// (app/state.h) as the configuration, and frontend (the ScreenFrontend
+// when none is given). Built afresh at each call, so a setting changed in
+// System Setup counts from the next rule on.
+CoreContext screens_context(Frontend* frontend = nullptr);

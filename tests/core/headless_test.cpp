@@ -1,0 +1,158 @@
+// headless_test.cpp: every operation of the program run through the core
+// alone (this test program links no screen, no window system and no
+// ncurses), its decisions taken by a scripted front end: send, copy the
+// display to a file, export, import, comment, group and ungroup, and a
+// failing disk. Receive with name clashes and the print job have tests of
+// their own beside this one.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/copy_display.h"
+#include "core/export.h"
+#include "core/filelist.h"
+#include "core/group.h"
+#include "core/import.h"
+#include "core/result.h"
+#include "core/send.h"
+#include "core/tiff_writer.h"
+#include "core/varfile.h"
+#include "core_fixture.h"
+#include "support/scripted_peer.h"
+
+namespace {
+
+using SF = ScriptedFrontend;
+
+class Headless : public CoreTest {};
+
+TEST_F(Headless, SendReportsItsProgress) {
+    Bytes a = fx_entry(0, "X", fx_bytes(10)), b = fx_entry(12, "S", {'h', 'i'});
+    dir.write("G.47G", fx_group({a, b}));
+    peer_start();
+    Bytes wire = peer_play_variable(a, PEER_CTS);
+    wire = wire + peer_play_variable(b, PEER_CTS);
+    EXPECT_EQ(send_file(cx(), "G.47G", KIND_GROUP, 3), R_OK);
+    EXPECT_EQ(peer_received(), wire);
+    std::string total = std::to_string(a.size() + b.size());
+    EXPECT_EQ(frontend.events, (std::vector<std::string>{"bytes 3 " + std::to_string(a.size()) + "/" + total,
+                                                         "bytes 3 " + total + "/" + total}));
+    EXPECT_TRUE(frontend.asked.empty());
+}
+
+TEST_F(Headless, CopyDisplayToATiffFileWhoseNameIsTaken) {
+    Bytes image(1024);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
+    calc_peer::answers_screen(peer, image);
+    peer.attach();
+    dir.write("COPYDISP.TIF", {1, 2, 3});
+    frontend.script = {SF::name("COPYDISP"), SF::exists(CHOICE_RENAME), SF::name("SHOT")};
+    EXPECT_EQ(copy_display(cx(), COPY_TIFF, 0), R_OK);
+    EXPECT_EQ(frontend.asked, (std::vector<std::string>{"new_name 0 COPYDISP", "file_exists COPYDISP.TIF (no exit)",
+                                                        "new_name 0"}));
+    EXPECT_EQ(peer.pc_log, peer.pc_expected());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"COPYDISP.TIF", "SHOT.TIF"}));
+    EXPECT_EQ(dir.read("COPYDISP.TIF"), (Bytes{1, 2, 3}));
+    Bytes want(TIFF_FILE_BYTES);
+    tiff_build(image.data(), want.data());
+    EXPECT_EQ(dir.read("SHOT.TIF"), want);
+    EXPECT_EQ(frontend.events, (std::vector<std::string>{"status 0 Receiving", "name 0 COPYDISP",
+                                                         "status 0 Storing  ", "name 0 SHOT",
+                                                         std::string("status 0 ") + status_word(R_OK)}));
+}
+
+TEST_F(Headless, ExportIntoATakenNameAndImportBack) {
+    // The list {1 2}: an element count and two reals.
+    const Bytes list_data = {0x02, 0x00, 0x00, 0x00, 0xFC, 0x10, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0xFC, 0x20, 0, 0, 0, 0, 0, 0};
+    dir.write("L1.47L", fx_single(4, "L1", list_data));
+    dir.write("L1.TXT", {'o', 'l', 'd'});
+    char output[EXPORT_NAME_SIZE] = "L1.TXT";
+    frontend.script = {SF::exists(CHOICE_RENAME), SF::name("NUMS.TXT")};
+    EXPECT_EQ(export_var_file(cx(), "L1.47L", output), R_OK);
+    EXPECT_STREQ(output, "NUMS.TXT");
+    EXPECT_EQ(frontend.asked, (std::vector<std::string>{"file_exists L1.TXT (no exit)", "new_name 1"}));
+    EXPECT_EQ(dir.read("L1.TXT"), (Bytes{'o', 'l', 'd'}));
+    Bytes text = dir.read("NUMS.TXT");
+    std::string shown(text.begin(), text.end());
+    EXPECT_EQ(shown.rfind("\r\n//L1\r\n", 0), 0u) << shown;
+
+    // The text comes back as a list named after the file.
+    frontend = ScriptedFrontend{};
+    char var[9];
+    import_var_name("NUMS.TXT", var);
+    status_row_set(0, R_BLANK, KIND_IMPORT, 0, var);
+    ImportShape list{IMPORT_LIST, IMPORT_REAL, 0, 0};
+    ImportOutcome out;
+    EXPECT_EQ(import_text_file(cx(), "NUMS.TXT", &list, &out), R_OK);
+    EXPECT_EQ(out.values, 2);
+    Bytes file = dir.read("NUMS.47L");
+    ASSERT_EQ(check_var_image(file.data(), file.size()), R_OK);
+    EXPECT_EQ(fx_section(file), fx_entry(4, "NUMS", list_data));
+    EXPECT_EQ(frontend.events, (std::vector<std::string>{std::string("status 0 ") + status_word(R_STORING)}));
+}
+
+TEST_F(Headless, CommentGroupAndUngroupWithAClash) {
+    Bytes x = fx_entry(0, "X", fx_bytes(10)), s = fx_entry(12, "S", {'h', 'i'});
+    dir.write("X.47N", fx_file(x));
+    dir.write("S.47S", fx_file(s));
+
+    // Comment: the file and the list entry get the 42 characters.
+    ASSERT_EQ(scan_files(cx(), SCAN_MATCHING), 2);
+    std::string text = "Measured on the bench                     ";
+    ASSERT_EQ(text.size(), COMMENT_SIZE);
+    ASSERT_EQ(comment_set(cx(), 0, text.c_str()), R_OK);
+    EXPECT_EQ(std::string(g_file_list.entries[0].comment), text);
+    Bytes commented = dir.read(g_file_list.entries[0].real);
+    EXPECT_EQ(std::string(commented.begin() + VF_COMMENT, commented.begin() + VF_COMMENT + COMMENT_SIZE), text);
+
+    // Group: both files, in list order.
+    ASSERT_EQ(scan_files(cx(), SCAN_GROUPABLE), 2);
+    group_mark_every();
+    EXPECT_EQ(group_marked_files(cx(), "BOTH"), 4);
+    Bytes group = dir.read("BOTH.47G");
+    ASSERT_EQ(check_var_image(group.data(), group.size()), R_OK);
+    Bytes both = fx_section(dir.read(g_file_list.entries[0].real)) + fx_section(dir.read(g_file_list.entries[1].real));
+    EXPECT_EQ(fx_section(group), both);
+    EXPECT_EQ(g_status_rows[3].status, R_OK);
+    EXPECT_EQ(g_status_rows[3].kind, KIND_GROUP);
+    EXPECT_TRUE(frontend.asked.empty());
+
+    // Ungroup it again with X.47N still there, so the front end decides
+    // (overwrite); S.47S is gone and is stored afresh.
+    ASSERT_EQ(std::remove("S.47S"), 0);
+    ASSERT_EQ(scan_files(cx(), KIND_GROUP), 1);
+    ungroup_mark_only(0);
+    frontend = ScriptedFrontend{};
+    frontend.script = {SF::exists(CHOICE_OVERWRITE)};
+    int count = ungroup_read(cx());
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ungroup_store(cx(), count), 2);
+    EXPECT_EQ(frontend.asked, std::vector<std::string>{"file_exists X.47N"});
+    EXPECT_EQ(g_status_rows[0].status, R_OK);
+    EXPECT_EQ(g_status_rows[1].status, R_OK);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"BOTH.47G", "S.47S", "X.47N"}));
+    EXPECT_EQ(fx_section(dir.read("S.47S")), s);
+    EXPECT_EQ(fx_section(dir.read("X.47N")), x);
+    EXPECT_EQ(fx_comment(dir.read("X.47N")), "Real file dated 03/07/24, 09:05");   // a fresh comment
+}
+
+// A disk that fails is the front end's question, with the device and the
+// text of the error; a front end that cancels loses nothing.
+TEST_F(Headless, ADiskErrorIsAskedAndCancelLeavesTheFile) {
+    Bytes x = fx_single(0, "X", fx_bytes(10));
+    dir.write("X.47N", x);
+    dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 0);
+    frontend.script = {SF::disk(false)};
+    std::string text(COMMENT_SIZE, 'c');
+    EXPECT_EQ(rewrite_comment(cx(), "X.47N", text.c_str()), R_DISK_ERROR);
+    EXPECT_EQ(frontend.asked, std::vector<std::string>{"disk_error (cancel only)"});
+    ASSERT_NE(frontend.last_disk_error.text, nullptr);
+    EXPECT_EQ(std::string(frontend.last_disk_error.text).size(), 22u);
+    EXPECT_EQ(dir.read("X.47N"), x);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// print_job_test.cpp: Print, Receive to the printer and CopyDisplay all go
+// through the one print job: the printer type and target come from the
+// configuration, a printer that is not ready is the front end's question,
+// every use is one job at the port, and a job whose output the port lost
+// fails with the printer marked for initialisation.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/copy_display.h"
+#include "core/filelist.h"
+#include "core/print_job.h"
+#include "core/receive_store.h"
+#include "core/result.h"
+#include "core/varfile.h"
+#include "core_fixture.h"
+
+namespace {
+
+using namespace calc_peer;
+
+// A person who switches the printer on when told it is not ready.
+class SwitchesPrinterOn : public ScriptedFrontend {
+public:
+    int not_ready = 0;
+    bool printer_not_ready() override {
+        ++not_ready;
+        g_recording.status = PRN_SELECTED;
+        return true;
+    }
+};
+
+// A person who clears the paper jam before answering "print it again".
+class ClearsJam : public ScriptedFrontend {
+public:
+    bool printer_failed() override {
+        g_recording.fail_after = SIZE_MAX;
+        return ScriptedFrontend::printer_failed();
+    }
+};
+
+class PrintJob : public CoreTest {
+public:
+    SwitchesPrinterOn person;
+    CoreContext job_cx() { return CoreContext{&config, &person}; }
+};
+
+TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
+    struct User {
+        const char* what;
+        std::function<int16_t(PrintJob*)> run;   // gives the result of the one item printed
+    } users[] = {
+        {"Print",
+         [](PrintJob* t) {
+             t->dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+             EXPECT_EQ(scan_files(t->job_cx(), KIND_STRING), 1);
+             g_file_list.entries[0].mark = 0xFF;
+             if (print_job_start(t->job_cx()) != R_OK) return int16_t{-100};
+             EXPECT_EQ(print_job_marked(t->job_cx()), 1);
+             return g_status_rows[0].status;
+         }},
+        {"Receive to the printer",
+         [](PrintJob* t) {
+             sends_variable(t->peer, kCalcString.header(), kCalcString.data);
+             sends_eot(t->peer);
+             t->peer.attach();
+             ReceiveJob job{RECEIVE_TO_PRINTER, 0, 0, false};
+             EXPECT_EQ(receive_wait(), R_OK);
+             EXPECT_FALSE(receive_transfer(t->job_cx(), &job));
+             receive_store(t->job_cx(), &job);
+             EXPECT_EQ(job.rows, 1);
+             return g_status_rows[0].status;
+         }},
+        {"CopyDisplay",
+         [](PrintJob* t) {
+             answers_screen(t->peer, Bytes(1024, 0x81));
+             t->peer.attach();
+             return copy_display(t->job_cx(), COPY_LARGE, 0);
+         }},
+    };
+    for (const User& u : users) {
+        SCOPED_TRACE(u.what);
+        peer = Peer{};
+        person = SwitchesPrinterOn{};
+        recording_printer_install();
+        g_recording.status = 0;          // switched off
+        g_recording.close_result = -1;   // and its output is lost at the end of the job
+        g_printer_needs_init = 1;
+        config.printer_type = CORE_PRINTER_LASERJET;
+        EXPECT_EQ(u.run(this), R_PRINTER);
+        EXPECT_EQ(person.not_ready, 1);
+        EXPECT_EQ(g_recording.jobs_closed, 1);
+        EXPECT_EQ(g_printer_needs_init, 1);
+        ASSERT_GE(g_recording.bytes.size(), 2u);
+        EXPECT_EQ(g_recording.bytes[0], 0x1B);   // the LaserJet reset of the configured type
+        EXPECT_EQ(g_recording.bytes[1], 'E');
+        EXPECT_EQ(g_lines_on_page, 0);
+        EXPECT_EQ(peer.pc_log, peer.pc_expected());
+    }
+}
+
+// The same job with a printer that stays off: the front end gives up, and
+// nothing at all reaches the printer.
+TEST_F(PrintJob, AFrontEndThatGivesUpPrintsNothing) {
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    g_recording.status = 0;
+    frontend.script = {ScriptedFrontend::not_ready(false)};
+    EXPECT_EQ(print_job_start(cx()), R_PRINTER);
+    EXPECT_EQ(frontend.asked, std::vector<std::string>{"printer_not_ready"});
+    EXPECT_TRUE(g_recording.bytes.empty());
+    // Without a front end nobody can switch it on: the job gives up at once.
+    EXPECT_EQ(print_job_start(CoreContext{&config, nullptr}), R_PRINTER);
+    EXPECT_TRUE(g_recording.bytes.empty());
+}
+
+// A printer error is asked about; printing the item again starts it afresh.
+TEST_F(PrintJob, APrinterErrorIsRetriedFromTheStartOfTheItem) {
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    ASSERT_EQ(scan_files(cx(), KIND_STRING), 1);
+    g_file_list.entries[0].mark = 0xFF;
+    g_printer_needs_init = 0;
+    g_recording.fail_after = 10;   // the first attempt breaks off after 10 bytes
+    ClearsJam person;
+    person.script = {ScriptedFrontend::failed(true)};
+    CoreContext context{&config, &person};
+    ASSERT_EQ(print_job_start(context), R_OK);
+    EXPECT_EQ(print_job_marked(context), 1);
+    EXPECT_EQ(person.asked, std::vector<std::string>{"printer_failed"});
+    EXPECT_EQ(g_status_rows[0].status, R_OK);
+    std::vector<std::string> statuses;
+    for (const std::string& e : person.events)
+        if (e.rfind("status 0 ", 0) == 0) statuses.push_back(e.substr(9));
+    EXPECT_EQ(statuses, (std::vector<std::string>{status_word(R_PRINTING), status_word(R_PRINTER),
+                                                  status_word(R_PRINTING), status_word(R_OK)}));
+
+    // After the 10 bytes of the broken attempt comes the whole item again,
+    // behind the initialisation the failure asked for.
+    Bytes printed = g_recording.bytes;
+    recording_printer_install();
+    g_printer_needs_init = 1;
+    ASSERT_EQ(print_job_start(context), R_OK);
+    ASSERT_EQ(print_job_marked(context), 1);
+    ASSERT_GT(printed.size(), 10u);
+    EXPECT_EQ(Bytes(printed.begin() + 10, printed.end()), g_recording.bytes);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# include_direction_selftest.sh CHECKER WORK_DIR: builds small source trees
+# and expects the checker to pass the sound one and to fail each faulty one,
+# naming the faulty line.
+set -u
+checker=$1
+work=$2
+rm -rf "$work"
+fail=0
+
+# make_tree DIR: a sound tree (a platform file, the presenter with curses,
+# a core file with includes of its own layer and below, a comment naming ui/).
+make_tree() {
+  mkdir -p "$1/platform" "$1/core" "$1/ui"
+  printf '#include "platform/clock.h"\n#include <cstdint>\n' >"$1/platform/wait.cpp"
+  printf '#include <curses.h>\n#include "platform/video.h"\n' >"$1/platform/term.cpp"
+  printf '#include "core/varfile.h"\n#include "platform/dosfile.h"\n// not "ui/window.h"\n' >"$1/core/store.cpp"
+  printf '#include "core/store.h"\n' >"$1/ui/window.cpp"
+}
+
+make_tree "$work/sound"
+if ! bash "$checker" "$work/sound" >/dev/null 2>&1; then
+  echo "the sound tree was refused:"; bash "$checker" "$work/sound"; fail=1
+fi
+
+# Each case: a file, the line it gets, the text the checker must name.
+cases=(
+  'core/store.cpp|#include "ui/window.h"|core/store.cpp:4:'
+  'core/naming.h|#include "screens/naming_dialogs.h"|core/naming.h:1:'
+  'platform/wait.cpp|#  include "app/state.h"|platform/wait.cpp:3:'
+  'core/export.cpp|#include <cli/options.h>|core/export.cpp:1:'
+  'core/listing.cpp|#include <ncursesw/curses.h>|core/listing.cpp:1:'
+  'platform/video.cpp|#include <ncurses.h>|platform/video.cpp:1:'
+)
+n=0
+for c in "${cases[@]}"; do
+  IFS='|' read -r file line want <<<"$c"
+  n=$((n + 1))
+  dir="$work/fault$n"
+  make_tree "$dir"
+  echo "$line" >>"$dir/$file"
+  out=$(bash "$checker" "$dir" 2>&1)
+  status=$?
+  if [ "$status" -eq 0 ] || ! grep -qF "$want" <<<"$out"; then
+    echo "not caught: $line in $file (status $status):"; echo "$out"; fail=1
+  fi
+done
+rm -rf "$work"
+exit "$fail"
