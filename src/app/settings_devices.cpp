@@ -23,7 +23,7 @@ void settings_devices_clear() {
 }
 
 // Parses "COM1=...\n" to "COM4=...\n", exactly len bytes, into the stored devices.
-static bool devices_parse(const char* text, size_t len) {
+static bool settings_devices_parse(const char* text, size_t len) {
     size_t at = 0;
     static char parsed[5][DEVICE_PATH_MAX];
     for (int port = 1; port <= 4; ++port) {
@@ -58,14 +58,14 @@ size_t settings_devices_read(int fd, off_t end) {
     }
     if (len > SETTINGS_DEVICES_MAX - SETTINGS_DEVICES_TRAILER || static_cast<off_t>(len) > trailer_at) return 0;
     if (pread(fd, g_block, len, trailer_at - static_cast<off_t>(len)) != static_cast<ssize_t>(len)) return 0;
-    if (!devices_parse(g_block, len)) return 0;
+    if (!settings_devices_parse(g_block, len)) return 0;
     g_block_read = true;
     return len + SETTINGS_DEVICES_TRAILER;
 }
 
 // The path to store for port: the live one when a block line can hold it,
 // else the one read.
-static const char* devices_to_store(int port) {
+static const char* settings_devices_to_store(int port) {
     const char* live = g_com_device[port];
     if (std::strchr(live, '\n') || std::strlen(live) >= DEVICE_PATH_MAX) return g_stored[port];
     return live;
@@ -73,18 +73,18 @@ static const char* devices_to_store(int port) {
 
 bool settings_devices_changed() {
     for (int port = 1; port <= 4; ++port)
-        if (std::strcmp(devices_to_store(port), g_stored[port]) != 0) return true;
+        if (std::strcmp(settings_devices_to_store(port), g_stored[port]) != 0) return true;
     return false;
 }
 
 size_t settings_devices_format(char* out, size_t room) {
     bool needed = g_block_read;
     for (int port = 1; port <= 4; ++port)
-        if (std::strcmp(devices_to_store(port), g_default_devices[port]) != 0) needed = true;
+        if (std::strcmp(settings_devices_to_store(port), g_default_devices[port]) != 0) needed = true;
     if (!needed) return 0;
     size_t at = 0;
     for (int port = 1; port <= 4; ++port) {
-        const char* path = devices_to_store(port);
+        const char* path = settings_devices_to_store(port);
         size_t n = std::strlen(path);
         if (at + 5 + n + 1 + SETTINGS_DEVICES_TRAILER > room) return 0;
         const char head[] = {'C', 'O', 'M', static_cast<char>('0' + port), '='};

@@ -14,7 +14,7 @@
 #include "platform/serial_port.h"
 
 // Gives true when this process already counts as a member of gid.
-static bool fault_in_group(gid_t gid) {
+static bool serial_fault_in_group(gid_t gid) {
     if (getegid() == gid) return true;
     gid_t groups[256];
     int n = getgroups(256, groups);
@@ -25,12 +25,12 @@ static bool fault_in_group(gid_t gid) {
 
 // Names the group that may read and write the device when this process is
 // not in it; leaves group empty when joining it would not help.
-static void fault_find_group(SerialFault* f, const char* path) {
+static void serial_fault_find_group(SerialFault* f, const char* path) {
     f->group[0] = '\0';
     struct stat st;
     if (stat(path, &st) != 0) return;
     const mode_t group_rw = S_IRGRP | S_IWGRP;
-    if ((st.st_mode & group_rw) != group_rw || st.st_gid == 0 || fault_in_group(st.st_gid)) return;
+    if ((st.st_mode & group_rw) != group_rw || st.st_gid == 0 || serial_fault_in_group(st.st_gid)) return;
     group buf{};
     group* found = nullptr;
     char names[4096];
@@ -52,7 +52,7 @@ void serial_fault_from_open(SerialFault* f, const char* path, int err) {
     case EPERM:
     case EROFS:
         f->kind = SERIAL_FAULT_PERMISSION;
-        fault_find_group(f, path);
+        serial_fault_find_group(f, path);
         break;
     case EISDIR:
     case ENOTTY:
@@ -75,7 +75,7 @@ void serial_fault_in_use(SerialFault* f, pid_t pid) {
 }
 
 // The system's text for err, with a small first letter as in the other reasons.
-static const char* fault_system_text(int err, char* out, size_t size) {
+static const char* serial_fault_system_text(int err, char* out, size_t size) {
     std::snprintf(out, size, "%s", std::strerror(err));
     if (out[0]) out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
     return out;
@@ -109,7 +109,7 @@ const char* serial_fault_text(const SerialFault* f, bool brief, char* out, size_
         std::snprintf(out, size, brief ? "refuses 9600 baud 8N1"
                                        : "does not take 9600 baud, 8 data bits, no parity, 1 stop bit");
         break;
-    case SERIAL_FAULT_OTHER: fault_system_text(f->err, out, size); break;
+    case SERIAL_FAULT_OTHER: serial_fault_system_text(f->err, out, size); break;
     }
     return out;
 }

@@ -36,7 +36,7 @@ int serial_lock_name(const char* path, char* out, size_t size) {
 }
 
 // Full path of the device's lock file; 0, or -1 when it does not fit.
-static int lock_file_path(const char* path, char* out, size_t size) {
+static int serial_lock_file_path(const char* path, char* out, size_t size) {
     char name[SERIAL_LOCK_PATH_MAX];
     if (serial_lock_name(path, name, sizeof name) < 0) return -1;
     int n = std::snprintf(out, size, "%s/%s", g_lock_dir, name);
@@ -45,7 +45,7 @@ static int lock_file_path(const char* path, char* out, size_t size) {
 
 // The PID a lock file holds: ten ASCII digits (or the old four binary
 // bytes); 0 when it holds none.
-static pid_t lock_read_pid(const char* file) {
+static pid_t serial_lock_read_pid(const char* file) {
     int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return 0;
     char text[32];
@@ -64,13 +64,13 @@ static pid_t lock_read_pid(const char* file) {
 }
 
 // Gives true when pid is a running process (one we may not signal counts).
-static bool lock_pid_alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+static bool serial_lock_pid_alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
 pid_t serial_lock_file_holder(const char* path) {
     char file[SERIAL_LOCK_PATH_MAX];
-    if (lock_file_path(path, file, sizeof file) < 0) return 0;
-    pid_t pid = lock_read_pid(file);
-    return lock_pid_alive(pid) ? pid : 0;
+    if (serial_lock_file_path(path, file, sizeof file) < 0) return 0;
+    pid_t pid = serial_lock_read_pid(file);
+    return serial_lock_pid_alive(pid) ? pid : 0;
 }
 
 pid_t serial_lock_flock_holder(const char* path) {
@@ -97,7 +97,7 @@ pid_t serial_lock_flock_holder(const char* path) {
 
 // Writes our PID into a temporary file beside the lock and links it into
 // place. Gives 0, EEXIST when a lock file is there, or another errno.
-static int lock_create(const char* file) {
+static int serial_lock_create(const char* file) {
     char temp[SERIAL_LOCK_PATH_MAX + 32];
     std::snprintf(temp, sizeof temp, "%s.%ld.tmp", file, static_cast<long>(getpid()));
     int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -117,24 +117,24 @@ static int lock_create(const char* file) {
 }
 
 // Takes the lock file; 0 when taken or skipped, -1 with *holder when held.
-static int lock_take_file(const char* path, SerialLock* lock, pid_t* holder) {
+static int serial_lock_take_file(const char* path, SerialLock* lock, pid_t* holder) {
     char file[SERIAL_LOCK_PATH_MAX];
-    if (lock_file_path(path, file, sizeof file) < 0) return 0;
+    if (serial_lock_file_path(path, file, sizeof file) < 0) return 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int rc = lock_create(file);
+        int rc = serial_lock_create(file);
         if (rc == 0) {
             std::memcpy(lock->file, file, sizeof lock->file);
             return 0;
         }
         if (rc != EEXIST) return 0;   // no lock directory we may write: go without, as others do
-        pid_t pid = lock_read_pid(file);
-        if (pid != getpid() && lock_pid_alive(pid)) {
+        pid_t pid = serial_lock_read_pid(file);
+        if (pid != getpid() && serial_lock_pid_alive(pid)) {
             *holder = pid;
             return -1;
         }
         unlink(file);   // stale (or an earlier one of ours): take it over
     }
-    *holder = lock_read_pid(file);
+    *holder = serial_lock_read_pid(file);
     return -1;
 }
 
@@ -147,7 +147,7 @@ int serial_lock_take(int fd, const char* path, SerialLock* lock, pid_t* holder) 
         if (!*holder) *holder = serial_lock_file_holder(path);
         return -1;
     }
-    if (lock_take_file(path, lock, holder) < 0) {
+    if (serial_lock_take_file(path, lock, holder) < 0) {
         flock(fd, LOCK_UN);
         return -1;
     }

@@ -101,6 +101,25 @@ pid_t gone_pid() {
     return pid;
 }
 
+// The errno with which another user's program fails to open path (0 when
+// it opens): as root the attempt is made by a child that has become nobody.
+int open_errno_of_another_user(const std::string& path) {
+    auto attempt = [&] {
+        int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0 ? 0 : errno;
+    };
+    if (geteuid() != 0) return attempt();
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
+        _exit(attempt());
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -283,6 +302,8 @@ TEST_F(SerialDeviceTest, WhileOpenTheLineIsOursAlone) {
     int excl = -1;
     ASSERT_EQ(ioctl(other, TIOCGEXCL, &excl), 0);
     EXPECT_EQ(excl, 1);
+    ASSERT_EQ(chmod(pty.slave.c_str(), 0666), 0);
+    EXPECT_EQ(open_errno_of_another_user(pty.slave), EBUSY);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_EQ(read_file(lock_file(pty.slave)), pid_text(getpid()));
     SerialFault f{};
@@ -293,6 +314,7 @@ TEST_F(SerialDeviceTest, WhileOpenTheLineIsOursAlone) {
     serial_close();
     ASSERT_EQ(ioctl(other, TIOCGEXCL, &excl), 0);
     EXPECT_EQ(excl, 0);
+    EXPECT_EQ(open_errno_of_another_user(pty.slave), 0);
     EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_FALSE(std::filesystem::exists(lock_file(pty.slave)));
     ::close(other);
