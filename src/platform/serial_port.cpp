@@ -242,7 +242,10 @@ SerialPort* serial_port_open_tty(const char* path, SerialFault* fault) {
         int err = errno;
         serial_fault_from_open(&f, path, err);
         // Another program opened it for itself alone (TIOCEXCL): name it if its locks tell.
-        if (err == EBUSY) serial_fault_in_use(&f, serial_lock_file_holder(path));
+        if (err == EBUSY) {
+            pid_t holder = serial_lock_file_holder(path);
+            serial_fault_in_use(&f, holder ? holder : serial_lock_flock_holder(path));
+        }
         tty_fault(fault, f);
         return nullptr;
     }
