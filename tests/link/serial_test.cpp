@@ -197,6 +197,31 @@ TEST_F(SerialTest, RingHoldsThirtyTwoThousandSevenHundredSixtySevenBytesInOrder)
     EXPECT_EQ(got, fill + Bytes{0x5A});
 }
 
+// Bytes are handed over at the line's pace: by its own time at 9600 baud
+// when the transmit queue always reads empty, by the kernel's queue when
+// that knows the line to be slower.
+TEST_F(SerialTest, PacingByTheLinesOwnTimeOrTheKernelsQueue) {
+    struct Case {
+        const char* what;
+        uint64_t line_ms;          // the peer's time per byte; 0: its queue reads empty
+        uint64_t least, most;      // ms from the first byte handed over to the last
+    } cases[] = {
+        {"queue reads empty", 0, (1000 - SERIAL_TX_QUEUE_MAX) * 1042 / 1000, 1000 * 1042 / 1000},
+        {"the kernel knows a slower line", 2, (1000 - SERIAL_TX_QUEUE_MAX) * 2, 1000 * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer_start();
+        peer_set_line_time(c.line_ms);
+        Bytes data(1000, 0x42);
+        ASSERT_EQ(serial_send(data.data(), data.size()), R_OK);
+        ASSERT_EQ(peer_received().size(), data.size());
+        uint64_t span = peer_handed_at(data.size() - 1) - peer_handed_at(0);
+        EXPECT_GE(span, c.least);
+        EXPECT_LE(span, c.most);
+    }
+}
+
 TEST_F(SerialTest, CableFollowsDsrAndAGoneLine) {
     EXPECT_EQ(serial_cable_ok(), 0);
     peer_modem(false, false);
