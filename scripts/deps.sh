@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when run as
-# root and any is missing; otherwise says which to install.
+# Installs the Debian packages that building and running need ("run", the
+# default) or that and the test tools ("test"), when run as root and any is
+# missing; otherwise says which to install.
+# Usage: scripts/deps.sh [run|test]
 set -euo pipefail
-PACKAGES=(build-essential cmake pkg-config libncurses-dev libpng-dev libgtest-dev googletest
-          libbenchmark-dev tmux clang libtiff-tools ghostscript)
+RUN_PACKAGES=(build-essential cmake pkg-config libncurses-dev libpng-dev)
+TEST_PACKAGES=(libgtest-dev googletest libbenchmark-dev tmux clang libtiff-tools ghostscript
+               groff-base man-db bash-completion zsh dpkg-dev)
+case "${1:-run}" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/deps.sh [run|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -32,12 +33,13 @@
 #include "screens/screens.h"
 #include "app/settings.h"
 #include "screens/setup.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
-const char APP_VERSION_TEXT[] = "ZEVO-47 1.1";
+// The version comes from the one place that sets it, the build's project version.
+const char APP_VERSION_TEXT[] = "ZEVO-47 " ZEVO_VERSION;
 // The About box shows characters 1 to 18 and 21 to 50 of this line.
 const char APP_NOTICE_TEXT[] = "Copyright (c) 2026, the ZEVO-47 link program team.";
 static_assert(sizeof APP_NOTICE_TEXT - 1 == 50, "the About box shows the notice in two pieces");
@@ -183,11 +185,13 @@ void app_main_loop() {
     }
 }
 
-// Reads the current directory into dir; the root when it cannot be named.
-static void app_read_cwd(char* dir, size_t size) {
-    if (getcwd(dir, size)) return;
-    std::snprintf(dir, size, "/");
-    if (chdir("/") != 0) dir[0] = '\0';
+// Reads the current directory into dir; false when it cannot be named
+// (too long a path, or removed), with errno telling why.
+static bool app_read_cwd(char* dir, size_t size) {
+    if (getcwd(dir, size)) return true;
+    if (errno == ERANGE) errno = ENAMETOOLONG;
+    dir[0] = '\0';
+    return false;
 }
 
 // The restoring steps of the shutdown, in order: serial port, hooks, terminal, start directory, settings.
@@ -202,7 +206,7 @@ static void app_shutdown() {
     // The settings file has an absolute name: it is written even when the start directory is gone.
     (void)!chdir(g_start_dir);
     if (!g_demo_running && g_screen_started) settings_write();
-    if (g_demo_running) demo_stop();
+    if (g_demo_running) demo_finish();
     g_demo_running = false;
     hooks_remove_termination();
 }
@@ -219,12 +223,20 @@ static void app_on_signal(int sig) {
     dosfile_remove_temp_from_signal();
     (void)!chdir(g_start_dir);
     if (!g_demo_running && g_screen_started) settings_write();
-    if (g_demo_running) demo_stop();
+    if (g_demo_running) demo_finish();
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
 static void app_print_version() { std::printf("%s\n%s\n", APP_VERSION_TEXT, APP_NOTICE_TEXT); }
+
+// Gives status, or 1 with a message on standard error when what the
+// program printed on standard output could not all be written.
+static int app_end_output(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "zevo47: cannot write to standard output: %s\n", std::strerror(errno));
+    return status ? status : 1;
+}
 
 // Ends the program after a window, menu or screen save could not be made.
 static int app_memory_failure() {
@@ -290,13 +302,18 @@ int app_main(int argc, char** argv) {
     }
     if (opts.help) {
         std::fputs(options_help_text(), stdout);
-        return 0;
+        return app_end_output(0);
     }
     if (opts.version) {
         app_print_version();
-        return 0;
+        return app_end_output(0);
     }
-    app_read_cwd(g_data_dir, sizeof g_data_dir);
+    if (!app_read_cwd(g_data_dir, sizeof g_data_dir)) {
+        // Without its name the start directory cannot be the data directory,
+        // nor be gone back to: no other directory is put in its place.
+        std::fprintf(stderr, "zevo47: the current directory cannot be named: %s\n", std::strerror(errno));
+        return 1;
+    }
     std::memcpy(g_start_dir, g_data_dir, sizeof g_start_dir);
     if (app_take_devices(opts) < 0) {
         std::fprintf(stderr, "zevo47: a device or printer name is too long\n");
@@ -305,14 +322,18 @@ int app_main(int argc, char** argv) {
     g_port_ready = 0;
     abort_disarm();
 
-    char message[256];
-    if (term_check(message, sizeof message) < 0) {
-        std::printf("%s\n", message);
-        return 255;
-    }
+    char message[4096];
     if (settings_locate(opts.settings_path) < 0 && opts.settings_path) {
         std::fprintf(stderr, "zevo47: the settings file name is too long\n");
         return 2;
+    }
+    if (opts.settings_path && settings_check(message, sizeof message) < 0) {
+        std::fprintf(stderr, "zevo47: %s\n", message);
+        return 2;
+    }
+    if (term_check(message, sizeof message) < 0) {
+        std::fprintf(stderr, "zevo47: %s\n", message);
+        return 255;
     }
     static DemoSetup demo;
     if (opts.demo) {
@@ -335,19 +356,19 @@ int app_main(int argc, char** argv) {
     if (g_demo_running) {
         std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
         g_com_port = 1;
-        if (chdir(demo.data_dir) == 0) app_read_cwd(g_data_dir, sizeof g_data_dir);
+        if (chdir(demo.data_dir) == 0 && !app_read_cwd(g_data_dir, sizeof g_data_dir))
+            std::memcpy(g_data_dir, demo.data_dir, sizeof g_data_dir);
     }
     app_open_port(port_named);
 
     bool mono = false;
     if (term_start(&mono, message, sizeof message) < 0) {
         app_shutdown();
-        std::printf("%s\n", message);
+        std::fprintf(stderr, "zevo47: %s\n", message);
         return 255;
     }
     g_screen_started = 1;
     screen_init(mono);
-    load_calc_font();
     show_cursor(false);
     bell_set_sink(term_beep);
     hooks_install_break();
@@ -358,5 +379,5 @@ int app_main(int argc, char** argv) {
 
     app_shutdown();
     app_print_version();
-    return 0;
+    return app_end_output(0);
 }

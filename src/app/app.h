@@ -1,9 +1,9 @@
 // app.h: the program's start-up, its one main loop and its shutdown.
 //
 // Principles of operation: app_main runs the start-up in a fixed order
-// (directories, the terminal check, the terminal, the hooks, the settings,
-// the options, the serial port, the menus and fixed windows, the main
-// screen), then the main loop: one key, one feature screen, until Exit is
+// (directories, the settings file's place, the terminal check, the
+// terminal, the hooks, the settings, the options, the serial port, the
+// menus and fixed windows, the main screen), then the main loop: one key, one feature screen, until Exit is
 // confirmed. Every feature screen runs to completion and gives 0 or the
 // Left/Right arrow code, on which the loop opens the neighbouring pull-down
 // at once. Shutdown undoes the start-up in order and writes the settings
@@ -19,8 +19,11 @@ extern const char APP_NOTICE_TEXT[];    // the notice line printed after it
 extern int16_t g_credit_pos;
 extern int16_t g_credit_shown;
 
-// The whole program; gives the exit status (0, 255 for an unusable
-// terminal or a memory failure, 2 for a command-line mistake).
+// The whole program; gives the exit status: 0; 1 when the start directory
+// cannot be named, the demonstration cannot start or standard output
+// cannot be written; 2 for a command-line mistake (an option, a --settings
+// file that is no settings file); 255 for an unusable terminal or a memory
+// failure.
 int app_main(int argc, char** argv);
 
 // Builds the pull-down menus and the fixed windows and draws the main

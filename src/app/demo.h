@@ -4,13 +4,15 @@
 // prepares a data directory of sample files. It fills in the device that
 // stands in for COM1 and that directory. The shell then runs as usual on
 // COM1 with that directory and leaves the settings file alone, since a demo
-// run is nobody's settings. demo_stop ends the simulator; it is also called
-// from the signal shutdown, so it must only use async-signal-safe calls.
-// app/demo.cpp defines both.
+// run is nobody's settings. demo_stop ends the simulator. demo_finish ends
+// it, waits for it, and removes the directory when nothing was made or
+// changed in it, or keeps it and says where it is on standard error; the
+// normal and the signal shutdown both call it, so both only use
+// async-signal-safe calls.
 #pragma once
 #include <cstddef>
 
-#include "app/state.h"
+#include "screens/state.h"
 
 struct DemoSetup {
     char com_device[DEVICE_PATH_MAX];
@@ -20,3 +22,4 @@ struct DemoSetup {
 
 int demo_start(DemoSetup* setup);   // 0, or -1 with setup->message filled in
 void demo_stop();
+void demo_finish();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/state.h"
+#include "screens/state.h"
 
 static const char g_help_text[] =
     "Usage: zevo47 [DEVICE] [c1|c2|c3|c4] [ep|lj] [OPTION]...\n"
@@ -25,10 +25,10 @@ static const char g_help_text[] =
     "  --settings=FILE  keep the settings record in FILE (default\n"
     "                   $XDG_CONFIG_HOME/zevo47/settings or ~/.config/zevo47/settings)\n"
     "  --demo           run on the simulated calculator with the demo data directory\n"
-    "  --help           show this text and end\n"
-    "  --version        show the version and end\n"
+    "  -h, --help       show this text and end\n"
+    "  -V, --version    show the version and end\n"
     "\n"
-    "The terminal must be at least 80 columns by 25 lines.\n";
+    "The terminal must be at least 80 columns by 24 lines.\n";
 
 const char* options_help_text() { return g_help_text; }
 
@@ -83,6 +83,14 @@ int options_parse(int argc, char* const* argv, Options* out) {
     bool others_seen = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            out->help = true;
+            continue;
+        }
+        if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0) {
+            out->version = true;
+            continue;
+        }
         if (std::strncmp(arg, "--", 2) != 0) {   // calculator words, the device and others
             if (options_positional(out, arg, &others_seen) < 0) return -1;
             continue;
@@ -94,14 +102,6 @@ int options_parse(int argc, char* const* argv, Options* out) {
             }
             if (options_check_path(out, arg, argv[i + 1]) < 0) return -1;
             out->com_device[port] = argv[++i];
-            continue;
-        }
-        if (std::strcmp(arg, "--help") == 0) {
-            out->help = true;
-            continue;
-        }
-        if (std::strcmp(arg, "--version") == 0) {
-            out->version = true;
             continue;
         }
         if (std::strcmp(arg, "--demo") == 0) {

@@ -5,8 +5,9 @@
 // last argument back, case ignored, so the leftmost of a kind wins, and
 // every other word is ignored silently. The platform options start with
 // "--" and say where things live on this system (--com1=DEVICE ...
-// --com4=DEVICE, also as "--com1 DEVICE", --lpt1=TARGET, --settings=FILE) or ask for --help,
-// --version or --demo; an unknown or malformed "--" option is an error,
+// --com4=DEVICE, also as "--com1 DEVICE", --lpt1=TARGET, --settings=FILE)
+// or ask for --help (-h), --version (-V) or --demo; an unknown or malformed
+// "--" option is an error,
 // so a typing mistake never runs the program on the wrong device.
 //
 // A path among the first arguments (one holding a '/', with nothing but

@@ -13,7 +13,7 @@
 
 #include "platform/crit_error.h"
 #include "app/settings_devices.h"
-#include "app/state.h"
+#include "screens/state.h"
 
 static const char g_tag[8] = {'K', 'E', 'L', 'P', 'S', 'E', 'T', '\0'};
 static constexpr off_t RECORD_SIZE = sizeof(SettingsRecord);
@@ -28,9 +28,6 @@ static char g_stored_dir[sizeof(SettingsRecord::data_dir)];
 static volatile sig_atomic_t g_read_done = 0;
 
 const char* settings_path() { return g_path; }
-int16_t settings_stored_port() { return g_stored_port; }
-int16_t settings_stored_printer() { return g_stored_printer; }
-const char* settings_stored_dir() { return g_stored_dir; }
 
 // Joins a and b into out; false when it does not fit.
 static bool settings_join(char* out, const char* a, const char* b) {
@@ -77,22 +74,60 @@ static bool settings_read_last(int fd, off_t size, SettingsRecord* rec) {
     return true;
 }
 
+// Opens the settings file without waiting (a FIFO or a device would hold
+// open() for ever) and only when it is a regular file; -1 otherwise.
+static int settings_open_regular(int flags) {
+    struct stat st;
+    if (stat(g_path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = open(g_path, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Reads the settings file's last 77 bytes into rec: 1 when they are a
+// tagged record, 0 when the file is empty, -1 when it holds something
+// else, -2 when there is no regular file to read.
+static int settings_read_file(SettingsRecord* rec) {
+    if (!g_path[0]) return -2;
+    int fd = settings_open_regular(O_RDONLY);
+    if (fd < 0) return -2;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    bool got = ok && settings_read_last(fd, st.st_size, rec);
+    bool tagged = got && std::memcmp(rec->tag, g_tag, sizeof g_tag) == 0;
+    // The COM devices lie just before the record.
+    if (tagged) settings_devices_read(fd, st.st_size - RECORD_SIZE);
+    close(fd);
+    if (!ok) return -2;
+    if (st.st_size == 0) return 0;
+    return tagged ? 1 : -1;
+}
+
+int settings_check(char* message, size_t size) {
+    SettingsRecord rec;
+    if (settings_read_file(&rec) != -1) return 0;
+    std::snprintf(message, size, "%.3900s is not a settings file (it is not empty and does not end in a "
+                  "settings record): name a settings file, an empty file or a new one", g_path);
+    return -1;
+}
+
 // The steps of settings_read.
 static void settings_read_record() {
     g_stored_port = 1;
     g_stored_printer = 0;
     g_stored_dir[0] = '\0';
     crit_clear();
-    if (!g_path[0]) return;
-    int fd = open(g_path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
     SettingsRecord rec;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && settings_read_last(fd, st.st_size, &rec);
-    ok = ok && std::memcmp(rec.tag, g_tag, sizeof g_tag) == 0;
-    if (ok) settings_devices_read(fd, st.st_size - RECORD_SIZE);
-    close(fd);
-    if (!ok) return;
+    if (settings_read_file(&rec) != 1) return;
 
     if (rec.printer_type <= 1) g_stored_printer = rec.printer_type;
     if (rec.com_port >= 1 && rec.com_port <= 4) g_stored_port = rec.com_port;
@@ -123,7 +158,7 @@ static const char* settings_dir_to_store() {
 
 // Opens the settings file for writing, creating it (and the default directory) when missing; -1 on failure.
 static int settings_open_for_write() {
-    int fd = open(g_path, O_RDWR | O_CLOEXEC);
+    int fd = settings_open_regular(O_RDWR);
     if (fd >= 0 || errno != ENOENT) return fd;
     if (g_dir_to_create[0]) {
         // The parent (~/.config) may be missing too; mkdir of an existing one just fails.
@@ -136,7 +171,7 @@ static int settings_open_for_write() {
         }
         mkdir(g_dir_to_create, 0700);
     }
-    return open(g_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return settings_open_regular(O_RDWR | O_CREAT | O_EXCL);
 }
 
 // What the file held from the replaced part on, for taking back a failed write.

@@ -25,6 +25,7 @@
 // settings_write only makes async-signal-safe calls, so the signal
 // shutdown may use it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct SettingsRecord {
@@ -43,10 +44,12 @@ constexpr int SETTINGS_PATH_MAX = 4096;
 int settings_locate(const char* option_path);
 const char* settings_path();   // "" when none
 
+// Whether the located file may hold the record: 0 for a settings file, an
+// empty or missing file, or one that is no regular file (a FIFO, a device:
+// never opened, the defaults apply and nothing is written to it); -1 with
+// the complaint in message for a file that is not empty and does not end
+// in a settings record (it is refused, not appended to).
+int settings_check(char* message, size_t size);
+
 void settings_read();
 void settings_write();
-
-// What settings_read found (for the comparison at shutdown).
-int16_t settings_stored_port();
-int16_t settings_stored_printer();
-const char* settings_stored_dir();

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/state.h"
+#include "screens/state.h"
 
 static const char g_trailer_tag[] = "ZEVO47-DEVICES ";   // then five digits and a line break
 static const char* const g_default_devices[5] = {"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};

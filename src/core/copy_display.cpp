@@ -7,6 +7,7 @@
 #include "core/filelist.h"
 #include "core/link.h"
 #include "core/print_job.h"
+#include "core/activity.h"
 #include "core/result.h"
 #include "core/serial.h"
 #include "core/tiff_writer.h"
@@ -16,7 +17,7 @@
 // Prints the image at the start of the data buffer in one job. Gives a result code.
 static int16_t copy_print(const CoreContext& cx, int destination, int row) {
     if (print_job_start(cx) != R_OK) return R_PRINTER;
-    frontend_row_status(cx, row, "Printing ");
+    frontend_row_status(cx, row, activity_word(ACTIVITY_PRINTING));
     int16_t result = print_job_screen(cx, g_data_buffer, destination == COPY_LARGE);
     if (print_job_end(cx) != R_OK && result == R_OK) result = R_PRINTER;
     return result;
@@ -27,14 +28,14 @@ static int16_t copy_store(const CoreContext& cx, int destination, int row) {
     char name[FILE_NAME_SIZE];
     if (!frontend_new_name(cx, NAME_ASK_VARIABLE, "COPYDISP", name)) return R_SKIPPED;
     frontend_row_name(cx, row, name);
-    frontend_row_status(cx, row, "Storing  ");
+    frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
     std::strcat(name, destination == COPY_TIFF ? ".TIF" : ".EPS");
     if (destination == COPY_TIFF) return write_tiff(cx, name, g_data_buffer, row);
     return write_eps(cx, name, g_data_buffer, row);
 }
 
 int16_t copy_display(const CoreContext& cx, int destination, int row) {
-    frontend_row_status(cx, row, "Receiving");
+    frontend_row_status(cx, row, activity_word(ACTIVITY_RECEIVING));
     serial_flush();
     abort_arm();
     uint16_t length = 0;

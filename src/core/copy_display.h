@@ -3,8 +3,9 @@
 //
 // The screen image lands at the start of the DataBuffer; an empty reply
 // leaves the last image there. Progress goes to the front end on one row:
-// "Receiving" while the calculator answers, "Printing " or "Storing  "
-// while the copy is made, then the result's status word. A stored copy is
+// the activity word Receiving while the calculator answers, Printing or
+// Storing while the copy is made (core/activity.h), then the result's
+// status word. A stored copy is
 // named by the front end (new_name, "COPYDISP" proposed). After every copy
 // the line is emptied and the program pauses 36 ticks, so the calculator is
 // back at rest before the next request.

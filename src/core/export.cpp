@@ -62,6 +62,6 @@ int16_t export_var_file(const CoreContext& cx, const char* input, char* output) 
     if (r != R_OK) return r;
     ExportJob job{section, length, output};
     r = store_new_file(cx, StoreJob{output, true, export_write, export_rename, &job});
-    if (r == R_SKIPPED) return R_OK;   // the user chose not to export: nothing failed
+    if (r == R_SKIPPED) return R_OK;   // the front end chose not to export: nothing failed
     return r;
 }

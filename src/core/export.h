@@ -36,6 +36,6 @@ int16_t export_render(const uint8_t* section, uint16_t length, ExportWrite write
 
 // Exports the variable file input to the text file output (a 13-byte
 // buffer, changed when the front end renames the output). Gives R_OK (also when
-// the user skipped or cancelled), R_CANNOT_OPEN, R_INVALID_FILE, R_DISK_FULL
+// the front end skipped or cancelled), R_CANNOT_OPEN, R_INVALID_FILE, R_DISK_FULL
 // or R_DISK_ERROR.
 int16_t export_var_file(const CoreContext& cx, const char* input, char* output);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/result.h"
+#include "platform/ascii.h"
 #include "platform/crit_error.h"
 
 FileList g_file_list;
@@ -34,22 +35,20 @@ void list_state_reset(int16_t count) {
     g_list.bottom = std::min<int16_t>(LIST_VISIBLE_ROWS - 1, g_list.last);
 }
 
-static char fold_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 void split_dos_name(const char* found, char* base, char* ext) {
     size_t n = std::strcspn(found, ".");
     if (n == 0 && found[0] == '.') {
         std::strcpy(base, ".");
     } else {
         size_t k = std::min<size_t>(n, 8);
-        for (size_t i = 0; i < k; ++i) base[i] = fold_upper(found[i]);
+        for (size_t i = 0; i < k; ++i) base[i] = ascii_upper(found[i]);
         base[k] = 0;
     }
     ext[0] = 0;
     const char* dot = std::strrchr(found, '.');
     if (!dot) return;
     size_t i = 0;
-    for (; i < 3 && dot[1 + i]; ++i) ext[i] = fold_upper(dot[1 + i]);
+    for (; i < 3 && dot[1 + i]; ++i) ext[i] = ascii_upper(dot[1 + i]);
     ext[i] = 0;
 }
 

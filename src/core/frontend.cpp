@@ -2,6 +2,8 @@
 // checks that keep an answer among those offered.
 #include "core/frontend.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/crit_error.h"
@@ -98,4 +100,9 @@ const char* core_lpt1_target(const CoreContext& cx) {
 int16_t core_printer_type(const CoreContext& cx) {
     return cx.config && cx.config->printer_type == CORE_PRINTER_LASERJET ? int16_t{CORE_PRINTER_LASERJET}
                                                                          : int16_t{CORE_PRINTER_EPSON};
+}
+
+int core_enter_data_dir(const CoreContext& cx) {
+    if (!cx.config || !cx.config->data_dir || !cx.config->data_dir[0]) return 0;
+    return chdir(cx.config->data_dir) == 0 ? 0 : -1;
 }

@@ -125,6 +125,12 @@ void frontend_row_status(const CoreContext& cx, int row, const char* word);
 void frontend_row_name(const CoreContext& cx, int row, const char* name);
 void frontend_row_bytes(const CoreContext& cx, int row, uint32_t done, uint32_t total);
 
+// Makes the configured data directory the current directory, so that the
+// rules' file names are relative to it: 0 (also when none is configured:
+// the current directory stays), or -1 with errno set when it cannot be
+// entered (the current directory is then unchanged).
+int core_enter_data_dir(const CoreContext& cx);
+
 // The configured values, with the defaults of a missing configuration.
 const char* core_com_device(const CoreContext& cx, int port);   // "" when none is set
 const char* core_lpt1_target(const CoreContext& cx);            // "" when none is set

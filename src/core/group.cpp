@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/filelist.h"
+#include "core/activity.h"
 #include "core/result.h"
 #include "core/varfile.h"
 
@@ -53,7 +54,7 @@ static int group_collect(const CoreContext& cx, uint16_t* offset, bool* failed) 
         if (!e.mark) continue;
         status_row_set(j, R_OK, e.kind, 0, e.name);
         frontend_row_added(cx, j);
-        frontend_row_status(cx, j, "Grouping");
+        frontend_row_status(cx, j, activity_word(ACTIVITY_GROUPING));
         char name[FILE_NAME_SIZE];
         file_name_of(static_cast<int16_t>(i), name, sizeof name, FROM_FILE_LIST);
         uint16_t length = 0;
@@ -94,7 +95,7 @@ int ungroup_read(const CoreContext& cx) {
     for (int i = 0; i < g_file_list.count; ++i) {
         const FileEntry& e = g_file_list.entries[i];
         if (!e.mark) continue;
-        status_row_set(0, R_UNGROUPING, e.kind, 0, e.name);
+        status_row_set(0, R_BLANK, e.kind, 0, e.name);
         frontend_row_status(cx, 0, "UnGroup ");
         char name[FILE_NAME_SIZE];
         file_name_of(static_cast<int16_t>(i), name, sizeof name, FROM_FILE_LIST);
@@ -123,7 +124,7 @@ int ungroup_store(const CoreContext& cx, int count) {
     for (int r = 0; r < count; ++r) {
         StatusRow& row = g_status_rows[r];
         frontend_row_added(cx, r);
-        frontend_row_status(cx, r, "Storing ");
+        frontend_row_status(cx, r, activity_word(ACTIVITY_STORING));
         ++attempted;
         char name[13];
         file_name_of(static_cast<int16_t>(r), name, sizeof name, FROM_STATUS_ROWS);

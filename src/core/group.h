@@ -17,8 +17,8 @@
 // and, when that worked, in the entry.
 //
 // Progress goes to the front end: row_added before a row is first shown,
-// row_status with its activity word ("Grouping", "UnGroup ", "Storing ")
-// and then its result.
+// row_status with its activity word (Grouping, Storing; "UnGroup " while a
+// group file is read) and then its result.
 #pragma once
 #include <cstdint>
 

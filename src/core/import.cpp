@@ -11,6 +11,7 @@
 
 #include "core/calcreal.h"
 #include "core/render_buffer.h"
+#include "core/activity.h"
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
@@ -227,9 +228,8 @@ int16_t import_text_file(const CoreContext& cx, const char* text_name, const Imp
     static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
     StatusRow& row = g_status_rows[0];
     row.kind = kinds[shape->structure];
-    row.status = R_STORING;
     row.size = out->entry_length;
-    frontend_row_status(cx, 0, status_word(R_STORING));
+    frontend_row_status(cx, 0, activity_word(ACTIVITY_STORING));
     char file_name[FILE_NAME_SIZE];
     file_name_of(0, file_name, sizeof file_name, FROM_STATUS_ROWS);
     return save_var_file(cx, file_name, g_data_buffer, out->entry_length, row.kind, 0);

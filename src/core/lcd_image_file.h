@@ -1,5 +1,5 @@
 // lcd_image_file.h: writing a screen-image file (TIFF or EPS) under a name
-// the user may change.
+// the front end may change.
 //
 // The file is created as a new file: when its name exists, the front end
 // (file_exists without EXIT) is asked whether to overwrite it, rename the new one or

@@ -48,12 +48,6 @@ enum : uint8_t {
     LINK_SKIP_SKIPPED = 2,   // leave this variable out
 };
 
-// VarTypes that the exchanges treat apart.
-enum : uint8_t {
-    LINK_TYPE_SCREEN = 0x14,   // a screen image sent by the calculator: one data packet
-    LINK_TYPE_BACKUP = 0x1D,   // a backup: three data packets
-};
-
 constexpr int LINK_HEAD_SIZE = 4;
 constexpr int LINK_SUM_SIZE = 2;
 constexpr int LINK_BACKUP_BLOCKS = 3;

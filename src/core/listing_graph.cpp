@@ -199,7 +199,7 @@ static int16_t gdb_initial_values_and_axes(const GdbLayout* g) {
     if (listing_blank_line() != R_OK || listing_print_text("         Initial Conditions") != R_OK) return R_PRINTER;
     const uint8_t* p = g->equations;
     for (int i = 0; i < g->count; ++i) {
-        GdbEquation eq;
+        GdbEquation eq{};   // gdb_layout has walked these equations: each is whole
         p = gdb_equation(g->mode, p, g->end, &eq);
         char label[24];
         std::snprintf(label, sizeof label, "         QI%d=", eq.number & 0x7F);
@@ -257,7 +257,7 @@ int16_t listing_print_gdb(const ListingVar* v) {
 
     const uint8_t* p = g.equations;
     for (int i = 0; i < g.count; ++i) {
-        GdbEquation eq;
+        GdbEquation eq{};   // gdb_layout has walked these equations: each is whole
         p = gdb_equation(g.mode, p, g.end, &eq);
         if (gdb_part(MODE_PREFIXES[g.mode], eq.number, eq.part[0], eq.part_length[0]) != R_OK) return R_PRINTER;
         if (g.mode == 2 && gdb_part("yt", eq.number, eq.part[1], eq.part_length[1]) != R_OK) return R_PRINTER;

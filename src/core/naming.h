@@ -11,7 +11,8 @@
 #include "core/frontend.h"
 #include "core/varfile.h"
 
-// check_name results and the dialog choices: NAME_* and CHOICE_* (core/frontend.h).
+// check_name results and the answers to the naming questions: NAME_* and
+// CHOICE_* (core/frontend.h).
 
 // Checks a name against the reserved names and the naming rules for a kind.
 int16_t check_name(const char* name, FileKind kind);

@@ -5,6 +5,7 @@
 #include "core/listing.h"
 #include "core/printer.h"
 #include "core/printer_image.h"
+#include "core/activity.h"
 #include "core/result.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
@@ -85,8 +86,8 @@ static int16_t print_job_entry(const CoreContext& cx, int index, int row) {
     char name[FILE_NAME_SIZE];
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
     for (;;) {
-        status_row_set(row, R_PRINTING, e.kind, 0, e.name);
-        frontend_row_status(cx, row, status_word(R_PRINTING));
+        status_row_set(row, R_BLANK, e.kind, 0, e.name);
+        frontend_row_status(cx, row, activity_word(ACTIVITY_PRINTING));
         const uint8_t* pos = nullptr;
         int16_t r = print_var_file(cx, name, e.kind, &pos);
         abort_disarm();

@@ -1,5 +1,5 @@
 // printer.h: the printer driver: graphic text lines, the page count, the
-// framed screen image and the two printer dialogs.
+// framed screen image.
 //
 // Principles of operation: nothing is sent as printer characters. Every
 // character of a text line is drawn from PrinterFont (5 x 7 dots) and sent

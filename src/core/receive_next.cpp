@@ -19,19 +19,13 @@ Receiver g_receiver;
 void receive_reset() { std::memset(&g_receiver, 0, sizeof g_receiver); }
 
 void receive_display_name(const uint8_t* header, uint16_t header_length, char* out) {
-    static const struct {
-        uint8_t type;
-        const char* name;
-    } fixed[] = {{LINK_TYPE_BACKUP, "BACKUP"}, {VT_RANGE_FUNC, "Func"},   {VT_RANGE_POLAR, "Polar"},
-                 {VT_RANGE_PARAM, "Param"},    {VT_RANGE_DIFEQ, "DifEq"}, {VT_RANGE_ZRCL, "ZRCL"},
-                 {LINK_TYPE_SCREEN, "PRTSCRN"}};
     out[0] = 0;
     if (header_length < 3) return;
-    for (const auto& f : fixed) {
-        if (header[2] == f.type) {
-            std::strcpy(out, f.name);
-            return;
-        }
+    VarType type = header[2];
+    const char* fixed = type == VT_BACKUP ? "BACKUP" : type == VT_SCREEN ? "PRTSCRN" : kind_range_name(kind_of_type(type));
+    if (fixed) {
+        std::strcpy(out, fixed);
+        return;
     }
     if (header_length < 4) return;
     size_t n = header[3];
@@ -46,7 +40,7 @@ void receive_display_name(const uint8_t* header, uint16_t header_length, char* o
 // name length and name, as a variable file keeps it.
 static bool receive_header_whole(const uint8_t* header, uint16_t length) {
     if (length < 3) return false;
-    if (header[2] == LINK_TYPE_BACKUP) return true;
+    if (header[2] == VT_BACKUP) return true;
     return length >= 4 && 4u + header[3] == length;
 }
 
@@ -74,7 +68,7 @@ static int16_t receive_data_packet() {
     int16_t r = link_read_head(&head);
     if (r != R_OK) return r;
     if (head.command != CMD_DATA) return R_BAD_COMMAND;
-    if (rx.pending_type != LINK_TYPE_BACKUP && head.length != link_word(g_data_buffer + rx.entry_start + 2))
+    if (rx.pending_type != VT_BACKUP && head.length != link_word(g_data_buffer + rx.entry_start + 2))
         return receive_fail();
     long room = receive_room();
     if (room < 0) return receive_fail();
@@ -97,7 +91,7 @@ static int16_t receive_pending_data() {
     if (r != R_OK) return r;
     r = link_reply();
     if (r != R_OK) return r;
-    int blocks = rx.pending_type == LINK_TYPE_BACKUP ? LINK_BACKUP_BLOCKS : 1;
+    int blocks = rx.pending_type == VT_BACKUP ? LINK_BACKUP_BLOCKS : 1;
     rx.entry_size = rx.header_size;
     for (int i = 0; i < blocks; ++i) {
         r = receive_data_packet();
@@ -111,7 +105,7 @@ int16_t receive_next() {
     if (rx.pending) {
         int16_t r = receive_pending_data();
         if (r != R_OK) return r;
-        if (rx.pending_type == LINK_TYPE_BACKUP || rx.pending_type == LINK_TYPE_SCREEN) {
+        if (rx.pending_type == VT_BACKUP || rx.pending_type == VT_SCREEN) {
             rx.pending = 0;
             return R_OK;
         }

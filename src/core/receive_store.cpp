@@ -13,6 +13,7 @@
 #include "core/print_job.h"
 #include "core/printer.h"
 #include "core/receive_next.h"
+#include "core/activity.h"
 #include "core/result.h"
 #include "core/serial.h"
 #include "core/tiff_writer.h"
@@ -142,7 +143,7 @@ static int16_t receive_store_screen(const CoreContext& cx, int row, uint16_t pos
     if (choice == IMAGE_TO_SKIP) return R_SKIPPED;
     StatusRow& r = g_status_rows[row];
     r.kind = choice == IMAGE_TO_TIFF ? KIND_TIFF : KIND_EPS;
-    frontend_row_status(cx, row, "Storing ");
+    frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
     char name[FILE_NAME_SIZE];
     std::strcpy(name, r.name);
     if (choice == IMAGE_TO_TIFF) {
@@ -168,7 +169,7 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
         StatusRow& r = g_status_rows[row];
         if (r.status != R_RECEIVED) continue;
         if (r.kind == KIND_LCD) {
-            frontend_row_status(cx, row, "Storing ");
+            frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
             receive_set(cx, row, receive_store_screen(cx, row, pos));
             pos = static_cast<uint16_t>(pos + r.size);
             continue;
@@ -196,7 +197,7 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
         std::strcat(name, ".47g");
         for (int row = 0; row < job->rows; ++row)
             if (g_status_rows[row].status == R_RECEIVED && g_status_rows[row].kind != KIND_LCD)
-                frontend_row_status(cx, row, "Storing ");
+                frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
         result = save_var_file(cx, name, g_data_buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
     }
     for (int row = 0; row < job->rows; ++row)
@@ -250,7 +251,7 @@ static void receive_store_rows(const CoreContext& cx, ReceiveJob* job, const cha
 // the end of the job says its output was lost, no row printed in it is done.
 static void receive_to_printer(const CoreContext& cx, ReceiveJob* job) {
     print_job_begin(cx);
-    receive_store_rows(cx, job, "Printing", receive_print_row);
+    receive_store_rows(cx, job, activity_word(ACTIVITY_PRINTING), receive_print_row);
     if (print_job_end(cx) == R_OK) return;
     for (int row = 0; row < job->rows; ++row)
         if (g_status_rows[row].status == R_OK) receive_set(cx, row, R_PRINTER);
@@ -260,7 +261,7 @@ void receive_store(const CoreContext& cx, ReceiveJob* job) {
     if (job->destination == RECEIVE_TO_GROUP)
         receive_to_group(cx, job);
     else if (job->destination == RECEIVE_TO_FILES)
-        receive_store_rows(cx, job, "Storing ", receive_file_row);
+        receive_store_rows(cx, job, activity_word(ACTIVITY_STORING), receive_file_row);
     else
         receive_to_printer(cx, job);
 }

@@ -18,12 +18,12 @@ static const char* const g_status_words[] = {
     "File too large ",   // 3
     "Disk is Full   ",   // 4
     "Disk error     ",   // 5
-    "Receiving      ",   // 6
-    "Sending        ",   // 7
-    "Grouping       ",   // 8
-    "Ungrouping     ",   // 9
-    "Storing        ",   // 10
-    "Printing       ",   // 11
+    "               ",   // 6 to 11: no result
+    "               ",
+    "               ",
+    "               ",
+    "               ",
+    "               ",
     "Syntax error   ",   // 12
     "Dimension error",   // 13
     "Receive error  ",   // 14

@@ -2,7 +2,8 @@
 //
 // Every operation that can fail gives one of these 16-bit codes: 0 is
 // success, negative codes are link and file failures, small positive codes
-// are storage outcomes and the activity words of the status columns.
+// are storage and import outcomes. The words a row shows while it is being
+// worked on ("Sending", "Storing") are not results: core/activity.h.
 #pragma once
 #include <cstdint>
 
@@ -30,17 +31,12 @@ enum : int16_t {
     R_TOO_LARGE = 3,
     R_DISK_FULL = 4,
     R_DISK_ERROR = 5,
-    R_RECEIVING = 6,
-    R_SENDING = 7,
-    R_GROUPING = 8,
-    R_UNGROUPING = 9,
-    R_STORING = 10,
-    R_PRINTING = 11,
+    // 6 to 11 name no result; the codes after them keep their values.
     R_SYNTAX = 12,
     R_DIMENSION = 13,
     R_RECEIVE_FAIL = 14,
 };
 
 // The status word of a code (15 characters, blanks included; "Cannot open
-// file" has 16). Codes outside -10..14 give the blank word.
+// file" has 16). Codes outside -10..14, and 6 to 11, give the blank word.
 const char* status_word(int16_t code);

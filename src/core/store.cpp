@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/result.h"
+#include "platform/ascii.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
 #include "core/naming.h"
@@ -13,10 +14,7 @@
 // The name as DOS would store it: letters in capitals.
 static void store_disk_name(const char* name, char* out, size_t size) {
     size_t i = 0;
-    for (; name[i] && i + 1 < size; ++i) {
-        char c = name[i];
-        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (; name[i] && i + 1 < size; ++i) out[i] = ascii_upper(name[i]);
     out[i] = 0;
 }
 
@@ -41,7 +39,7 @@ static int16_t store_write_temp(const CoreContext& cx, const StoreJob& job, char
     }
     if (r == R_OK) return R_OK;
     dosfile_remove(temp);
-    // The dialog names the device and error that the failing call recorded.
+    // The front end is told the device and error that the failing call recorded.
     if (r == R_DISK_ERROR) frontend_disk_error(cx, true);
     return r;
 }

@@ -13,8 +13,9 @@
 //
 // Every file call clears and tests the critical-error flag (dosfile does
 // both). A critical error while looking the name up or creating the
-// temporary file offers Retry and Cancel; one while writing, committing,
-// closing or renaming offers Cancel alone. Cancel gives R_DISK_ERROR.
+// temporary file asks the front end to retry or cancel; one while writing,
+// committing, closing or renaming is told to it with Cancel alone. Cancel
+// gives R_DISK_ERROR.
 #pragma once
 #include <cstdint>
 
@@ -30,8 +31,8 @@ using StoreWrite = int16_t (*)(void* ctx, int handle);
 using StoreRename = int16_t (*)(const CoreContext& cx, void* ctx);
 
 struct StoreJob {
-    char* name;          // the name shown to the user; a rename changes it
-    bool without_exit;   // the file-exists dialog offers no EXIT
+    char* name;          // the name the front end is asked about; a rename changes it
+    bool without_exit;   // the file-exists question offers no EXIT
     StoreWrite write;
     StoreRename rename;
     void* ctx;           // handed to write and rename

@@ -45,7 +45,6 @@ const FileKindInfo g_file_kinds[KIND_COUNT] = {
 uint8_t g_data_buffer[DATA_BUFFER_SIZE];
 StatusRow g_status_rows[STATUS_ROWS_MAX];
 
-// The beep code passed to the disk-error dialog.
 FileKind kind_of_type(VarType type) {
     // Index: VarType 0 to 29; -1 where the code has no kind.
     static const int8_t kinds[30] = {6, 7, 5, 5, 4, 4, 2, 2, 9, 9, 8, -1, 16, 3, 3,
@@ -137,7 +136,7 @@ int16_t check_var_image(const uint8_t* image, size_t length) {
     return check_var_entries(image + VF_DATA, l);
 }
 
-// Opens with Retry and Cancel on a critical error (see varfile.h).
+// Opens, asking to retry or cancel on a critical error (see varfile.h).
 int varfile_open(const CoreContext& cx, const char* name, int mode) {
     for (;;) {
         int h = dosfile_open(name, mode);

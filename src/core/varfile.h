@@ -54,11 +54,13 @@ enum : size_t {
 
 extern const uint8_t SIGNATURE_BLOCK[SIGNATURE_SIZE];
 
-// VarType codes with a meaning of their own.
+// VarType codes with a meaning of their own. The link treats two apart: a
+// screen image (received as "PRTSCRN", never a file) travels as one data
+// packet, a backup as three.
 using VarType = uint8_t;
 enum : VarType {
     VT_REAL = 0, VT_COMPLEX = 1, VT_EQUATION = 10, VT_STRING = 12, VT_PICTURE = 17,
-    VT_PROGRAM = 18, VT_SCREEN = 20,   // a screen image, received as "PRTSCRN"; never a file
+    VT_PROGRAM = 18, VT_SCREEN = 20,
     VT_RANGE_FUNC = 23, VT_RANGE_POLAR = 24, VT_RANGE_PARAM = 25, VT_RANGE_DIFEQ = 26,
     VT_RANGE_ZRCL = 27, VT_BACKUP = 29,
 };

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/ascii.h"
 #include "platform/crit_error.h"
 
 // The device word of the disk the data directory lives on: drive C.
@@ -122,10 +123,7 @@ int dosfile_error() { return g_last_error; }
 
 static bool ascii_equal_folded(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
+        if (ascii_upper(*a) != ascii_upper(*b)) return false;
     }
     return *a == *b;
 }
@@ -354,10 +352,8 @@ static bool pattern_match(const char* pattern, const char* name) {
         }
     }
     if (!*name) return false;
-    char p = *pattern, c = *name;
-    if (p >= 'a' && p <= 'z') p = static_cast<char>(p - 32);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (p != '?' && p != c) return false;
+    char p = ascii_upper(*pattern);
+    if (p != '?' && p != ascii_upper(*name)) return false;
     return pattern_match(pattern + 1, name + 1);
 }
 

@@ -129,12 +129,6 @@ uint16_t read_key_code() {
     }
 }
 
-void read_key(uint8_t* scan, uint8_t* ascii) {
-    uint16_t code = read_key_code();
-    *scan = static_cast<uint8_t>(code >> 8);
-    *ascii = static_cast<uint8_t>(code & 0xFF);
-}
-
 void flush_keys() {
     kbd_pump();
     g_head = g_tail;

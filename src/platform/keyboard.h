@@ -53,8 +53,7 @@ bool kbd_starved();
 // The BIOS services.
 void kbd_pump();
 bool key_waiting();
-void read_key(uint8_t* scan, uint8_t* ascii);   // blocks until a key
-uint16_t read_key_code();                       // the same, as one code
+uint16_t read_key_code();   // blocks until a key; its scan code in the high byte, ASCII in the low
 void flush_keys();
 
 // The abort watcher's state.

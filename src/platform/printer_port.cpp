@@ -46,6 +46,7 @@ struct PrinterTarget {
 
 static PrinterTarget g_target = {false, PT_NONE, -1, 0, false, 0, false};
 static pid_t g_lingering_pid = 0;   // a spooler that outlived the end of its job
+static int g_open_errno = 0;        // why the target last failed to open, 0 when it did not
 
 static uint8_t target_status(void* ctx);
 static int target_write(void* ctx, uint8_t byte);
@@ -112,14 +113,17 @@ static void target_open(PrinterTarget* t) {
     if (t->open) return;
     *t = {true, PT_NONE, -1, 0, false, 0, false};
     target_reap_lingering();
+    g_open_errno = 0;
     const char* name = g_target_name;
     if (name[0] == '\0') return;
 
     if (name[0] == '|') {
         const char* command = name + 1;
         while (*command == ' ') ++command;
+        errno = EINVAL;   // an empty command
         t->fd = *command ? target_start_spooler(command, &t->pid) : -1;
         t->kind = t->fd >= 0 ? PT_PIPE : PT_BROKEN;
+        if (t->fd < 0) g_open_errno = errno;
         g_target_backend.source.fd = t->fd;
         return;
     }
@@ -135,7 +139,9 @@ static void target_open(PrinterTarget* t) {
         t->kind = t->fd >= 0 ? PT_FILE : PT_BROKEN;
     } else {
         t->kind = PT_BROKEN;
+        if (exists) errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     }
+    g_open_errno = t->kind == PT_BROKEN ? (errno ? errno : EIO) : 0;
     g_target_backend.source.fd = t->fd;
 }
 
@@ -215,6 +221,12 @@ static int target_close(void* ctx) {
     auto* t = static_cast<PrinterTarget*>(ctx);
     if (!t->open) return 0;
     int result = t->failed ? -1 : 0;
+    // A spooler that ended before its input did cannot have taken the
+    // whole job, even when every byte still fitted into the pipe.
+    if (t->kind == PT_PIPE) {
+        target_poll_spooler(t);
+        if (t->exited) result = -1;
+    }
     if (t->fd >= 0) close(t->fd);
     if (t->kind == PT_PIPE) {
         // The spooler sees the end of its input now; give it time to finish.
@@ -270,3 +282,11 @@ uint8_t printer_port_write(uint8_t byte) {
 }
 
 int printer_port_close() { return g_backend->close ? g_backend->close(g_backend->ctx) : 0; }
+
+int printer_port_trouble() {
+    if (g_backend != &g_target_backend) return 0;
+    if (g_target_name[0] == '\0') return -1;
+    return g_open_errno;
+}
+
+const char* printer_port_target() { return g_target_name; }

@@ -69,3 +69,11 @@ uint8_t printer_port_write(uint8_t byte);
 // Ends the job: closes the target, waits a little for a spooler command to
 // finish; gives 0, or -1 when the spooler failed or the output was lost.
 int printer_port_close();
+
+// Why the port's own target is not there, for the not-ready box: -1 when
+// no target is set, the system's error number when the target could not be
+// opened at the last look, 0 otherwise (and while a test backend is in
+// place).
+int printer_port_trouble();
+// The target as named (printer_port_set_target).
+const char* printer_port_target();

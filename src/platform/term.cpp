@@ -7,6 +7,9 @@
 // compares the page with the copy it last sent and writes only the changed
 // cells, each as the Unicode (or ASCII) form of its calculator code in the
 // colour pair of its attribute; then it places the cursor and refreshes.
+// Where the page lies on the terminal (a row left out on 24 rows, the
+// scroll of a smaller terminal) is worked out at every present (TermView);
+// when it changes, every cell is sent again.
 // The key source decodes ncurses' keys into BIOS codes through one table.
 //
 // ncurses is used for set-up, output and key decoding only; the waits poll
@@ -21,11 +24,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/charset.h"
 #include "platform/keyboard.h"
@@ -40,6 +45,7 @@ constexpr uint16_t UP = KEY_UP, DOWN = KEY_DOWN, LEFT = KEY_LEFT, RIGHT = KEY_RI
                    TAB = KEY_TAB, F1 = KEY_F1;
 }  // namespace bios
 #include <curses.h>   // from here on KEY_UP and the others are ncurses' codes
+#include <term.h>
 
 namespace {
 struct TermState {
@@ -66,15 +72,46 @@ struct TermState {
 static TermState g_term;
 static KeySource g_term_keys;
 
-int term_check_fds(int in_fd, int out_fd, char* message, size_t size) {
-    static const char needs[] = "This program requires a terminal of at least 80 x 25 characters.";
-    if (!isatty(in_fd) || !isatty(out_fd)) {
-        std::snprintf(message, size, "%s", needs);
+// The type named by TERM, checked against the terminfo database: 0, or -1
+// with what was found and what is needed in message.
+static int term_check_type(int out_fd, char* message, size_t size) {
+    const char* type = std::getenv("TERM");
+    if (!type || !type[0]) {
+        std::snprintf(message, size,
+                      "TERM is not set: set it to the terminal's type (for example TERM=xterm-256color)");
         return -1;
     }
+    int found = 0;
+    if (setupterm(const_cast<char*>(type), out_fd, &found) != OK) {
+        std::snprintf(message, size,
+                      "the terminal type \"%.60s\" (TERM) is unknown: no terminfo entry describes it; "
+                      "set TERM to the terminal's type (for example TERM=xterm-256color)", type);
+        return -1;
+    }
+    char* address = tigetstr(const_cast<char*>("cup"));
+    bool hardcopy = tigetflag(const_cast<char*>("hc")) > 0 || tigetflag(const_cast<char*>("gn")) > 0;
+    del_curterm(cur_term);
+    if (hardcopy || !address || address == reinterpret_cast<char*>(-1)) {
+        std::snprintf(message, size,
+                      "the terminal type \"%.60s\" (TERM) cannot place the cursor: the program needs a "
+                      "terminal with cursor addressing (for example TERM=xterm-256color)", type);
+        return -1;
+    }
+    return 0;
+}
+
+int term_check_fds(int in_fd, int out_fd, char* message, size_t size) {
+    if (!isatty(in_fd) || !isatty(out_fd)) {
+        std::snprintf(message, size, "standard %s is not a terminal: the program draws its screen and reads "
+                      "its keys on a terminal", isatty(in_fd) ? "output" : "input");
+        return -1;
+    }
+    if (term_check_type(out_fd, message, size) < 0) return -1;
     winsize ws{};
-    if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col < VIDEO_COLS || ws.ws_row < VIDEO_ROWS) {
-        std::snprintf(message, size, "%s", needs);
+    if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0) ws = winsize{};
+    if (ws.ws_col < TERM_MIN_COLS || ws.ws_row < TERM_MIN_ROWS) {
+        std::snprintf(message, size, "the terminal is %d x %d characters: the program needs at least %d x %d",
+                      ws.ws_col, ws.ws_row, TERM_MIN_COLS, TERM_MIN_ROWS);
         return -1;
     }
     if (message && size) message[0] = '\0';
@@ -104,13 +141,29 @@ static const KeypadSeq g_keypad[] = {
     {"\033Op", KEY_IC},       {"\033On", KEY_DC},
 };
 
+// The function keys the program uses, as the common terminals send them,
+// whatever the terminal type lists: xterm and VT100 (ESC O P..S), the
+// ESC [ 11 ~ family (rxvt, PuTTY), the Linux console (ESC [ [ A..E), and
+// ESC [ 15 ~ and ESC [ 21 ~ of nearly all of them.
+static const KeypadSeq g_function_keys[] = {
+    {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+    {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
+    {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)},  {"\033[21~", KEY_F(10)},
+};
+
 // Binds the keypad sequences the terminal type leaves unbound or binds to
-// a code that decodes to no key.
+// a code that decodes to no key, then the function keys it leaves unbound.
+// A sequence the type binds to another key, or that is the start of one
+// (key_defined < 0), is left to the type: it would clash.
 static void term_define_keypad() {
     for (const KeypadSeq& k : g_keypad) {
         int have = key_defined(k.seq);
         if (have == 0 || (have > 0 && term_key_code(static_cast<unsigned>(have), true) == 0))
             define_key(k.seq, k.curses);
+    }
+    for (const KeypadSeq& k : g_function_keys) {
+        if (key_defined(k.seq) == 0) define_key(k.seq, k.curses);
     }
 }
 
@@ -223,41 +276,114 @@ static attr_t term_attr(uint8_t attribute, short* pair) {
     return a;
 }
 
+// Whether a page row carries nothing a user reads: every cell a blank or a
+// frame piece on a dark background (a blank on light grey is a field or a
+// bar, and counts as something).
+static bool term_row_is_empty(const uint16_t* page, int row) {
+    for (int c = 0; c < VIDEO_COLS; ++c) {
+        uint16_t cell = page[row * VIDEO_COLS + c];
+        uint8_t code = static_cast<uint8_t>(cell & 0xFF);
+        bool blank = code == 0x00 || code == 0x20 || code == 0xD6 || code >= 0xE7;
+        bool frame = code >= 0xD8 && code <= 0xDD;
+        if (!(blank || frame) || ((cell >> 12) & 7) == 7) return false;
+    }
+    return true;
+}
+
+int term_row_to_drop(const uint16_t* page) {
+    // Row 5 lies between the key-bar frame and the windows below it; row 24
+    // holds only the bottom frames of the big windows and of the 40 x 11 box.
+    for (int row : {5, VIDEO_ROWS - 1})
+        if (term_row_is_empty(page, row)) return row;
+    for (int row = VIDEO_ROWS - 2; row >= 0; --row)
+        if (term_row_is_empty(page, row)) return row;
+    return VIDEO_ROWS - 1;
+}
+
+namespace {
+// How the page lies on the terminal: the page row left out (-1: none), the
+// page rows and columns scrolled off the top and the left, and the
+// terminal rows and columns that show the page.
+struct TermView {
+    int drop, off_x, off_y, rows, cols;
+    bool operator==(const TermView&) const = default;
+};
+}  // namespace
+static TermView g_term_view = {-2, 0, 0, 0, 0};   // what the terminal shows now
+
+// The view row of a page row with row `drop` left out.
+static int term_view_row(int drop, int page_row) { return drop >= 0 && page_row > drop ? page_row - 1 : page_row; }
+
+// How far to scroll `total` lines into `have` so that first..last are in
+// sight: no further than needed to show last, never beyond first.
+static int term_scroll(int first, int last, int have, int total) {
+    if (have >= total) return 0;
+    int off = last - (have - 1);
+    if (off > first) off = first;
+    if (off > total - have) off = total - have;
+    return off < 0 ? 0 : off;
+}
+
+// The view for a terminal of lines x cols: 25 rows or more show the page
+// as it is; 24 rows leave out one row that carries nothing; fewer scroll
+// so that the focus (the front-most window) stays in sight.
+static TermView term_view(int have_rows, int have_cols) {
+    TermView v;
+    v.drop = have_rows < VIDEO_ROWS ? term_row_to_drop(g_video_page) : -1;
+    int view_rows = VIDEO_ROWS - (v.drop >= 0 ? 1 : 0);
+    v.rows = have_rows < view_rows ? have_rows : view_rows;
+    v.cols = have_cols < VIDEO_COLS ? have_cols : VIDEO_COLS;
+    v.off_y = term_scroll(term_view_row(v.drop, g_video_focus.top), term_view_row(v.drop, g_video_focus.bottom),
+                          have_rows, view_rows);
+    v.off_x = term_scroll(g_video_focus.left, g_video_focus.right, have_cols, VIDEO_COLS);
+    return v;
+}
+
+// Sends one page cell to terminal cell (col, row).
+static void term_put_cell(int col, int row, uint16_t cell, bool unicode) {
+    uint8_t code = static_cast<uint8_t>(cell & 0xFF);
+    wchar_t text[2] = {unicode ? static_cast<wchar_t>(charset_unicode(code)) : static_cast<wchar_t>(charset_ascii(code)),
+                       0};
+    short pair;
+    attr_t a = term_attr(static_cast<uint8_t>(cell >> 8), &pair);
+    cchar_t cc;
+    setcchar(&cc, text, a, pair, nullptr);
+    mvadd_wch(row, col, &cc);
+}
+
 // The presenter: the changed cells, then the cursor, then one refresh.
 static void term_present() {
     if (!g_term.active) return;
-    int rows = LINES < VIDEO_ROWS ? LINES : VIDEO_ROWS;
-    int cols = COLS < VIDEO_COLS ? COLS : VIDEO_COLS;
+    TermView v = term_view(LINES, COLS);
+    if (!(v == g_term_view)) g_term.repaint = true;   // the page moved on the terminal
+    g_term_view = v;
     if (g_term.repaint) {
         clearok(curscr, TRUE);
         erase();
     }
     bool unicode = charset_unicode_on();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            int at = r * VIDEO_COLS + c;
+    for (int r = 0; r < v.rows; ++r) {
+        int page_row = r + v.off_y;
+        if (v.drop >= 0 && page_row >= v.drop) ++page_row;
+        for (int c = 0; c < v.cols; ++c) {
+            int at = page_row * VIDEO_COLS + c + v.off_x;
             uint16_t cell = g_video_page[at];
             if (!g_term.repaint && g_term.shown[at] == cell) continue;
             g_term.shown[at] = cell;
-            uint8_t code = static_cast<uint8_t>(cell & 0xFF);
-            wchar_t text[2] = {unicode ? static_cast<wchar_t>(charset_unicode(code))
-                                       : static_cast<wchar_t>(charset_ascii(code)), 0};
-            short pair;
-            attr_t a = term_attr(static_cast<uint8_t>(cell >> 8), &pair);
-            cchar_t cc;
-            setcchar(&cc, text, a, pair, nullptr);
-            mvadd_wch(r, c, &cc);
+            term_put_cell(c, r, cell, unicode);
         }
     }
     g_term.repaint = false;
 
+    int row = term_view_row(v.drop, g_video_cursor.row) - v.off_y, col = g_video_cursor.col - v.off_x;
+    bool in_sight = g_video_cursor.row != v.drop && row >= 0 && row < v.rows && col >= 0 && col < v.cols;
     int mode = 0;
-    if (g_video_cursor.visible) mode = (g_video_cursor.end_line - g_video_cursor.start_line >= 4) ? 2 : 1;
+    if (g_video_cursor.visible && in_sight) mode = (g_video_cursor.end_line - g_video_cursor.start_line >= 4) ? 2 : 1;
     if (mode != g_term.cursor_mode) {
         curs_set(mode);
         g_term.cursor_mode = mode;
     }
-    if (mode && g_video_cursor.row < rows && g_video_cursor.col < cols) move(g_video_cursor.row, g_video_cursor.col);
+    if (mode) move(row, col);
     refresh();
 }
 
@@ -276,6 +402,7 @@ static void term_keep_leave(const char* cap) {
 int term_start_fds(int in_fd, int out_fd, const char* term_type, bool* mono, char* message, size_t size) {
     if (g_term.active) return 0;
     g_term = TermState();
+    g_term_view = TermView{-2, 0, 0, 0, 0};
     g_term.in_fd = in_fd;
     g_term.out_fd = out_fd;
     g_term.have_found = tcgetattr(in_fd, &g_term.found) == 0;
@@ -293,7 +420,7 @@ int term_start_fds(int in_fd, int out_fd, const char* term_type, bool* mono, cha
         else if (in_copy >= 0) close(in_copy);
         if (g_term.out) std::fclose(g_term.out);
         else if (out_copy >= 0) close(out_copy);
-        std::snprintf(message, size, "The terminal cannot be opened.");
+        std::snprintf(message, size, "the terminal cannot be opened: %s", std::strerror(errno));
         return -1;
     }
     set_escdelay(50);   // a lone Escape is Escape after 50 ms
@@ -303,7 +430,7 @@ int term_start_fds(int in_fd, int out_fd, const char* term_type, bool* mono, cha
         std::fclose(g_term.out);
         // A null type means $TERM: name what the user has set.
         const char* shown = term_type ? term_type : std::getenv("TERM");
-        std::snprintf(message, size, "The terminal type \"%s\" is unknown.", shown ? shown : "");
+        std::snprintf(message, size, "the terminal type \"%.60s\" (TERM) cannot be started", shown ? shown : "");
         return -1;
     }
     set_term(g_term.screen);

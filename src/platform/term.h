@@ -8,10 +8,16 @@
 // through the character set and the colour table, then places the cursor
 // and refreshes) and installs the key source (decodes ncurses keys into
 // BIOS codes: F1 0x3B00, main Enter 0x1C0D, keypad Enter KEY_PAD_ENTER, a
-// lone Escape 0x011B; the keypad's sequences are known even where the
-// terminal type does not list them). A terminal larger than 80 x 25 shows the page in its
-// top-left corner; a resize repaints it and is not a key. A terminal whose
-// other end hung up is no longer waited on and the program gets SIGHUP.
+// lone Escape 0x011B; the keypad's sequences, and the function keys as the
+// common terminals send them, are known even where the terminal type does
+// not list them). A terminal of 80 x 25 or more shows the page in its
+// top-left corner. One of 24 rows shows the page without one row that
+// carries nothing a user reads (term_row_to_drop: row 5, the gap under the
+// key bar, else row 24, the bottom frames, else another empty row). A
+// smaller one (shrunk while running) scrolls the page so that the focus
+// (video.h: the front-most window) stays in sight. A resize repaints and
+// is not a key. A terminal whose other end hung up is no longer waited on
+// and the program gets SIGHUP.
 // term_stop puts back the settings as found and may be called more than once.
 //
 // Interface summary:
@@ -19,15 +25,26 @@
 //   term_start    set-up on the standard input and output
 //   term_stop     restore (normal and signal-driven shutdown)
 //   term_restore_from_signal   the async-signal-safe part of term_stop
+//   term_row_to_drop   the page row a 24-row terminal does without
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// Checks that standard input and output are one terminal of at least
-// 80 x 25. Gives 0, or -1 with the reason in message.
+// The smallest terminal the program starts on.
+constexpr int TERM_MIN_COLS = 80, TERM_MIN_ROWS = 24;
+
+// Checks that standard input and output are terminals, that TERM names a
+// known type that can place the cursor, and that the terminal has at least
+// TERM_MIN_COLS x TERM_MIN_ROWS. Gives 0, or -1 with what was found and
+// what is needed in message (one line, without the program's name).
 int term_check(char* message, size_t size);
 // The same for given descriptors.
 int term_check_fds(int in_fd, int out_fd, char* message, size_t size);
+
+// The page row a 24-row terminal leaves out: the first of rows 5 and 24,
+// then the lowest other row, whose cells are all blanks or frame pieces on
+// a dark background; row 24 when every row holds something.
+int term_row_to_drop(const uint16_t* page);
 
 // Sets up the terminal on the standard descriptors. Gives 0, or -1 with the
 // reason in message when ncurses cannot start. Fills the monochrome flag

@@ -7,6 +7,11 @@
 // nothing else; a presenter copies the changed cells to the terminal. The
 // terminal module installs the presenter; headless (tests) there is none and
 // the page itself is what a test reads.
+//
+// The focus is the part of the page the user must see whatever the
+// terminal's size: the front-most window (a dialog, a pull-down), or the
+// whole page when none is shown. The window layer keeps it up to date; a
+// presenter on a terminal smaller than the page shows at least that part.
 #pragma once
 #include <cstdint>
 
@@ -30,3 +35,10 @@ inline void video_set_cell(int col, int row, uint16_t cell) { g_video_page[row *
 using VideoPresenter = void (*)();
 void video_set_presenter(VideoPresenter presenter);
 void video_present();
+
+// The focus rectangle, page cells, corners included.
+struct VideoFocus {
+    int left, top, right, bottom;
+};
+extern VideoFocus g_video_focus;
+void video_set_focus(int left, int top, int right, int bottom);

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "core/result.h"
-#include "ui/bell.h"
+#include "ui/msgbox.h"
 #include "ui/keycode.h"
 #include "screens/screens.h"
 #include "ui/menu.h"
@@ -46,19 +46,15 @@ int16_t prompt_comment(char* out, int16_t index) {
 }
 
 void comment_error_box(const char* file_name) {
-    bell(0);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    win_print(g_win_error, 3, 1, WHITE, RED, "A File error occurred updating the");
-    win_print(g_win_error, 4, 2, WHITE, RED, "comment in");
     // A long name on disk is cut at the frame.
     char shown[20];
     std::memset(shown, 0, sizeof shown);
     std::strncpy(shown, file_name, sizeof shown - 1);
-    win_print(g_win_error, 20, 2, WHITE, RED, shown);
-    win_print(g_win_error, 8, 5, WHITE, RED, "Press any key to continue.");
-    win_show(g_win_error, 20, 14, 1);
-    keycode_read();
-    win_hide(g_win_error);
+    const MsgboxLine lines[] = {{3, 1, "A File error occurred updating the"},
+                                {4, 2, "comment in"},
+                                {20, 2, shown},
+                                {8, 5, "Press any key to continue."}};
+    msgbox_show(g_win_error, lines, 4);
 }
 
 // Changes the comment of the current entry.

@@ -28,8 +28,6 @@ static const struct {
     {"EPS file", "EPS"},
 };
 
-constexpr int COPY_LAST_LINE = LIST_VISIBLE_ROWS - 1;   // 16
-
 // Writes text at client column col of status-window line line.
 static void copy_put(int line, int col, const char* text) {
     win_print(g_win_status, 1 + col, 1 + line, LIGHTGRAY, BLACK, text);
@@ -48,10 +46,9 @@ private:
 
 // Makes one copy on status-window line *line and moves to the next line.
 static void copy_one(int destination, int* line) {
-    if (*line > COPY_LAST_LINE) {
-        win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
-        *line = COPY_LAST_LINE;
-    }
+    // No rows are kept: each copy goes on the line below the last one.
+    int16_t top = 0;
+    *line = win_status_line(*line, &top);
     copy_put(*line, 4, "COPYDISP");
     copy_put(*line, 13, g_copy_destinations[destination].kind);
     CopyFrontend frontend(*line);

@@ -6,9 +6,9 @@
 #include "screens/import_prompts.h"
 #include "platform/keyboard.h"
 #include "screens/screens.h"
-#include "ui/bell.h"
 #include "ui/keycode.h"
 #include "ui/menu.h"
+#include "ui/msgbox.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "screens/file_screen.h"
@@ -18,14 +18,9 @@
 // Shows "File error producing the export file" with the output name and
 // waits for a key.
 static void show_export_error(const char* output) {
-    bell(0);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    win_print(g_win_error, 3, 1, WHITE, RED, "File error producing the export file");
-    win_print(g_win_error, 3, 2, WHITE, RED, output);
-    win_print(g_win_error, 3, 5, WHITE, RED, "  Press any key to continue.");
-    win_show(g_win_error, 20, 14, 1);
-    keycode_read();
-    win_hide(g_win_error);
+    const MsgboxLine lines[] = {
+        {3, 1, "File error producing the export file"}, {3, 2, output}, {3, 5, "  Press any key to continue."}};
+    msgbox_show(g_win_error, lines, 3);
 }
 
 // Exports the file under the bar, asking for the output name first.

@@ -42,12 +42,6 @@ void file_screen_leave() {
     menus_main_bar();
 }
 
-void file_screen_status_scroll(int j) {
-    if (j < LIST_VISIBLE_ROWS) return;
-    win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
-    ++g_list.top;
-}
-
 void file_screen_mark_if_none() {
     for (int i = 0; i < g_file_list.count; ++i)
         if (g_file_list.entries[i].mark) return;
@@ -68,6 +62,7 @@ void file_screen_results(int rows, void (*key_bar)()) {
 void file_screen_job_begin() {
     file_screen_mark_if_none();
     list_state_save();
+    g_list.top = 0;   // the status rows' view, from the first row on
     status_window_open();
     fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
     put_text(10, 3, LIGHTGRAY, BLACK, "Press the ESCAPE key to cancel the operation.");
@@ -77,7 +72,6 @@ void file_screen_job_end(int rows, void (*key_bar)()) {
     g_list.first = 0;
     g_list.count = static_cast<int16_t>(rows);
     g_list.last = g_list.bottom = g_list.current = static_cast<int16_t>(rows - 1);
-    g_list.top = static_cast<int16_t>(rows > LIST_VISIBLE_ROWS ? rows - LIST_VISIBLE_ROWS : 0);
     results_view();
     key_bar();
     win_hide(g_win_status);

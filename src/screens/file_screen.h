@@ -1,7 +1,7 @@
 // file_screen.h: the pieces the file-list screens share (Group, Ungroup,
 // Modify File Comment, Export, and the list moves, marking and leaving of
 // Send and Print): their key bars, the list moves by key, leaving a screen,
-// and the status window's scrolling while rows are added.
+// and the start and end of a job over the marked files.
 #pragma once
 #include <cstdint>
 
@@ -22,9 +22,6 @@ bool file_screen_move(uint16_t key);
 void file_screen_redraw_current();
 // Hides the list window and puts the main menu's key bar back.
 void file_screen_leave();
-// Before a status row j is written: from the 18th row on the status
-// window scrolls up one line and the list's top moves down by one.
-void file_screen_status_scroll(int j);
 // Marks the current entry when no entry is marked.
 void file_screen_mark_if_none();
 // After an operation that filled `rows` status rows: the results view over

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/import.h"
-#include "ui/bell.h"
+#include "ui/msgbox.h"
 #include "ui/keycode.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -19,7 +19,6 @@
 
 static constexpr int FILE_FIELD = 12;
 static constexpr int NUMBER_FIELD = 3;
-static constexpr int MESSAGE_BEEP = 0;
 
 static int16_t g_structure_choice = IMPORT_LIST;
 static int16_t g_kind_choice = IMPORT_REAL;
@@ -114,39 +113,24 @@ int16_t ask_matrix_size(int16_t* rows, int16_t* cols) {
     return 0;
 }
 
-// Opens the message window with the beep, lets the caller's lines stand,
-// waits for one key and closes it; gives the key.
-static uint16_t import_message(const char* const* lines, const int* rows, int col, int n) {
-    bell(MESSAGE_BEEP);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    for (int i = 0; i < n; ++i) win_print(g_win_error, col, rows[i], WHITE, RED, lines[i]);
-    win_show(g_win_error, 20, 14, 1);
-    uint16_t key = keycode_read();
-    win_hide(g_win_error);
-    return key;
-}
-
 void report_import_error(int16_t kind, int32_t line) {
     static const char* const press = "  Press any key to continue.";
     char line_text[24];
     std::snprintf(line_text, sizeof line_text, "line %ld.", static_cast<long>(line));
     if (kind == IMPORT_ERR_SYNTAX) {
-        const char* lines[] = {"Syntax error reading input file on", line_text, press};
-        const int rows[] = {1, 2, 4};
-        import_message(lines, rows, 3, 3);
+        const MsgboxLine lines[] = {{3, 1, "Syntax error reading input file on"}, {3, 2, line_text}, {3, 4, press}};
+        msgbox_show(g_win_error, lines, 3);
     } else if (kind == IMPORT_ERR_READ_COUNT) {
-        const char* lines[] = {"Invalid number of elements read from", "the input file.", press};
-        const int rows[] = {1, 2, 4};
-        import_message(lines, rows, 3, 3);
+        const MsgboxLine lines[] = {{3, 1, "Invalid number of elements read from"}, {3, 2, "the input file."}, {3, 4, press}};
+        msgbox_show(g_win_error, lines, 3);
     } else {
-        const char* lines[] = {"Invalid number of elements entered.", press};
-        const int rows[] = {1, 4};
-        import_message(lines, rows, 3, 2);
+        const MsgboxLine lines[] = {{3, 1, "Invalid number of elements entered."}, {3, 4, press}};
+        msgbox_show(g_win_error, lines, 2);
     }
 }
 
 int16_t ask_matrix_too_large() {
-    const char* lines[] = {"Matrix size is too large.", "  Press ESC to cancel or", "  any other key to continue."};
-    const int rows[] = {1, 3, 4};
-    return import_message(lines, rows, 2, 3) == KC_ESC ? -1 : 0;
+    static const MsgboxLine lines[] = {
+        {2, 1, "Matrix size is too large."}, {2, 3, "  Press ESC to cancel or"}, {2, 4, "  any other key to continue."}};
+    return msgbox_show(g_win_error, lines, 3) == KC_ESC ? -1 : 0;
 }

@@ -58,15 +58,15 @@ static ImportStep import_questions(ImportShape* shape, char* typed) {
     return step;
 }
 
-static void import_show_row() {
+// Shows the import's one row on the first line of the status window with word.
+static void import_show_row(const char* word) {
     const StatusRow& row = g_status_rows[0];
-    status_line_write(0, row.name, row.kind, status_word(row.status));
+    status_line_write(0, row.name, row.kind, word);
 }
 
-// The import's one row stands on the first line of the status window.
 class ImportFrontend : public ScreenFrontend {
 public:
-    void row_status(int, const char*) override { import_show_row(); }
+    void row_status(int, const char* word) override { import_show_row(word); }
 };
 
 // Reads the typed file into a variable and stores it; gives the status.
@@ -90,9 +90,9 @@ uint16_t run_import_screen() {
         import_var_name(typed, name);
         status_row_set(0, R_BLANK, KIND_IMPORT, 0, name);
         status_window_open();
-        import_show_row();
+        import_show_row(status_word(R_BLANK));
         g_status_rows[0].status = import_run(&shape, typed);
-        import_show_row();
+        import_show_row(status_word(g_status_rows[0].status));
         while (keycode_read() != KC_ESC) {
         }
         win_hide(g_win_status);

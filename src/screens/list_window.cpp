@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "core/result.h"
-#include "ui/bell.h"
+#include "ui/msgbox.h"
 #include "ui/keycode.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -228,29 +228,17 @@ void searching_box_show() {
 
 void searching_box_hide() { win_hide(g_win_info); }
 
-// Shows a message window at (20, 14), waits for one key and hides it.
-static void list_box_wait(Window* w) {
-    win_show(w, 20, 14, 1);
-    keycode_read();
-    win_hide(w);
-}
-
 void no_files_box() {
-    bell(0);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    win_print(g_win_error, 4, 1, WHITE, RED, "No files of this type were found.");
-    win_print(g_win_error, 6, 3, WHITE, RED, "Press any key to continue.");
-    list_box_wait(g_win_error);
+    static const MsgboxLine lines[] = {{4, 1, "No files of this type were found."}, {6, 3, "Press any key to continue."}};
+    msgbox_show(g_win_error, lines, 2);
 }
 
 void too_many_files_box() {
-    static const char* const lines[] = {"Warning: Maximum number of files ", "that can be displayed is exceeded.",
-                                        "Only 500 files can be displayed at", "one time.  Transfer extra files to ",
-                                        "a new directory.", "Press any key to continue."};
-    bell(0);
-    win_clear(g_win_warning, nullptr, WHITE, RED, ' ');
-    for (int i = 0; i < 6; ++i) win_print(g_win_warning, 3, 2 + i, WHITE, RED, lines[i]);
-    list_box_wait(g_win_warning);
+    static const MsgboxLine lines[] = {
+        {3, 2, "Warning: Maximum number of files "}, {3, 3, "that can be displayed is exceeded."},
+        {3, 4, "Only 500 files can be displayed at"}, {3, 5, "one time.  Transfer extra files to "},
+        {3, 6, "a new directory."},                  {3, 7, "Press any key to continue."}};
+    msgbox_show(g_win_warning, lines, 6);
 }
 
 int16_t list_scan_with_notices(int16_t code) {

@@ -59,10 +59,6 @@ int menus_create() {
     return 0;
 }
 
-Window* menus_window(int id) { return g_menu_windows[id]; }
-
-int menus_column(int id) { return g_menu_columns[id]; }
-
 int menus_pull(int id) {
     Window* w = g_menu_windows[id];
     win_show(w, g_menu_columns[id], 1, 1);

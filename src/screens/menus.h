@@ -17,9 +17,6 @@ enum MenuId { MENU_SEND, MENU_RECEIVE, MENU_COPYDISPLAY, MENU_PRINT, MENU_UTILIT
 // Print); 0, or the negative window-creation result.
 int menus_create();
 
-Window* menus_window(int id);
-int menus_column(int id);   // screen column of the pull-down and of its main-bar entry
-
 // Shows menu id at its column, row 1, runs it and hides it; the chosen
 // item's index, or -1 on an exit key.
 int menus_pull(int id);

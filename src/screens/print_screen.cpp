@@ -50,27 +50,10 @@ static void print_toggle_current() {
     list_bar(LIST_FILES, true);
 }
 
-// The rows of a Print job fill the status window from its first line and
-// scroll it up once it is full, whatever the file list's own top row.
-class PrintFrontend : public ScreenFrontend {
-public:
-    void row_added(int row) override {
-        if (row < LIST_VISIBLE_ROWS) return;
-        win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
-        top_ = row - (LIST_VISIBLE_ROWS - 1);
-    }
-    void row_status(int row, const char* word) override {
-        status_line_write(row - top_, g_status_rows[row].name, g_status_rows[row].kind, word);
-    }
-
-private:
-    int top_ = 0;
-};
-
-// Prints the marked files (or the current one) and shows the results.
+// Prints the marked files (or the current one) and shows the results. The
+// rows fill the status window from its first line (file_screen_job_begin).
 static void print_marked() {
-    PrintFrontend frontend;
-    CoreContext cx = screens_context(&frontend);
+    CoreContext cx = screens_context();
     if (print_job_start(cx) != R_OK) return;
     file_screen_job_begin();
     int rows = print_job_marked(cx);

@@ -3,33 +3,65 @@
 // Both use the program's 40 x 7 error window in WHITE on RED at screen
 // column 20, row 14: a beep, the text, the keyboard emptied, one key. ESC
 // gives -1 (the caller gives up), any other key 0 (the caller looks at the
-// printer again or retries what it was printing).
+// printer again or retries what it was printing). The not-ready box adds
+// one line at row 2 when the port's own target is the trouble: none set,
+// or the target and the system's reason when it could not be opened.
 #include "screens/printer_dialog.h"
 
-#include "ui/bell.h"
+#include <cstdio>
+#include <cstring>
+
+#include "platform/printer_port.h"
+#include "ui/keycode.h"
+#include "ui/msgbox.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
 // Shows the error window with up to four lines at rows 1, 3, 4 and 5 and
-// waits for a key; -1 for ESC, else 0.
-static int printer_dialog(const char* const lines[4]) {
+// the detail line (when given) at row 2, and waits for a key; -1 for ESC,
+// else 0.
+static int printer_dialog(const char* const lines[4], const char* detail = nullptr) {
     static const int rows[4] = {1, 3, 4, 5};
-    bell(0);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    for (int i = 0; i < 4; ++i) {
-        if (lines[i]) win_print(g_win_error, 2, rows[i], WHITE, RED, lines[i]);
+    MsgboxLine shown[5];
+    int n = 0;
+    for (int i = 0; i < 4; ++i)
+        if (lines[i]) shown[n++] = MsgboxLine{2, rows[i], lines[i]};
+    if (detail && detail[0]) shown[n++] = MsgboxLine{2, 2, detail};
+    return msgbox_show(g_win_error, shown, n) == KC_ESC ? -1 : 0;
+}
+
+// The characters of a detail line: from column 2 to the last inside the frame.
+static constexpr size_t PRINTER_DETAIL_MAX = 37;
+
+// The detail line of the not-ready box into out, or "" when there is none.
+static void printer_trouble_line(char* out, size_t size) {
+    out[0] = '\0';
+    int trouble = printer_port_trouble();
+    if (trouble < 0) {
+        std::snprintf(out, size, "No printer set: use --lpt1=TARGET");
+        return;
     }
-    win_show(g_win_error, 20, 14, 1);
-    flush_keys();
-    uint16_t key = read_key_code();
-    win_hide(g_win_error);
-    return (key & 0xFF) == 27 ? -1 : 0;
+    if (trouble == 0) return;
+    // The reason whole; of the target as much of its end as fits.
+    const char* reason = std::strerror(trouble);
+    const char* target = printer_port_target();
+    size_t room = PRINTER_DETAIL_MAX - std::strlen(reason) - 2;
+    size_t len = std::strlen(target);
+    if (std::strlen(reason) + 2 + 4 > PRINTER_DETAIL_MAX) {
+        std::snprintf(out, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
+    } else if (len <= room) {
+        std::snprintf(out, size, "%s: %s", target, reason);
+    } else {
+        std::snprintf(out, size, "...%s: %s", target + len - (room - 3), reason);
+    }
 }
 
 int ask_printer_not_ready() {
     static const char* const lines[4] = {"Printer is not ready.", "  Press ESC to cancel or any",
                                          "  other key when the printer is ", "  ready."};
-    return printer_dialog(lines);
+    char detail[PRINTER_DETAIL_MAX + 1];
+    printer_trouble_line(detail, sizeof detail);
+    return printer_dialog(lines, detail);
 }
 
 int ask_printer_error() {

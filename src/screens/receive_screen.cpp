@@ -19,9 +19,9 @@
 #include "screens/receive_screen.h"
 #include "screens/screen_frontend.h"
 #include "screens/screens.h"
-#include "ui/bell.h"
 #include "ui/keycode.h"
 #include "ui/menu.h"
+#include "ui/msgbox.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "screens/list_window.h"
@@ -39,14 +39,10 @@ static void receive_box(const char* line) {
 // Tells the user that the variables beyond the last row were refused, and
 // waits for a key.
 static void receive_rows_full_box() {
-    bell(0);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    win_print(g_win_error, 3, 1, WHITE, RED, "Only 500 variables can be received");
-    win_print(g_win_error, 3, 2, WHITE, RED, "at one time; the rest were refused.");
-    win_print(g_win_error, 6, 4, WHITE, RED, "Press any key to continue.");
-    win_show(g_win_error, 20, 14, 1);
-    keycode_read();
-    win_hide(g_win_error);
+    static const MsgboxLine lines[] = {{3, 1, "Only 500 variables can be received"},
+                                       {3, 2, "at one time; the rest were refused."},
+                                       {6, 4, "Press any key to continue."}};
+    msgbox_show(g_win_error, lines, 3);
 }
 
 // Puts the list state on the status rows and draws them.

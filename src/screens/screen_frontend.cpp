@@ -2,7 +2,7 @@
 // rules' questions and progress.
 #include "screens/screen_frontend.h"
 
-#include "app/state.h"
+#include "screens/state.h"
 #include "core/filelist.h"
 #include "core/varfile.h"
 #include "screens/disk_error_dialog.h"
@@ -40,12 +40,7 @@ int16_t ScreenFrontend::screen_image() {
     return prtscrn_dialog();
 }
 
-void ScreenFrontend::row_added(int row) {
-    if (row - g_list.top > LIST_VISIBLE_ROWS - 1) {
-        win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
-        ++g_list.top;
-    }
-}
+void ScreenFrontend::row_added(int row) { win_status_line(row, &g_list.top); }
 
 void ScreenFrontend::row_status(int row, const char* word) {
     if (row < 0 || row >= STATUS_ROWS_MAX) return;

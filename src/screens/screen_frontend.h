@@ -26,7 +26,7 @@ public:
 };
 
 // The context the screens hand to the rules: the application's settings
-// (app/state.h) as the configuration, and frontend (the ScreenFrontend
+// (screens/state.h) as the configuration, and frontend (the ScreenFrontend
 // when none is given). Built afresh at each call, so a setting changed in
 // System Setup counts from the next rule on.
 CoreContext screens_context(Frontend* frontend = nullptr);

@@ -12,6 +12,7 @@
 // results view then lets the user scroll the outcome, and the list comes
 // back as it was.
 #include "screens/port_boxes.h"
+#include "core/activity.h"
 #include "core/result.h"
 #include "core/send.h"
 #include "core/link.h"
@@ -21,7 +22,7 @@
 #include "ui/keycode.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -87,7 +88,7 @@ static void send_mark_all() {
 // Sends one marked file on status line `line`, records its row; gives the result.
 static int16_t send_one(int index, int row, int line) {
     const FileEntry& e = g_file_list.entries[index];
-    status_line_write(line, e.name, e.kind, status_word(R_SENDING));
+    status_line_write(line, e.name, e.kind, activity_word(ACTIVITY_SENDING));
     char name[FILE_NAME_SIZE];
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
     serial_flush();
@@ -113,12 +114,7 @@ static void send_transmit(int choice) {
     int16_t last = R_OK;
     for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
         if (!g_file_list.entries[i].mark) continue;
-        int line = rows;
-        if (rows >= LIST_VISIBLE_ROWS) {
-            win_scroll(g_win_status, 1, LIGHTGRAY, BLACK);
-            line = LIST_VISIBLE_ROWS - 1;
-        }
-        last = send_one(i, rows, line);
+        last = send_one(i, rows, win_status_line(rows, &g_list.top));
         ++rows;
         reached_link = reached_link || send_result_used_link(last);
         if (!send_result_goes_on(last)) break;

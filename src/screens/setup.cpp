@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/bell.h"
+#include "ui/msgbox.h"
 #include "ui/keycode.h"
 #include "core/serial.h"
 #include "screens/screen_frontend.h"
 #include "screens/port_boxes.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -111,13 +111,8 @@ static void setup_switch_port(int port) {
 
 // The "Pathname does not exist." box.
 static void setup_no_path_box() {
-    bell(0);
-    win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    win_print(g_win_error, 4, 1, WHITE, RED, "Pathname does not exist.");
-    win_print(g_win_error, 4, 3, WHITE, RED, "  Press any key to continue.");
-    win_show(g_win_error, 20, 14, 1);
-    keycode_read();
-    win_hide(g_win_error);
+    static const MsgboxLine lines[] = {{4, 1, "Pathname does not exist."}, {4, 3, "  Press any key to continue."}};
+    msgbox_show(g_win_error, lines, 2);
 }
 
 // Asks for a new data directory and changes to it.

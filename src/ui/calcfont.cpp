@@ -15,8 +15,6 @@ static uint8_t g_font16[CALCFONT_GLYPHS * 16];
 static uint8_t g_font14[CALCFONT_GLYPHS * 14];
 static uint8_t g_font8[CALCFONT_GLYPHS * 8];
 static bool g_built = false;
-static const uint8_t* g_current = g_font16;
-static int g_current_height = 16;
 
 static const int g_rows14[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
 static const int g_rows8[8] = {3, 4, 5, 7, 8, 9, 11, 13};
@@ -46,17 +44,3 @@ const uint8_t* calcfont_table(int height) {
     if (height == 8) return g_font8;
     return nullptr;
 }
-
-void calcfont_select(int height) {
-    const uint8_t* t = calcfont_table(height);
-    if (!t) return;
-    g_current = t;
-    g_current_height = height;
-}
-
-const uint8_t* calcfont_current() {
-    if (!g_built) calcfont_build();
-    return g_current;
-}
-
-int calcfont_current_height() { return g_current_height; }

@@ -14,12 +14,6 @@ constexpr int CALCFONT_GLYPHS = 256;
 // The table for a character height of 8, 14 or 16 lines; nullptr for others.
 const uint8_t* calcfont_table(int height);
 
-// Selects the table that load_calc_font loads for the character height;
-// a height without a table keeps the one selected before.
-void calcfont_select(int height);
-const uint8_t* calcfont_current();
-int calcfont_current_height();
-
 // The glyph art of the 16-line table (calcfont_art.cpp): 32 bands of eight
 // glyphs in code order; each string is one scan line of the band's glyphs,
 // 8 characters per glyph ('#' lit, '.' dark) and a blank between glyphs.

@@ -12,6 +12,7 @@
 // would otherwise lose all but its first character.
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/keyboard.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -102,8 +103,7 @@ int field_edit(const FieldDesc* s, char* text) {
             text[n - 1] = ' ';
             field_draw(s, text);
         } else if (!extended && ascii >= 0x20) {
-            uint8_t c = ascii;
-            if ((s->flags & FIELD_UPPER) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+            uint8_t c = (s->flags & FIELD_UPPER) ? ascii_upper(ascii) : ascii;
             if (c > 0x7E || !accept(c, pos)) continue;
             if (c == ' ' && (s->flags & FIELD_BLANK_CLEARS)) {
                 std::memset(text + pos, ' ', static_cast<size_t>(n - pos));

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/keyboard.h"
 #include "ui/screen.h"
 
@@ -89,8 +90,6 @@ void menu_set_bar(Window* w, int index) {
 
 int menu_bar(Window* w) { return w->cursor_row; }
 
-static uint8_t menu_fold(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-
 // Reads keys until an item is chosen (its index), an exit key is pressed
 // (-1), or a caller-action key (-2 for the first slot, -3 for the second).
 // The full code of every key read is left in g_last_key.
@@ -125,11 +124,11 @@ int menu_run(Window* w) {
         } else if (!d->hot) {
             return key;
         } else {
-            uint8_t ascii = menu_fold(static_cast<uint8_t>(key & 0xFF));
+            uint8_t ascii = ascii_upper(static_cast<uint8_t>(key & 0xFF));
             for (int i = 0; i <= last && ascii; ++i) {
                 uint16_t p = d->hot[i];
                 if (p == 0xFFFF || p >= std::strlen(d->items[i])) continue;
-                if (menu_fold(static_cast<uint8_t>(d->items[i][p])) != ascii) continue;
+                if (ascii_upper(static_cast<uint8_t>(d->items[i][p])) != ascii) continue;
                 menu_set_bar(w, i);
                 return i;
             }

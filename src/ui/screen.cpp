@@ -13,7 +13,6 @@
 
 #include <cstring>
 
-#include "ui/calcfont.h"
 
 
 ScreenInfo g_screen = {VIDEO_COLS, VIDEO_ROWS, VIDEO_COLS * VIDEO_ROWS * 2, 0, 16, 0, 0x0607};
@@ -57,10 +56,6 @@ void screen_init(bool mono) {
         ? static_cast<uint16_t>(g_video_cursor.start_line << 8 | g_video_cursor.end_line) : 0;
     g_hidden_shape = 0;
 }
-
-// Selects the glyph table for the character height (the terminal's cells
-// stand for the 16-line VGA text mode); the PNG renderer draws with it.
-void load_calc_font() { calcfont_select(g_screen.char_height); }
 
 // Brings the cursor back with the shape found at start-up.
 void screen_restore() {

@@ -40,7 +40,6 @@ extern int16_t BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRA
     LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE;
 
 void screen_init(bool mono);   // mono: the terminal shows no colours
-void load_calc_font();
 void screen_restore();
 
 // The attribute byte of a colour pair: bg * 16 + fg.

@@ -113,6 +113,18 @@ static void win_copy_cell(const Window* w, int col, int row) {
     video_set_cell(sc, sr, w->buffer[row * w->width + col]);
 }
 
+// Tells the presenter which part of the page must stay in sight: the
+// front-most shown window other than the background, else the whole page.
+static void win_tell_focus() {
+    for (int level = 1; level <= g_stack_count && level <= WIN_HANDLES; ++level) {
+        const Window* w = g_stack[level];
+        if (!w || w == g_background) continue;
+        video_set_focus(w->left, w->top, w->right, w->bottom);
+        return;
+    }
+    video_set_focus(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1);
+}
+
 // Places the window at (col, row) (-1 centres it) at the given level (255:
 // behind every shown window), pushing occupied levels back, and draws it.
 // Gives 0, or -1 when it is shown already.
@@ -153,6 +165,7 @@ int win_show(Window* w, int col, int row, int level) {
 
     win_mark_levels(mark_from);
     win_refresh(w);
+    win_tell_focus();
     return 0;
 }
 
@@ -178,6 +191,7 @@ int win_hide(Window* w) {
             win_copy_cell(owner, c - owner->left, r - owner->top);
         }
     }
+    win_tell_focus();
     return 0;
 }
 
@@ -439,8 +453,6 @@ void draw_screen_frame(int left, int top, int right, int bottom, char hstyle, ch
     });
 }
 
-Window* win_by_handle(int handle) { return handle >= 1 && handle <= WIN_HANDLES ? g_handles[handle] : nullptr; }
-
 int win_stack_count() { return g_stack_count; }
 
 Window* win_at_level(int level) { return level >= 1 && level <= WIN_HANDLES ? g_stack[level] : nullptr; }
@@ -467,6 +479,7 @@ void win_reset_all() {
     std::memset(g_map, 0, sizeof g_map);
     g_stack_count = 0;
     g_background = nullptr;
+    video_set_focus(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1);
     g_win_list = g_win_status = g_win_prompt70 = g_win_error = nullptr;
     g_win_info = g_win_prompt = g_win_choice = g_win_warning = nullptr;
 }
@@ -493,4 +506,13 @@ int win_create_fixed() {
         win_clear(*f.w, nullptr, *f.fg, *f.bg, ' ');
     }
     return 0;
+}
+
+int win_status_line(int row, int16_t* top) {
+    int below = row - *top - (g_win_status->client_height - 1);
+    if (below > 0) {
+        win_scroll(g_win_status, below, LIGHTGRAY, BLACK);
+        *top = static_cast<int16_t>(*top + below);
+    }
+    return row - *top;
 }

@@ -66,8 +66,7 @@ void win_scroll(Window* w, int lines, int fg, int bg);
 int save_screen(int width, int height);
 void draw_screen_frame(int left, int top, int right, int bottom, char hstyle, char vstyle, int fg, int bg);
 
-// Handle table and stack, for tests and for the message boxes.
-Window* win_by_handle(int handle);
+// The level stack and the ownership map, for tests.
 int win_stack_count();
 Window* win_at_level(int level);
 uint8_t win_owner(int col, int row);
@@ -86,3 +85,11 @@ extern Window* g_win_prompt;     // 40 x 7, WHITE on BLACK: file-name and number
 extern Window* g_win_choice;     // 40 x 8, WHITE on BLACK: the four-choice dialogs
 extern Window* g_win_warning;    // 40 x 11, WHITE on BLACK: "Warning: Maximum number of files "
 int win_create_fixed();          // 0, or the failing win_create result
+
+// The status window shows one status row per client line, from row *top
+// on. Before row `row` is written: when it would fall below the last line,
+// the window scrolls up (the new line blank, LIGHTGRAY on BLACK) and *top
+// moves down with it, so that every later redraw of a row by its index
+// (row - *top) and the results view find the rows where they are. Gives
+// the row's client line.
+int win_status_line(int row, int16_t* top);

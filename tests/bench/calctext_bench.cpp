@@ -36,8 +36,12 @@ const Values& values() {
             int count = 1 + static_cast<int>(rng() % 14);
             while (static_cast<int>(digits.size()) < count) digits += static_cast<char>('0' + rng() % 10);
             int e = static_cast<int>(rng() % 199) - 99;
-            std::string text = (rng() % 2 ? "-" : "") + digits.substr(0, 1) + "." + digits.substr(1) + "E" +
-                               std::to_string(e);
+            std::string text = rng() % 2 ? "-" : "";
+            text += digits[0];
+            text += '.';
+            text.append(digits, 1);
+            text += 'E';
+            text += std::to_string(e);
             CalcReal r;
             if (parse_calc_real(text.c_str(), &r) != 0) std::abort();
             char ascii[CALC_TEXT_MAX + 1];

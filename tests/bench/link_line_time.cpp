@@ -33,6 +33,7 @@
 #include "core/send.h"
 #include "core/serial.h"
 #include "platform/serial_port.h"
+#include "support/wait_for.h"
 
 using Clock = std::chrono::steady_clock;
 static const auto BYTE_TIME = std::chrono::nanoseconds(1000000000LL * 10 / 9600);
@@ -194,7 +195,11 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     int16_t r = send_file(CoreContext{}, name.c_str(), 17);
     auto elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The cable delivers what is still on its way (the last answers) before it stops.
+    wait_for(2000, [] {
+        std::lock_guard<std::mutex> hold(g_lock);
+        return g_to_calc.queue.empty() && g_to_pc.queue.empty();
+    });
     g_stop = true;
     wire.join();
     serial_close();

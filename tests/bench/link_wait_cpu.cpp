@@ -36,7 +36,7 @@ int main() {
     if (serial_open(CoreContext{&config, nullptr}, 1) != 0) return 1;
 
     std::thread calculator([master] {
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::seconds(10));   // the silence whose waiting costs are measured
         uint8_t b = 0x85;
         if (write(master, &b, 1) != 1) std::abort();
     });

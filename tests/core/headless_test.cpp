@@ -6,6 +6,9 @@
 // their own beside this one.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -153,6 +156,28 @@ TEST_F(Headless, ADiskErrorIsAskedAndCancelLeavesTheFile) {
     ASSERT_NE(frontend.last_disk_error.text, nullptr);
     EXPECT_EQ(std::string(frontend.last_disk_error.text).size(), 22u);
     EXPECT_EQ(dir.read("X.47N"), x);
+}
+
+// The configured data directory becomes the current one; one that cannot
+// be entered leaves the current directory as it was.
+TEST_F(Headless, TheConfiguredDataDirectoryIsEntered) {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(mkdir("data", 0700), 0);
+    std::string data = std::string(here) + "/data";
+    config.data_dir = data.c_str();
+    EXPECT_EQ(core_enter_data_dir(cx()), 0);
+    char now[4096];
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), data);
+    std::string missing = std::string(here) + "/missing";
+    config.data_dir = missing.c_str();
+    EXPECT_EQ(core_enter_data_dir(cx()), -1);
+    EXPECT_EQ(errno, ENOENT);
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), data);
+    EXPECT_EQ(core_enter_data_dir(CoreContext{}), 0);   // none configured: it stays
+    ASSERT_EQ(chdir(here), 0);
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ TEST_F(ReceiveStore, ANameClashIsSettledByTheFrontEnd) {
         {"no front end keeps the file", true, {}, {}, R_SKIPPED, R_OK, {"S.47S", "X.47N"}, fx_section(old_x)},
         {"an answer not offered keeps the file", false, {SF::exists(42)}, {"file_exists X.47N"}, R_SKIPPED, R_OK,
          {"S.47S", "X.47N"}, fx_section(old_x)},
+        {"a new name too long is no name", false, {SF::exists(CHOICE_RENAME), SF::name("NINECHARS")},
+         {"file_exists X.47N", "new_name 0"}, R_SKIPPED, R_OK, {"S.47S", "X.47N"}, fx_section(old_x)},
+        {"a new name leading out of the folder is no name", false, {SF::exists(CHOICE_RENAME), SF::name("../X")},
+         {"file_exists X.47N", "new_name 0"}, R_SKIPPED, R_OK, {"S.47S", "X.47N"}, fx_section(old_x)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

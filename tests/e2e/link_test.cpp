@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include "support/sim_process.h"
 #include "support/tmux_driver.h"
 #include "support/varfile_fixture.h"
+#include "support/wait_for.h"
 #include "screens/screen_frontend.h"
 
 namespace {
@@ -37,6 +41,12 @@ Bytes wire_of(const Bytes& entry, bool accepted) {
     Bytes offer = wire_packet(0x05, 0x06, Bytes(entry.begin() + 2, entry.begin() + 2 + static_cast<long>(h)));
     if (!accepted) return offer + PC_ACK;
     return offer + PC_ACK + wire_packet(0x05, 0x15, Bytes(entry.begin() + 4 + static_cast<long>(h), entry.end()));
+}
+
+// The whole of a file as text ("" when it cannot be read).
+std::string file_text(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
 // A key source on a pipe: a test thread writes 27 to give Escape.
@@ -162,19 +172,21 @@ TEST_F(SimSendTest, BackupArrivesAsABackup) {
 TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
     files.write("X.47N", fx_single(0, "X", fx_bytes(10)));
     start({"--answer", "X=ignore"});
-    std::thread user([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The user presses Escape once the calculator has the offer and stays silent.
+    std::atomic<uint64_t> escape_at{0};
+    std::thread user([&] {
+        bool offered = wait_for(10000, [&] { return sim.log_text().find("offered X,") != std::string::npos; });
+        escape_at = clock_now_ms();
         uint8_t esc = 27;
         if (write(g_key_pipe[1], &esc, 1) != 1) std::abort();
+        EXPECT_TRUE(offered) << sim.log_text();
     });
-    uint64_t began = clock_now_ms();
     abort_arm();
     int16_t r = send_file(screens_context(), "X.47N", 6);
-    uint64_t took = clock_now_ms() - began;
+    uint64_t ended = clock_now_ms();
     user.join();
     EXPECT_EQ(r, R_ABORT);
-    EXPECT_GE(took, 690u);
-    EXPECT_LT(took, 1000u);   // at once, not at some time limit
+    EXPECT_LT(ended - escape_at, 300u);   // at once, not at some time limit
 }
 
 // The real program in a tmux pane, sending to the simulator: the Send
@@ -269,13 +281,12 @@ struct DemoScratch {
     ~DemoScratch() {
         if (path.empty()) return;
         // A simulator told to end may still be removing its link: try again for a moment.
-        for (int tries = 0; tries < 50; ++tries) {
+        bool removed = wait_for(1000, [&] {
             std::error_code error;
             std::filesystem::remove_all(path, error);
-            if (!error) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ADD_FAILURE() << "cannot remove " << path;
+            return !error;
+        });
+        if (!removed) ADD_FAILURE() << "cannot remove " << path;
     }
 };
 
@@ -291,15 +302,22 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
         }
     } end_demo;
     // The demonstration makes its directory under TMPDIR: here, inside the scratch one.
+    // This test program is not zevo47, so nothing is beside it: the
+    // simulator is found on PATH.
     const char* was = std::getenv("TMPDIR");
     std::string old_tmpdir = was ? was : "";
+    const char* was_path = std::getenv("PATH");
+    std::string old_path = was_path ? was_path : "";
     setenv("TMPDIR", tmp.path.c_str(), 1);
+    std::string sim_dir = SIM_PROGRAM.substr(0, SIM_PROGRAM.rfind('/'));
+    setenv("PATH", ("/nowhere:" + sim_dir + ":" + old_path).c_str(), 1);
     DemoSetup demo{};
     int started = demo_start(&demo);
     if (was)
         setenv("TMPDIR", old_tmpdir.c_str(), 1);
     else
         unsetenv("TMPDIR");
+    setenv("PATH", old_path.c_str(), 1);
     ASSERT_EQ(started, 0) << demo.message;
     std::string dir = demo.data_dir;
     EXPECT_EQ(dir.rfind(tmp.path + "/", 0), 0u) << dir;
@@ -311,11 +329,11 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
     demo_stop();
     // The simulator is gone: its line hangs up.
     int16_t cable = 0;
-    for (int tries = 0; tries < 200 && cable == 0; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait_for(2000, [&] {
         serial_waiting();
         cable = serial_cable_ok();
-    }
+        return cable != 0;
+    }, 10);
     EXPECT_EQ(cable, -1);
 }
 
@@ -323,8 +341,9 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
 // pane on the demo calculator. Send after the calculator has offered its
 // variables to nobody for a while, a screen copy into a TIFF file, a
 // Receive that the calculator's own SEND fills, and a normal exit that ends
-// the simulator and leaves no directory behind.
-TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
+// the simulator and keeps the directory with what the user made, saying
+// where it is.
+TEST(DemoInTmux, SendCopyReceiveThenTheDirectoryIsKept) {
     ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
     REQUIRE_TOOL(tmux_available(), "tmux");
     DemoScratch tmp;
@@ -343,11 +362,17 @@ TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
     ASSERT_FALSE(dir.empty());
     EXPECT_TRUE(std::filesystem::is_fifo(dir + "/CONTROL"));
 
-    // " Real ", the ninth item: both files, sent after 4 s in the list.
+    // " Real ", the ninth item: both files, sent once the calculator has
+    // offered its variables to nobody and given up waiting for an answer.
     ASSERT_TRUE(press("F1", "GDatabase"));
     for (int i = 0; i < 8; ++i) tmux_keys(pane, {"Down"});
     ASSERT_TRUE(press("Enter", "AVOGADRO"));
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const std::string calc_log = dir + "/CALC/LINK.LOG";
+    ASSERT_TRUE(wait_for(20000, [&] {
+        std::string log = file_text(calc_log);
+        size_t offer = log.find("auto press: offering");
+        return offer != std::string::npos && log.find("no answer from the PC", offer) != std::string::npos;
+    })) << file_text(calc_log);
     ASSERT_TRUE(press("+", "\u25A0"));
     ASSERT_TRUE(press("F1", "view results")) << tmux_capture(pane);
     std::string shown = tmux_capture(pane);
@@ -363,8 +388,10 @@ TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
     ASSERT_TRUE(press("F1", "Please enter the filename")) << tmux_capture(pane);
     ASSERT_TRUE(press("Enter", "TIFF    Done")) << tmux_capture(pane);
     EXPECT_TRUE(std::filesystem::exists(dir + "/COPYDISP.TIF"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));   // the pause after a copy
-    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    // The keyboard is emptied when the pause after a copy ends, so an Escape
+    // typed during it is lost, as a person's would be: press it again until
+    // the main screen shows.
+    ASSERT_TRUE(wait_for(10000, [&] { return press("Escape", "F10-Exit", 500); }, 0)) << tmux_capture(pane);
 
     // Receive " to Individual Files ": the calculator presses SEND by itself.
     ASSERT_TRUE(press("F2", "to Individual Files"));
@@ -381,7 +408,65 @@ TEST(DemoInTmux, SendCopyReceiveThenNothingIsLeft) {
     int status = -1;
     ASSERT_TRUE(tmux_wait_exit(pane, &status, 10000));
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(std::filesystem::exists(dir)) << dir << " was left behind";
+    EXPECT_TRUE(std::filesystem::exists(dir + "/X.47N")) << "what the user made stays";
+    EXPECT_TRUE(std::filesystem::exists(dir + "/COPYDISP.TIF"));
+    std::string said = tmux_capture(pane);
+    said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());   // the line wraps in the pane
+    EXPECT_NE(said.find("zevo47: the demonstration directory is kept, as something was made or changed in it: " + dir),
+              std::string::npos)
+        << said;
+}
+
+// However the demonstration ends (Exit, SIGTERM, SIGHUP), its directory
+// goes when the user made nothing in it, and stays, said so, when they did.
+TEST(DemoInTmux, EveryEndRemovesAnUntouchedDirectoryAndKeepsAUsedOne) {
+    ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
+    REQUIRE_TOOL(tmux_available(), "tmux");
+    struct Case {
+        int sig;        // 0: Exit from the menu
+        bool made;      // a file is made in the data directory first
+        int status;
+    };
+    const Case cases[] = {{0, false, 0}, {SIGTERM, false, 143}, {SIGHUP, false, 129}, {SIGTERM, true, 143},
+                          {SIGHUP, true, 129}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("signal " + std::to_string(c.sig) + (c.made ? ", a file made" : ", nothing made"));
+        DemoScratch tmp;
+        ASSERT_FALSE(tmp.path.empty());
+        const std::string pid_file = tmp.path + ".pid";
+        TmuxSession pane;
+        const std::string run = "echo $$ > " + pid_file + "; exec " ZEVO_BINARY_DIR "/zevo47 --demo";
+        ASSERT_TRUE(tmux_start(&pane, {"sh", "-c", run}, 80, 25, {"LC_ALL=C.UTF-8", "TMPDIR=" + tmp.path},
+                               tmp.path.c_str()));
+        ASSERT_TRUE(tmux_wait_for(pane, "F10-Exit", 15000)) << tmux_capture(pane);
+        std::string dir;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path)) dir = e.path().string();
+        ASSERT_FALSE(dir.empty());
+        if (c.made) std::ofstream(dir + "/NOTES.TXT") << "mine\n";
+        if (c.sig) {
+            std::ifstream in(pid_file);
+            pid_t pid = 0;
+            in >> pid;
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(kill(pid, c.sig), 0);
+        } else {
+            tmux_keys(pane, {"F10", "Enter"});
+        }
+        int status = -1;
+        ASSERT_TRUE(tmux_wait_exit(pane, &status, 10000)) << tmux_capture(pane);
+        EXPECT_EQ(status, c.status);
+        std::string said = tmux_capture(pane);
+        said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+        EXPECT_EQ(std::filesystem::exists(dir), c.made) << said;
+        EXPECT_EQ(said.find("directory is kept, as something was made or changed in it: " + dir) != std::string::npos,
+                  c.made)
+            << said;
+        if (c.made) {
+            EXPECT_TRUE(std::filesystem::exists(dir + "/NOTES.TXT"));
+            EXPECT_TRUE(std::filesystem::exists(dir + "/BACKUP.47B")) << "the sample files stay beside it";
+        }
+        unlink(pid_file.c_str());
+    }
 }
 
 }  // namespace

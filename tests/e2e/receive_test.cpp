@@ -28,8 +28,9 @@
 #include "core/printer.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "platform/video.h"
+#include "platform/wait.h"
 #include "support/harness.h"
 #include "support/printer_decode.h"
 #include "support/recording_printer.h"
@@ -45,16 +46,17 @@ namespace {
 // while the program waits for a key (or, for an armed step, for the
 // calculator with the abort armed), then presses its key. The presenter
 // looks at the page at every wait and makes the key pipe readable only
-// then, so a key is never handed to a keyboard flush and never swallowed
-// by the abort watcher unless meant for it. A step whose screen is also
-// shown during a fixed pause (CopyDisplay after a copy) waits settle_ms
-// after its text appeared. A test that makes no progress for 20 s gets
-// Escape from a watchdog and fails.
+// then, so a key is never handed to a keyboard flush or to a timed pause
+// (CopyDisplay's after a copy shows the same screen) and never swallowed
+// by the abort watcher unless meant for it. A step with a calculator line
+// is the person at the calculator instead: once its text is on the screen
+// the simulator is told the line, and no key is pressed. A test that makes
+// no progress for 20 s gets Escape from a watchdog and fails.
 struct UserStep {
     const char* see;
     uint16_t key;
     bool armed = false;
-    int settle_ms = 0;
+    const char* calc = nullptr;   // a control line for the simulator instead of a key
 };
 
 struct User {
@@ -64,8 +66,7 @@ struct User {
     bool ready = false;                   // a byte sits in the pipe for steps[next]
     std::vector<std::string> pages;       // the screen as each key was pressed
     std::string stuck;                    // the step that was never seen
-    uint64_t seen_since = 0;              // when the step's text appeared (0: not yet)
-    bool wake_set = false;                // a wake-up for the settled moment is on its way
+    const SimProcess* calc = nullptr;     // the calculator the steps with a line talk to
     std::atomic<uint64_t> progress_ms{0}; // last hand-over, for the watchdog
     std::atomic<bool> watchdog_fired{false};
     KeySource source{};
@@ -85,22 +86,13 @@ void user_present() {
     User& u = g_user;
     if (u.ready || u.next >= u.steps.size()) return;
     const UserStep& step = u.steps[u.next];
-    bool seen = page_text().find(step.see) != std::string::npos && (g_abort_armed != 0) == step.armed;
-    uint64_t now = clock_now_ms();
-    if (!seen) {
-        u.seen_since = 0;
-        return;
-    }
-    if (u.seen_since == 0) u.seen_since = now;
-    if (now < u.seen_since + static_cast<uint64_t>(step.settle_ms)) {
-        if (u.wake_set) return;
-        u.wake_set = true;
-        std::thread([fd = u.pipe_fd[1], ms = step.settle_ms] {   // wake the wait when settled
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            uint8_t b = 0;
-            if (write(fd, &b, 1) < 0) {
-            }
-        }).detach();
+    bool key_wait = (wait_current_flags() & WAIT_ON_KEYS) != 0;
+    bool moment = step.armed ? g_abort_armed != 0 : g_abort_armed == 0 && (key_wait || step.calc);
+    if (!moment || page_text().find(step.see) == std::string::npos) return;
+    if (step.calc) {
+        u.calc->tell(step.calc);
+        ++u.next;
+        u.progress_ms = clock_now_ms();
         return;
     }
     uint8_t b = 1;
@@ -123,8 +115,6 @@ bool user_read(uint16_t* code) {
     *code = u.stuck.empty() ? u.steps[u.next].key : uint16_t{KEY_ESC};
     u.pages.push_back(page_text());
     ++u.next;
-    u.seen_since = 0;
-    u.wake_set = false;
     u.progress_ms = clock_now_ms();
     return true;
 }
@@ -132,7 +122,7 @@ bool user_read(uint16_t* code) {
 // Presses Escape when nothing happened for 20 s, so a broken screen cannot hang the test.
 void user_watchdog(std::atomic<bool>* done) {
     while (!*done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));   // a guard against a hang, not a wait for an outcome
         if (clock_now_ms() > g_user.progress_ms + 20000) {
             g_user.progress_ms = clock_now_ms();
             g_user.watchdog_fired = true;
@@ -186,8 +176,7 @@ struct SimReceiveTest : ::testing::Test {
         g_user.source = KeySource{g_user.pipe_fd[0], user_read};
         g_user.progress_ms = clock_now_ms();
         g_user.watchdog_fired = false;
-        g_user.seen_since = 0;
-        g_user.wake_set = false;
+        g_user.calc = &calc;
         kbd_set_source(&g_user.source);
         video_set_presenter(user_present);
         done = false;
@@ -310,8 +299,7 @@ TEST_F(SimReceiveTest, BackupToFilesAndRefusedForAGroup) {
     const std::vector<Bytes> blocks = {fx_bytes(300), fx_bytes(20, 4), fx_bytes(900, 8)};
     const Bytes backup = fx_backup(blocks);
     start(holds("MEM.47B", backup));
-    calc.later("send-backup", 700);
-    receive('F');
+    receive('F', {{"READY for data...", 0, true, "send-backup"}});
     ASSERT_EQ(files->names(), (std::vector<std::string>{"BACKUP.47B"})) << calc.log_text();
     EXPECT_EQ(fx_section(files->read("BACKUP.47B")), fx_section(backup));
     EXPECT_EQ(status(0), "Done           ");
@@ -320,8 +308,7 @@ TEST_F(SimReceiveTest, BackupToFilesAndRefusedForAGroup) {
     new (files) FxDir();
     screen_end();
     screen_begin();
-    calc.later("send-backup", 700);
-    receive('G');
+    receive('G', {{"READY for data...", 0, true, "send-backup"}});
     EXPECT_TRUE(files->names().empty());
     EXPECT_EQ(name(0), "BACKUP  ");
     EXPECT_EQ(status(0), "Not Accepted   ") << calc.log_text();
@@ -347,8 +334,8 @@ TEST_F(SimReceiveTest, PrintScreenToTiffEpsOrSkipped) {
         new (files) FxDir();
         screen_end();
         screen_begin();
-        calc.later("print-screen", 700);
-        receive('G', {{"Save the PrtScrn data to:", kbd_code_for_char(c.key)}});
+        receive('G', {{"READY for data...", 0, true, "print-screen"},
+                      {"Save the PrtScrn data to:", kbd_code_for_char(c.key)}});
         EXPECT_EQ(status(0), c.status) << calc.log_text();
         if (!c.file) {
             EXPECT_TRUE(files->names().empty());
@@ -389,7 +376,7 @@ TEST_F(SimReceiveTest, CopyDisplayToTiff) {
     g_user.steps = {{"to TIFF File", kbd_code_for_char('T')},
                     {"F1-Copy Display", KEY_F1},
                     {"Please enter the filename", KEY_ENTER},
-                    {"Done", KEY_ESC, false, 3000}};   // after the 2-second pause
+                    {"Done", KEY_ESC}};   // at the key wait after the 2-second pause
     g_user.progress_ms = clock_now_ms();
     EXPECT_EQ(run_copydisplay_screen(), 0);
     EXPECT_EQ(g_user.stuck, "") << calc.log_text();

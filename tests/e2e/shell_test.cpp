@@ -4,6 +4,7 @@
 
 #include "support/missing_tool.h"
 #include "support/tmux_driver.h"
+#include "support/wait_for.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,16 +37,19 @@ std::string drain(int fd) {
     return text;
 }
 
-// Runs the binary with args, standard input from /dev/null (not a terminal).
-Outcome run_plain(const std::vector<std::string>& args) {
+// Runs the binary with args, standard input from /dev/null (not a terminal);
+// standard output into out_file when one is named, in the directory dir_fd
+// when one is given.
+Outcome run_plain(const std::vector<std::string>& args, const char* out_file = nullptr, int dir_fd = -1) {
     Outcome o;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return o;
     pid_t pid = fork();
     if (pid == 0) {
+        if (dir_fd >= 0 && fchdir(dir_fd) != 0) _exit(126);
         int null_fd = open("/dev/null", O_RDONLY);
         dup2(null_fd, 0);
-        dup2(out[1], 1);
+        dup2(out_file ? open(out_file, O_WRONLY) : out[1], 1);
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
@@ -126,6 +130,70 @@ TEST_F(Binary, VersionAndHelp) {
     }
 }
 
+TEST_F(Binary, ShortHelpAndVersionGoToStandardOutputAndAWriteErrorFails) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* starts;
+    };
+    const Case cases[] = {{{"-V"}, "ZEVO-47 1.1\n"}, {{"c2", "--version"}, "ZEVO-47 1.1\n"},
+                          {{"-h"}, "Usage: zevo47"}, {{"--help", "lj"}, "Usage: zevo47"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Outcome o = run(c.args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out.rfind(c.starts, 0), 0u) << o.out;
+        EXPECT_EQ(o.err, "");
+        Outcome full = run_plain(c.args, "/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, "zevo47: cannot write to standard output: No space left on device\n");
+    }
+}
+
+TEST_F(Binary, SettingsFileThatIsNoSettingsFileIsRefusedAndKept) {
+    const std::string text(300, 'H');
+    FILE* f = std::fopen(settings.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    Outcome o = run({"c2"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "zevo47: " + settings + " is not a settings file (it is not empty and does not end in a "
+                     "settings record): name a settings file, an empty file or a new one\n");
+    struct stat st {};
+    ASSERT_EQ(stat(settings.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 300) << "no record is appended";
+}
+
+TEST_F(Binary, StartDirectoryThatCannotBeNamedEndsBeforeAnythingElse) {
+    // A directory deeper than the system's path limit, made and entered step by step.
+    int dir = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    const std::string part(200, 'd');
+    for (int depth = 0; depth < 30; ++depth) {
+        ASSERT_EQ(mkdirat(dir, part.c_str(), 0700), 0);
+        int next = openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY);
+        close(dir);
+        ASSERT_GE(next, 0);
+        dir = next;
+    }
+    Outcome o = run_plain({"--settings=" + settings, "--com1=" + root + "/no-tty"}, nullptr, dir);
+    // Also with --demo: nothing of the demonstration is made either.
+    const std::string tmp = root + "/tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    Outcome demo = run_plain({"--demo", "--settings=" + settings}, nullptr, dir);
+    unsetenv("TMPDIR");
+    close(dir);
+    for (const Outcome* r : {&o, &demo}) {
+        EXPECT_EQ(r->status, 1);
+        EXPECT_EQ(r->out, "");
+        EXPECT_EQ(r->err, "zevo47: the current directory cannot be named: File name too long\n");
+    }
+    EXPECT_NE(access(settings.c_str(), F_OK), 0) << "no settings were written";
+    EXPECT_EQ(rmdir(tmp.c_str()), 0) << "no demonstration directory was made";
+}
+
 TEST_F(Binary, CommandLineMistakeIsRefused) {
     Outcome o = run({"c1", "--com9=/dev/null"});
     EXPECT_EQ(o.status, 2);
@@ -136,9 +204,9 @@ TEST_F(Binary, CommandLineMistakeIsRefused) {
 TEST_F(Binary, NoTerminalGetsTheMessageAndStatus255) {
     Outcome o = run({"c3"});
     EXPECT_EQ(o.status, 255);
-    EXPECT_NE(o.out, "");
-    EXPECT_EQ(o.out.back(), '\n');
-    EXPECT_EQ(o.out.find("ZEVO-47 1.1"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "zevo47: standard input is not a terminal: the program draws its screen and reads its keys "
+                     "on a terminal\n");
     EXPECT_NE(access(settings.c_str(), F_OK), 0) << "nothing may be written before the terminal check";
 }
 
@@ -171,12 +239,7 @@ struct Pane {
         for (size_t i = 0; i < text.size(); ++i) {
             tmux_text(session, text.substr(i, 1), 0);
             const std::string want = std::to_string(col + static_cast<int>(i) + 1);
-            bool moved = false;
-            for (int tries = 0; tries < 250 && !moved; ++tries) {
-                moved = tmux_format(session, "#{cursor_x}") == want;
-                if (!moved) usleep(20 * 1000);
-            }
-            if (!moved) return false;
+            if (!::wait_for(5000, [&] { return tmux_format(session, "#{cursor_x}") == want; })) return false;
         }
         return true;
     }
@@ -342,7 +405,8 @@ TEST_F(InTmux, SmallTerminalGetsTheMessageAndStatus255) {
     ASSERT_TRUE(pane.start(command(""), 79, 25));
     ASSERT_TRUE(pane.wait_for("END")) << pane.capture();
     const std::string out = pane.capture();
-    EXPECT_NE(out.find("80 x 25"), std::string::npos) << out;
+    EXPECT_NE(out.find("the terminal is 79 x 25 characters: the program needs at least 80 x 24"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("EXIT=255"), std::string::npos) << out;
     EXPECT_NE(access(settings.c_str(), F_OK), 0);
 }

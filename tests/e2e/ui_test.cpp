@@ -14,7 +14,8 @@ class UiInTmux : public TmuxProgramTest {
 protected:
     FxDir fx;
     const std::string dir = fx.path();
-    // The program, then what the terminal looks like to the shell that started it.
+    // The program, then what the terminal looks like to the shell that started it;
+    // the shell then idles (sleep 60) so that the pane stays to be read.
     std::string command(const char* locale) {
         return "sh -c '" + tmux_program_command(dir) +
                "; echo EXIT=$?; stty -a | tr \" ;\" \"\\n\\n\" | grep -x -e icanon -e -icanon -e echo "
@@ -87,7 +88,7 @@ TEST_F(UiInTmux, TooSmallTerminalGetsTheMessageAndStatus255) {
     int status = -1;
     ASSERT_TRUE(tmux_wait_exit(s, &status)) << tmux_capture(s);
     EXPECT_EQ(status, 255);
-    EXPECT_NE(tmux_capture(s).find("This program requires a terminal of at least 80 x 25 characters."),
+    EXPECT_NE(tmux_capture(s).find("zevo47: the terminal is 79 x 25 characters: the program needs at least 80 x 24"),
               std::string::npos)
         << tmux_capture(s);
 }

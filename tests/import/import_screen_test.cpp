@@ -82,6 +82,22 @@ TEST_F(ImportScreenTest, ListOfRealsIsStored) {
     EXPECT_FALSE(hx_ran_dry());
 }
 
+// While the variable is stored its row says so; a name clash holds the
+// import at that moment, and Escape there skips it.
+TEST_F(ImportScreenTest, TheRowSaysStoringWhileTheVariableIsStored) {
+    text_file("MYDATA.TXT", "1 2 3\n");
+    dir.write("MYDATA.47L", fx_single(4, "MYDATA", fx_bytes(9)));
+    hx_key(KEY_ENTER);             // key 0: LIST
+    hx_key(KEY_ENTER);             // key 1: REAL
+    hx_text("mydata.txt\r");       // keys 2..12
+    hx_key(KEY_ESC);               // key 13: the file-exists dialog
+    hx_key(KEY_ESC);               // key 14 leaves
+    EXPECT_EQ(run_import_screen(), 0);
+    EXPECT_EQ(hx_at(13).text(25, 7, 32), "MYDATA   LIST    Storing        ");
+    EXPECT_EQ(hx_at(14).text(25, 7, 32), "MYDATA   LIST    Skipped        ");
+    EXPECT_FALSE(hx_ran_dry());
+}
+
 TEST_F(ImportScreenTest, ComplexMatrixWithPadding) {
     text_file("M.TXT", "(1,2) (3,4)\n(5,6)\n");
     hx_text("MC");               // MATRIX, COMPLEX

@@ -12,7 +12,7 @@
 #include "platform/keyboard.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "support/harness.h"
 #include "support/scripted_peer.h"
 #include "support/varfile_fixture.h"

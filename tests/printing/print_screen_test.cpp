@@ -4,13 +4,16 @@
 // that end the job, the status rows and the page end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
-#include "app/state.h"
+#include "screens/state.h"
 #include "printing_fixture.h"
 #include "screens/menus.h"
 #include "screens/screens.h"
 #include "support/harness.h"
+#include "platform/printer_port.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -90,6 +93,42 @@ TEST_F(PrintScreenTest, APrinterThatIsNotReadyAsksUntilItIs) {
     EXPECT_LT(hx_at(3).find("Printer is not ready."), 0);   // closed, back at the list
     expect_lines(lines(), {"A         1", ""});
     EXPECT_EQ(word(hx_at(5), 0), "Done           ");
+}
+
+TEST_F(PrintScreenTest, NotReadyOnTheRealPortSaysWhatIsMissingOrWhyTheTargetFailed) {
+    dir.write("A.47N", fx_file(real_entry("A", "1")));
+    const std::string long_name = dir.path() + "/no-such-folder/with-a-long-name/printer-output.prn";
+    struct Case {
+        std::string target;
+        std::string detail;   // row 2 of the box, 36 columns
+    };
+    const Case cases[] = {
+        {"", "No printer set: use --lpt1=TARGET    "},
+        {"/dev/lp9", "/dev/lp9: No such file or directory  "},
+        {"/", "/: Is a directory                    "},
+        {long_name, "...put.prn: No such file or directory"},   // the reason whole, the name's end
+    };
+    printer_port_set_backend(nullptr);   // the port's own target
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        if (!first) {
+            hx_end();
+            hx_begin();
+            ASSERT_EQ(menus_create(), 0);
+        }
+        first = false;
+        std::snprintf(g_lpt1_target, sizeof g_lpt1_target, "%s", c.target.c_str());
+        hx_keys({KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC});
+        EXPECT_EQ(run_print_screen(), 0);
+        const HxScreen& dialog = hx_at(2);
+        EXPECT_EQ(dialog.text(22, 14 + 2, 37), c.detail);
+        EXPECT_EQ(box(dialog, 1), "Printer is not ready.               ");
+        EXPECT_EQ(box(dialog, 3), "  Press ESC to cancel or any        ");
+        EXPECT_EQ(box(dialog, 4), "  other key when the printer is     ");
+        EXPECT_EQ(box(dialog, 5), "  ready.                            ");
+    }
+    g_lpt1_target[0] = '\0';
 }
 
 TEST_F(PrintScreenTest, RetryAfterAPrinterErrorStartsTheFileAgain) {
@@ -186,12 +225,16 @@ TEST_F(PrintScreenTest, EighteenRowsScrollTheStatusWindow) {
         std::string n = "V" + std::string(1, static_cast<char>('A' + i));
         dir.write(n + ".47N", fx_file(real_entry(n.c_str(), "1")));
     }
-    hx_keys({KEY_ENTER, ch('+'), KEY_F1, KEY_ESC, KEY_ESC});
+    hx_keys({KEY_ENTER, ch('+'), KEY_F1, KEY_UP, KEY_ESC, KEY_ESC});
     EXPECT_EQ(run_print_screen(), 0);
     const HxScreen& results = hx_at(3);
     EXPECT_EQ(name(results, 0), "VB      ");
     EXPECT_EQ(name(results, 16), "VR      ");
     EXPECT_EQ(word(results, 16), "Done           ");
+    // The results view knows where the rows stand: Up puts the bar on VQ.
+    EXPECT_EQ(name(hx_at(4), 15), "VQ      ");
+    EXPECT_EQ(hx_at(4).attr(STATUS_WORD_COL, screen_row(15)), screen_attr(BLACK, LIGHTGRAY));
+    EXPECT_EQ(hx_at(4).attr(STATUS_WORD_COL, screen_row(16)), screen_attr(LIGHTGRAY, BLACK));
     EXPECT_EQ(lines().size(), 36u);
 }
 

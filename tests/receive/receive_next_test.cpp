@@ -327,4 +327,27 @@ TEST_F(ReceiveNextTest, EscapeWhileWaitingForAnOffer) {
     EXPECT_TRUE(peer.pc_log.empty());
 }
 
+// Backups, ranges and screen images are shown by their fixed names whatever
+// their headers call them; other variables by their own name, cut to what
+// the header holds and to 9 characters.
+TEST(ReceiveDisplayName, FixedNamesAndOwnNames) {
+    struct Case {
+        Bytes header;
+        const char* want;
+    } cases[] = {
+        {var_header(0x1D, "MEMORY", 0), "BACKUP"},   {var_header(23, "R", 0), "Func"},
+        {var_header(24, "R", 0), "Polar"},           {var_header(25, "R", 0), "Param"},
+        {var_header(26, "R", 0), "DifEq"},           {var_header(27, "R", 0), "ZRCL"},
+        {var_header(0x14, "SCREEN", 0), "PRTSCRN"},  {var_header(0, "AVOGADRO", 0), "AVOGADRO"},
+        {var_header(12, "ABCDEFGHIJK", 0), "ABCDEFGHI"}, {Bytes{0, 0, 4, 5, 'A', 'B'}, "AB"},
+        {Bytes{0, 0, 4}, ""},                        {Bytes{0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        std::memset(out, 'x', sizeof out);
+        receive_display_name(c.header.data(), static_cast<uint16_t>(c.header.size()), out);
+        EXPECT_STREQ(out, c.want) << testing::PrintToString(c.header);
+    }
+}
+
 }  // namespace

@@ -14,7 +14,7 @@
 #include "core/printer.h"
 #include "support/recording_printer.h"
 #include "screens/menus.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "support/varfile_fixture.h"
 #include "core/naming.h"
 #include "screens/naming_dialogs.h"

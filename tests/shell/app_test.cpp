@@ -8,7 +8,7 @@
 #include "support/harness.h"
 #include "app/app.h"
 #include "screens/menus.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/screen.h"
 
 namespace {

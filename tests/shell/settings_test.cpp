@@ -1,9 +1,15 @@
 // Settings file tests: real files in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <climits>
 #include <cstdio>
@@ -15,7 +21,7 @@
 
 #include "scratch_dir.h"
 #include "app/settings.h"
-#include "app/state.h"
+#include "screens/state.h"
 
 namespace {
 
@@ -331,6 +337,87 @@ TEST_F(SettingsFile, RelativeOptionPathSurvivesDirectoryChanges) {
     g_printer_type = 1;
     end_run();
     EXPECT_EQ(read_file(start + "/mine.set")[9], 1);
+}
+
+TEST_F(SettingsFile, APathThatIsNoRegularFileGivesDefaultsNeverWaitsAndGetsNothing) {
+    // A FIFO held open for reading here, so that anything written to it
+    // would stay to be seen; a directory beside it.
+    const std::string fifo = root + "/fifo", folder = root + "/folder";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const std::string& path : {fifo, folder}) {
+        SCOPED_TRACE(path);
+        // In a child, so that an open() that waits for a writer for ever
+        // fails the test after a time limit instead of holding it.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            start_run(path.c_str());
+            bool defaults = g_com_port == 1 && g_printer_type == 0 && std::strcmp(g_data_dir, start.c_str()) == 0;
+            g_com_port = 3;   // a changed setting: the shutdown would write
+            end_run();
+            _exit(defaults ? 0 : 1);
+        }
+        int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        ASSERT_GE(pidfd, 0);
+        pollfd p{pidfd, POLLIN, 0};
+        bool ended = poll(&p, 1, 5000) == 1;
+        if (!ended) kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(pidfd);
+        ASSERT_TRUE(ended) << "the start-up waited on the settings path";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the defaults apply";
+    }
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+    close(reader);
+    DIR* d = opendir(folder.c_str());
+    ASSERT_NE(d, nullptr);
+    int entries = 0;
+    while (readdir(d)) ++entries;
+    closedir(d);
+    EXPECT_EQ(entries, 2) << "nothing was made in the directory";
+}
+
+TEST_F(SettingsFile, CheckRefusesAFileThatIsNoSettingsFile) {
+    struct Case {
+        const char* what;
+        std::string bytes;   // "-" : no file
+        bool settings_file;
+    };
+    const Case cases[] = {
+        {"missing", "-", true},
+        {"empty", "", true},
+        {"a record", record(2, 1, "/x"), true},
+        {"text then a record", std::string(300, 'H') + record(2, 1, "/x"), true},
+        {"text", std::string(300, 'H'), false},
+        {"shorter than a record", "KELPSET", false},
+        {"an untagged record", record(2, 1, "/x", "KELPSEX"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(file.c_str());
+        if (c.bytes != "-") write_file(file, c.bytes);
+        ASSERT_EQ(settings_locate(file.c_str()), 0);
+        char msg[4200] = "";
+        EXPECT_EQ(settings_check(msg, sizeof msg), c.settings_file ? 0 : -1);
+        if (!c.settings_file) {
+            EXPECT_EQ(std::string(msg), file + " is not a settings file (it is not empty and does not end in a "
+                                               "settings record): name a settings file, an empty file or a new one");
+            EXPECT_EQ(read_file(file), c.bytes) << "the file is left as it was";
+        }
+    }
+    // Neither a FIFO nor a directory is opened for the check.
+    const std::string fifo = root + "/check-fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, root}) {
+        ASSERT_EQ(settings_locate(path.c_str()), 0);
+        char msg[64];
+        EXPECT_EQ(settings_check(msg, sizeof msg), 0) << path;
+    }
 }
 
 }  // namespace

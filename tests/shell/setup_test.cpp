@@ -19,7 +19,7 @@
 #include "screens/port_boxes.h"
 #include "screens/screen_frontend.h"
 #include "screens/setup.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 

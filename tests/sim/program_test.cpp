@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/wait_for.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -54,12 +56,9 @@ Bytes read_exactly(int fd, size_t n, int limit_ms)
 // when it has not ended after limit_ms, and then it is killed.
 int finish_within(pid_t pid, int limit_ms)
 {
-    for (int waited = 0; waited < limit_ms; waited += 10) {
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        usleep(10000);
-    }
+    int status = 0;
+    if (wait_for(limit_ms, [&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
@@ -222,7 +221,9 @@ TEST(Program, AutoPressWaitsUntilThePcHasReadTheLastOffer)
         // Offers after 0.3 s of quiet line and gives each up after 0.3 s.
         SimProcess sim({"--demo", demo.string(), "--auto-press", "0.3", "--timeout", "300"});
         ASSERT_GE(sim.line, 0);
-        usleep(2000000);   // the PC looks elsewhere: one offer waits unread
+        // The PC looks elsewhere: one offer waits unread until a press is due again.
+        ASSERT_TRUE(wait_for(5000, [&] { return sim.log().find("auto press held back") != std::string::npos; }))
+            << sim.log();
         Bytes head = read_exactly(sim.line, 4, 1000);
         ASSERT_EQ(head.size(), 4u);
         EXPECT_EQ(head[1], 0x06);

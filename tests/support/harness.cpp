@@ -23,7 +23,7 @@
 #include "platform/crit_error.h"
 #include "platform/keyboard.h"
 #include "platform/wait.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/calcfont.h"
 #include "ui/menu.h"
 #include "ui/page_png.h"
@@ -125,7 +125,6 @@ void hx_begin(const HxOptions& options) {
     g_last_key = 0;
     g_video_cursor = {0, 0, false, 6, 7};
     screen_init(options.mono);
-    load_calc_font();
     show_cursor(false);
     fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
     if (options.fixed_windows) {

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/wait_for.h"
+
 namespace {
 
 constexpr int SIM_READY_LIMIT_MS = 10000;
@@ -147,24 +149,33 @@ std::vector<SimLoggedPacket> SimProcess::packets() const {
 }
 
 Bytes SimProcess::from_pc(size_t expected) const {
-    for (int tries = 0;; ++tries) {
-        Bytes all;
+    Bytes all;
+    wait_for(2000, [&] {
+        all.clear();
         for (const SimLoggedPacket& p : packets())
             if (p.from_pc) all.insert(all.end(), p.bytes.begin(), p.bytes.end());
-        if (all.size() >= expected || tries == 200) return all;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return all.size() >= expected;
+    }, 10);
+    return all;
 }
+
+// Writes one line to a control pipe.
+static void sim_tell(const std::string& path, const std::string& line) {
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    std::string text = line + "\n";
+    if (write(fd, text.data(), text.size()) < 0) {
+        // the simulator has gone: the test sees the line's effect missing
+    }
+    close(fd);
+}
+
+void SimProcess::tell(const std::string& line) const { sim_tell(control, line); }
 
 void SimProcess::later(const std::string& line, int after_ms) const {
     std::thread([path = control, line, after_ms] {
+        // The person at the calculator acts at a moment of their own, which the PC's side cannot show.
         std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
-        int fd = open(path.c_str(), O_WRONLY);
-        if (fd < 0) return;
-        std::string text = line + "\n";
-        if (write(fd, text.data(), text.size()) < 0) {
-            // the simulator has gone: the test sees the line's effect missing
-        }
-        close(fd);
+        sim_tell(path, line);
     }).detach();
 }

@@ -66,7 +66,11 @@ struct SimProcess {
     // have taken the last packet yet when the PC is done.
     Bytes from_pc(size_t expected) const;
 
+    // Writes one control line now (the simulator must have been started
+    // with SIM_CONTROL), as a person at the calculator acting.
+    void tell(const std::string& line) const;
     // Writes one control line after_ms from now, from a thread of its own,
     // as a person at the calculator acting while the test's screen runs.
+    // Prefer tell() at the moment the test sees the PC ready for it.
     void later(const std::string& line, int after_ms) const;
 };

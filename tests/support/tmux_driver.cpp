@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/wait_for.h"
+
 static std::atomic<int> g_session_number{0};
 static const char TMUX_EXIT_MARK[] = "[zevo47-test exit status ";
 
@@ -78,6 +80,8 @@ bool tmux_start(TmuxSession* s, const std::vector<std::string>& argv, int cols, 
     return tmux_start_shell(s, command, cols, rows, env, cwd, term);
 }
 
+// The gap after a key: the program empties its keyboard before some reads,
+// and keys that come faster than a person types would be lost there.
 static void tmux_pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 void tmux_keys(const TmuxSession& s, std::initializer_list<const char*> keys, int gap_ms) {
@@ -113,23 +117,12 @@ std::string tmux_row(const std::string& capture, int row) {
     return line;
 }
 
-// Polls cond every 25 ms until it holds or timeout_ms pass.
-template <typename Cond>
-static bool tmux_poll(int timeout_ms, Cond cond) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        tmux_pause(25);
-    }
-}
-
 bool tmux_wait_for(const TmuxSession& s, const std::string& text, int timeout_ms) {
-    return tmux_poll(timeout_ms, [&] { return tmux_capture(s).find(text) != std::string::npos; });
+    return wait_for(timeout_ms, [&] { return tmux_capture(s).find(text) != std::string::npos; });
 }
 
 bool tmux_wait_gone(const TmuxSession& s, const std::string& text, int timeout_ms) {
-    return tmux_poll(timeout_ms, [&] { return tmux_capture(s).find(text) == std::string::npos; });
+    return wait_for(timeout_ms, [&] { return tmux_capture(s).find(text) == std::string::npos; });
 }
 
 std::string tmux_format(const TmuxSession& s, const char* format) {
@@ -141,12 +134,16 @@ std::string tmux_format(const TmuxSession& s, const char* format) {
 
 bool tmux_wait_exit(const TmuxSession& s, int* status, int timeout_ms) {
     std::string pane;
-    bool ended = tmux_poll(timeout_ms, [&] {
+    bool ended = wait_for(timeout_ms, [&] {
         pane = tmux_capture(s);
         return pane.find(TMUX_EXIT_MARK) != std::string::npos;
     });
     if (ended && status) *status = std::atoi(pane.c_str() + pane.find(TMUX_EXIT_MARK) + sizeof TMUX_EXIT_MARK - 1);
     return ended;
+}
+
+bool tmux_resize(const TmuxSession& s, int cols, int rows) {
+    return tmux_run(s.socket, {"resize-window", "-t", "t", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
 void tmux_stop(TmuxSession* s) {

@@ -66,5 +66,8 @@ bool tmux_wait_exit(const TmuxSession& s, int* status, int timeout_ms = 5000);
 // A tmux format of the pane (display-message -p), e.g. "#{alternate_on}".
 std::string tmux_format(const TmuxSession& s, const char* format);
 
+// Resizes the pane to cols x rows (the program gets SIGWINCH).
+bool tmux_resize(const TmuxSession& s, int cols, int rows);
+
 // Ends the session and its server.
 void tmux_stop(TmuxSession* s);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,12 +49,12 @@ protected:
         unsetenv("LC_ALL");
         std::setlocale(LC_CTYPE, "C");
     }
-    void start(const char* locale, const char* term_type = "xterm-256color") {
+    void start(const char* locale, const char* term_type = "xterm-256color", bool colours = true) {
         setenv("LC_ALL", locale, 1);
-        bool mono = true;
+        bool mono = colours;
         char msg[128];
         ASSERT_EQ(term_start_fds(slave, slave, term_type, &mono, msg, sizeof msg), 0) << msg;
-        EXPECT_FALSE(mono);
+        EXPECT_EQ(mono, !colours);
         drain();
     }
     void drain() {
@@ -256,28 +258,120 @@ TEST_F(TermTest, AHungUpTerminalEndsTheProgramAndNoWaitSpinsOnIt) {
     EXPECT_EQ(g_hangups, 1) << "the hang-up is reported once, as the kernel does for a controlling terminal";
 }
 
-TEST_F(TermTest, CheckWantsATerminalOfAtLeast80By25) {
+TEST_F(TermTest, CheckSaysWhatWasFoundAndWhatIsNeeded) {
     struct Case {
-        int cols, rows, result;
+        int cols, rows;
+        const char* term;   // nullptr: TERM unset
+        const char* message;   // "" when the terminal will do
     };
-    const Case cases[] = {{80, 25, 0}, {132, 50, 0}, {79, 25, -1}, {80, 24, -1}};
+    const Case cases[] = {
+        {80, 24, "xterm-256color", ""},
+        {80, 25, "linux", ""},
+        {132, 50, "screen-256color", ""},
+        {79, 25, "xterm-256color", "the terminal is 79 x 25 characters: the program needs at least 80 x 24"},
+        {80, 23, "xterm-256color", "the terminal is 80 x 23 characters: the program needs at least 80 x 24"},
+        {80, 25, nullptr, "TERM is not set: set it to the terminal's type (for example TERM=xterm-256color)"},
+        {80, 25, "", "TERM is not set: set it to the terminal's type (for example TERM=xterm-256color)"},
+        {80, 25, "no-such-terminal",
+         "the terminal type \"no-such-terminal\" (TERM) is unknown: no terminfo entry describes it; set TERM to "
+         "the terminal's type (for example TERM=xterm-256color)"},
+        {80, 25, "dumb",
+         "the terminal type \"dumb\" (TERM) cannot place the cursor: the program needs a terminal with cursor "
+         "addressing (for example TERM=xterm-256color)"},
+    };
+    const char* saved = std::getenv("TERM");
+    std::string saved_term = saved ? saved : "";
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows) + " " + (c.term ? c.term : "(unset)"));
+        if (c.term) setenv("TERM", c.term, 1);
+        else unsetenv("TERM");
         open_pty(c.cols, c.rows);
-        char msg[128] = "unchanged";
-        EXPECT_EQ(term_check_fds(slave, slave, msg, sizeof msg), c.result) << c.cols << " x " << c.rows;
-        if (c.result) {
-            EXPECT_STREQ(msg, "This program requires a terminal of at least 80 x 25 characters.");
-        }
+        char msg[512] = "unchanged";
+        EXPECT_EQ(term_check_fds(slave, slave, msg, sizeof msg), c.message[0] ? -1 : 0);
+        EXPECT_STREQ(msg, c.message);
         close(master);
         close(slave);
         master = slave = -1;
     }
+    if (saved) setenv("TERM", saved_term.c_str(), 1);
+    else unsetenv("TERM");
+
+    // Not a terminal: which side is named, before anything else is looked at.
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
-    char msg[128];
-    EXPECT_EQ(term_check_fds(pipe_fds[0], pipe_fds[1], msg, sizeof msg), -1) << "a pipe is no terminal";
+    open_pty(80, 25);
+    char msg[512];
+    EXPECT_EQ(term_check_fds(pipe_fds[0], slave, msg, sizeof msg), -1);
+    EXPECT_STREQ(msg, "standard input is not a terminal: the program draws its screen and reads its keys on a terminal");
+    EXPECT_EQ(term_check_fds(slave, pipe_fds[1], msg, sizeof msg), -1);
+    EXPECT_STREQ(msg, "standard output is not a terminal: the program draws its screen and reads its keys on a terminal");
     close(pipe_fds[0]);
     close(pipe_fds[1]);
+}
+
+TEST_F(TermTest, FunctionKeysOfCommonTerminalsWorkWhateverTheTypeSays) {
+    struct Case {
+        const char* bytes;
+        const char* sender;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {"\033OP", "xterm, VT100", KEY_F1},   {"\033OQ", "xterm, VT100", KEY_F2},
+        {"\033OR", "xterm, VT100", KEY_F3},   {"\033OS", "xterm, VT100", KEY_F4},
+        {"\033[11~", "rxvt, PuTTY", KEY_F1},  {"\033[12~", "rxvt, PuTTY", KEY_F2},
+        {"\033[13~", "rxvt, PuTTY", KEY_F3},  {"\033[14~", "rxvt, PuTTY", KEY_F4},
+        {"\033[[A", "Linux console", KEY_F1}, {"\033[[B", "Linux console", KEY_F2},
+        {"\033[[C", "Linux console", KEY_F3}, {"\033[[D", "Linux console", KEY_F4},
+        {"\033[[E", "Linux console", KEY_F5}, {"\033[15~", "xterm, rxvt", KEY_F5},
+        {"\033[21~", "all of them", KEY_F10},
+    };
+    open_pty(80, 25);
+    for (const char* type : {"xterm-256color", "vt100", "vt220", "linux", "screen-256color", "tmux-256color", "rxvt"}) {
+        SCOPED_TRACE(type);
+        start("C", type, std::strncmp(type, "vt", 2) != 0);
+        for (const Case& c : cases) {
+            ASSERT_EQ(write(master, c.bytes, std::strlen(c.bytes)), static_cast<ssize_t>(std::strlen(c.bytes)));
+            uint16_t got = next_key();
+            EXPECT_EQ(got, c.code) << "ESC" << c.bytes + 1 << " (" << c.sender << ") gave 0x" << std::hex << got;
+        }
+        EXPECT_EQ(next_key(), 0) << "no letters of a sequence are left over";
+        // A sequence the type gives to another key keeps it: vt100's F10 is ESC O x.
+        if (std::strcmp(type, "vt100") == 0) {
+            ASSERT_EQ(write(master, "\033Ox", 3), 3);
+            EXPECT_EQ(next_key(), KEY_F10);
+        }
+        term_stop();
+    }
+}
+
+TEST(TermRowToDrop, TheFirstRowThatCarriesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, const char*>> texts;   // row, text at column 10
+        std::vector<int> fields;                          // rows with a blank field (black on light grey)
+        int dropped;
+    };
+    const Case cases[] = {
+        {"blank page", {}, {}, 5},
+        {"frames only on 5", {{5, "\xd8\xda\xda\xd9"}}, {}, 5},
+        {"a pull-down over row 5", {{5, " All "}}, {}, 24},
+        {"a field on row 5", {}, {5}, 24},
+        {"text on 5 and 24", {{5, "x"}, {24, "y"}}, {}, 23},
+        {"text on 5, 23 and 24", {{5, "x"}, {23, "y"}, {24, "z"}}, {}, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint16_t page[VIDEO_ROWS * VIDEO_COLS];
+        for (uint16_t& cell : page) cell = 0x0720;   // blank, light grey on black
+        for (const auto& [row, text] : c.texts)
+            for (int i = 0; text[i]; ++i)
+                page[row * VIDEO_COLS + 10 + i] = static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(text[i]));
+        for (int row : c.fields) page[row * VIDEO_COLS + 30] = 0x7020;
+        EXPECT_EQ(term_row_to_drop(page), c.dropped);
+    }
+    uint16_t full[VIDEO_ROWS * VIDEO_COLS];
+    for (uint16_t& cell : full) cell = 0x0741;
+    EXPECT_EQ(term_row_to_drop(full), VIDEO_ROWS - 1) << "every row holds text: the last goes";
 }
 
 }  // namespace

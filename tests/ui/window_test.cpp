@@ -290,4 +290,31 @@ TEST_F(WindowTest, ShadowBandAndClientPlacement) {
     }
 }
 
+// Status rows added one by one: the window scrolls only when a row would
+// fall below its last line, and the view's top moves with it, also for a
+// view that does not start at row 0.
+TEST_F(WindowTest, StatusRowsScrollTheWindowAndMoveTheViewsTop) {
+    win_show(g_win_status, 20, 6, 1);   // client lines on screen rows 7 to 23
+    int16_t top = 0;
+    for (int row = 0; row < 20; ++row) {
+        int line = win_status_line(row, &top);
+        EXPECT_EQ(line, row < 17 ? row : 16) << row;
+        EXPECT_EQ(hx_page().text(21, 7 + line, 6), "      ") << "line " << line << " is not blank for row " << row;
+        win_print(g_win_status, 1, 1 + line, LIGHTGRAY, BLACK, ("ROW" + std::to_string(row)).c_str());
+    }
+    EXPECT_EQ(top, 3);
+    EXPECT_EQ(hx_page().text(21, 7, 5), "ROW3 ");
+    EXPECT_EQ(hx_page().text(21, 23, 5), "ROW19");
+    EXPECT_EQ(hx_page().attr(21, 23), screen_attr(LIGHTGRAY, BLACK));
+
+    int16_t later = 40;   // rows 40 to 56 fit as they are
+    EXPECT_EQ(win_status_line(40, &later), 0);
+    EXPECT_EQ(win_status_line(56, &later), 16);
+    EXPECT_EQ(later, 40);
+    EXPECT_EQ(hx_page().text(21, 7, 5), "ROW3 ");   // nothing scrolled
+    EXPECT_EQ(win_status_line(57, &later), 16);
+    EXPECT_EQ(later, 41);
+    EXPECT_EQ(hx_page().text(21, 7, 5), "ROW4 ");
+}
+
 }  // namespace

@@ -166,7 +166,7 @@ TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
     Bytes section = fx_section(fx_group({fx_entry(4, "LST", fx_bytes(12)), fx_entry(24, "junk", fx_bytes(30)),
                                          fx_entry(18, "PROGRAM8", fx_bytes(5))}));
     std::memcpy(g_data_buffer, section.data(), section.size());
-    g_status_rows[1].status = R_STORING;   // the status is left as it is
+    g_status_rows[1].status = R_RECEIVED;   // the status is left as it is
     ASSERT_EQ(index_data_section(static_cast<uint16_t>(section.size())), 3);
     struct Want {
         const char* name;
@@ -178,7 +178,7 @@ TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
         EXPECT_EQ(g_status_rows[i].kind, want[i].kind) << i;
         EXPECT_EQ(g_status_rows[i].size, want[i].size) << i;
     }
-    EXPECT_EQ(g_status_rows[1].status, R_STORING);
+    EXPECT_EQ(g_status_rows[1].status, R_RECEIVED);
     // One byte short of the last entry: the walk does not end at the end.
     EXPECT_EQ(index_data_section(static_cast<uint16_t>(section.size() - 1)), R_INVALID_FILE);
 }

@@ -19,9 +19,10 @@ namespace {
 
 constexpr int FIRST_ROW = 7;   // screen row of the first list row
 
+// "N000" .. "N499": the lists hold at most 500 entries.
 std::string entry_name(int i) {
     char s[9];
-    std::snprintf(s, sizeof s, "N%03d", i);
+    std::snprintf(s, sizeof s, "N%03u", static_cast<unsigned>(i) % 1000u);
     return s;
 }
 

@@ -19,7 +19,7 @@
 #include "platform/video.h"
 #include "app/app.h"
 #include "screens/menus.h"
-#include "app/state.h"
+#include "screens/state.h"
 #include "ui/page_png.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -62,7 +62,6 @@ static int pagepng_take(const Picture& p, const std::string& dir) {
     win_reset_all();
     g_video_cursor = {0, 0, false, 6, 7};
     screen_init(false);
-    load_calc_font();
     show_cursor(false);
     if (menus_create() < 0 || win_create_fixed() < 0 || app_draw_main_screen() < 0) return -1;
     g_feed = Feed{&p.keys, 0, false, {}, {}};
@@ -77,9 +76,13 @@ static int pagepng_take(const Picture& p, const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pagepng DIR\n");
-        return 2;
+    // An option is not a directory to write into ("pagepng --help").
+    bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs("usage: pagepng DIR\nWrites DIR/main.png, DIR/send.png, DIR/utilities.png, DIR/setup.png and\n"
+                   "DIR/about.png: the pictures of the README.\n",
+                   help ? stdout : stderr);
+        return help ? 0 : 2;
     }
     std::string dir = argv[1];
     mkdir(dir.c_str(), 0777);

@@ -97,6 +97,12 @@ static void simmain_read_control(Sim* sim, SimControl* c, uint64_t now_ms)
     }
 }
 
+// True when snprintf's result n says the text fitted a buffer of size bytes.
+static bool simmain_fits(int n, size_t size)
+{
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
 // Prepares the demonstration: sample files, and the options they imply.
 static int simmain_demo(SimOptions* o, char* paths, size_t path_size)
 {
@@ -109,18 +115,25 @@ static int simmain_demo(SimOptions* o, char* paths, size_t path_size)
     char* in = paths + path_size;
     char* log = paths + 2 * path_size;
     char* screen = paths + 3 * path_size;
-    snprintf(calc, path_size, "%s/%s", o->demo_dir, DEMO_CALC_SUBDIR);
-    snprintf(in, path_size, "%s/IN", calc);
-    snprintf(log, path_size, "%s/LINK.LOG", calc);
-    snprintf(screen, path_size, "%s/SCREEN.PBM", calc);
+    // Each name must fit whole: a cut one would name another file.
+    if (!simmain_fits(snprintf(calc, path_size, "%s/%s", o->demo_dir, DEMO_CALC_SUBDIR), path_size) ||
+        !simmain_fits(snprintf(in, path_size, "%s/IN", calc), path_size) ||
+        !simmain_fits(snprintf(log, path_size, "%s/LINK.LOG", calc), path_size) ||
+        !simmain_fits(snprintf(screen, path_size, "%s/SCREEN.PBM", calc), path_size)) {
+        fprintf(stderr, "vx47sim: the demonstration directory's name is too long: %s\n", o->demo_dir);
+        return -1;
+    }
     if (mkdir(in, 0755) != 0 && errno != EEXIST) {
         fprintf(stderr, "vx47sim: cannot make %s: %s\n", in, strerror(errno));
         return -1;
     }
     if (o->load_count < SIMOPT_LOADS_MAX)
         o->loads[o->load_count++] = calc;
-    if (o->cfg.store_dir[0] == '\0')
-        snprintf(o->cfg.store_dir, sizeof o->cfg.store_dir, "%s", in);
+    if (o->cfg.store_dir[0] == '\0' &&
+        !simmain_fits(snprintf(o->cfg.store_dir, sizeof o->cfg.store_dir, "%s", in), sizeof o->cfg.store_dir)) {
+        fprintf(stderr, "vx47sim: the demonstration directory's name is too long: %s\n", o->demo_dir);
+        return -1;
+    }
     if (!o->log_path)
         o->log_path = log;
     if (!o->screen_path)

@@ -94,6 +94,7 @@ void sim_start(Sim* sim, uint64_t now_ms)
     sim->tx_bytes = 0;
     sim->muted_noted = false;
     sim->line_unread = 0;
+    sim->press_held = false;
 }
 
 void sim_reset(Sim* sim, uint64_t now_ms)
@@ -596,9 +597,17 @@ static void sim_advance(Sim* sim, uint64_t now_ms)
         sim_begin(sim, &next, now_ms);
         return;
     }
-    if (sim->cfg.auto_press_ms == 0 || sim->out_len > 0 || sim->line_unread > 0 ||
+    if (sim->cfg.auto_press_ms == 0 || sim->out_len > 0 ||
         now_ms < sim->last_activity_ms + sim->cfg.auto_press_ms)
         return;
+    if (sim->line_unread > 0) {
+        // Said once, at the moment a press would have come.
+        if (!sim->press_held)
+            sim_note(sim, now_ms, "auto press held back: the PC has not read the last offer");
+        sim->press_held = true;
+        return;
+    }
+    sim->press_held = false;
     sim->last_activity_ms = now_ms;
     if (sim_press(sim) != 0)
         return;
@@ -641,7 +650,7 @@ uint64_t sim_next_ms(const Sim* sim)
     if (sim->queue_len > 0)
         return 0;
     if (sim->cfg.auto_press_ms != 0 && sim->mem.len > 0 && sim->out_len == 0 &&
-        sim->line_unread == 0) {
+        (sim->line_unread == 0 || !sim->press_held)) {
         uint64_t press = sim->last_activity_ms + sim->cfg.auto_press_ms;
         return press < next ? press : next;
     }

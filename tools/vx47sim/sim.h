@@ -156,6 +156,7 @@ struct Sim {
     uint64_t tx_bytes;
     bool muted_noted;
     size_t line_unread;        // of the calculator's bytes, those the PC has not read yet
+    bool press_held;           // a press was due while the PC had not read the last offer (logged once)
 };
 
 void sim_defaults(SimConfig* cfg);

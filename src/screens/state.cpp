@@ -1,5 +1,5 @@
 // state.cpp: the program-wide settings and flags (see state.h).
-#include "app/state.h"
+#include "screens/state.h"
 
 char g_data_dir[DATA_DIR_RUN_MAX + 1];
 char g_start_dir[DATA_DIR_RUN_MAX + 1];

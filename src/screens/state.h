@@ -1,6 +1,9 @@
-// state.h: the program-wide settings and flags that every screen reads.
+// state.h: the settings of the run and the program-wide flags, which the
+// screens read and System Setup changes; the application fills them from
+// the settings file and the options at start-up and stores them at the end.
 //
-// They live for the whole run. The data directory is the current directory
+// They live for the whole run; the rules never read them, they get them in
+// a CoreConfig (screens_context, screens/screen_frontend.h). The data directory is the current directory
 // while the program runs: file names are relative to it.
 #pragma once
 #include <cstdint>

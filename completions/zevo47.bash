@@ -1,0 +1,146 @@
+# bash completion for zevo47                                 -*- shell-script -*-
+#
+# Completes the command words, each command's options and their values
+# (c1..c4, ep, lj, serial devices, variable files *.47?, directories).
+# Works with the bash-completion package and without it.
+
+# The serial devices of this machine, one a line.
+_zevo47_devices()
+{
+    local d
+    for d in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM* /dev/serial/by-id/*; do
+        [[ -e $d ]] && printf '%s\n' "$d"
+    done
+}
+
+# Adds to COMPREPLY the words of $1 that start with $cur.
+_zevo47_words()
+{
+    local IFS=$'\n'
+    COMPREPLY+=($(compgen -W "${1// /$'\n'}" -- "$cur"))
+}
+
+# Adds the directories and the files whose names match the pattern $1 in
+# any case of their letters.
+_zevo47_files()
+{
+    local IFS=$'\n' restore f
+    restore=$(shopt -p nocasematch)
+    shopt -s nocasematch
+    COMPREPLY+=($(compgen -d -- "$cur"))
+    for f in $(compgen -f -- "$cur"); do
+        [[ ! -d $f && $f == $1 ]] && COMPREPLY+=("$f")
+    done
+    eval "$restore"
+    compopt -o filenames 2>/dev/null
+}
+
+# Adds the directories only.
+_zevo47_dirs()
+{
+    local IFS=$'\n'
+    COMPREPLY+=($(compgen -d -- "$cur"))
+    compopt -o filenames 2>/dev/null
+}
+
+# Adds the serial devices; outside /dev any path (a pseudo-terminal's link,
+# e.g. the simulator's, is a device too).
+_zevo47_device_paths()
+{
+    local IFS=$'\n'
+    if [[ -z $cur || $cur == /dev/* ]]; then
+        COMPREPLY+=($(compgen -W "$(_zevo47_devices; compgen -G '/dev/pts/[0-9]*')" -- "$cur"))
+    else
+        COMPREPLY+=($(compgen -f -- "$cur"))
+    fi
+    compopt -o filenames 2>/dev/null
+}
+
+_zevo47()
+{
+    local cur prev words cword split=false
+    if declare -F _init_completion >/dev/null; then
+        _init_completion -s || return
+    else
+        cur=${COMP_WORDS[COMP_CWORD]}
+        prev=${COMP_WORDS[COMP_CWORD-1]}
+        words=("${COMP_WORDS[@]}")
+        cword=$COMP_CWORD
+        # "--opt=value" comes as three words: --opt, =, value.
+        if [[ $cur == = ]]; then
+            cur= split=true
+        elif [[ $prev == = ]] && ((cword > 1)); then
+            prev=${COMP_WORDS[COMP_CWORD-2]} split=true
+        fi
+    fi
+    COMPREPLY=()
+
+    local commands="send receive screen list show export import print comment group ungroup ports"
+    local command= i
+    for ((i = 1; i < cword; i++)); do
+        if [[ " $commands " == *" ${words[i]} "* ]]; then
+            command=${words[i]}
+            break
+        fi
+    done
+
+    if [[ -z $command ]]; then
+        case $prev in
+            --com[1-4]) _zevo47_device_paths; return ;;
+            --lpt1|--settings) $split && _zevo47_files '*'; return ;;
+        esac
+        $split && return
+        if [[ $cur == -* ]]; then
+            _zevo47_words "--com1= --com2= --com3= --com4= --lpt1= --settings= --demo --help --version -h -V"
+            [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
+        elif [[ $cur == */* ]]; then
+            _zevo47_device_paths
+        else
+            _zevo47_words "$commands c1 c2 c3 c4 ep lj"
+        fi
+        return
+    fi
+
+    case $prev in
+        --port|--com[1-4]) _zevo47_device_paths; return ;;
+        --dir) _zevo47_dirs; return ;;
+        --group) _zevo47_files '*.47g'; return ;;
+        --on-exists) _zevo47_words "fail skip overwrite rename"; return ;;
+        --screens) _zevo47_words "tif eps png"; return ;;
+        --as) _zevo47_words "list vector matrix"; return ;;
+        --printer) _zevo47_words "ep lj"; return ;;
+        --lpt1|--settings) _zevo47_files '*'; return ;;
+        -o|--output) if [[ $command == import ]]; then _zevo47_dirs; else _zevo47_files '*'; fi; return ;;
+        --wait|--scale|--rows|--cols|--name) return ;;
+    esac
+    $split && return
+
+    local link="--port --com1 --com2 --com3 --com4" printer="--lpt1 --printer"
+    local options=
+    case $command in
+        send) options="$link" ;;
+        receive) options="$link $printer --dir --group --print --on-exists --screens --wait" ;;
+        screen) options="$link --scale --on-exists" ;;
+        list) options="--json" ;;
+        export) options="-o --output --on-exists" ;;
+        import) options="--as --rows --cols --complex --name -o --output --on-exists" ;;
+        print) options="$printer" ;;
+        group) options="--on-exists" ;;
+        ungroup) options="--dir --on-exists" ;;
+    esac
+    if [[ $cur == -* ]]; then
+        _zevo47_words "$options --quiet --settings --help"
+        return
+    fi
+    # The link commands take the full-screen program's c1..c4 too.
+    case $command in
+        send|receive|screen) _zevo47_words "c1 c2 c3 c4" ;;
+    esac
+    case $command in
+        send|show|print|export|comment|list|group) _zevo47_files '*.47?' ;;
+        ungroup) _zevo47_files '*.47g' ;;
+        screen) _zevo47_files '*.@(tif|tiff|eps|png)' ;;
+        import) _zevo47_files '*' ;;
+    esac
+}
+complete -F _zevo47 zevo47

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Install tests: installs a configured build into a scratch prefix and runs
+# the installed programs from there (with the build and source trees out of
+# reach), lints the manual pages, checks the completions, and looks into
+# the Debian package: its fields, its files, and a working program after
+# unpacking it into a scratch root.
+# Usage: install_test.sh BUILD_DIR DEB_FILE
+# Prints one "ok"/"FAIL" line per check and a closing count; exits 1 on any
+# failure.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+build=$(realpath "$1")
+deb=$(realpath "$2")
+work=$(mktemp -d)
+tmux_socket="zevo47-install-$$"
+cleanup() {
+    tmux -L "$tmux_socket" kill-server 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+# pass NAME / fail NAME WHY: one line per check.
+pass() { passed=$((passed + 1)); echo "ok   $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+
+# A build without the tests needs neither GoogleTest nor Google Benchmark.
+if out=$(cmake -S "$top" -B "$work/no-tests" -DZEVO_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+         -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON 2>&1); then
+    pass "-DZEVO_TESTS=OFF configures without GoogleTest"
+else
+    fail "-DZEVO_TESTS=OFF configures without GoogleTest" "$(grep -A3 'CMake Error' <<<"$out" | head -n 8)"
+fi
+
+# The version, from the one place that sets it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n $version ]] || { echo "FAIL no project version in $build/CMakeCache.txt"; exit 1; }
+
+prefix=$work/prefix
+if ! out=$(cmake --install "$build" --prefix "$prefix" --strip 2>&1); then
+    echo "FAIL cmake --install: $out"
+    exit 1
+fi
+pass "cmake --install into a scratch prefix"
+
+expected_files="bin/zevo47 bin/vx47sim bin/vx47demo bin/prn2png
+share/man/man1/zevo47.1 share/man/man1/vx47sim.1 share/man/man1/vx47demo.1 share/man/man1/prn2png.1
+share/bash-completion/completions/zevo47 share/doc/zevo47/README.md"
+missing=
+for f in $expected_files; do [[ -f $prefix/$f ]] || missing+=" $f"; done
+# Every picture the installed README shows is installed beside it.
+for picture in $(grep -o 'docs/screens/[a-z]*\.png' "$prefix/share/doc/zevo47/README.md"); do
+    [[ -f $prefix/share/doc/zevo47/$picture ]] || missing+=" share/doc/zevo47/$picture"
+done
+zsh_file=$(find "$prefix/share/zsh" -name _zevo47 2>/dev/null | head -n 1)
+[[ -n $zsh_file ]] || missing+=" share/zsh/.../_zevo47"
+if [[ -z $missing ]]; then pass "installed files in place"; else fail "installed files in place" "missing$missing"; fi
+if [[ -e $prefix/bin/pagepng ]]; then fail "pagepng not installed" "bin/pagepng is there"; else pass "pagepng not installed"; fi
+
+# An installed program knows nothing of the trees it came from.
+leaks=$(grep -lF -e "$top" -e "$build" "$prefix"/bin/* 2>/dev/null)
+if [[ -z $leaks ]]; then pass "no source or build path in the installed programs"
+else fail "no source or build path in the installed programs" "$leaks"; fi
+
+# The installed programs run from elsewhere, with only the prefix on PATH.
+run_dir=$work/run
+mkdir -p "$run_dir/home"
+installed() { (cd "$run_dir" && env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$run_dir/home" TMPDIR="$run_dir" "$@"); }
+
+first_line=$(installed zevo47 --version | head -n 1)
+if [[ $first_line == "ZEVO-47 $version" ]]; then pass "zevo47 --version says the project version $version"
+else fail "zevo47 --version says the project version $version" "it says '$first_line'"; fi
+# expect NAME PATTERN COMMAND...: the installed command succeeds and prints PATTERN.
+expect() {
+    local name=$1 pattern=$2 out
+    shift 2
+    if out=$(installed "$@" 2>&1) && grep -qE -- "$pattern" <<<"$out"; then pass "$name"
+    else fail "$name" "$(tail -n 5 <<<"$out")"; fi
+}
+expect "vx47sim --help" "--link PATH" vx47sim --help
+expect "prn2png --help" "OUTPUT_PREFIX" prn2png --help
+expect "vx47demo --make writes the sample files" "" vx47demo --make "$run_dir/demo"
+if ls "$run_dir"/demo/*.47L "$run_dir/demo/CALC/MEMORY.47B" >/dev/null 2>&1; then pass "the sample files are there"
+else fail "the sample files are there" "$(ls "$run_dir/demo" 2>&1 | head -n 5)"; fi
+
+# The full-screen demo, installed: it must find vx47sim beside zevo47, get
+# to the main screen, and clean up after F10 Yes.
+screen_has() { tmux -L "$tmux_socket" capture-pane -p -t demo 2>/dev/null | grep -qF -- "$1"; }
+# wait_for LIMIT_SECONDS COMMAND...: true once the command succeeds.
+wait_for() {
+    local until=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < until)) || return 1
+        sleep 0.1
+    done
+}
+demo_ended() { ! tmux -L "$tmux_socket" has-session -t demo 2>/dev/null; }
+# start_demo PROGRAM PATH: runs "PROGRAM --demo" in an 80 x 25 pane from the
+# run directory, with PATH as given; its exit status goes to demo-status.
+start_demo() {
+    rm -f "$run_dir/demo-status"
+    tmux -L "$tmux_socket" -f /dev/null new-session -d -s demo -x 80 -y 25 \
+        "cd '$run_dir' && env -i PATH='$2' HOME='$run_dir/home' TMPDIR='$run_dir' TERM=xterm-256color LANG=C.UTF-8 '$1' --demo 2>'$run_dir/demo-stderr'; echo \$? > '$run_dir/demo-status'"
+}
+demo_status() { cat "$run_dir/demo-status" 2>/dev/null; }
+# demo_run NAME PROGRAM PATH: the demo reaches the main screen, F10 Yes ends
+# it with status 0, and its directory is gone.
+demo_run() {
+    local name=$1
+    start_demo "$2" "$3"
+    if ! wait_for 20 screen_has "F1-Send"; then
+        fail "$name: reaches the main screen" "$(tmux -L "$tmux_socket" capture-pane -p -t demo 2>&1 | head -n 12; cat "$run_dir/demo-stderr")"
+        tmux -L "$tmux_socket" kill-session -t demo 2>/dev/null
+        return
+    fi
+    pass "$name: reaches the main screen"
+    tmux -L "$tmux_socket" send-keys -t demo F10
+    wait_for 5 screen_has "Yes" && tmux -L "$tmux_socket" send-keys -t demo Enter
+    if wait_for 10 demo_ended && [[ $(demo_status) == 0 ]]; then pass "$name: F10 Yes ends it with status 0"
+    else fail "$name: F10 Yes ends it with status 0" "still running or status '$(demo_status)'"; fi
+    local left
+    left=$(find "$run_dir" -maxdepth 1 -name 'zevo47-demo-*')
+    if [[ -z $left ]]; then pass "$name: its directory is gone"; else fail "$name: its directory is gone" "$left"; fi
+}
+demo_run "installed zevo47 --demo (vx47sim beside it)" "$prefix/bin/zevo47" "/usr/bin:/bin"
+# A copy of zevo47 on its own finds the simulator on PATH; without it on PATH
+# the demo says what is missing.
+mkdir -p "$work/alone"
+cp "$prefix/bin/zevo47" "$work/alone/zevo47"
+demo_run "zevo47 --demo, vx47sim on PATH" "$work/alone/zevo47" "/usr/bin:/bin:$prefix/bin"
+start_demo "$work/alone/zevo47" "/usr/bin:/bin"
+if wait_for 10 demo_ended && [[ $(demo_status) == 1 ]] && grep -q "vx47sim was not found" "$run_dir/demo-stderr"; then
+    pass "zevo47 --demo without vx47sim: status 1 and why"
+else
+    fail "zevo47 --demo without vx47sim: status 1 and why" "status '$(demo_status)': $(cat "$run_dir/demo-stderr")"
+fi
+
+# Manual pages: each renders without a warning, in groff and in man.
+man_dir=$prefix/share/man
+for page in zevo47 vx47sim vx47demo prn2png; do
+    warnings=$(cd "$man_dir" && groff -man -ww -z "man1/$page.1" 2>&1)
+    warnings+=$(cd "$man_dir" && MANWIDTH=80 man --warnings -l "man1/$page.1" 2>&1 >/dev/null)
+    if [[ -z $warnings ]]; then pass "man page $page(1) renders without a warning"
+    else fail "man page $page(1) renders without a warning" "$warnings"; fi
+done
+for page in zevo47 vx47sim prn2png; do
+    if grep -q "^\.TH .* \"ZEVO-47 $version\"" "$man_dir/man1/$page.1"; then pass "man page $page(1) says version $version"
+    else fail "man page $page(1) says version $version" "$(head -n 1 "$man_dir/man1/$page.1")"; fi
+done
+if MANPATH=$man_dir man -w zevo47 >/dev/null 2>&1; then pass "man finds zevo47 under the prefix"
+else fail "man finds zevo47 under the prefix" "man -w zevo47 found nothing"; fi
+
+# Completions, as installed.
+if out=$(bash "$here/completion_test.sh" "$prefix/share/bash-completion/completions/zevo47" "$(dirname "$zsh_file")" 2>&1); then
+    pass "bash and zsh completions ($(tail -n 1 <<<"$out"))"
+else
+    fail "bash and zsh completions" "$(grep -v '^ok' <<<"$out")"
+fi
+
+# The Debian package.
+info=$(dpkg-deb -I "$deb" 2>&1)
+field() { sed -n "s/^ $1: //p" <<<"$info"; }
+[[ $(field Package) == zevo47 ]] && pass "package name zevo47" || fail "package name zevo47" "$(field Package)"
+[[ $(field Version) == "$version" ]] && pass "package version $version" || fail "package version $version" "$(field Version)"
+depends=$(field Depends)
+missing=
+for lib in libc6 libncursesw6 libpng16-16 libstdc++6; do [[ $depends == *"$lib"* ]] || missing+=" $lib"; done
+if [[ -z $missing ]]; then pass "package depends on what the programs link ($depends)"
+else fail "package depends on what the programs link" "missing$missing in '$depends'"; fi
+[[ -n $(field Description) ]] && pass "package has a description" || fail "package has a description" "none"
+contents=$(dpkg-deb -c "$deb" 2>&1)
+missing=
+for f in usr/bin/zevo47 usr/bin/vx47sim usr/bin/vx47demo usr/bin/prn2png usr/share/man/man1/zevo47.1 \
+         usr/share/man/man1/vx47sim.1 usr/share/man/man1/prn2png.1 usr/share/bash-completion/completions/zevo47 \
+         usr/share/zsh/vendor-completions/_zevo47 usr/share/doc/zevo47/README.md; do
+    grep -qE " \./$f\$" <<<"$contents" || missing+=" $f"
+done
+if [[ -z $missing ]]; then pass "package holds the programs, man pages, completions and README"
+else fail "package holds the programs, man pages, completions and README" "missing$missing"; fi
+root=$work/root
+if dpkg -x "$deb" "$root" 2>/dev/null; then
+    first_line=$(cd "$run_dir" && env -i PATH="$root/usr/bin:/usr/bin:/bin" "$root/usr/bin/zevo47" --version 2>&1 | head -n 1)
+    if [[ $first_line == "ZEVO-47 $version" ]]; then pass "unpacked package: zevo47 --version"
+    else fail "unpacked package: zevo47 --version" "it says '$first_line'"; fi
+else
+    fail "unpacked package: zevo47 --version" "dpkg -x failed"
+fi
+
+echo "install: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]

@@ -1,0 +1,39 @@
+// The words of the status column: a result's status word, and the activity
+// word a row shows while it is worked on. Both are shown as they are, so
+// every byte counts; codes that name no result show blanks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/activity.h"
+#include "core/result.h"
+
+namespace {
+
+TEST(StatusWords, ResultsAroundTheEndsAndTheGap) {
+    const std::string blank(15, ' ');
+    struct Case {
+        int16_t code;
+        std::string word;
+    } cases[] = {
+        {-11, blank},           {R_PRINTER, "Printer error  "}, {R_CANNOT_OPEN, "Cannot open file"},
+        {R_OK, "Done           "}, {R_BLANK, blank},               {R_DISK_ERROR, "Disk error     "},
+        {6, blank},             {11, blank},                    {R_SYNTAX, "Syntax error   "},
+        {R_DIMENSION, "Dimension error"}, {R_RECEIVE_FAIL, "Receive error  "}, {15, blank},
+    };
+    for (const Case& c : cases) EXPECT_EQ(status_word(c.code), c.word) << c.code;
+}
+
+TEST(StatusWords, ActivityWords) {
+    struct Case {
+        Activity activity;
+        const char* word;
+    } cases[] = {
+        {ACTIVITY_RECEIVING, "Receiving      "}, {ACTIVITY_SENDING, "Sending        "},
+        {ACTIVITY_GROUPING, "Grouping       "},  {ACTIVITY_UNGROUPING, "Ungrouping     "},
+        {ACTIVITY_STORING, "Storing        "},   {ACTIVITY_PRINTING, "Printing       "},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(activity_word(c.activity), c.word) << c.activity;
+}
+
+}  // namespace
