@@ -41,6 +41,7 @@ static void serial_ring_reset() {
 static void serial_line_gone() {
     SerialPort* port = g_serial.port;
     g_serial.port = nullptr;
+    g_serial.hung_up = true;
     if (port && port->close) port->close(port);
 }
 
@@ -108,6 +109,7 @@ static void serial_sleep_ticks(uint32_t ticks, bool discard) {
 int serial_attach(SerialPort* port) {
     if (g_serial.port) serial_close();
     g_serial.port = port;
+    g_serial.hung_up = false;
     g_serial.line_busy_until_us = 0;
     serial_ring_reset();
     return port ? 0 : -1;
@@ -155,6 +157,7 @@ bool serial_is_open() {
 void serial_close() {
     SerialPort* port = g_serial.port;
     g_serial.port = nullptr;
+    g_serial.hung_up = false;
     serial_ring_reset();
     if (port && port->close) port->close(port);
 }

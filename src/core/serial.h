@@ -66,6 +66,7 @@ constexpr uint32_t SERIAL_FLUSH_LIMIT_TICKS = 182;
 
 struct SerialDriver {
     SerialPort* port;     // nullptr while closed
+    bool hung_up;         // the line went away and the port was closed for it
     uint64_t line_busy_until_us;   // when the bytes handed over will have left, at 9600 baud
     uint16_t head;        // next free slot
     uint16_t tail;        // next byte to read

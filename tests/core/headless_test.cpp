@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/activity.h"
 #include "core/copy_display.h"
 #include "core/export.h"
 #include "core/filelist.h"
@@ -63,8 +64,9 @@ TEST_F(Headless, CopyDisplayToATiffFileWhoseNameIsTaken) {
     Bytes want(TIFF_FILE_BYTES);
     tiff_build(image.data(), want.data());
     EXPECT_EQ(dir.read("SHOT.TIF"), want);
-    EXPECT_EQ(frontend.events, (std::vector<std::string>{"status 0 Receiving", "name 0 COPYDISP",
-                                                         "status 0 Storing  ", "name 0 SHOT",
+    const std::string receiving = activity_word(ACTIVITY_RECEIVING), storing = activity_word(ACTIVITY_STORING);
+    EXPECT_EQ(frontend.events, (std::vector<std::string>{"status 0 " + receiving, "name 0 COPYDISP",
+                                                         "status 0 " + storing, "name 0 SHOT",
                                                          std::string("status 0 ") + status_word(R_OK)}));
 }
 
@@ -95,7 +97,7 @@ TEST_F(Headless, ExportIntoATakenNameAndImportBack) {
     Bytes file = dir.read("NUMS.47L");
     ASSERT_EQ(check_var_image(file.data(), file.size()), R_OK);
     EXPECT_EQ(fx_section(file), fx_entry(4, "NUMS", list_data));
-    EXPECT_EQ(frontend.events, (std::vector<std::string>{std::string("status 0 ") + status_word(R_STORING)}));
+    EXPECT_EQ(frontend.events, (std::vector<std::string>{std::string("status 0 ") + activity_word(ACTIVITY_STORING)}));
 }
 
 TEST_F(Headless, CommentGroupAndUngroupWithAClash) {

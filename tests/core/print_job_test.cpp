@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/activity.h"
 #include "core/copy_display.h"
 #include "core/filelist.h"
 #include "core/print_job.h"
@@ -132,8 +133,8 @@ TEST_F(PrintJob, APrinterErrorIsRetriedFromTheStartOfTheItem) {
     std::vector<std::string> statuses;
     for (const std::string& e : person.events)
         if (e.rfind("status 0 ", 0) == 0) statuses.push_back(e.substr(9));
-    EXPECT_EQ(statuses, (std::vector<std::string>{status_word(R_PRINTING), status_word(R_PRINTER),
-                                                  status_word(R_PRINTING), status_word(R_OK)}));
+    EXPECT_EQ(statuses, (std::vector<std::string>{activity_word(ACTIVITY_PRINTING), status_word(R_PRINTER),
+                                                  activity_word(ACTIVITY_PRINTING), status_word(R_OK)}));
 
     // After the 10 bytes of the broken attempt comes the whole item again,
     // behind the initialisation the failure asked for.

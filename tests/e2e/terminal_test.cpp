@@ -117,7 +117,9 @@ TEST_F(TerminalInTmux, StartsOnTheTerminalsUsersHaveAndSaysWhyNotOnOthers) {
         tmux_keys(s, {"F10", "Enter"});
         ASSERT_TRUE(tmux_wait_exit(s, &status)) << tmux_capture(s);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(slurp(dir.path() + "/err"), "");
+        // Only the port named on the command line (a name that is no device) says why it cannot be used.
+        EXPECT_EQ(slurp(dir.path() + "/err"),
+                  "zevo47: COM1 (" + dir.path() + "/no-tty) is unavailable: no such device\n");
     }
 }
 
