@@ -298,6 +298,24 @@ static void app_open_port(bool named) {
     std::fprintf(stderr, "zevo47: COM%d (%s) is unavailable: %s\n", g_com_port, failed->path, reason);
 }
 
+// Reads the settings, applies the options and opens the serial port. They
+// come before the screen, so that a port named on the command line can say
+// on standard error why it will not open.
+static void app_settings_and_port(int argc, char** argv, const DemoSetup& demo) {
+    g_printer_type = 0;
+    g_com_port = 1;
+    if (!g_demo_running) settings_read();
+    options_apply_words(argc, argv, &g_com_port, &g_printer_type);
+    bool port_named = app_apply_com_devices(argc, argv);
+    if (g_demo_running) {
+        std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
+        g_com_port = 1;
+        if (chdir(demo.data_dir) == 0 && !app_read_cwd(g_data_dir, sizeof g_data_dir))
+            std::memcpy(g_data_dir, demo.data_dir, sizeof g_data_dir);
+    }
+    app_open_port(port_named);
+}
+
 int app_main(int argc, char** argv) {
     Options opts;
     if (options_parse(argc, argv, &opts) < 0) {
@@ -350,21 +368,7 @@ int app_main(int argc, char** argv) {
     }
 
     hooks_install_termination(app_on_signal);
-    // The settings, the options and the serial port come before the screen,
-    // so that a port named on the command line can say on standard error
-    // why it will not open.
-    g_printer_type = 0;
-    g_com_port = 1;
-    if (!g_demo_running) settings_read();
-    options_apply_words(argc, argv, &g_com_port, &g_printer_type);
-    bool port_named = app_apply_com_devices(argc, argv);
-    if (g_demo_running) {
-        std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
-        g_com_port = 1;
-        if (chdir(demo.data_dir) == 0 && !app_read_cwd(g_data_dir, sizeof g_data_dir))
-            std::memcpy(g_data_dir, demo.data_dir, sizeof g_data_dir);
-    }
-    app_open_port(port_named);
+    app_settings_and_port(argc, argv, demo);
 
     bool mono = false;
     if (term_start(&mono, message, sizeof message) < 0) {

@@ -208,11 +208,6 @@ static bool tty_settings_hold(const termios& t) {
            cfgetispeed(&t) == B9600 && !(t.c_lflag & ICANON);
 }
 
-// Records a fault when the caller asked for one.
-static void tty_fault(SerialFault* out, const SerialFault& f) {
-    if (out) *out = f;
-}
-
 // Gives up a line that did not open: settings back, descriptor and locks released.
 static void tty_give_up(TtyLine* line, bool restore) {
     if (restore) tty_restore(line);
@@ -220,67 +215,66 @@ static void tty_give_up(TtyLine* line, bool restore) {
     serial_lock_release(&line->lock);
 }
 
-SerialPort* serial_port_open_tty(const char* path, SerialFault* fault) {
-    SerialFault f{};
-    tty_fault(fault, f);
-    TtyLine* line = nullptr;
-    for (TtyLine& l : g_lines)
-        if (!l.in_use) line = &l;
-    if (!path || !*path) {
-        serial_fault_from_open(&f, "", ENOENT);
-        tty_fault(fault, f);
-        return nullptr;
-    }
-    if (!line) {
-        serial_fault_from_open(&f, path, EMFILE);
-        tty_fault(fault, f);
-        return nullptr;
-    }
-
+// Opens path into line and takes it for this program alone: a terminal
+// line, both locks, TIOCEXCL, the link's settings in force. Gives true, or
+// false with *f saying why (nothing left open or locked).
+static bool tty_take(TtyLine* line, const char* path, SerialFault* f) {
     int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
-        serial_fault_from_open(&f, path, err);
+        serial_fault_from_open(f, path, err);
         // Another program opened it for itself alone (TIOCEXCL): name it if its locks tell.
         if (err == EBUSY) {
             pid_t holder = serial_lock_file_holder(path);
-            serial_fault_in_use(&f, holder ? holder : serial_lock_flock_holder(path));
+            serial_fault_in_use(f, holder ? holder : serial_lock_flock_holder(path));
         }
-        tty_fault(fault, f);
-        return nullptr;
+        return false;
     }
     *line = TtyLine{};
     line->fd = fd;
     if (!isatty(fd) || tcgetattr(fd, &line->found) != 0) {
-        serial_fault_from_open(&f, path, ENOTTY);
-        tty_fault(fault, f);
+        serial_fault_from_open(f, path, ENOTTY);
         tty_give_up(line, false);
-        return nullptr;
+        return false;
     }
     pid_t holder = 0;
     if (serial_lock_take(fd, path, &line->lock, &holder) < 0) {
-        serial_fault_in_use(&f, holder);
-        tty_fault(fault, f);
+        serial_fault_in_use(f, holder);
         tty_give_up(line, false);
-        return nullptr;
+        return false;
     }
     (void)ioctl(fd, TIOCEXCL);
     tty_make_wanted(line);
     if (tcsetattr(fd, TCSANOW, &line->wanted) != 0 || tcgetattr(fd, &line->current) != 0 ||
         !tty_settings_hold(line->current)) {
-        f = SerialFault{};
-        f.kind = SERIAL_FAULT_SETTINGS;
-        f.err = errno;
-        tty_fault(fault, f);
+        *f = SerialFault{};
+        f->kind = SERIAL_FAULT_SETTINGS;
+        f->err = errno;
         tty_give_up(line, true);
+        return false;
+    }
+    return true;
+}
+
+SerialPort* serial_port_open_tty(const char* path, SerialFault* fault) {
+    SerialFault f{};
+    TtyLine* line = nullptr;
+    for (TtyLine& l : g_lines)
+        if (!l.in_use) line = &l;
+    if (!path || !*path || !line) {
+        serial_fault_from_open(&f, path ? path : "", line ? ENOENT : EMFILE);
+        if (fault) *fault = f;
         return nullptr;
     }
+    bool taken = tty_take(line, path, &f);
+    if (fault) *fault = f;
+    if (!taken) return nullptr;
+    int fd = line->fd;
     line->in_use = true;
     if (!g_atexit_done) {
         std::atexit(tty_reset_at_exit);
         g_atexit_done = true;
     }
-
     // DTR and RTS on: the cable may draw its power from them.
     line->modem_control = ioctl(fd, TIOCMGET, &line->modem_found) == 0;
     if (line->modem_control) {
