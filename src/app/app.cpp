@@ -224,6 +224,10 @@ static void app_on_signal(int sig) {
     raise(sig);
 }
 
+static const char* g_help_extra = "";
+
+void app_set_help_extra(const char* text) { g_help_extra = text ? text : ""; }
+
 static void app_print_version() { std::printf("%s\n%s\n", APP_VERSION_TEXT, APP_NOTICE_TEXT); }
 
 // Gives status, or 1 with a message on standard error when what the
@@ -261,6 +265,7 @@ int app_main(int argc, char** argv) {
     }
     if (opts.help) {
         std::fputs(options_help_text(), stdout);
+        std::fputs(g_help_extra, stdout);
         return app_end_output(0);
     }
     if (opts.version) {

@@ -25,6 +25,8 @@ extern int16_t g_credit_shown;
 // file that is no settings file); 255 for an unusable terminal or a memory
 // failure.
 int app_main(int argc, char** argv);
+// Text that --help shows after the options (the command line's commands).
+void app_set_help_extra(const char* text);
 
 // Builds the pull-down menus and the fixed windows and draws the main
 // screen; 0, or -1 when a window could not be made (the memory failure).

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "core/printer_font.h"
+#include "core/printer_sink.h"
 
 int16_t g_printer_needs_init = 1;
 int16_t g_lines_on_page = 0;
@@ -65,6 +66,7 @@ static void printer_count_line() {
 uint8_t printer_status() { return static_cast<uint8_t>(printer_port_status() & 0x39); }
 
 int printer_init() {
+    if (printer_sink()) return 0;
     if (printer_is_laserjet()) {
         static const uint8_t reset[] = {ESC, 'E'};
         return printer_send_all(reset, sizeof reset);
@@ -115,6 +117,10 @@ static int printer_text_laserjet(const uint8_t* chars, int count) {
 int print_text_line(const uint8_t* chars, int count) {
     if (count > PRINTER_LINE_MAX) count = PRINTER_LINE_MAX;
     if (count < 0) count = 0;
+    if (const PrinterSink* sink = printer_sink()) {
+        sink->line(sink->ctx, chars, count);
+        return 0;
+    }
     int result = -1;
     if (!g_user_abort) result = printer_is_laserjet() ? printer_text_laserjet(chars, count) : printer_text_epson(chars, count);
     printer_count_line();
@@ -122,12 +128,17 @@ int print_text_line(const uint8_t* chars, int count) {
 }
 
 int print_line_feed() {
+    if (const PrinterSink* sink = printer_sink()) {
+        sink->feed(sink->ctx);
+        return 0;
+    }
     int result = printer_send_all(CR_LF, sizeof CR_LF);
     printer_count_line();
     return result;
 }
 
 int print_page_end() {
+    if (printer_sink()) return 0;
     if (!printer_is_laserjet()) return 0;
     return printer_send_text(0x0C);
 }

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "core/printer.h"
+#include "core/printer_sink.h"
 
 static_assert(PRINT_IMAGE_BYTES <= RENDER_BUFFER_SIZE);
 
@@ -146,5 +147,10 @@ static int image_laserjet(const uint8_t* image, bool large) {
 
 int print_image(int large, int printer_type) {
     const uint8_t* image = print_image_bytes();
+    if (const PrinterSink* sink = printer_sink()) {
+        sink->image(sink->ctx, image, large);
+        sink->feed(sink->ctx);   // a printed image ends with a counted line feed
+        return 0;
+    }
     return printer_type == 1 ? image_laserjet(image, large != 0) : image_epson(image, large != 0);
 }

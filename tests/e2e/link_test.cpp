@@ -34,15 +34,6 @@
 
 namespace {
 
-// The bytes of one ordinary entry as the PC sends it, when the calculator
-// accepts it (offer, acknowledge of CTS, data) or answers with a skip.
-Bytes wire_of(const Bytes& entry, bool accepted) {
-    size_t h = fx_word(entry, 0);
-    Bytes offer = wire_packet(0x05, 0x06, Bytes(entry.begin() + 2, entry.begin() + 2 + static_cast<long>(h)));
-    if (!accepted) return offer + PC_ACK;
-    return offer + PC_ACK + wire_packet(0x05, 0x15, Bytes(entry.begin() + 4 + static_cast<long>(h), entry.end()));
-}
-
 // The whole of a file as text ("" when it cannot be read).
 std::string file_text(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -97,7 +88,7 @@ TEST_F(SimSendTest, SingleFilesArriveWhole) {
     start({});
     EXPECT_EQ(send_file(screens_context(), "L1.47L", 4), R_OK);
     EXPECT_EQ(send_file(screens_context(), "S.47S", 16), R_OK);
-    Bytes wire = wire_of(list, true) + wire_of(text, true);
+    Bytes wire = wire_of_entry(list, true) + wire_of_entry(text, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire);
     std::ifstream stored(sim.store + "/L1.47L", std::ios::binary);
     ASSERT_TRUE(stored.good()) << sim.log_text();
@@ -111,7 +102,7 @@ TEST_F(SimSendTest, GroupWithItsThirdVariableSkipped) {
     files.write("G.47G", fx_group({e1, e2, e3, e4}));
     start({"--answer", "C=skip"});
     EXPECT_EQ(send_file(screens_context(), "G.47G", 17), R_OK) << sim.log_text();
-    Bytes wire = wire_of(e1, true) + wire_of(e2, true) + wire_of(e3, false) + wire_of(e4, true);
+    Bytes wire = wire_of_entry(e1, true) + wire_of_entry(e2, true) + wire_of_entry(e3, false) + wire_of_entry(e4, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire);
 }
 
@@ -124,9 +115,9 @@ TEST_F(SimSendTest, AnswersThatEndAFile) {
         int16_t want;
         Bytes wire;
     } cases[] = {
-        {"skip of a single file", {"--answer", "X=skip"}, R_SKIPPED, wire_of(e, false)},
-        {"refusal", {"--answer", "X=refuse"}, R_NOT_ACCEPTED, wire_of(e, false)},
-        {"checksum error on the data", {"--nak", "3"}, R_CHECKSUM, wire_of(e, true)},
+        {"skip of a single file", {"--answer", "X=skip"}, R_SKIPPED, wire_of_entry(e, false)},
+        {"refusal", {"--answer", "X=refuse"}, R_NOT_ACCEPTED, wire_of_entry(e, false)},
+        {"checksum error on the data", {"--nak", "3"}, R_CHECKSUM, wire_of_entry(e, true)},
     };
     for (const Case& c : cases) {
         start(c.args);
@@ -147,7 +138,7 @@ TEST_F(SimSendTest, InvalidAndOversizedFilesPutNothingOnTheLine) {
     EXPECT_EQ(send_file(screens_context(), "BIG.47L", 4), R_INVALID_FILE);
     // The line carries the good file's exchange and nothing before it.
     EXPECT_EQ(send_file(screens_context(), "OK.47N", 6), R_OK) << sim.log_text();
-    Bytes wire = wire_of(good, true);
+    Bytes wire = wire_of_entry(good, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
 }
 

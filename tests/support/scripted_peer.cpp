@@ -234,6 +234,13 @@ const Bytes PEER_ACK = wire_head(0x85, 0x56, 0);
 const Bytes PEER_CTS = wire_head(0x85, 0x09, 0);
 const Bytes PEER_ERR = wire_head(0x85, 0x5A, 0);
 const Bytes PC_ACK = wire_head(0x05, 0x56, 0);
+
+Bytes wire_of_entry(const Bytes& entry, bool accepted) {
+    size_t h = static_cast<size_t>(entry[0] | entry[1] << 8);
+    Bytes offer = wire_packet(0x05, 0x06, Bytes(entry.begin() + 2, entry.begin() + 2 + static_cast<long>(h)));
+    if (!accepted) return offer + PC_ACK;
+    return offer + PC_ACK + wire_packet(0x05, 0x15, Bytes(entry.begin() + 4 + static_cast<long>(h), entry.end()));
+}
 const Bytes PEER_SKIP = wire_packet(0x85, 0x36, {2});
 const Bytes PEER_REFUSE = wire_packet(0x85, 0x36, {1});
 

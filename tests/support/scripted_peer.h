@@ -58,6 +58,11 @@ Bytes operator+(Bytes a, const Bytes& b);
 
 // The calculator's packets without payload, and the PC's acknowledge.
 extern const Bytes PEER_ACK, PEER_CTS, PEER_ERR, PC_ACK;
+// The bytes of one ordinary entry (H, header, D, data) as the PC sends it:
+// the offer, the acknowledge of the calculator's clear to send and the
+// data; or, when the calculator skips or refuses it, the offer and the
+// acknowledge of that answer.
+Bytes wire_of_entry(const Bytes& entry, bool accepted);
 // Its answers to an offered variable that carry a reason: skip (2), refuse (1).
 extern const Bytes PEER_SKIP, PEER_REFUSE;
 

@@ -1,0 +1,51 @@
+// app_cli.cpp: the settings of the full-screen program for the command
+// line (see app_cli.h).
+//
+// settings_read makes the stored data directory the current one; the
+// command line works relative to the directory it was started in, so the
+// directory is put back at once. Nothing is written: settings_write is
+// never called on this path.
+#include "app/app_cli.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/settings.h"
+#include "screens/state.h"
+
+static int app_cli_load(const char* settings_path, CliConfig* out, char* error, int error_size) {
+    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0) {
+        std::snprintf(error, static_cast<size_t>(error_size), "cannot open the current directory");
+        return -1;
+    }
+    if (!getcwd(g_data_dir, sizeof g_data_dir)) g_data_dir[0] = '\0';
+    if (settings_locate(settings_path) < 0 && settings_path) {
+        close(here);
+        std::snprintf(error, static_cast<size_t>(error_size), "%s: the settings file name is too long", settings_path);
+        return -1;
+    }
+    g_com_port = 1;
+    g_printer_type = 0;
+    settings_read();
+    int back = fchdir(here);
+    close(here);
+    if (back != 0) {
+        std::snprintf(error, static_cast<size_t>(error_size), "cannot go back to the current directory");
+        return -1;
+    }
+    out->com_port = g_com_port;
+    out->printer_type = g_printer_type;
+    out->data_dir = g_data_dir;
+    for (int port = 1; port <= 4; ++port) out->com_device[port] = g_com_device[port];
+    out->com_device[0] = nullptr;
+    out->lpt1_target = g_lpt1_target;
+    return 0;
+}
+
+const CliHost* app_cli_host() {
+    static const CliHost host{app_cli_load};
+    return &host;
+}

@@ -1,0 +1,48 @@
+// cli.h: the command-line front end: `zevo47 COMMAND [OPTIONS] [ARGS]`.
+//
+// Principles of operation: one fixed word picks a command (send, receive,
+// screen, list, show, export, import, print, comment, group, ungroup,
+// ports); everything after it is that command's options and arguments.
+// The command line uses the same rules as the screens (the core), never
+// reads the keyboard and never draws: results go to standard output, one
+// line per variable or file ("L1 LIST Done"), errors to standard error
+// with the path and the system's reason, and a progress line to standard
+// error only while it is a terminal. Names the screens would ask about are
+// settled by --on-exists or reported, never guessed.
+//
+// Exit status: 0 everything done; 1 something was not done (skipped,
+// refused, failed); 2 a usage error; 3 the link could not be used (port,
+// cable, a calculator that never answers); 130 interrupted by Ctrl-C.
+//
+// The configuration that the full-screen program keeps (the settings file
+// with its COM port, printer type and data directory) comes from the
+// application through CliHost, so this layer reads no settings itself.
+#pragma once
+
+enum : int { CLI_DONE = 0, CLI_NOT_DONE = 1, CLI_USAGE = 2, CLI_NO_LINK = 3, CLI_INTERRUPTED = 130 };
+
+// What the application knows: the settings record's values and the
+// device mapping of the full-screen program.
+struct CliConfig {
+    int com_port;                // 1..4
+    int printer_type;            // 0 Epson compatible, 1 LaserJet compatible
+    const char* data_dir;        // absolute path
+    const char* com_device[5];   // index 1..4: the device behind COMn
+    const char* lpt1_target;     // device, file, "|command", or "" (no printer)
+};
+
+struct CliHost {
+    // Reads the settings (settings_path: --settings=FILE, or nullptr for
+    // the default place) into *out; the current directory is left as it
+    // was. Gives 0, or -1 with a message in error (error_size bytes).
+    int (*load_config)(const char* settings_path, CliConfig* out, char* error, int error_size);
+};
+
+// True when word is one of the command words.
+bool cli_is_command(const char* word);
+
+// Runs the command argv[1] with its arguments argv[2..]; gives the exit status.
+int cli_main(int argc, char** argv, const CliHost* host);
+
+// The lines that `zevo47 --help` adds: the list of commands.
+const char* cli_commands_help();

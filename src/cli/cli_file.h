@@ -1,0 +1,74 @@
+// cli_file.h: paths of this system for the command line: the directory of
+// a file for the core's file calls, input checks, and output files that
+// appear whole or not at all.
+//
+// The core works on names in the current directory (the data directory of
+// the screens); a command that is given a path goes to the path's
+// directory and hands the core its last component, and goes back to the
+// directory it was started in afterwards.
+//
+// An output file is written under a hidden temporary name in its own
+// directory and takes its name only when every byte is on the disk, so a
+// full disk, a failing write or Ctrl-C never leaves a part-written file,
+// nor spoils the file it replaces. An existing name (found without regard
+// to case, as the data directory's names are) is settled by --on-exists.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+
+// Goes to the directory of path (relative to the start directory) and
+// puts the last component into *base. Gives 0, or -1 after the complaint.
+int cli_enter_dir_of(CliContext& ctx, const std::string& path, std::string* base);
+// Goes to directory dir (relative to the start directory); 0 or -1 after the complaint.
+int cli_enter_dir(CliContext& ctx, const char* dir);
+// Goes back to the start directory.
+void cli_leave(CliContext& ctx);
+
+// Checks that path names a regular file that can be read; 0, or -1 after
+// the complaint ("is a directory", the system's reason).
+int cli_check_input(CliContext& ctx, const std::string& path);
+// Opens path for reading when it is a regular file; gives the descriptor,
+// or -1 with errno set (EISDIR, EINVAL for a device, FIFO or socket).
+int cli_open_regular(const std::string& path);
+// Checks that no file is named twice (the same file under two names too);
+// 0, or -1 after the complaint.
+int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths);
+
+// The name for --on-exists rename: stem with number n at its end, the
+// stem cut so that the whole stays within 8 characters ("COPYDISP", 1 ->
+// "COPYDIS1").
+std::string cli_numbered_name(const std::string& stem, int n);
+// Gives the real name of a file in the current directory that equals
+// name without regard to case, or "" when there is none.
+std::string cli_existing_name(const std::string& name);
+
+struct CliOutFile {
+    std::string path;   // as given, renamed by --on-exists rename
+    int dir = -1;       // the output's directory
+    int fd = -1;
+    std::string base, temp, replaces;   // replaces: the existing real name when overwriting
+    bool to_stdout = false;
+};
+
+enum : int { CLI_OUT_OPEN = 0, CLI_OUT_FAILED = -1, CLI_OUT_SKIPPED = 1 };
+// Opens an output file ("-": standard output). Gives CLI_OUT_OPEN,
+// CLI_OUT_SKIPPED (it exists and --on-exists said skip) or CLI_OUT_FAILED
+// after the complaint (it exists and --on-exists said fail, or the system's reason).
+int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists, CliOutFile* out);
+// Writes n bytes; 0, or -1 with errno set.
+int cli_out_write(CliOutFile* out, const void* bytes, size_t n);
+// Puts the file on the disk under its name; 0, or -1 after the complaint (the temporary file removed).
+int cli_out_commit(CliContext& ctx, CliOutFile* out);
+// Removes the temporary file (a failed or interrupted output).
+void cli_out_abandon(CliOutFile* out);
+// Writes a whole file in one go (open, write, commit; *path takes a new
+// name); gives R_OK, R_SKIPPED, R_ABORT (Ctrl-C: nothing stored), or
+// R_NOT_ACCEPTED / R_DISK_FULL / R_DISK_ERROR after the complaint.
+int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists, const void* bytes, size_t n);
+
+// Removes the output file being written, if any; safe in a signal handler.
+void cli_file_remove_temp_from_signal();

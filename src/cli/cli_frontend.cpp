@@ -1,0 +1,144 @@
+// cli_frontend.cpp: the answers and the progress line (see cli_frontend.h).
+#include "cli/cli_frontend.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli_file.h"
+#include "core/naming.h"
+#include "core/varfile.h"
+#include "platform/dosfile.h"
+
+static uint64_t cli_now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
+}
+
+int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core) {
+    const CliConfig* config;
+    if (cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
+    for (int port = 1; port <= 4; ++port) core->config.com_device[port] = config->com_device[port];
+    core->config.data_dir = config->data_dir;
+    core->config.printer_type = static_cast<int16_t>(config->printer_type);
+    core->lpt1 = config->lpt1_target ? config->lpt1_target : "";
+    if (const char* target = ctx.args.value("lpt1")) {
+        // A file named relative to where the command started, wherever it goes meanwhile.
+        core->lpt1 = target[0] == '/' || target[0] == '|' || !target[0] ? target : ctx.start_path + "/" + target;
+    }
+    if (const char* type = ctx.args.value("printer")) {
+        if (std::strcmp(type, "ep") == 0) {
+            core->config.printer_type = CORE_PRINTER_EPSON;
+        } else if (std::strcmp(type, "lj") == 0) {
+            core->config.printer_type = CORE_PRINTER_LASERJET;
+        } else {
+            return cli_usage(ctx, "--printer takes ep or lj, not '%s'", type);
+        }
+    }
+    core->config.lpt1_target = core->lpt1.c_str();
+    core->cx = CoreContext{&core->config, fe};
+    return 0;
+}
+
+int16_t CliFrontend::file_exists(const char* name, bool without_exit) {
+    exists_name_ = name;
+    switch (on_exists_) {
+    case ON_EXISTS_OVERWRITE: return CHOICE_OVERWRITE;
+    case ON_EXISTS_RENAME: rename_pending_ = true; return CHOICE_RENAME;
+    case ON_EXISTS_SKIP: return CHOICE_SKIP;
+    default:
+            cli_error(ctx_, CLI_NOT_DONE, "%s: a file of that name exists; nothing stored (see --on-exists)",
+                  cli_calc_text(name).c_str());
+        ctx_.status = CLI_NOT_DONE;
+        (void)without_exit;
+        return CHOICE_SKIP;
+    }
+}
+
+int16_t CliFrontend::bad_name(int16_t reason, const char* name) {
+    static const char* const why[] = {"", "is reserved by the calculator", "cannot name a file",
+                                      "does not start with a letter"};
+    cli_error(ctx_, CLI_NOT_DONE, "%s: the name %s; skipped", cli_calc_text(name).c_str(),
+              reason >= 1 && reason <= 3 ? why[reason] : why[2]);
+    ctx_.status = CLI_NOT_DONE;
+    return CHOICE_SKIP;
+}
+
+bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
+    // Only a rename that --on-exists asked for gets a made-up name; nothing else is guessed.
+    if (!rename_pending_) {
+        if (name_answer.empty() || answered_) return false;
+        answered_ = true;
+        if (name_answer.size() >= NAME_ASK_SIZE) return false;
+        std::memcpy(out, name_answer.c_str(), name_answer.size() + 1);
+        return true;
+    }
+    rename_pending_ = false;
+    std::string taken = exists_name_;
+    size_t dot = taken.rfind('.');
+    std::string stem = dot == std::string::npos || dot == 0 ? taken : taken.substr(0, dot);
+    std::string ext = stem.size() == taken.size() ? "" : taken.substr(dot);
+    (void)proposal;
+    for (int n = 1; n < 10000000; ++n) {
+        std::string candidate = cli_numbered_name(stem, n);
+        if (what == NAME_ASK_TEXT_FILE && candidate.size() + ext.size() > 12) continue;
+        if (!cli_existing_name(candidate + ext).empty()) continue;
+        std::string answer = what == NAME_ASK_TEXT_FILE ? candidate + ext : candidate;
+        if (answer.size() >= NAME_ASK_SIZE) return false;
+        std::memcpy(out, answer.c_str(), answer.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
+    std::string what = path_hint.empty() ? std::string("disk") : path_hint;
+    int err = dosfile_error() > 0 ? dosfile_error() : 0;
+    cli_error(ctx_, CLI_NOT_DONE, "%s: %s%s%s", what.c_str(), cli_trimmed(error.text).c_str(), err ? ": " : "",
+              err ? std::strerror(err) : "");
+    ctx_.status = CLI_NOT_DONE;
+    (void)cancel_only;
+    return false;
+}
+
+bool CliFrontend::printer_not_ready() {
+    cli_error(ctx_, CLI_NOT_DONE, "the printer is not ready");
+    return false;
+}
+
+bool CliFrontend::printer_failed() {
+    cli_error(ctx_, CLI_NOT_DONE, "printing failed");
+    return false;
+}
+
+int16_t CliFrontend::screen_image() { return screens; }
+
+void CliFrontend::row_begins(int row) {
+    progress_row_ = row;
+    progress_start_ms_ = cli_now_ms();
+}
+
+void CliFrontend::row_bytes(int row, uint32_t done, uint32_t total) {
+    if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX || total == 0) return;
+    uint64_t now = cli_now_ms();
+    if (row != progress_row_) row_begins(row);
+    uint64_t elapsed = now - progress_start_ms_;
+    char left[32] = "";
+    if (done > 0 && elapsed > 0 && done < total) {
+        uint64_t ms = elapsed * (total - done) / done;
+        std::snprintf(left, sizeof left, ", %llu s left", static_cast<unsigned long long>((ms + 999) / 1000));
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %u of %u bytes (%u%%)%s", cli_calc_text(g_status_rows[row].name).c_str(),
+                  done, total, static_cast<unsigned>(100ull * done / total), left);
+    cli_progress(ctx_, line);
+}
+
+void CliFrontend::row_status(int row, const char* word) {
+    if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX) return;
+    const StatusRow& r = g_status_rows[row];
+    std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " " + cli_trimmed(word);
+    cli_progress(ctx_, line.c_str());
+}

@@ -1,0 +1,71 @@
+// cli_frontend.h: the command line's answers to the rules' questions and
+// its view of their progress (core/frontend.h).
+//
+// Principles of operation: nothing is asked of a person. A file that
+// exists is settled by --on-exists: fail and skip keep it (fail also
+// reports it and makes the run not done), overwrite replaces it, rename
+// takes the first free name made by putting a number at the end of the
+// name within 8 characters. A received name that cannot name a file is
+// skipped and reported, never guessed. A failed disk call is cancelled and
+// reported with the path and the system's reason; a printer that is not
+// ready or fails is given up on and reported. Screen images go where
+// --screens says.
+//
+// Progress: while standard error is a terminal (and not --quiet) one line
+// there shows the row being moved: its name, bytes done of bytes, percent
+// and the time left at the speed seen so far; it is rubbed out before any
+// result line or message.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "cli/cli_command.h"
+#include "core/frontend.h"
+
+class CliFrontend;
+
+// The configuration and front end a rule is handed: the settings (when
+// loaded) with the command's --port, --lpt1 and --printer over them.
+struct CliCore {
+    CoreConfig config{};
+    CoreContext cx{};
+    std::string lpt1;
+};
+// Fills core for a run with front end fe. Gives 0, or the exit status to
+// end with after the complaint (settings that cannot be read, a bad --printer).
+int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core);
+
+class CliFrontend : public Frontend {
+public:
+    CliFrontend(CliContext& ctx, CliOnExists on_exists) : ctx_(ctx), on_exists_(on_exists) {}
+
+    int16_t file_exists(const char* name, bool without_exit) override;
+    int16_t bad_name(int16_t reason, const char* name) override;
+    bool new_name(NameAsk what, const char* proposal, char* out) override;
+    bool disk_error(const DiskError& error, bool cancel_only) override;
+    bool printer_not_ready() override;
+    bool printer_failed() override;
+    int16_t screen_image() override;
+    void row_bytes(int row, uint32_t done, uint32_t total) override;
+    void row_status(int row, const char* word) override;
+    void row_added(int row) override { row_begins(row); }
+    // A row's transfer starts now: its speed is measured from here.
+    void row_begins(int row);
+
+    // Where screen images go (IMAGE_TO_TIFF by default).
+    int16_t screens = IMAGE_TO_TIFF;
+    // The name to give when a rule asks for one outside a rename (the
+    // group of receive --group); given once.
+    std::string name_answer;
+    // The name of the file the rule is storing (for messages); set by the command.
+    std::string path_hint;
+
+private:
+    CliContext& ctx_;
+    CliOnExists on_exists_;
+    std::string exists_name_;   // the name file_exists was last asked about
+    bool rename_pending_ = false;
+    bool answered_ = false;         // name_answer was given   // file_exists answered RENAME: the next new_name is its
+    int progress_row_ = -1;
+    uint64_t progress_start_ms_ = 0;
+};

@@ -1,0 +1,92 @@
+// cli_link.cpp: opening the link for a command (see cli_link.h).
+#include "cli/cli_link.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/result.h"
+#include "core/serial.h"
+#include "platform/keyboard.h"
+#include "platform/serial_port.h"
+
+static std::string g_device;
+static bool g_open = false;
+
+const std::string& cli_link_device() { return g_device; }
+
+// A device named on the command line, relative to where the command started.
+static std::string cli_link_given(const CliContext& ctx, const char* path) {
+    return path[0] == '/' ? std::string(path) : ctx.start_path + "/" + path;
+}
+
+// The device the options and settings name; "" after a complaint.
+static std::string cli_link_choose(CliContext& ctx) {
+    if (const char* port = ctx.args.value("port")) return cli_link_given(ctx, port);
+    const CliConfig* config;
+    if (cli_config(ctx, &config) != 0) return "";
+    int n = ctx.args.com_word ? ctx.args.com_word : config->com_port;
+    if (n < 1 || n > 4) n = 1;
+    char option[8];
+    std::snprintf(option, sizeof option, "com%d", n);
+    if (const char* mapped = ctx.args.value(option)) return cli_link_given(ctx, mapped);
+    if (config->com_device[n] && config->com_device[n][0]) return config->com_device[n];
+    return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+// Why the device did not open as a serial line.
+static std::string cli_link_reason(const std::string& device, int open_errno) {
+    struct stat st;
+    if (stat(device.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISCHR(st.st_mode)) return "not a serial line";
+    if (open_errno) return std::strerror(open_errno);
+    return "not a serial line, or it refuses the line settings";
+}
+
+int cli_link_open(CliContext& ctx) {
+    if (!ctx.args.value("port") && !ctx.config_loaded) {
+        const CliConfig* config;
+        if (cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
+    }
+    g_device = cli_link_choose(ctx);
+    if (g_device.empty()) return CLI_NOT_DONE;
+    errno = 0;
+    SerialPort* port = serial_port_open_tty(g_device.c_str());
+    if (!port) {
+        int err = errno;
+        return cli_error(ctx, CLI_NO_LINK, "%s: %s", g_device.c_str(), cli_link_reason(g_device, err).c_str());
+    }
+    if (serial_attach(port) != 0) return cli_error(ctx, CLI_NO_LINK, "%s: the port cannot be used", g_device.c_str());
+    g_open = true;
+    if (serial_cable_ok() != 0) {
+        cli_link_close();
+        return cli_error(ctx, CLI_NO_LINK, "%s: no cable (the calculator's line is not there)", g_device.c_str());
+    }
+    serial_flush();
+    return 0;
+}
+
+void cli_link_close() {
+    if (g_open) serial_close();
+    g_open = false;
+}
+
+void cli_link_listen() { g_serial.activity = 0; }
+
+bool cli_link_heard() { return g_serial.activity != 0; }
+
+bool cli_link_silent(int16_t result) {
+    return (result == R_RECEIVE_FAIL || result == R_SEND_FAIL) && !cli_link_heard();
+}
+
+void cli_link_arm() {
+    g_user_abort = cli_interrupted() ? 1 : 0;
+    g_abort_armed = 1;
+}
+
+void cli_link_disarm() {
+    g_abort_armed = 0;
+    g_user_abort = 0;
+}

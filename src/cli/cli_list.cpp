@@ -1,0 +1,143 @@
+// cli_list.cpp: `zevo47 list [--json] [PATH...]`.
+//
+// Every variable file (a ".47x" name) of each folder, in name order, or
+// each file named. The plain form gives one line per file (name, kind,
+// size in bytes, comment) and an indented line per variable of a group;
+// --json gives one array of objects. Calculator characters of names and
+// comments go through the character set's map in both.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_file.h"
+#include "cli/cli_varfile.h"
+
+namespace {
+
+struct ListEntry {
+    std::string file;
+    CliVarFile var;
+};
+
+// A JSON string of UTF-8 text.
+std::string json_string(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string kind_text(FileKind kind) { return cli_trimmed(kind_label(kind)); }
+
+void print_plain(const ListEntry& e) {
+    if (!e.var.valid) {
+        std::printf("%s invalid: %s\n", cli_path_text(e.file).c_str(), e.var.reason.c_str());
+        return;
+    }
+    std::printf("%s %s %zu %s\n", cli_path_text(e.file).c_str(), kind_text(e.var.kind).c_str(), e.var.image.size(),
+                cli_calc_text(e.var.comment.c_str()).c_str());
+    if (e.var.kind != KIND_GROUP) return;
+    for (const CliVariable& v : e.var.variables)
+        std::printf("  %s %s\n", cli_calc_text(v.name.c_str()).c_str(), kind_text(v.kind).c_str());
+}
+
+std::string json_object(const ListEntry& e) {
+    std::string o = "{\"file\": " + json_string(cli_path_text(e.file));
+    o += ", \"kind\": " + (e.var.kind >= 0 ? json_string(kind_text(e.var.kind)) : std::string("null"));
+    o += ", \"size\": " + std::to_string(e.var.image.size());
+    o += ", \"comment\": " + json_string(cli_calc_text(e.var.comment.c_str()));
+    o += std::string(", \"valid\": ") + (e.var.valid ? "true" : "false");
+    o += ", \"variables\": [";
+    for (size_t i = 0; i < e.var.variables.size(); ++i) {
+        const CliVariable& v = e.var.variables[i];
+        o += (i ? ", " : "") + std::string("{\"name\": ") + json_string(cli_calc_text(v.name.c_str())) +
+             ", \"kind\": " + json_string(kind_text(v.kind)) + "}";
+    }
+    o += "]";
+    if (!e.var.valid) o += ", \"reason\": " + json_string(e.var.reason);
+    return o + "}";
+}
+
+// The variable files of a folder in name order; -1 with errno when it cannot be read.
+int folder_names(const std::string& dir, std::vector<std::string>* names) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return -1;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name[0] == '.' || !cli_is_varfile_name(name)) continue;
+        struct stat st;
+        std::string path = dir + "/" + name;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(name);
+    }
+    closedir(d);
+    std::sort(names->begin(), names->end());
+    return 0;
+}
+
+// Adds the entry of one file; false after the complaint when it cannot be read.
+bool add_file(CliContext& ctx, const std::string& shown, const std::string& path, std::vector<ListEntry>* out) {
+    ListEntry e;
+    e.file = shown;
+    int err = cli_varfile_read(path, &e.var);
+    if (err) {
+        cli_path_error(ctx, CLI_NOT_DONE, shown.c_str(), err);
+        return false;
+    }
+    out->push_back(std::move(e));
+    return true;
+}
+
+}  // namespace
+
+int cli_list(CliContext& ctx) {
+    std::vector<std::pair<std::string, std::string>> targets;   // shown prefix, folder or file
+    std::vector<ListEntry> entries;
+    int status = CLI_DONE;
+    if (ctx.args.operands.empty()) {
+        const CliConfig* config;
+        if (cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
+        targets.emplace_back("", config->data_dir);
+    }
+    for (const std::string& p : ctx.args.operands) targets.emplace_back(p, p);
+    for (const auto& t : targets) {
+        struct stat st;
+        if (stat(t.second.c_str(), &st) != 0) {
+            status = cli_path_error(ctx, CLI_NOT_DONE, t.second.c_str(), errno);
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (cli_check_input(ctx, t.second) != 0 || !add_file(ctx, t.first, t.second, &entries)) status = CLI_NOT_DONE;
+            continue;
+        }
+        std::vector<std::string> names;
+        if (folder_names(t.second, &names) != 0) {
+            status = cli_path_error(ctx, CLI_NOT_DONE, t.second.c_str(), errno);
+            continue;
+        }
+        std::string prefix = t.first.empty() ? "" : t.first.back() == '/' ? t.first : t.first + "/";
+        for (const std::string& n : names)
+            if (!add_file(ctx, prefix + n, t.second + "/" + n, &entries)) status = CLI_NOT_DONE;
+    }
+    if (ctx.args.has("json")) {
+        std::printf("[");
+        for (size_t i = 0; i < entries.size(); ++i) std::printf("%s\n  %s", i ? "," : "", json_object(entries[i]).c_str());
+        std::printf("%s]\n", entries.empty() ? "" : "\n");
+    } else {
+        for (const ListEntry& e : entries) print_plain(e);
+    }
+    return status;
+}

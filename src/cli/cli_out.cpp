@@ -1,0 +1,166 @@
+// cli_out.cpp: the messages, result lines and shared settings of the
+// command line (see cli_command.h).
+//
+// Every calculator character that reaches the terminal passes through the
+// character set's map to Unicode; paths of this system are shown as given.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli_command.h"
+#include "core/result.h"
+#include "core/varfile.h"
+#include "platform/charset.h"
+#include "platform/dosfile.h"
+
+static bool g_progress_shown = false;
+
+void cli_progress(const CliContext& ctx, const char* text) {
+    if (!ctx.progress) return;
+    std::fprintf(stderr, "\r\033[K%s", text);
+    std::fflush(stderr);
+    g_progress_shown = true;
+}
+
+void cli_progress_clear() {
+    if (!g_progress_shown) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    g_progress_shown = false;
+}
+
+static void cli_vmessage(const CliContext& ctx, const char* format, va_list ap) {
+    cli_progress_clear();
+    std::fflush(stdout);
+    std::fprintf(stderr, "zevo47 %s: ", ctx.command->word);
+    std::vfprintf(stderr, format, ap);
+    std::fputc('\n', stderr);
+}
+
+int cli_error(const CliContext& ctx, int status, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    cli_vmessage(ctx, format, ap);
+    va_end(ap);
+    return status;
+}
+
+int cli_usage(const CliContext& ctx, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    cli_vmessage(ctx, format, ap);
+    va_end(ap);
+    std::fprintf(stderr, "Usage: zevo47 %s%s%s\nTry 'zevo47 %s --help'.\n", ctx.command->word,
+                 ctx.command->synopsis[0] ? " " : "", ctx.command->synopsis, ctx.command->word);
+    return CLI_USAGE;
+}
+
+int cli_path_error(const CliContext& ctx, int status, const char* path, int errno_value) {
+    return cli_error(ctx, status, "%s: %s", cli_path_text(path).c_str(), std::strerror(errno_value));
+}
+
+std::string cli_calc_text(const uint8_t* codes, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += charset_utf8(codes[i]);
+    return out;
+}
+
+std::string cli_calc_text(const char* codes) {
+    return cli_calc_text(reinterpret_cast<const uint8_t*>(codes), std::strlen(codes));
+}
+
+// True when s is UTF-8 text without control characters.
+static bool cli_is_utf8_text(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        int more = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
+        if (more < 0 || i + static_cast<size_t>(more) >= s.size()) return false;
+        for (int k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return true;
+}
+
+std::string cli_path_text(const std::string& path) { return cli_is_utf8_text(path) ? path : cli_calc_text(path.c_str()); }
+
+std::string cli_trimmed(const char* text) {
+    std::string s(text);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    return s;
+}
+
+// Writes "name LABEL Status" (the label left out when there is none).
+static void cli_line(CliContext& ctx, const std::string& name, const std::string& label, int16_t result) {
+    std::string word = cli_trimmed(status_word(result));
+    cli_progress_clear();
+    // A file that could not be stored: the system's reason, as far as the file services kept it.
+    int err = dosfile_error();
+    if (result == R_DISK_FULL)
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(ENOSPC));
+    else if (result == R_CANNOT_OPEN && err == DOSFILE_E_DEVICE)
+        cli_error(ctx, CLI_NOT_DONE, "%s: the name is a device's, not a file's", name.c_str());
+    else if (result == R_CANNOT_OPEN && err > 0)
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(err));
+    std::printf("%s%s%s %s\n", name.c_str(), label.empty() ? "" : " ", label.c_str(), word.c_str());
+    std::fflush(stdout);
+    if (result != R_OK) ctx.status = CLI_NOT_DONE;
+}
+
+void cli_result_line(CliContext& ctx, const char* name, int16_t kind, int16_t result) {
+    cli_line(ctx, cli_calc_text(name), cli_trimmed(kind_label(kind)), result);
+}
+
+void cli_result_path_line(CliContext& ctx, const char* path, int16_t kind, int16_t result) {
+    cli_line(ctx, cli_path_text(path), cli_trimmed(kind_label(kind)), result);
+}
+
+void cli_result_label_line(CliContext& ctx, const char* path, const char* label, int16_t result) {
+    cli_line(ctx, cli_path_text(path), label, result);
+}
+
+int cli_config(CliContext& ctx, const CliConfig** out) {
+    if (!ctx.config_loaded) {
+        char error[512] = "";
+        // A relative --settings name is relative to where the command started.
+        int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        (void)!fchdir(ctx.start_dir);
+        int loaded = ctx.host->load_config(ctx.args.value("settings"), &ctx.config, error, sizeof error);
+        if (here >= 0) {
+            (void)!fchdir(here);
+            close(here);
+        }
+        if (loaded != 0) {
+            cli_error(ctx, CLI_NOT_DONE, "%s", error);
+            return -1;
+        }
+        ctx.config_loaded = true;
+    }
+    *out = &ctx.config;
+    return 0;
+}
+
+int cli_on_exists(CliContext& ctx, CliOnExists* out) {
+    static const struct {
+        const char* word;
+        CliOnExists value;
+    } words[] = {{"fail", ON_EXISTS_FAIL}, {"skip", ON_EXISTS_SKIP}, {"overwrite", ON_EXISTS_OVERWRITE},
+                 {"rename", ON_EXISTS_RENAME}};
+    const char* given = ctx.args.value("on-exists");
+    *out = ON_EXISTS_FAIL;
+    if (!given) return 0;
+    for (const auto& w : words) {
+        if (std::strcmp(given, w.word) == 0) {
+            *out = w.value;
+            return 0;
+        }
+    }
+    cli_usage(ctx, "--on-exists takes fail, skip, overwrite or rename, not '%s'", given);
+    return -1;
+}

@@ -1,0 +1,53 @@
+// cli_png.cpp: the PNG of a screen image (see cli_png.h), written into
+// memory so that the file appears whole or not at all.
+#include "cli/cli_png.h"
+
+#include <png.h>
+
+#include <algorithm>
+
+#include "core/printer_image.h"
+#include "core/tiff_writer.h"
+
+static void cli_png_append(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+static void cli_png_flush(png_structp) {}
+
+// The TIFF pixel (x, y): 1 white, 0 black, as the strip holds it.
+static int cli_tiff_pixel(const uint8_t* tiff, int x, int y) {
+    const uint8_t* row = tiff + TIFF_HEADER_BYTES + y * PRINT_IMAGE_ROW_BYTES;
+    return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
+int cli_png_from_tiff(const uint8_t* tiff, int scale, std::vector<uint8_t>* out) {
+    out->clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return -1;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return -1;
+    }
+    const int width = PRINT_IMAGE_COLS * scale, height = PRINT_IMAGE_ROWS * scale;
+    std::vector<png_byte> row(static_cast<size_t>((width + 7) / 8));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return -1;
+    }
+    png_set_write_fn(png, out, cli_png_append, cli_png_flush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < width; ++x)
+            if (cli_tiff_pixel(tiff, x / scale, y / scale)) row[static_cast<size_t>(x / 8)] |= static_cast<png_byte>(0x80 >> (x % 8));
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return 0;
+}

@@ -1,0 +1,188 @@
+// cli_receive.cpp: `zevo47 receive`, what the calculator sends, stored as
+// the Receive screen stores it.
+//
+// The command waits for the calculator's first byte (with --wait for at
+// most that many seconds), takes the whole transfer into the data buffer
+// and only then stores it: one file per variable in --dir (default: the
+// data directory), one group file (--group), or the listings on the
+// printer (--print). A link failure or Ctrl-C stores nothing. Print-screen
+// images go to TIFF or EPS files through the rules; for PNG the rules are
+// told to skip the image and the command writes the PNG of the TIFF's
+// picture itself, under the row's name.
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_file.h"
+#include "cli/cli_frontend.h"
+#include "cli/cli_link.h"
+#include "cli/cli_png.h"
+#include "cli/cli_varfile.h"
+#include "core/lcd_image.h"
+#include "core/receive_store.h"
+#include "core/result.h"
+#include "core/serial.h"
+#include "core/tiff_writer.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+#include "platform/wait.h"
+
+struct CliReceiveOptions {
+    int destination = RECEIVE_TO_FILES;
+    std::string group;   // the group file's path
+    int16_t screens = IMAGE_TO_TIFF;
+    bool png = false;
+    long wait_seconds = -1;   // -1: until Ctrl-C
+};
+
+// Reads the options; -1 after the usage complaint.
+static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
+    if (const char* g = ctx.args.value("group")) {
+        if (ctx.args.has("print")) return cli_usage(ctx, "--group and --print exclude each other"), -1;
+        if (cli_kind_of_extension(g) != KIND_GROUP || !cli_is_prompt_name(g))
+            return cli_usage(ctx, "%s: a group file's name is 1 to 8 letters, digits and apostrophes, then .47G", g), -1;
+        o->destination = RECEIVE_TO_GROUP;
+        o->group = g;
+    } else if (ctx.args.has("print")) {
+        o->destination = RECEIVE_TO_PRINTER;
+    }
+    if (const char* s = ctx.args.value("screens")) {
+        if (strcasecmp(s, "tif") == 0 || strcasecmp(s, "tiff") == 0) o->screens = IMAGE_TO_TIFF;
+        else if (strcasecmp(s, "eps") == 0) o->screens = IMAGE_TO_EPS;
+        else if (strcasecmp(s, "png") == 0) o->png = true, o->screens = IMAGE_TO_SKIP;
+        else return cli_usage(ctx, "--screens takes tif, eps or png, not '%s'", s), -1;
+    }
+    if (const char* w = ctx.args.value("wait")) {
+        char* end;
+        long v = std::strtol(w, &end, 10);
+        if (*w == '\0' || *end != '\0' || v < 0 || v > 86400 * 365)
+            return cli_usage(ctx, "--wait takes a number of seconds, not '%s'", w), -1;
+        o->wait_seconds = v;
+    }
+    return 0;
+}
+
+// Waits for the calculator's first byte. Gives R_OK, R_ABORT (Ctrl-C),
+// R_BLANK (--wait ran out) or R_RECEIVE_FAIL (the line went away).
+static int16_t cli_receive_wait(long seconds) {
+    cli_link_arm();
+    int16_t r = R_BLANK;
+    if (seconds < 0) {
+        r = serial_wait_data();
+    } else {
+        uint64_t deadline = clock_now_ms() + static_cast<uint64_t>(seconds) * 1000;
+        for (;;) {
+            if (serial_waiting() > 0) {
+                r = R_OK;
+                break;
+            }
+            if (g_serial.hung_up) {
+                r = R_RECEIVE_FAIL;
+                break;
+            }
+            int w = wait_until(&g_serial.port->rx, deadline, 0);
+            if (w == WAIT_ABORT) {
+                r = R_ABORT;
+                break;
+            }
+            if (w == WAIT_TIMEOUT || w == WAIT_STARVED) break;
+        }
+    }
+    if (g_serial.hung_up && serial_waiting() == 0 && !cli_interrupted()) r = R_RECEIVE_FAIL;
+    cli_link_disarm();
+    return r;
+}
+
+// Writes the PNG of each print-screen row the rules skipped for it.
+// dir: where the other files went (relative to the start directory).
+static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists on_exists, const std::string& dir) {
+    uint16_t pos = 0;
+    for (int row = 0; row < job.rows; ++row) {
+        StatusRow& r = g_status_rows[row];
+        uint16_t size = r.size;
+        if (r.kind == KIND_LCD && r.status == R_SKIPPED) {
+            uint8_t image[LCD_BYTES], tiff[TIFF_FILE_BYTES];
+            const uint8_t* entry = g_data_buffer + pos;
+            const uint8_t* data_word = entry + 2 + var_word(entry);
+            lcd_image_take(data_word + 2, var_word(data_word), image);
+            tiff_build(image, tiff);
+            std::vector<uint8_t> png;
+            std::string path = dir + "/" + r.name + ".PNG";
+            r.status = cli_png_from_tiff(tiff, 2, &png) == 0 ? cli_out_whole(ctx, &path, on_exists, png.data(), png.size())
+                                                             : int16_t{R_DISK_ERROR};
+            std::string stem = path.substr(dir.size() + 1, path.rfind('.') - dir.size() - 1);
+            std::memset(r.name, 0, sizeof r.name);
+            std::strncpy(r.name, stem.c_str(), VAR_NAME_MAX);
+        }
+        pos = static_cast<uint16_t>(pos + size);
+    }
+}
+
+// The label of a row's result line: PNG rows say so.
+static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, bool png) {
+    for (int row = 0; row < job.rows; ++row) {
+        const StatusRow& r = g_status_rows[row];
+        if (r.kind == KIND_BLANK) continue;
+        if (png && r.kind == KIND_LCD)
+            cli_result_label_line(ctx, cli_calc_text(r.name).c_str(), "PNG", r.status);
+        else
+            cli_result_line(ctx, r.name, r.kind, r.status);
+    }
+}
+
+int cli_receive(CliContext& ctx) {
+    CliReceiveOptions o;
+    if (cli_receive_options(ctx, &o) != 0) return CLI_USAGE;
+    CliOnExists on_exists;
+    if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
+    CliFrontend fe(ctx, on_exists);
+    fe.screens = o.screens;
+    CliCore core;
+    if (int s = cli_core(ctx, &fe, &core)) return s;
+    if (int opened = cli_link_open(ctx)) return opened;
+    // Where the files go: the group's folder, --dir, or the data directory.
+    std::string dir = ctx.args.value("dir") ? ctx.args.value("dir") : core.config.data_dir;
+    std::string out_dir = dir;
+    if (o.destination == RECEIVE_TO_GROUP) {
+        std::string base;
+        out_dir = o.group.find('/') == std::string::npos ? "." : o.group.substr(0, o.group.rfind('/'));
+        if (cli_enter_dir_of(ctx, o.group, &base) != 0) return cli_link_close(), CLI_NOT_DONE;
+        fe.name_answer = base.substr(0, base.rfind('.'));
+        fe.path_hint = o.group;
+    } else if (cli_enter_dir(ctx, dir.c_str()) != 0) {
+        cli_link_close();
+        return CLI_NOT_DONE;
+    }
+    ReceiveJob job{o.destination, 0, 0, false};
+    cli_progress(ctx, "Waiting for the calculator to send...");
+    int16_t ready = cli_receive_wait(o.wait_seconds);
+    if (ready == R_OK) cli_progress(ctx, "Receiving...");
+    bool failed = true;
+    if (ready == R_OK) {
+        cli_link_arm();
+        failed = receive_transfer(core.cx, &job);
+        cli_link_disarm();
+        if (failed) {
+            serial_flush();
+            serial_pause();
+        }
+    }
+    cli_link_close();
+    if (job.rows_full) cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
+    if (!failed && !cli_interrupted()) {
+        receive_store(core.cx, &job);
+        if (o.png) cli_receive_pngs(ctx, job, on_exists, out_dir);
+    }
+    cli_receive_lines(ctx, job, o.png);
+    cli_leave(ctx);
+    if (ready == R_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
+    if (job.rows == 0) {
+        if (ready == R_BLANK) cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
+        else if (ready == R_OK) cli_error(ctx, CLI_NOT_DONE, "No files were received.");
+        return CLI_NOT_DONE;
+    }
+    if (failed || job.rows_full) ctx.status = CLI_NOT_DONE;
+    return ctx.status;
+}

@@ -1,0 +1,113 @@
+// cli_screen.cpp: `zevo47 screen [--scale N] OUT`, one copy of the
+// calculator's display as a TIFF, EPS or PNG file.
+//
+// The copy is asked for exactly as CopyDisplay asks (empty receive buffer,
+// the screen request, the image; then the line emptied and the pause that
+// lets the calculator come to rest). The TIFF and EPS files are byte for
+// byte the ones CopyDisplay writes; the PNG is the TIFF's picture.
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_file.h"
+#include "cli/cli_link.h"
+#include "cli/cli_png.h"
+#include "core/eps_writer.h"
+#include "core/lcd_image.h"
+#include "core/link.h"
+#include "core/result.h"
+#include "core/serial.h"
+#include "core/tiff_writer.h"
+#include "core/varfile.h"
+#include "platform/dosfile.h"
+#include "platform/keyboard.h"
+
+enum CliImageFormat { FORMAT_NONE, FORMAT_TIFF, FORMAT_EPS, FORMAT_PNG };
+
+// The format an output name's extension asks for.
+static CliImageFormat cli_screen_format(const std::string& path) {
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return FORMAT_NONE;
+    const char* ext = path.c_str() + dot + 1;
+    if (strcasecmp(ext, "tif") == 0 || strcasecmp(ext, "tiff") == 0) return FORMAT_TIFF;
+    if (strcasecmp(ext, "eps") == 0) return FORMAT_EPS;
+    if (strcasecmp(ext, "png") == 0) return FORMAT_PNG;
+    return FORMAT_NONE;
+}
+
+// Asks for the display into image (LCD_BYTES). Gives a result code.
+static int16_t cli_screen_fetch(uint8_t* image) {
+    cli_link_listen();
+    cli_link_arm();
+    uint16_t length = 0;
+    int16_t r = link_request_screen(g_data_buffer, DATA_BUFFER_SIZE, &length);
+    cli_link_disarm();
+    if (r == R_OK && length == 0) r = R_BLANK;   // an empty reply: no picture to store
+    if (r == R_OK) lcd_image_take(g_data_buffer, length, image);
+    serial_flush();
+    serial_pause();
+    return r;
+}
+
+// The bytes of the file in the format. Gives false when they could not be made.
+static bool cli_screen_bytes(CliImageFormat format, const std::string& path, const uint8_t* image, int scale,
+                             std::vector<uint8_t>* out) {
+    if (format == FORMAT_EPS) {
+        DosDateTime now;
+        dosfile_now(&now);
+        EpsStamp stamp{now.month, now.day, now.year, now.hour, now.minute};
+        out->resize(EPS_FILE_BYTES);
+        std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+        eps_build(base.c_str(), &stamp, image, out->data());
+        return true;
+    }
+    std::vector<uint8_t> tiff(TIFF_FILE_BYTES);
+    tiff_build(image, tiff.data());
+    if (format == FORMAT_TIFF) {
+        *out = std::move(tiff);
+        return true;
+    }
+    return cli_png_from_tiff(tiff.data(), scale, out) == 0;
+}
+
+int cli_screen(CliContext& ctx) {
+    std::string out_path = ctx.args.operands[0];
+    CliImageFormat format = cli_screen_format(out_path);
+    if (format == FORMAT_NONE) return cli_usage(ctx, "%s: the name must end in .tif, .tiff, .eps or .png", out_path.c_str());
+    int scale = 2;
+    if (const char* s = ctx.args.value("scale")) {
+        char* end;
+        long v = std::strtol(s, &end, 10);
+        if (*s == '\0' || *end != '\0' || v < 1 || v > CLI_PNG_SCALE_MAX)
+            return cli_usage(ctx, "--scale takes a whole number from 1 to %d, not '%s'", CLI_PNG_SCALE_MAX, s);
+        if (format != FORMAT_PNG) return cli_usage(ctx, "--scale is for .png files only");
+        scale = static_cast<int>(v);
+    }
+    CliOnExists on_exists;
+    if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
+    int opened = cli_link_open(ctx);
+    if (opened != 0) return opened;
+    uint8_t image[LCD_BYTES];
+    int16_t r = cli_screen_fetch(image);
+    bool silent = cli_link_silent(r);
+    cli_link_close();
+    static const char* const labels[] = {"", "TIFF", "EPS", "PNG"};
+    if (r == R_BLANK) {
+        cli_error(ctx, CLI_NOT_DONE, "the calculator sent an empty screen image");
+        r = R_RECEIVE_FAIL;
+    }
+    if (r == R_OK) {
+        std::vector<uint8_t> bytes;
+        if (!cli_screen_bytes(format, out_path, image, scale, &bytes)) {
+            cli_error(ctx, CLI_NOT_DONE, "%s: the PNG could not be made", out_path.c_str());
+            r = R_DISK_ERROR;
+        } else {
+            r = cli_out_whole(ctx, &out_path, on_exists, bytes.data(), bytes.size());
+        }
+    }
+    cli_result_label_line(ctx, out_path.c_str(), labels[format], r);
+    if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", cli_link_device().c_str());
+    return ctx.status;
+}

@@ -1,0 +1,91 @@
+// cli_send.cpp: `zevo47 send FILE...`, the files in order, as the Send
+// screen sends marked files.
+//
+// Every file is checked before the link is opened: it must exist, be named
+// once, be a valid variable file of its extension's kind, and at most one
+// range of each kind may go (the calculator keeps one of each). Then each
+// file goes with send_file; link failures stop the sending, files that
+// never reached the line and single variables the calculator skipped let
+// it go on, and the end of transmission closes the sending when a file
+// reached the line, unless the last file was a backup.
+#include "cli/cli_commands.h"
+#include "cli/cli_file.h"
+#include "cli/cli_frontend.h"
+#include "cli/cli_link.h"
+#include "cli/cli_varfile.h"
+#include "core/link.h"
+#include "core/result.h"
+#include "core/send.h"
+#include "core/serial.h"
+
+// Reads and checks the files; false after the complaint.
+static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& files, std::vector<CliVarFile>* vars) {
+    bool range_taken[KIND_COUNT] = {};
+    for (const std::string& f : files) {
+        CliVarFile var;
+        if (cli_check_input(ctx, f) != 0) return false;
+        if (int err = cli_varfile_read(f, &var)) return cli_path_error(ctx, -1, f.c_str(), err), false;
+        if (!var.valid) return cli_error(ctx, -1, "%s: %s", f.c_str(), var.reason.c_str()), false;
+        FileKind ext = cli_kind_of_extension(f.substr(f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1));
+        if (ext != var.kind && !(is_range_kind(ext) && is_range_kind(var.kind)))
+            return cli_error(ctx, -1, "%s: the extension does not match the file's contents", f.c_str()), false;
+        if (is_range_kind(var.kind)) {
+            if (range_taken[var.kind]) return cli_error(ctx, -1, "%s: one range of each kind can be sent", f.c_str()), false;
+            range_taken[var.kind] = true;
+        }
+        vars->push_back(std::move(var));
+    }
+    return cli_check_distinct(ctx, files) == 0;
+}
+
+// The name a file's row shows: its variable's name, a group or backup by its file name.
+static std::string cli_send_row_name(const std::string& path, const CliVarFile& var) {
+    if (var.kind != KIND_GROUP && var.kind != KIND_BACKUP && !var.variables.empty()) return var.variables[0].name;
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    return base.substr(0, base.find('.')).substr(0, VAR_NAME_MAX);
+}
+
+int cli_send(CliContext& ctx) {
+    const std::vector<std::string>& files = ctx.args.operands;
+    std::vector<CliVarFile> vars;
+    if (!cli_send_check(ctx, files, &vars)) return CLI_NOT_DONE;
+    CliFrontend fe(ctx, ON_EXISTS_FAIL);
+    CliCore core;
+    if (int s = cli_core(ctx, &fe, &core)) return s;
+    if (int opened = cli_link_open(ctx)) return opened;
+    cli_link_listen();
+    bool reached_link = false, silent = false;
+    int16_t last = R_OK;
+    size_t sent = 0;
+    for (size_t i = 0; i < files.size() && !cli_interrupted(); ++i) {
+        std::string base;
+        if (cli_enter_dir_of(ctx, files[i], &base) != 0) {
+            last = R_CANNOT_OPEN;
+            break;
+        }
+        status_row_set(0, R_BLANK, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
+        fe.path_hint = files[i];
+        serial_flush();
+        fe.row_begins(0);
+        int16_t r = send_file(core.cx, base.c_str(), vars[i].kind, 0);
+        cli_link_disarm();
+        cli_leave(ctx);
+        if (i == 0 && cli_link_silent(r)) silent = true;
+        cli_result_line(ctx, g_status_rows[0].name, vars[i].kind, r);
+        ++sent;
+        last = r;
+        if (r != R_OK) {
+            // Let the calculator give up on this file too.
+            serial_flush();
+            serial_pause();
+        }
+        reached_link = reached_link || send_result_used_link(r);
+        if (!send_result_goes_on(r)) break;
+    }
+    bool last_backup = sent > 0 && vars[sent - 1].kind == KIND_BACKUP;
+    if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer();
+    cli_link_close();
+    if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", cli_link_device().c_str());
+    if (sent < files.size()) ctx.status = CLI_NOT_DONE;
+    return ctx.status;
+}

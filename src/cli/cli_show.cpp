@@ -1,0 +1,134 @@
+// cli_show.cpp: `zevo47 show FILE...`, the listing that Print would print,
+// as UTF-8 text on standard output.
+//
+// The listings run as for the printer, with the driver's text sink
+// installed (core/printer_sink.h): each printed line becomes a line of
+// text, calculator characters through the character set's map; a counted
+// line feed an empty line; a picture or screen image is drawn with
+// quadrant block characters, two by two printed dots a character.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_file.h"
+#include "cli/cli_frontend.h"
+#include "cli/cli_show.h"
+#include "cli/cli_varfile.h"
+#include "core/listing.h"
+#include "core/print_job.h"
+#include "core/printer_image.h"
+#include "core/printer_sink.h"
+#include "core/result.h"
+
+static void cli_show_line(void*, const uint8_t* chars, int count) {
+    std::printf("%s\n", cli_calc_text(chars, static_cast<size_t>(count)).c_str());
+}
+
+static void cli_show_feed(void*) { std::printf("\n"); }
+
+// A dot of the PrintImage (a 0 bit), outside the picture none.
+static bool cli_show_dot(const uint8_t* image, int x, int y) {
+    if (x >= PRINT_IMAGE_COLS || y >= PRINT_IMAGE_ROWS) return false;
+    return !((image[y * PRINT_IMAGE_ROW_BYTES + x / 8] >> (7 - x % 8)) & 1);
+}
+
+static void cli_show_image(void*, const uint8_t* image, int) {
+    // Quadrants by the sum of top-left 1, top-right 2, bottom-left 4, bottom-right 8.
+    static const char* const blocks[16] = {" ", "\u2598", "\u259D", "\u2580", "\u2596", "\u258C", "\u259E", "\u259B",
+                                           "\u2597", "\u259A", "\u2590", "\u259C", "\u2584", "\u2599", "\u259F", "\u2588"};
+    for (int y = 0; y < PRINT_IMAGE_ROWS; y += 2) {
+        std::string line;
+        for (int x = 0; x < PRINT_IMAGE_COLS; x += 2) {
+            int q = cli_show_dot(image, x, y) | cli_show_dot(image, x + 1, y) << 1 | cli_show_dot(image, x, y + 1) << 2 |
+                    cli_show_dot(image, x + 1, y + 1) << 3;
+            line += blocks[q];
+        }
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+int16_t cli_show_listing(CliContext& ctx, const CoreContext& cx, const std::string& path, FileKind kind) {
+    std::string base;
+    if (cli_enter_dir_of(ctx, path, &base) != 0) return R_CANNOT_OPEN;
+    const uint8_t* pos = nullptr;
+    int16_t r = print_var_file(cx, base.c_str(), kind, &pos);
+    cli_leave(ctx);
+    return r;
+}
+
+int cli_show(CliContext& ctx) {
+    const std::vector<std::string>& files = ctx.args.operands;
+    for (const std::string& f : files)
+        if (cli_check_input(ctx, f) != 0) return CLI_NOT_DONE;
+    if (cli_check_distinct(ctx, files) != 0) return CLI_NOT_DONE;
+    CliFrontend fe(ctx, ON_EXISTS_FAIL);
+    CliCore core;
+    if (int s = cli_core(ctx, &fe, &core)) return s;
+    static const PrinterSink sink{cli_show_line, cli_show_feed, cli_show_image, nullptr};
+    printer_set_sink(&sink);
+    for (const std::string& f : files) {
+        CliVarFile var;
+        if (int err = cli_varfile_read(f, &var)) {
+            cli_path_error(ctx, CLI_NOT_DONE, f.c_str(), err);
+            ctx.status = CLI_NOT_DONE;
+            continue;
+        }
+        if (!var.valid) {
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", f.c_str(), var.reason.c_str());
+            ctx.status = CLI_NOT_DONE;
+            continue;
+        }
+        fe.path_hint = f;
+        int16_t r = cli_show_listing(ctx, core.cx, f, var.kind);
+        std::fflush(stdout);
+        if (r != R_OK) {
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", f.c_str(), cli_trimmed(status_word(r)).c_str());
+            ctx.status = CLI_NOT_DONE;
+        }
+    }
+    printer_set_sink(nullptr);
+    return ctx.status;
+}
+
+int cli_print(CliContext& ctx) {
+    const std::vector<std::string>& files = ctx.args.operands;
+    std::vector<CliVarFile> vars(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (cli_check_input(ctx, files[i]) != 0) return CLI_NOT_DONE;
+        if (int err = cli_varfile_read(files[i], &vars[i])) return cli_path_error(ctx, CLI_NOT_DONE, files[i].c_str(), err);
+        if (!vars[i].valid) return cli_error(ctx, CLI_NOT_DONE, "%s: %s", files[i].c_str(), vars[i].reason.c_str());
+        if (vars[i].kind == KIND_BACKUP) return cli_error(ctx, CLI_NOT_DONE, "%s: a backup has no listing", files[i].c_str());
+    }
+    if (cli_check_distinct(ctx, files) != 0) return CLI_NOT_DONE;
+    CliFrontend fe(ctx, ON_EXISTS_FAIL);
+    CliCore core;
+    if (int s = cli_core(ctx, &fe, &core)) return s;
+    if (core.lpt1.empty()) return cli_error(ctx, CLI_NOT_DONE, "no printer: give --lpt1 TARGET");
+    print_job_begin(core.cx);
+    // A file not reached because the job stopped before it was not accepted.
+    std::vector<int16_t> results(files.size(), int16_t{R_NOT_ACCEPTED});
+    int16_t ready = print_job_ready(core.cx);
+    if (ready != R_OK) {
+        print_job_cancel();
+        std::fill(results.begin(), results.end(), ready);
+    } else {
+        for (size_t i = 0; i < files.size() && !cli_interrupted(); ++i) {
+            std::string base;
+            if (cli_enter_dir_of(ctx, files[i], &base) != 0) break;
+            fe.path_hint = files[i];
+            const uint8_t* pos = nullptr;
+            int16_t r;
+            do r = print_job_listing(core.cx, base.c_str(), vars[i].kind, &pos);
+            while (print_job_retry(core.cx, r));
+            cli_leave(ctx);
+            results[i] = r;
+            if (r == R_PRINTER || r == R_ABORT) break;   // a file that could not be listed does not stop the job
+        }
+        if (print_job_end(core.cx) != R_OK)
+            for (int16_t& r : results)
+                if (r == R_OK) r = R_PRINTER;
+    }
+    for (size_t i = 0; i < files.size(); ++i) cli_result_path_line(ctx, files[i].c_str(), vars[i].kind, results[i]);
+    return ctx.status;
+}

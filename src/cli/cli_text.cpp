@@ -1,0 +1,192 @@
+// cli_text.cpp: `zevo47 export` and `zevo47 import`, a variable as ASCII
+// text and a text of numbers as a variable.
+//
+// Export renders the first variable of the file with the export rules
+// into an output file of any path that appears whole or not at all (or
+// onto standard output). Import reads TEXT by any path, of any length,
+// builds the variable with the import rules and stores it through
+// save_var_file in -o DIR (default: the data directory).
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_file.h"
+#include "cli/cli_frontend.h"
+#include "cli/cli_varfile.h"
+#include "core/export.h"
+#include "core/filelist.h"
+#include "core/import.h"
+#include "core/result.h"
+
+// The export sink: one write of the renderer into the output file.
+struct CliExportSink {
+    CliOutFile* out;
+    int err;
+};
+
+static int16_t cli_export_write(void* ctx, const uint8_t* data, uint16_t count) {
+    auto* sink = static_cast<CliExportSink*>(ctx);
+    if (cli_out_write(sink->out, data, count) == 0) return R_OK;
+    sink->err = errno;
+    return errno == ENOSPC || errno == EDQUOT ? R_DISK_FULL : R_DISK_ERROR;
+}
+
+// The default output name: the input's name before its extension, with ".TXT".
+static std::string cli_export_default(const std::string& input) {
+    std::string base = input.substr(input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1);
+    size_t dot = base.rfind('.');
+    return (dot == std::string::npos || dot == 0 ? base : base.substr(0, dot)) + ".TXT";
+}
+
+int cli_export(CliContext& ctx) {
+    const std::string& input = ctx.args.operands[0];
+    CliOnExists on_exists;
+    if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
+    if (cli_check_input(ctx, input) != 0) return CLI_NOT_DONE;
+    CliVarFile var;
+    if (int err = cli_varfile_read(input, &var)) return cli_path_error(ctx, CLI_NOT_DONE, input.c_str(), err);
+    if (!var.valid) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", input.c_str(), var.reason.c_str());
+        cli_result_path_line(ctx, input.c_str(), var.kind, R_INVALID_FILE);
+        return CLI_NOT_DONE;
+    }
+    const uint8_t* section = var.image.data() + VF_DATA;
+    uint16_t length = var_word(var.image.data() + VF_LENGTH);
+    std::string name = var.variables.empty() ? input : var.variables[0].name;
+    if (export_check(section, length) != R_OK) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: a %s variable is not exported", input.c_str(), cli_trimmed(kind_label(var.kind)).c_str());
+        cli_result_line(ctx, name.c_str(), var.kind, R_INVALID_FILE);
+        return CLI_NOT_DONE;
+    }
+    std::string output = ctx.args.value("output") ? ctx.args.value("output") : cli_export_default(input);
+    CliOutFile out;
+    int opened = cli_out_open(ctx, output, on_exists, &out);
+    if (opened != CLI_OUT_OPEN) {
+        cli_result_line(ctx, name.c_str(), var.kind, opened == CLI_OUT_SKIPPED ? R_SKIPPED : R_NOT_ACCEPTED);
+        return CLI_NOT_DONE;
+    }
+    CliExportSink sink{&out, 0};
+    int16_t r = export_render(section, length, cli_export_write, &sink);
+    if (r != R_OK) {
+        cli_out_abandon(&out);
+        if (sink.err) cli_path_error(ctx, CLI_NOT_DONE, output.c_str(), sink.err);
+    } else if (cli_out_commit(ctx, &out) != 0) {
+        r = cli_interrupted() ? R_ABORT : R_DISK_ERROR;
+    }
+    if (output != "-") cli_result_line(ctx, name.c_str(), var.kind, r);
+    else if (r != R_OK) ctx.status = CLI_NOT_DONE;
+    return ctx.status;
+}
+
+// Reads a whole number from 1 to max of option name into *out; -1 after the usage complaint.
+static int cli_import_count(CliContext& ctx, const char* name, int max, int16_t* out) {
+    const char* s = ctx.args.value(name);
+    char* end;
+    long v = std::strtol(s, &end, 10);
+    if (*s == '\0' || *end != '\0' || v < 1 || v > max) {
+        cli_usage(ctx, "--%s takes a whole number from 1 to %d, not '%s'", name, max, s);
+        return -1;
+    }
+    *out = static_cast<int16_t>(v);
+    return 0;
+}
+
+// Reads the shape options into *shape; -1 after the usage complaint.
+static int cli_import_shape(CliContext& ctx, ImportShape* shape) {
+    static const char* const structures[] = {"list", "vector", "matrix"};
+    const char* as = ctx.args.value("as");
+    if (!as) {
+        cli_usage(ctx, "--as list|vector|matrix is needed");
+        return -1;
+    }
+    shape->structure = -1;
+    for (int16_t i = 0; i < 3; ++i)
+        if (std::strcmp(as, structures[i]) == 0) shape->structure = i;
+    if (shape->structure < 0) {
+        cli_usage(ctx, "--as takes list, vector or matrix, not '%s'", as);
+        return -1;
+    }
+    shape->kind = ctx.args.has("complex") ? IMPORT_COMPLEX : IMPORT_REAL;
+    bool sized = ctx.args.has("rows") || ctx.args.has("cols");
+    if (shape->structure != IMPORT_MATRIX) {
+        if (sized) cli_usage(ctx, "--rows and --cols are for a matrix only");
+        return sized ? -1 : 0;
+    }
+    if (!ctx.args.has("rows") || !ctx.args.has("cols")) {
+        cli_usage(ctx, "a matrix needs --rows R and --cols C");
+        return -1;
+    }
+    if (cli_import_count(ctx, "rows", IMPORT_DIM_MAX, &shape->rows) != 0) return -1;
+    if (cli_import_count(ctx, "cols", IMPORT_DIM_MAX, &shape->cols) != 0) return -1;
+    if (shape->rows * shape->cols * (shape->kind == IMPORT_COMPLEX ? 2 : 1) > IMPORT_VALUES_MAX) {
+        cli_usage(ctx, "a matrix of %d x %d%s numbers is too large (at most %d numbers)", shape->rows, shape->cols,
+                  shape->kind == IMPORT_COMPLEX ? " complex" : "", IMPORT_VALUES_MAX);
+        return -1;
+    }
+    return 0;
+}
+
+// The variable's name: --name, else the text's name before its first point; in capitals.
+static std::string cli_import_name(CliContext& ctx, const std::string& base) {
+    char name[VAR_NAME_MAX + 1];
+    if (const char* given = ctx.args.value("name")) {
+        std::snprintf(name, sizeof name, "%s", given);
+        if (std::strlen(given) > VAR_NAME_MAX) name[0] = '\0';   // refused below, never cut
+    } else {
+        import_var_name(base.c_str(), name);
+    }
+    std::string s = name;
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int cli_import(CliContext& ctx) {
+    ImportShape shape{};
+    if (cli_import_shape(ctx, &shape) != 0) return CLI_USAGE;
+    CliOnExists on_exists;
+    if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
+    const std::string& text = ctx.args.operands[0];
+    if (cli_check_input(ctx, text) != 0) return CLI_NOT_DONE;
+    std::string base = text.substr(text.rfind('/') == std::string::npos ? 0 : text.rfind('/') + 1);
+    std::string name = cli_import_name(ctx, base);
+    if (name.empty() || (ctx.args.value("name") && std::strlen(ctx.args.value("name")) > VAR_NAME_MAX))
+        return cli_usage(ctx, "the variable name must have 1 to 8 characters");
+
+    CliFrontend fe(ctx, on_exists);
+    fe.path_hint = text;
+    CliCore core;
+    if (int s = cli_core(ctx, &fe, &core)) return s;
+    static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
+    status_row_set(0, R_BLANK, kinds[shape.structure], 0, name.c_str());
+    // TEXT is read by its own path (any name: a text file is no DOS file),
+    // through the import's DOS-text reader.
+    ImportFile file{};
+    file.cx = core.cx;
+    file.handle = cli_open_regular(text);
+    if (file.handle < 0) return cli_path_error(ctx, CLI_NOT_DONE, text.c_str(), errno);
+    ImportSource source{import_file_next, &file};
+    ImportOutcome outcome{};
+    import_build(name.c_str(), &shape, &source, &outcome);
+    import_file_close(&file);
+    int16_t r = outcome.result;
+    if (r == R_SYNTAX) cli_error(ctx, CLI_NOT_DONE, "%s: syntax error on line %ld", text.c_str(), static_cast<long>(outcome.line));
+    if (r == R_DISK_ERROR) cli_error(ctx, CLI_NOT_DONE, "%s: the file could not be read", text.c_str());
+    if (r == R_DIMENSION) cli_error(ctx, CLI_NOT_DONE, "%s: invalid number of elements read from the file", text.c_str());
+    if (r == R_OK) {
+        const char* dir = ctx.args.value("output");
+        const CliConfig* config;
+        if (!dir && cli_config(ctx, &config) == 0) dir = config->data_dir;
+        if (!dir || cli_enter_dir(ctx, dir) != 0) return CLI_NOT_DONE;
+        StatusRow& row = g_status_rows[0];
+        row.size = outcome.entry_length;
+        char file_name[FILE_NAME_SIZE];
+        file_name_of(0, file_name, sizeof file_name, FROM_STATUS_ROWS);
+        fe.path_hint = file_name;
+        r = save_var_file(core.cx, file_name, g_data_buffer, outcome.entry_length, row.kind, 0);
+        cli_leave(ctx);
+    }
+    cli_result_line(ctx, g_status_rows[0].name, g_status_rows[0].kind, r);
+    return ctx.status;
+}

@@ -1,0 +1,109 @@
+// cli_varfile.cpp: reading and checking one variable file (see cli_varfile.h).
+//
+// The checks are the file format's, in its own order, so that the reason
+// given is the first rule the file breaks; check_var_image has the last
+// word on validity.
+#include "cli/cli_varfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "core/result.h"
+
+FileKind cli_kind_of_extension(const std::string& name) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() != dot + 4) return -1;
+    if (name[dot + 1] != '4' || name[dot + 2] != '7') return -1;
+    char letter = name[dot + 3];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    for (FileKind k = 0; k < KIND_LCD; ++k)
+        if (kind_letter(k) == letter) return k;
+    return -1;
+}
+
+bool cli_is_varfile_name(const std::string& name) { return cli_kind_of_extension(name) >= 0; }
+
+bool cli_is_prompt_name(const std::string& path) {
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    std::string stem = base.substr(0, base.find('.'));
+    if (stem.empty() || stem.size() > VAR_NAME_MAX) return false;
+    for (char c : stem)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '\'') return false;
+    return true;
+}
+
+// The first broken rule of the image, or "" when the image is valid.
+static std::string cli_varfile_reason(const std::vector<uint8_t>& image) {
+    size_t n = image.size();
+    if (n >= DATA_BUFFER_SIZE) return "file too large";
+    if (n < SIGNATURE_SIZE || std::memcmp(image.data(), SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0)
+        return "not a variable file (no signature)";
+    if (n < VAR_FILE_OVERHEAD) return "file too short";
+    size_t length = var_word(image.data() + VF_LENGTH);
+    if (n != length + VAR_FILE_OVERHEAD) return "file length does not match its data length";
+    if (var_sum(image.data() + VF_DATA, length) != var_word(image.data() + VF_DATA + length))
+        return "checksum does not match";
+    if (check_var_image(image.data(), n) != R_OK) return "malformed variable entries";
+    return "";
+}
+
+// Fills the variables of a valid image (through the status-row index of the data section).
+static void cli_varfile_index(CliVarFile* out) {
+    uint16_t length = var_word(out->image.data() + VF_LENGTH);
+    std::memcpy(g_data_buffer, out->image.data() + VF_DATA, length);
+    int16_t rows = index_data_section(length);
+    for (int i = 0; i < rows; ++i) out->variables.push_back({g_status_rows[i].name, g_status_rows[i].kind});
+    // A backup's one entry has no name of its own.
+    if (!out->variables.empty() && out->variables[0].kind == KIND_BACKUP && out->variables[0].name.empty())
+        out->variables[0].name = "BACKUP";
+}
+
+int cli_varfile_read(const std::string& path, CliVarFile* out) {
+    *out = CliVarFile{};
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
+        close(fd);
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    // A file past the buffer is refused unread beyond what tells so.
+    size_t want = static_cast<size_t>(st.st_size) < DATA_BUFFER_SIZE ? static_cast<size_t>(st.st_size) : DATA_BUFFER_SIZE;
+    out->image.resize(want);
+    size_t got = 0;
+    while (got < want) {
+        ssize_t r = read(fd, out->image.data() + got, want - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            int err = errno;
+            close(fd);
+            return err;
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    close(fd);
+    out->image.resize(got);
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    out->kind = cli_kind_of_extension(base);
+    out->reason = cli_varfile_reason(out->image);
+    out->valid = out->reason.empty();
+    if (out->image.size() > VF_DATA) {
+        const char* c = reinterpret_cast<const char*>(out->image.data() + VF_COMMENT);
+        out->comment.assign(c, strnlen(c, COMMENT_SIZE));
+    }
+    if (!out->valid) return 0;
+    if (out->kind != KIND_GROUP) out->kind = kind_of_type(out->image[VF_FIRST_TYPE]);
+    cli_varfile_index(out);
+    return 0;
+}

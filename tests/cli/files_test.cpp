@@ -1,0 +1,414 @@
+// The command line's file commands run as the real program: usage errors,
+// help, list (plain and JSON read back), export, import, comment, group and
+// ungroup, with each --on-exists, and that a refused command writes
+// nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "cli_run.h"
+#include "core/export.h"
+#include "core/result.h"
+#include "support/scripted_peer.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+// A small JSON reader for what list --json writes: objects, arrays,
+// strings, numbers and true/false/null.
+struct Json {
+    enum Type { NUL, BOOL, NUMBER, STRING, ARRAY, OBJECT } type = NUL;
+    bool b = false;
+    double n = 0;
+    std::string s;
+    std::vector<Json> items;
+    std::map<std::string, Json> fields;
+    const Json& operator[](const std::string& k) const { return fields.at(k); }
+};
+
+struct JsonReader {
+    const std::string& t;
+    size_t i = 0;
+    bool ok = true;
+    void blank() {
+        while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+    }
+    bool take(char c) {
+        blank();
+        if (i < t.size() && t[i] == c) return ++i, true;
+        return false;
+    }
+    std::string string() {
+        std::string out;
+        if (!take('"')) return ok = false, out;
+        while (i < t.size() && t[i] != '"') {
+            if (t[i] == '\\' && i + 1 < t.size()) {
+                ++i;
+                if (t[i] == 'u') {
+                    out += static_cast<char>(std::stoi(t.substr(i + 1, 4), nullptr, 16));
+                    i += 4;
+                } else {
+                    out += t[i];
+                }
+            } else {
+                out += t[i];
+            }
+            ++i;
+        }
+        if (i >= t.size()) ok = false;
+        ++i;
+        return out;
+    }
+    Json value() {
+        Json v;
+        blank();
+        if (i >= t.size()) return ok = false, v;
+        char c = t[i];
+        if (c == '{') {
+            ++i;
+            v.type = Json::OBJECT;
+            if (take('}')) return v;
+            do {
+                std::string k = string();
+                if (!take(':')) ok = false;
+                v.fields[k] = value();
+            } while (ok && take(','));
+            if (!take('}')) ok = false;
+        } else if (c == '[') {
+            ++i;
+            v.type = Json::ARRAY;
+            if (take(']')) return v;
+            do v.items.push_back(value());
+            while (ok && take(','));
+            if (!take(']')) ok = false;
+        } else if (c == '"') {
+            v.type = Json::STRING;
+            v.s = string();
+        } else if (t.compare(i, 4, "true") == 0 || t.compare(i, 5, "false") == 0) {
+            v.type = Json::BOOL;
+            v.b = t[i] == 't';
+            i += v.b ? 4 : 5;
+        } else if (t.compare(i, 4, "null") == 0) {
+            i += 4;
+        } else {
+            size_t used = 0;
+            v.type = Json::NUMBER;
+            v.n = std::stod(t.substr(i), &used);
+            i += used;
+        }
+        return v;
+    }
+};
+
+Json parse_json(const std::string& text, bool* ok) {
+    JsonReader r{text};
+    Json v = r.value();
+    r.blank();
+    *ok = r.ok && r.i == text.size();
+    return v;
+}
+
+struct CliFiles : ::testing::Test {
+    FxDir dir;
+    CliRun run(const std::vector<std::string>& args) { return cli_run(args, dir.path()); }
+    std::string text_of(const std::string& name) {
+        Bytes b = dir.read(name);
+        return std::string(b.begin(), b.end());
+    }
+};
+
+TEST_F(CliFiles, UsageErrorsExitTwoAndWriteNothing) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    dir.write("DATA.TXT", {'1', ' ', '2'});
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"send", "--bogus", "A.47N"}, "unknown option --bogus"},
+        {{"send"}, "missing operand"},
+        {{"comment", "A.47N"}, "missing operand"},
+        {{"export", "A.47N", "B.47N"}, "extra operand"},
+        {{"receive", "--on-exists", "maybe"}, "--on-exists takes"},
+        {{"receive", "--group", "G.47G", "--print"}, "exclude each other"},
+        {{"receive", "--group", "G.TXT"}, ".47G"},
+        {{"receive", "--wait", "soon"}, "--wait takes"},
+        {{"receive", "--screens", "gif"}, "--screens takes"},
+        {{"screen", "SHOT.GIF"}, ".png"},
+        {{"screen", "--scale", "0", "SHOT.PNG"}, "--scale takes"},
+        {{"screen", "--scale", "3", "SHOT.TIF"}, "for .png files only"},
+        {{"import", "DATA.TXT"}, "--as"},
+        {{"import", "DATA.TXT", "--as", "tree"}, "--as takes"},
+        {{"import", "DATA.TXT", "--as", "list", "--rows", "2"}, "for a matrix only"},
+        {{"import", "DATA.TXT", "--as", "matrix", "--rows", "2"}, "--cols"},
+        {{"import", "DATA.TXT", "--as", "matrix", "--rows", "256", "--cols", "1"}, "--rows takes"},
+        {{"import", "DATA.TXT", "--as", "matrix", "--rows", "60", "--cols", "50"}, "too large"},
+        {{"import", "DATA.TXT", "--as", "list", "--name", "TOOLONGNAME"}, "1 to 8"},
+        {{"comment", "A.47N", std::string(43, 'x')}, "at most 42"},
+        {{"comment", "A.47N", "caf\xc3\xa9"}, "printable ASCII"},
+        {{"group", "OUT.TXT", "A.47N"}, ".47G"},
+        {{"group", "NINECHARS.47G", "A.47N"}, "1 to 8 letters"},
+        {{"print", "--printer", "xx", "A.47N"}, "--printer takes"},
+        {{"list", "-q", "--json=yes"}, "takes no value"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = run(c.args);
+        std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        EXPECT_EQ(r.status, 2) << what << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << what << "\n" << r.err;
+        EXPECT_NE(r.err.find("Try 'zevo47 " + c.args[0] + " --help'"), std::string::npos) << what << "\n" << r.err;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "DATA.TXT"})) << what;
+    }
+}
+
+TEST_F(CliFiles, HelpForEveryCommandAndTheProgram) {
+    const char* const commands[] = {"send", "receive", "screen", "list", "show", "export",
+                                    "import", "print", "comment", "group", "ungroup", "ports"};
+    CliRun all = run({"--help"});
+    EXPECT_EQ(all.status, 0);
+    for (const char* c : commands) {
+        CliRun r = run({c, "--help"});
+        EXPECT_EQ(r.status, 0) << c;
+        EXPECT_EQ(r.out.rfind(std::string("Usage: zevo47 ") + c, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("Exit status"), std::string::npos) << c;
+        EXPECT_NE(all.out.find(std::string("\n  ") + c + " "), std::string::npos) << c << " missing in\n" << all.out;
+    }
+    // The full-screen options stay where they were.
+    EXPECT_NE(all.out.find("--com1=DEVICE"), std::string::npos);
+}
+
+TEST_F(CliFiles, ListPlainAndJsonReadBack) {
+    dir.write("L1.47L", fx_single(4, "L1", fx_bytes(30), "List of numbers"));
+    dir.write("G.47G", fx_group({fx_entry(0, "X", fx_bytes(10)), fx_entry(12, "S", {'h', 'i'}), fx_entry(23, "R", fx_bytes(20))}));
+    dir.write("BAD.47N", fx_break(fx_single(0, "Y", fx_bytes(10)), FX_BAD_CHECKSUM));
+    dir.write("\xC1" "T.47N", fx_single(0, "\xC1" "T", fx_bytes(10), "theta"));
+    dir.write("NOTES.TXT", {'x'});
+
+    CliRun plain = run({"list"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("L1.47L LIST 97 List of numbers\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("BAD.47N invalid: checksum does not match\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("G.47G GROUP"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("\n  X REAL\n  S STRNG\n"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.out.find("NOTES"), std::string::npos) << plain.out;
+
+    CliRun js = run({"list", "--json", "."});
+    ASSERT_EQ(js.status, 0) << js.err;
+    bool ok = false;
+    Json v = parse_json(js.out, &ok);
+    ASSERT_TRUE(ok) << js.out;
+    ASSERT_EQ(v.type, Json::ARRAY);
+    std::map<std::string, const Json*> by_file;
+    for (const Json& o : v.items) by_file[o["file"].s] = &o;
+    ASSERT_EQ(by_file.size(), 4u) << js.out;
+    const Json& list = *by_file.at("./L1.47L");
+    EXPECT_EQ(list["kind"].s, "LIST");
+    EXPECT_EQ(list["size"].n, 97);
+    EXPECT_EQ(list["comment"].s, "List of numbers");
+    EXPECT_TRUE(list["valid"].b);
+    ASSERT_EQ(list["variables"].items.size(), 1u);
+    EXPECT_EQ(list["variables"].items[0]["name"].s, "L1");
+    const Json& group = *by_file.at("./G.47G");
+    ASSERT_EQ(group["variables"].items.size(), 3u);
+    EXPECT_EQ(group["variables"].items[2]["name"].s, "Func");   // a range by its fixed name
+    EXPECT_EQ(group["variables"].items[2]["kind"].s, "RANGE");
+    const Json& bad = *by_file.at("./BAD.47N");
+    EXPECT_FALSE(bad["valid"].b);
+    EXPECT_EQ(bad["reason"].s, "checksum does not match");
+    // A calculator character goes through the map, never as its raw byte.
+    const Json& theta = *by_file.at("./\u03B8T.47N");
+    EXPECT_EQ(theta["variables"].items[0]["name"].s, "\u03B8T");
+    EXPECT_EQ(js.out.find('\xC1'), std::string::npos);
+    EXPECT_NE(plain.out.find("\u03B8T.47N REAL 77 theta\n"), std::string::npos) << plain.out;
+
+    CliRun missing = run({"list", "NOPE"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("NOPE: No such file or directory"), std::string::npos) << missing.err;
+}
+
+// The export text of a variable file as the rules make it, for comparing.
+std::string export_text_of(const Bytes& file) {
+    std::string out;
+    auto sink = [](void* ctx, const uint8_t* data, uint16_t n) -> int16_t {
+        static_cast<std::string*>(ctx)->append(reinterpret_cast<const char*>(data), n);
+        return R_OK;
+    };
+    Bytes section = fx_section(file);
+    EXPECT_EQ(export_render(section.data(), static_cast<uint16_t>(section.size()), sink, &out), R_OK);
+    return out;
+}
+
+TEST_F(CliFiles, ImportThenExportRoundTrip) {
+    std::ofstream(dir.path() + "/NUMS.TXT") << "1 2.5\r\n-3 // a comment\r\n4E2\r\n";
+    CliRun imp = run({"import", "NUMS.TXT", "--as", "list", "--name", "nl", "-o", "."});
+    ASSERT_EQ(imp.status, 0) << imp.err;
+    EXPECT_EQ(imp.out, "NL LIST Done\n");
+    ASSERT_TRUE(dir.exists("NL.47L"));
+    std::string want = export_text_of(dir.read("NL.47L"));
+    EXPECT_NE(want.find("2.5"), std::string::npos) << want;
+
+    CliRun exp = run({"export", "NL.47L", "-o", "out.txt"});
+    ASSERT_EQ(exp.status, 0) << exp.err;
+    EXPECT_EQ(exp.out, "NL LIST Done\n");
+    EXPECT_EQ(text_of("out.txt"), want);
+    CliRun to_stdout = run({"export", "NL.47L", "-o", "-"});
+    EXPECT_EQ(to_stdout.status, 0);
+    EXPECT_EQ(to_stdout.out, want);
+
+    // An existing output: each --on-exists.
+    std::ofstream(dir.path() + "/old.txt") << "keep me";
+    struct Case {
+        const char* mode;
+        int status;
+        const char* out;
+        const char* file;
+        const char* old_text;
+    } cases[] = {
+        {"fail", 1, "NL LIST Not Accepted\n", nullptr, "keep me"},
+        {"skip", 1, "NL LIST Skipped\n", nullptr, "keep me"},
+        {"rename", 0, "NL LIST Done\n", "old1.txt", "keep me"},
+        {"overwrite", 0, "NL LIST Done\n", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        CliRun r = run({"export", "NL.47L", "-o", "old.txt", "--on-exists", c.mode});
+        EXPECT_EQ(r.status, c.status) << c.mode << r.err;
+        EXPECT_EQ(r.out, c.out) << c.mode;
+        if (c.file) {
+            EXPECT_EQ(text_of(c.file), want) << c.mode;
+        }
+        EXPECT_EQ(text_of("old.txt"), c.old_text ? c.old_text : want) << c.mode;
+    }
+}
+
+TEST_F(CliFiles, RenameKeepsTheNameWithinEightCharacters) {
+    std::ofstream(dir.path() + "/N.TXT") << "1 2";
+    ASSERT_EQ(run({"import", "N.TXT", "--as", "list", "--name", "N", "-o", "."}).status, 0);
+    // The stem gives way to the number: COPYDISP, COPYDIS1 .. COPYDIS9, COPYDI10.
+    std::ofstream(dir.path() + "/COPYDISP.TXT") << "x";
+    for (int i = 1; i <= 9; ++i) std::ofstream(dir.path() + "/COPYDIS" + std::to_string(i) + ".TXT") << "x";
+    CliRun r = run({"export", "N.47L", "-o", "COPYDISP.TXT", "--on-exists", "rename"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dir.exists("COPYDI10.TXT"));
+    // Found without regard to case, as the data directory's names are.
+    std::ofstream(dir.path() + "/lower.txt") << "x";
+    r = run({"export", "N.47L", "-o", "LOWER.TXT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("LOWER.TXT: exists"), std::string::npos) << r.err;
+}
+
+TEST_F(CliFiles, ImportRefusals) {
+    std::ofstream(dir.path() + "/BAD.TXT") << "1 2\r\n3 x 4\r\n";
+    std::ofstream(dir.path() + "/M.TXT") << "1 2 3 4 5 6";
+    mkdir((dir.path() + "/SUB").c_str(), 0755);
+    std::ofstream(dir.path() + "/CON.TXT") << "7 8";   // a DOS device's name is an ordinary text file here
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+        const char* stored;   // a file that must appear, or nullptr
+    } cases[] = {
+        {{"import", "BAD.TXT", "--as", "vector", "-o", "."}, 1, "BAD.TXT: syntax error on line 2", nullptr},
+        {{"import", "NONE.TXT", "--as", "list", "-o", "."}, 1, "NONE.TXT: No such file or directory", nullptr},
+        {{"import", "SUB", "--as", "list", "-o", "."}, 1, "SUB: Is a directory", nullptr},
+        {{"import", "M.TXT", "--as", "matrix", "--rows", "2", "--cols", "3", "-o", "."}, 0, "", "M.47M"},
+        {{"import", "CON.TXT", "--as", "vector", "--name", "V", "-o", "."}, 0, "", "V.47V"},
+    };
+    for (const Case& c : cases) {
+        size_t before = dir.names().size();
+        CliRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(dir.names().size(), before + (c.stored ? 1 : 0)) << c.args[1];   // a refusal writes nothing
+        if (c.stored) {
+            EXPECT_TRUE(dir.exists(c.stored)) << r.out << r.err;
+        }
+    }
+}
+
+TEST_F(CliFiles, CommentRewritesOnlyTheComment) {
+    Bytes file = fx_single(4, "L1", fx_bytes(30));
+    dir.write("L1.47L", file);
+    dir.write("WRONG.47N", fx_single(4, "W", fx_bytes(30)));   // a list under a real's extension
+    CliRun r = run({"comment", "L1.47L", "Lab 3, run 2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "L1.47L LIST Done\n");
+    Bytes now = dir.read("L1.47L");
+    std::string field(now.begin() + 11, now.begin() + 53);
+    EXPECT_EQ(field, "Lab 3, run 2" + std::string(30, ' '));
+    EXPECT_EQ(Bytes(now.begin() + 53, now.end()), Bytes(file.begin() + 53, file.end()));
+    CliRun wrong = run({"comment", "WRONG.47N", "x"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("WRONG.47N: the extension does not match"), std::string::npos) << wrong.err;
+}
+
+TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
+    Bytes a = fx_entry(0, "A", fx_bytes(10)), s = fx_entry(12, "S", {'h', 'i'});
+    dir.write("A.47N", fx_file(a));
+    dir.write("S.47S", fx_file(s));
+    mkdir((dir.path() + "/OUT").c_str(), 0755);
+    CliRun g = run({"group", "OUT/BOTH.47G", "A.47N", "S.47S"});
+    ASSERT_EQ(g.status, 0) << g.err;
+    EXPECT_EQ(g.out, "A REAL Done\nS STRNG Done\nOUT/BOTH.47G GROUP Done\n");
+    EXPECT_EQ(fx_section(dir.read("OUT/BOTH.47G")), a + s);
+
+    CliRun twice = run({"group", "OUT/T.47G", "A.47N", "./A.47N"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("named twice"), std::string::npos) << twice.err;
+    CliRun nested = run({"group", "OUT/T.47G", "OUT/BOTH.47G"});
+    EXPECT_EQ(nested.status, 1);
+    EXPECT_NE(nested.err.find("cannot go into a group"), std::string::npos) << nested.err;
+
+    // Ungroup into a folder that already holds A: each --on-exists.
+    Bytes old_a = fx_single(0, "A", fx_bytes(10, 99));
+    struct Case {
+        const char* mode;
+        int status;
+        const char* out;
+        const char* renamed;
+        bool replaced;
+    } cases[] = {
+        {"fail", 1, "A REAL Skipped\nS STRNG Done\n", nullptr, false},
+        {"skip", 1, "A REAL Skipped\nS STRNG Done\n", nullptr, false},   // skipped: not done
+        {"rename", 0, "A1 REAL Done\nS STRNG Done\n", "A1.47N", false},
+        {"overwrite", 0, "A REAL Done\nS STRNG Done\n", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        std::string sub = std::string("U_") + c.mode;
+        mkdir((dir.path() + "/" + sub).c_str(), 0755);
+        dir.write(sub + "/A.47N", old_a);
+        CliRun u = run({"ungroup", "--dir", sub, "--on-exists", c.mode, "OUT/BOTH.47G"});
+        EXPECT_EQ(u.status, c.status) << c.mode << u.err;
+        EXPECT_EQ(u.out, c.out) << c.mode << u.err;
+        EXPECT_EQ(fx_section(dir.read(sub + "/S.47S")), s) << c.mode;
+        EXPECT_EQ(dir.read(sub + "/A.47N") == old_a, !c.replaced) << c.mode;
+        if (c.replaced) {
+            EXPECT_EQ(fx_section(dir.read(sub + "/A.47N")), a);
+        }
+        if (c.renamed) {
+            EXPECT_EQ(fx_section(dir.read(sub + "/" + c.renamed)), fx_entry(0, "A1", fx_bytes(10)));
+        }
+        if (std::string(c.mode) == "fail") {
+            EXPECT_NE(u.err.find("A.47N: a file of that name exists"), std::string::npos) << u.err;
+        }
+    }
+}
+
+TEST_F(CliFiles, PortsSaysOfEachDeviceWhetherItOpens) {
+    CliRun r = run({"ports"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("/dev/", 0), 0u) << line;
+        bool available = line.size() > 10 && line.compare(line.size() - 10, 10, " available") == 0;
+        EXPECT_TRUE(available || line.find(" unavailable: ") != std::string::npos) << line;
+    }
+    if (r.out.empty()) {
+        EXPECT_NE(r.err.find("no serial devices found"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace

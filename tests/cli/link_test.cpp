@@ -1,0 +1,448 @@
+// The command line's link commands run as the real program against the
+// calculator simulator vx47sim on a pseudo-terminal: the bytes each send
+// puts on the line (from the simulator's log), the files each receive
+// stores with each --on-exists, the three screen formats (the PNG read
+// back with libpng and compared pixel for pixel with the TIFF), the exit
+// statuses of a refusal, a missing port and a silent line, and Ctrl-C in
+// the middle of a transfer.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <png.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "cli_run.h"
+#include "core/eps_writer.h"
+#include "core/tiff_writer.h"
+#include "support/printer_decode.h"
+#include "support/scripted_peer.h"
+#include "support/sim_process.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+const Bytes WIRE_EOT = wire_packet(0x05, 0x92, {});
+
+Bytes read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The names in a directory (temporary files included).
+std::vector<std::string> all_names(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Appends what the terminal shows within timeout_ms to *seen; false when nothing came.
+bool read_tty(int tty, std::string* seen, int timeout_ms) {
+    pollfd p{tty, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(tty, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen->append(buf, static_cast<size_t>(n));
+    return true;
+}
+
+struct CliLink : ::testing::Test {
+    FxDir dir;
+    SimProcess sim;
+    void SetUp() override { ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built"; }
+    void start(const std::vector<std::string>& args, unsigned features = SIM_STORE) {
+        ASSERT_TRUE(sim.start("cli-link", features, args)) << "vx47sim did not start";
+    }
+    CliRun run(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--port", sim.link});
+        return cli_run(args, dir.path());
+    }
+    // Starts a receive with its standard error on a pseudo-terminal (held
+    // in *tty) and waits until it says it waits for the calculator.
+    CliChild start_receive(std::vector<std::string> args, int* tty) {
+        int slave = -1;
+        *tty = -1;
+        if (openpty(tty, &slave, nullptr, nullptr, nullptr) != 0) return CliChild{};
+        args.insert(args.begin(), {"receive", "--port", sim.link});
+        CliChild c = cli_start(args, dir.path(), "", slave);
+        close(slave);
+        std::string seen;
+        while (seen.find("Waiting for the calculator") == std::string::npos && read_tty(*tty, &seen, 10000)) {
+        }
+        EXPECT_NE(seen.find("Waiting for the calculator"), std::string::npos) << seen;
+        return c;
+    }
+    // Collects a receive started so; its run's err is what the terminal showed.
+    CliRun finish_receive(CliChild* c, int tty) {
+        CliRun r = cli_finish(c);
+        std::string seen;
+        while (read_tty(tty, &seen, 200)) {
+        }
+        close(tty);
+        r.err = seen;
+        return r;
+    }
+    // A receive during which the calculator sends what the control line says.
+    CliRun receive_with(const std::vector<std::string>& options, const std::string& control) {
+        std::vector<std::string> args = {"--wait", "20"};
+        args.insert(args.end(), options.begin(), options.end());
+        int tty;
+        CliChild c = start_receive(args, &tty);
+        sim.later(control, 0);
+        return finish_receive(&c, tty);
+    }
+};
+
+TEST_F(CliLink, SendEachKindPutsItsBytesOnTheLine) {
+    Bytes real = fx_entry(0, "A", fx_bytes(10)), list = fx_entry(4, "L1", fx_bytes(230));
+    Bytes prog = fx_entry(18, "P", fx_bytes(40, 2)), text = fx_entry(12, "S", {'h', 'i'});
+    Bytes m1 = fx_entry(0, "X", fx_bytes(10, 4)), m2 = fx_entry(1, "Z", fx_bytes(20, 5)), m3 = fx_entry(4, "Q", fx_bytes(30, 6));
+    std::vector<Bytes> blocks = {fx_bytes(300), fx_bytes(20, 2), fx_bytes(900, 3)};
+    dir.write("A.47N", fx_file(real));
+    dir.write("L1.47L", fx_file(list));
+    dir.write("P.47P", fx_file(prog));
+    dir.write("S.47S", fx_file(text));
+    dir.write("G.47G", fx_group({m1, m2, m3}));
+    dir.write("MEM.47B", fx_backup(blocks));
+    start({"--answer", "Z=skip"});
+
+    // Ordinary files and a group (its skipped member left out), then the end of transmission.
+    CliRun r = run({"send", "A.47N", "L1.47L", "P.47P", "S.47S", "G.47G"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "A REAL Done\nL1 LIST Done\nP PRGM Done\nS STRNG Done\nG GROUP Done\n");
+    Bytes wire = wire_of_entry(real, true) + wire_of_entry(list, true) + wire_of_entry(prog, true) + wire_of_entry(text, true) +
+                 wire_of_entry(m1, true) + wire_of_entry(m2, false) + wire_of_entry(m3, true) + WIRE_EOT;
+    EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
+
+    // A backup: its description, then block by block, and no end of transmission.
+    r = run({"send", "MEM.47B"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "MEM BCKUP Done\n");
+    Bytes section = fx_section(fx_backup(blocks));
+    size_t h = fx_word(section, 0);
+    wire = wire + wire_packet(0x05, 0x06, Bytes(section.begin() + 2, section.begin() + 2 + static_cast<long>(h))) + PC_ACK;
+    for (const Bytes& block : blocks) wire = wire + wire_packet(0x05, 0x15, block);
+    EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
+    EXPECT_EQ(read_file(sim.store + "/L1.47L").size(), list.size() + 57);
+}
+
+TEST_F(CliLink, ExitStatusOfARefusalAMissingPortAndASilentLine) {
+    dir.write("X.47N", fx_single(0, "X", fx_bytes(10)));
+    dir.write("Y.47N", fx_single(0, "Y", fx_bytes(10, 3)));
+    start({"--answer", "X=refuse"});
+    CliRun refused = run({"send", "X.47N", "Y.47N"});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(refused.out, "X REAL Not Accepted\n");   // a refusal ends the sending
+
+    CliRun missing = cli_run({"send", "--port", dir.path() + "/nothing", "X.47N"}, dir.path());
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_NE(missing.err.find(dir.path() + "/nothing: No such file or directory"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.out, "");
+    CliRun not_serial = cli_run({"screen", "--port", "Y.47N", "S.TIF"}, dir.path());
+    EXPECT_EQ(not_serial.status, 3);
+    EXPECT_NE(not_serial.err.find("Y.47N: not a serial line"), std::string::npos) << not_serial.err;
+
+    // A line nobody answers on: the calculator is not there at all.
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    CliRun silent = cli_run({"send", "--port", name, "X.47N"}, dir.path());
+    close(slave);
+    close(master);
+    EXPECT_EQ(silent.status, 3) << silent.out << silent.err;
+    EXPECT_NE(silent.err.find("the calculator does not answer"), std::string::npos) << silent.err;
+    EXPECT_FALSE(dir.exists("S.TIF"));
+}
+
+// A settings record as the full-screen program keeps it: tag, port, printer type, data directory.
+void write_settings(const std::string& path, int port, const std::string& data_dir) {
+    Bytes rec(77, 0);
+    std::memcpy(rec.data(), "KELPSET", 7);
+    rec[8] = static_cast<uint8_t>(port);
+    std::memcpy(rec.data() + 10, data_dir.c_str(), data_dir.size());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(rec.data()), 77);
+}
+
+TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
+    dir.write("X.47N", fx_single(0, "X", fx_bytes(10)));
+    start({});
+    std::string none = dir.path() + "/none";
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+    } cases[] = {
+        {{"c2", "--com2=" + sim.link}, 0},
+        {{"--com1=" + sim.link}, 0},             // COM1 unless the settings say otherwise
+        {{"C3", "--com3", none, "--com1=" + sim.link}, 3},
+        {{"--port", sim.link, "c3", "--com3=" + none}, 0},   // --port wins
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"send"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("X.47N");
+        CliRun r = cli_run(args, dir.path());
+        EXPECT_EQ(r.status, c.status) << c.options[0] << r.err;
+        if (c.status == 3) {
+            EXPECT_NE(r.err.find(none + ": No such file or directory"), std::string::npos) << r.err;
+        }
+    }
+    // The settings' COM port and data directory.
+    mkdir((dir.path() + "/zevo47").c_str(), 0755);
+    mkdir((dir.path() + "/DATA").c_str(), 0755);
+    dir.write("DATA/Y.47N", fx_single(0, "Y", fx_bytes(10)));
+    write_settings(dir.path() + "/zevo47/settings", 4, dir.path() + "/DATA");
+    CliRun by_settings = cli_run({"send", "--com4=" + sim.link, "X.47N"}, dir.path());
+    EXPECT_EQ(by_settings.status, 0) << by_settings.err;
+    CliRun listed = cli_run({"list"}, dir.path());
+    EXPECT_EQ(listed.out.rfind("Y.47N REAL", 0), 0u) << listed.out << listed.err;
+    Bytes settings = dir.read("zevo47/settings");
+    EXPECT_EQ(settings.size(), 77u);   // read, never written
+}
+
+TEST_F(CliLink, ReceiveToFilesWithEachOnExists) {
+    FxDir calc;
+    Bytes x = fx_entry(0, "X", fx_bytes(10, 7)), l2 = fx_entry(4, "L2", fx_bytes(50, 8));
+    calc.write("X.47N", fx_file(x));
+    calc.write("L2.47L", fx_file(l2));
+    start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
+    Bytes old_x = fx_single(0, "X", fx_bytes(10, 99));
+    struct Case {
+        const char* mode;
+        int status;
+        const char* out;
+        const char* x_file;   // where the received X is
+        bool old_kept;
+    } cases[] = {
+        {"fail", 1, "X REAL Skipped\nL2 LIST Done\n", nullptr, true},
+        {"skip", 1, "X REAL Skipped\nL2 LIST Done\n", nullptr, true},
+        {"rename", 0, "X1 REAL Done\nL2 LIST Done\n", "X1.47N", true},
+        {"overwrite", 0, "X REAL Done\nL2 LIST Done\n", "X.47N", false},
+    };
+    for (const Case& c : cases) {
+        std::string sub = std::string("R_") + c.mode;
+        mkdir((dir.path() + "/" + sub).c_str(), 0755);
+        dir.write(sub + "/X.47N", old_x);
+        CliRun r = receive_with({"--dir", sub, "--on-exists", c.mode}, "send X L2");
+        EXPECT_EQ(r.status, c.status) << c.mode << r.err << sim.log_text();
+        EXPECT_EQ(r.out, c.out) << c.mode << r.err;
+        EXPECT_EQ(fx_section(dir.read(sub + "/L2.47L")), l2) << c.mode;
+        EXPECT_EQ(dir.read(sub + "/X.47N") == old_x, c.old_kept) << c.mode;
+        if (c.x_file) {
+            Bytes want = std::string(c.x_file) == "X1.47N" ? fx_entry(0, "X1", fx_bytes(10, 7)) : x;
+            EXPECT_EQ(fx_section(dir.read(sub + "/" + c.x_file)), want) << c.mode;
+        }
+    }
+}
+
+TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
+    FxDir calc;
+    // A list of two numbers (a count and two reals), so that it has a listing.
+    Bytes x = fx_entry(0, "X", fx_bytes(10, 7)), l2 = fx_entry(4, "L2", Bytes{2, 0} + Bytes(20, 0));
+    calc.write("X.47N", fx_file(x));
+    calc.write("L2.47L", fx_file(l2));
+    std::vector<Bytes> blocks = {fx_bytes(100), fx_bytes(10, 2), fx_bytes(200, 3)};
+    calc.write("MEM.47B", fx_backup(blocks));
+    Bytes lcd(1024);
+    for (size_t i = 0; i < lcd.size(); ++i) lcd[i] = static_cast<uint8_t>(i * 7 + i / 16);
+    std::ofstream(calc.path() + "/SCREEN.RAW", std::ios::binary).write(reinterpret_cast<const char*>(lcd.data()), 1024);
+    start({"--load", calc.path(), "--screen", calc.path() + "/SCREEN.RAW"}, SIM_STORE | SIM_CONTROL);
+
+    CliRun group = receive_with({"--group", "ALL.47G"}, "send X L2");
+    EXPECT_EQ(group.status, 0) << group.err;
+    EXPECT_EQ(group.out, "X REAL Done\nL2 LIST Done\nALL GROUP Done\n");
+    EXPECT_EQ(fx_section(dir.read("ALL.47G")), x + l2);
+    CliRun again = receive_with({"--group", "ALL.47G"}, "send X");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
+    CliRun renamed = receive_with({"--group", "ALL.47G", "--on-exists", "rename"}, "send X");
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(renamed.out, "X REAL Done\nALL1 GROUP Done\n");
+    EXPECT_EQ(fx_section(dir.read("ALL1.47G")), x);
+    EXPECT_EQ(fx_section(dir.read("ALL.47G")), x + l2);
+
+    CliRun printed = receive_with({"--print", "--lpt1", "R.PRN"}, "send X L2");
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out, "X REAL Done\nL2 LIST Done\n");
+    std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
+    CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
+    EXPECT_EQ(no_backup.status, 1);
+    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted\n");
+
+    CliRun backup = receive_with({"--dir", "."}, "send-backup");
+    EXPECT_EQ(backup.status, 0) << backup.err;
+    EXPECT_EQ(backup.out, "BACKUP BCKUP Done\n");
+    EXPECT_EQ(fx_section(dir.read("BACKUP.47B")), fx_section(fx_backup(blocks)));
+
+    uint8_t tiff[TIFF_FILE_BYTES];
+    tiff_build(lcd.data(), tiff);
+    CliRun tif = receive_with({"--dir", "."}, "print-screen");
+    EXPECT_EQ(tif.status, 0) << tif.err;
+    EXPECT_EQ(tif.out, "PRTSCRN TIFF Done\n");
+    EXPECT_EQ(dir.read("PRTSCRN.TIF"), Bytes(tiff, tiff + TIFF_FILE_BYTES));
+    CliRun png = receive_with({"--dir", ".", "--screens", "png"}, "print-screen");
+    EXPECT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(png.out, "PRTSCRN PNG Done\n");
+    EXPECT_TRUE(dir.exists("PRTSCRN.PNG"));
+}
+
+TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
+    FxDir calc;
+    calc.write("AB.47N", fx_single(0, "A/B", fx_bytes(10)));
+    calc.write("OK.47N", fx_single(0, "OK", fx_bytes(10, 2)));
+    start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
+    for (const char* mode : {"fail", "rename"}) {
+        std::string sub = std::string("N_") + mode;
+        mkdir((dir.path() + "/" + sub).c_str(), 0755);
+        CliRun r = receive_with({"--dir", sub, "--on-exists", mode}, "send A/B OK");
+        EXPECT_EQ(r.status, 1) << mode;
+        EXPECT_EQ(r.out, "A/B REAL Skipped\nOK REAL Done\n") << mode;
+        EXPECT_NE(r.err.find("A/B: the name cannot name a file; skipped"), std::string::npos) << r.err;
+        EXPECT_EQ(all_names(dir.path() + "/" + sub), std::vector<std::string>{"OK.47N"}) << mode;
+    }
+}
+
+// The pixels of a PNG file, one byte each (0 black, 1 white), read with libpng.
+bool read_png(const std::string& path, int* width, int* height, std::vector<uint8_t>* pixels) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> gray(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) return false;
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    pixels->clear();
+    for (uint8_t g : gray) pixels->push_back(g > 127 ? 1 : 0);
+    return true;
+}
+
+TEST_F(CliLink, ScreenToAllThreeFormats) {
+    FxDir calc;
+    Bytes lcd(1024);
+    for (size_t i = 0; i < lcd.size(); ++i) lcd[i] = static_cast<uint8_t>((i % 16) * 17 ^ (i / 16) * 5);
+    std::ofstream(calc.path() + "/SCREEN.RAW", std::ios::binary).write(reinterpret_cast<const char*>(lcd.data()), 1024);
+    start({"--screen", calc.path() + "/SCREEN.RAW"});
+    uint8_t tiff[TIFF_FILE_BYTES];
+    tiff_build(lcd.data(), tiff);
+
+    CliRun t = run({"screen", "shot.tif"});
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(t.out, "shot.tif TIFF Done\n");
+    EXPECT_EQ(dir.read("shot.tif"), Bytes(tiff, tiff + TIFF_FILE_BYTES));
+
+    CliRun e = run({"screen", "shot.eps"});
+    EXPECT_EQ(e.status, 0) << e.err;
+    Bytes eps = dir.read("shot.eps");
+    ASSERT_EQ(eps.size(), static_cast<size_t>(EPS_FILE_BYTES));
+    EpsStamp stamp{1, 1, 2026, 0, 0};
+    Bytes want(EPS_FILE_BYTES);
+    eps_build("shot.eps", &stamp, lcd.data(), want.data());
+    // The same file but for the creation line's date and time of writing.
+    for (int i = EPS_DATE_AT; i < EPS_TIME_AT + 5; ++i) want[static_cast<size_t>(i)] = eps[static_cast<size_t>(i)];
+    EXPECT_EQ(eps, want);
+
+    for (int scale : {1, 3}) {
+        std::string name = "shot" + std::to_string(scale) + ".png";
+        CliRun p = run({"screen", "--scale", std::to_string(scale), name});
+        EXPECT_EQ(p.status, 0) << p.err;
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(read_png(dir.path() + "/" + name, &w, &h, &px));
+        ASSERT_EQ(w, 144 * scale);
+        ASSERT_EQ(h, 72 * scale);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int tx = x / scale, ty = y / scale;
+                int bit = (tiff[TIFF_HEADER_BYTES + ty * 18 + tx / 8] >> (7 - tx % 8)) & 1;
+                wrong += px[static_cast<size_t>(y * w + x)] != bit;
+            }
+        EXPECT_EQ(wrong, 0) << name;
+    }
+
+    // An existing name: fail keeps it and stores nothing; rename takes the next free name.
+    CliRun fail = run({"screen", "shot.tif"});
+    EXPECT_EQ(fail.status, 1);
+    EXPECT_NE(fail.err.find("shot.tif: exists"), std::string::npos) << fail.err;
+    CliRun renamed = run({"screen", "--on-exists", "rename", "shot.tif"});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(renamed.out, "shot1.tif TIFF Done\n");
+    EXPECT_TRUE(dir.exists("shot1.tif"));
+}
+
+TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
+    Bytes a = fx_entry(0, "A", fx_bytes(10)), b = fx_entry(4, "B", fx_bytes(500));
+    dir.write("G.47G", fx_group({a, b}));
+    start({});
+    for (bool quiet : {false, true}) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        std::vector<std::string> args = {"send", "--port", sim.link, "G.47G"};
+        if (quiet) args.push_back("--quiet");
+        CliChild c = cli_start(args, dir.path(), "", slave);
+        close(slave);
+        CliRun r = cli_finish(&c);
+        std::string shown;
+        char buf[4096];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) break;
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            shown.append(buf, static_cast<size_t>(n));
+        }
+        close(master);
+        EXPECT_EQ(r.status, 0) << shown;
+        EXPECT_EQ(r.out, "G GROUP Done\n");
+        // After each variable: bytes of the data section done, of all, and the percentage.
+        size_t total = a.size() + b.size();
+        std::string after_a = std::to_string(a.size()) + " of " + std::to_string(total) + " bytes (";
+        std::string after_b = std::to_string(total) + " of " + std::to_string(total) + " bytes (100%)";
+        EXPECT_EQ(shown.find(after_a) != std::string::npos, !quiet) << shown;
+        EXPECT_EQ(shown.find(after_b) != std::string::npos, !quiet) << shown;
+    }
+    // Not a terminal: nothing but results on standard error (here: nothing).
+    CliRun piped = run({"send", "G.47G"});
+    EXPECT_EQ(piped.err, "");
+}
+
+TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
+    FxDir calc;
+    calc.write("BIG.47L", fx_single(4, "BIG", fx_bytes(1500)));
+    start({"--load", calc.path(), "--pace", "4800", "--answer", "X=ignore"}, SIM_STORE | SIM_CONTROL);
+    mkdir((dir.path() + "/IN").c_str(), 0755);
+
+    // Receiving: interrupted while the data comes in.
+    int tty;
+    CliChild c = start_receive({"--dir", "IN"}, &tty);
+    sim.later("send BIG", 0);
+    auto started = [&](const CliRun&) { return sim.log_text().find("CALC #3") != std::string::npos; };
+    ASSERT_TRUE(cli_wait_output(&c, started, 15000)) << sim.log_text();
+    kill(c.pid, SIGINT);
+    CliRun r = finish_receive(&c, tty);
+    EXPECT_EQ(r.status, 130) << r.out << r.err;
+    EXPECT_EQ(all_names(dir.path() + "/IN"), std::vector<std::string>{}) << r.out;
+
+    // Sending: the calculator never answers the offer; Ctrl-C ends the wait.
+    dir.write("X.47N", fx_single(0, "X", fx_bytes(10)));
+    c = cli_start({"send", "--port", sim.link, "X.47N"}, dir.path());
+    auto offered = [&](const CliRun&) { return sim.log_text().find("offered X") != std::string::npos; };
+    ASSERT_TRUE(cli_wait_output(&c, offered, 15000)) << sim.log_text();
+    kill(c.pid, SIGINT);
+    r = cli_finish(&c);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.out, "X REAL User abort\n");
+}
+
+}  // namespace
