@@ -104,7 +104,7 @@ bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
 }
 
 bool CliFrontend::printer_not_ready() {
-    cli_error(ctx_, CLI_NOT_DONE, "the printer is not ready");
+    cli_error(ctx_, CLI_NOT_DONE, "the printer is not ready (--lpt1 TARGET names the printer)");
     return false;
 }
 
