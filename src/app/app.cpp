@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/serial.h"
 #include "platform/dosfile.h"
+#include "platform/serial_fault.h"
 #include "platform/serial_port.h"
 #include "platform/term.h"
 #include "app/demo.h"
@@ -49,6 +51,8 @@ int16_t g_credit_shown = 0;
 
 // A demonstration run uses its own port and directory and keeps no settings.
 static bool g_demo_running = false;
+// Set once the screen has started: a run that never got so far writes no settings.
+static volatile sig_atomic_t g_screen_started = 0;
 
 int app_draw_main_screen() {
     fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
@@ -201,7 +205,7 @@ static void app_shutdown() {
     }
     // The settings file has an absolute name: it is written even when the start directory is gone.
     (void)!chdir(g_start_dir);
-    if (!g_demo_running) settings_write();
+    if (!g_demo_running && g_screen_started) settings_write();
     if (g_demo_running) demo_finish();
     g_demo_running = false;
     hooks_remove_termination();
@@ -218,7 +222,7 @@ static void app_on_signal(int sig) {
     term_restore_from_signal();
     dosfile_remove_temp_from_signal();
     (void)!chdir(g_start_dir);
-    if (!g_demo_running) settings_write();
+    if (!g_demo_running && g_screen_started) settings_write();
     if (g_demo_running) demo_finish();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -246,15 +250,70 @@ static int app_memory_failure() {
     return 255;
 }
 
-// Applies the device options; they say where COMn and the printer are.
-// Gives 0, or -1 when a name with the start directory in front is too long.
-static int app_apply_devices(const Options& o) {
+// The COM devices of the command line, made absolute against the start
+// directory before anything changes directory; "" where none was given.
+static char g_option_com[5][DEVICE_PATH_MAX];
+static char g_option_device[DEVICE_PATH_MAX];
+
+// Takes the device options in: the printer at once, the COM devices for
+// after the settings are read. Gives 0, or -1 when a name with the start
+// directory in front is too long.
+static int app_take_devices(const Options& o) {
     for (int port = 1; port <= 4; ++port) {
-        if (!o.com_device[port]) continue;
-        if (options_store_path(g_com_device[port], DEVICE_PATH_MAX, o.com_device[port], g_start_dir) < 0) return -1;
+        g_option_com[port][0] = '\0';
+        if (o.com_device[port] &&
+            options_store_path(g_option_com[port], DEVICE_PATH_MAX, o.com_device[port], g_start_dir) < 0)
+            return -1;
     }
+    g_option_device[0] = '\0';
+    if (o.device && options_store_path(g_option_device, DEVICE_PATH_MAX, o.device, g_start_dir) < 0) return -1;
     if (o.lpt1_target && options_store_path(g_lpt1_target, DEVICE_PATH_MAX, o.lpt1_target, g_start_dir) < 0) return -1;
     return 0;
+}
+
+// Puts the command line's COM devices over the stored ones: --comN for its
+// port, then DEVICE for the port in use. Gives true when the port in use
+// was named on the command line (by its device or its word).
+static bool app_apply_com_devices(int argc, char** argv) {
+    for (int port = 1; port <= 4; ++port)
+        if (g_option_com[port][0]) std::memcpy(g_com_device[port], g_option_com[port], DEVICE_PATH_MAX);
+    if (g_option_device[0]) std::memcpy(g_com_device[g_com_port], g_option_device, DEVICE_PATH_MAX);
+    int16_t word_port = 0, ignored = 0;
+    options_apply_words(argc, argv, &word_port, &ignored);
+    return g_option_device[0] || g_option_com[g_com_port][0] || word_port != 0;
+}
+
+// Opens the COM port at start-up. When it fails and the command line named
+// the port, standard error says which device and why, before the screen
+// takes the terminal; the screens show the same in the unavailable-port box.
+static void app_open_port(bool named) {
+    if (serial_open(screens_context(), g_com_port) == 0) {
+        g_port_ready = 1;
+        return;
+    }
+    const SerialOpenFailure* failed = serial_open_failure();
+    if (!named || !failed->path[0]) return;
+    char reason[300];
+    serial_fault_text(&failed->fault, false, reason, sizeof reason);
+    std::fprintf(stderr, "zevo47: COM%d (%s) is unavailable: %s\n", g_com_port, failed->path, reason);
+}
+
+// Reads the settings, applies the options and opens the serial port. They
+// come before the screen, so that a port named on the command line can say
+// on standard error why it will not open.
+static void app_settings_and_port(int argc, char** argv, const DemoSetup& demo) {
+    g_printer_type = 0;
+    g_com_port = 1;
+    if (!g_demo_running) settings_read();
+    options_apply_words(argc, argv, &g_com_port, &g_printer_type);
+    bool port_named = app_apply_com_devices(argc, argv);
+    if (g_demo_running) {
+        std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
+        g_com_port = 1;
+        if (chdir(demo.data_dir) == 0 && !app_read_cwd(g_data_dir, sizeof g_data_dir))
+            std::memcpy(g_data_dir, demo.data_dir, sizeof g_data_dir);
+    }
+    app_open_port(port_named);
 }
 
 int app_main(int argc, char** argv) {
@@ -279,7 +338,7 @@ int app_main(int argc, char** argv) {
         return 1;
     }
     std::memcpy(g_start_dir, g_data_dir, sizeof g_start_dir);
-    if (app_apply_devices(opts) < 0) {
+    if (app_take_devices(opts) < 0) {
         std::fprintf(stderr, "zevo47: a device or printer name is too long\n");
         return 2;
     }
@@ -308,30 +367,20 @@ int app_main(int argc, char** argv) {
         g_demo_running = true;
     }
 
-    bool mono = false;
     hooks_install_termination(app_on_signal);
+    app_settings_and_port(argc, argv, demo);
+
+    bool mono = false;
     if (term_start(&mono, message, sizeof message) < 0) {
         app_shutdown();
         std::fprintf(stderr, "zevo47: %s\n", message);
         return 255;
     }
+    g_screen_started = 1;
     screen_init(mono);
     show_cursor(false);
     bell_set_sink(term_beep);
     hooks_install_break();
-
-    g_printer_type = 0;
-    g_com_port = 1;
-    if (!g_demo_running) settings_read();
-    options_apply_words(argc, argv, &g_com_port, &g_printer_type);
-    if (g_demo_running) {
-        std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
-        g_com_port = 1;
-        if (chdir(demo.data_dir) == 0 && !app_read_cwd(g_data_dir, sizeof g_data_dir))
-            std::memcpy(g_data_dir, demo.data_dir, sizeof g_data_dir);
-    }
-
-    if (serial_open(screens_context(), g_com_port) == 0) g_port_ready = 1;
 
     if (app_create_screens() < 0) return app_memory_failure();
 

@@ -8,14 +8,17 @@
 #include "screens/state.h"
 
 static const char g_help_text[] =
-    "Usage: zevo47 [c1|c2|c3|c4] [ep|lj] [OPTION]...\n"
+    "Usage: zevo47 [DEVICE] [c1|c2|c3|c4] [ep|lj] [OPTION]...\n"
     "Joins this computer to a VX-47 graphing calculator through a serial link cable.\n"
     "\n"
+    "  DEVICE           the serial device for the COM port in use, a path such as\n"
+    "                   /dev/ttyUSB0 (remembered for that port)\n"
     "  c1 ... c4        use serial port COM1 ... COM4 (overrides the saved setting)\n"
     "  ep, lj           the printer is Epson compatible / LaserJet compatible\n"
     "                   (case is ignored; of two words of a kind the leftmost wins)\n"
-    "  --com1=DEVICE ... --com4=DEVICE\n"
-    "                   the serial device behind COMn (default /dev/ttyS0 ... /dev/ttyS3)\n"
+    "  --com1=DEVICE ... --com4=DEVICE, or --com1 DEVICE ...\n"
+    "                   the serial device behind COMn (default /dev/ttyS0 ... /dev/ttyS3;\n"
+    "                   remembered in the settings file)\n"
     "  --lpt1=TARGET    the printer: a printer device, a file each job is appended\n"
     "                   to, or |COMMAND to pipe each job to a spooler (\"|lp -o raw\");\n"
     "                   without it the printer is not ready\n"
@@ -48,8 +51,36 @@ static int options_check_path(Options* out, const char* name, const char* value)
     return 0;
 }
 
+// Gives the COM number of "--comN" (1..4) when arg is exactly that, else 0.
+static int options_com_alone(const char* arg) {
+    if (std::strncmp(arg, "--com", 5) != 0 || arg[5] < '1' || arg[5] > '4' || arg[6] != '\0') return 0;
+    return arg[5] - '0';
+}
+
+// The calculator's own words, which may stand before a device argument.
+static bool options_is_calc_word(const char* arg);
+
+// Takes a positional argument: the first one that is a path (holds a '/')
+// names the device, as long as only calculator words came before it.
+// Gives 0, or -1 with the complaint written.
+static int options_positional(Options* out, const char* arg, bool* others_seen) {
+    if (options_is_calc_word(arg)) return 0;
+    if (!std::strchr(arg, '/') || *others_seen) {
+        *others_seen = true;
+        return 0;
+    }
+    if (out->device) {
+        std::snprintf(out->error, sizeof out->error, "zevo47: two devices given: %.80s and %.80s", out->device, arg);
+        return -1;
+    }
+    if (options_check_path(out, "the device", arg) < 0) return -1;
+    out->device = arg;
+    return 0;
+}
+
 int options_parse(int argc, char* const* argv, Options* out) {
     *out = Options{};
+    bool others_seen = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -60,7 +91,19 @@ int options_parse(int argc, char* const* argv, Options* out) {
             out->version = true;
             continue;
         }
-        if (std::strncmp(arg, "--", 2) != 0) continue;   // calculator words and others
+        if (std::strncmp(arg, "--", 2) != 0) {   // calculator words, the device and others
+            if (options_positional(out, arg, &others_seen) < 0) return -1;
+            continue;
+        }
+        if (int port = options_com_alone(arg)) {   // "--com1 DEVICE"
+            if (i + 1 >= argc) {
+                std::snprintf(out->error, sizeof out->error, "zevo47: %s needs a device", arg);
+                return -1;
+            }
+            if (options_check_path(out, arg, argv[i + 1]) < 0) return -1;
+            out->com_device[port] = argv[++i];
+            continue;
+        }
         if (std::strcmp(arg, "--demo") == 0) {
             out->demo = true;
             continue;
@@ -115,10 +158,18 @@ static bool options_is_word(const char* arg, const char* word) {
     return *arg == '\0' && *word == '\0';
 }
 
+static bool options_is_calc_word(const char* arg) {
+    static const char* const words[] = {"c1", "c2", "c3", "c4", "ep", "lj"};
+    for (const char* w : words)
+        if (options_is_word(arg, w)) return true;
+    return false;
+}
+
 void options_apply_words(int argc, char* const* argv, int16_t* com_port, int16_t* printer_type) {
     static const char* const ports[] = {"c1", "c2", "c3", "c4"};
     // From the last argument back: the leftmost word of a kind is applied last and wins.
     for (int i = argc - 1; i >= 1; --i) {
+        if (options_com_alone(argv[i - 1])) continue;   // the device of "--comN DEVICE"
         for (int p = 0; p < 4; ++p) {
             if (options_is_word(argv[i], ports[p])) *com_port = static_cast<int16_t>(p + 1);
         }

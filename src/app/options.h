@@ -5,9 +5,16 @@
 // last argument back, case ignored, so the leftmost of a kind wins, and
 // every other word is ignored silently. The platform options start with
 // "--" and say where things live on this system (--com1=DEVICE ...
-// --com4=DEVICE, --lpt1=TARGET, --settings=FILE) or ask for --help (-h),
-// --version (-V) or --demo; an unknown or malformed "--" option is an error,
+// --com4=DEVICE, also as "--com1 DEVICE", --lpt1=TARGET, --settings=FILE)
+// or ask for --help (-h), --version (-V) or --demo; an unknown or malformed
+// "--" option is an error,
 // so a typing mistake never runs the program on the wrong device.
+//
+// A path among the first arguments (one holding a '/', with nothing but
+// calculator words before it) is the DEVICE of the COM port in use, as
+// other serial programs take theirs: "zevo47 /dev/ttyUSB0", "zevo47 c2
+// /dev/ttyACM0". A word that is not a path and everything after it are
+// left to other front ends (command words), never taken for a device.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +23,7 @@ struct Options {
     bool help, version, demo;
     const char* settings_path;   // nullptr: the default place
     const char* com_device[5];   // index 1..4, nullptr: keep the default
+    const char* device;          // DEVICE: for the COM port in use, nullptr: none
     const char* lpt1_target;     // nullptr: none given
     char error[200];             // the complaint when options_parse gives -1
 };

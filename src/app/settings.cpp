@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/crit_error.h"
+#include "app/settings_devices.h"
 #include "screens/state.h"
 
 static const char g_tag[8] = {'K', 'E', 'L', 'P', 'S', 'E', 'T', '\0'};
@@ -102,10 +103,13 @@ static int settings_read_file(SettingsRecord* rec) {
     struct stat st;
     bool ok = fstat(fd, &st) == 0;
     bool got = ok && settings_read_last(fd, st.st_size, rec);
+    bool tagged = got && std::memcmp(rec->tag, g_tag, sizeof g_tag) == 0;
+    // The COM devices lie just before the record.
+    if (tagged) settings_devices_read(fd, st.st_size - RECORD_SIZE);
     close(fd);
     if (!ok) return -2;
     if (st.st_size == 0) return 0;
-    return got && std::memcmp(rec->tag, g_tag, sizeof g_tag) == 0 ? 1 : -1;
+    return tagged ? 1 : -1;
 }
 
 int settings_check(char* message, size_t size) {
@@ -137,9 +141,13 @@ static void settings_read_record() {
     if (!getcwd(g_data_dir, sizeof g_data_dir)) std::strcpy(g_data_dir, g_stored_dir);
 }
 
-// Reads the record; the live settings it holds replace the defaults.
+// Reads the record; the live settings it holds replace the defaults, and
+// the COM devices stored before it (or the defaults) become the live ones.
 void settings_read() {
+    settings_devices_clear();
     settings_read_record();
+    for (int port = 1; port <= 4; ++port)
+        std::snprintf(g_com_device[port], DEVICE_PATH_MAX, "%s", settings_stored_device(port));
     g_read_done = 1;
 }
 
@@ -166,22 +174,24 @@ static int settings_open_for_write() {
     return settings_open_regular(O_RDWR | O_CREAT | O_EXCL);
 }
 
-// Takes back a failed write as far as the disk lets it: an append is cut
-// off, an overwritten record is put back. Nothing more can be done after that.
-static void settings_undo(int fd, off_t size, const SettingsRecord* old) {
-    if (!old) {
-        (void)!ftruncate(fd, size);
-        return;
-    }
-    unsigned char bytes[RECORD_SIZE];
-    std::memcpy(bytes, old, RECORD_SIZE);
-    (void)!pwrite(fd, bytes, RECORD_SIZE, size - RECORD_SIZE);
+// What the file held from the replaced part on, for taking back a failed write.
+static char g_old_tail[SETTINGS_DEVICES_MAX + RECORD_SIZE];
+static char g_new_tail[SETTINGS_DEVICES_MAX + RECORD_SIZE];
+
+// Takes back a failed write as far as the disk lets it: the old bytes from
+// start on are put back and the file gets its old length. Nothing more can
+// be done after that.
+static void settings_undo(int fd, off_t start, size_t old_len, off_t size) {
+    if (old_len > 0) (void)!pwrite(fd, g_old_tail, old_len, start);
+    (void)!ftruncate(fd, size);
 }
 
 void settings_write() {
     if (!g_read_done) return;
     const char* dir = settings_dir_to_store();
-    if (g_com_port == g_stored_port && g_printer_type == g_stored_printer && std::strcmp(dir, g_stored_dir) == 0) return;
+    if (g_com_port == g_stored_port && g_printer_type == g_stored_printer && std::strcmp(dir, g_stored_dir) == 0 &&
+        !settings_devices_changed())
+        return;
     crit_clear();
     if (!g_path[0]) return;
     int fd = settings_open_for_write();
@@ -198,7 +208,15 @@ void settings_write() {
     bool had_last = settings_read_last(fd, st.st_size, &old);
     if (had_last) rec = old;
     bool tagged = had_last && std::memcmp(old.tag, g_tag, sizeof g_tag) == 0;
+    // The record and the device block before it are replaced together; an
+    // untagged file gets both appended.
     off_t at = tagged ? st.st_size - RECORD_SIZE : st.st_size;
+    if (tagged) at -= static_cast<off_t>(settings_devices_read(fd, at));
+    size_t old_len = static_cast<size_t>(st.st_size - at);
+    if (old_len > 0 && pread(fd, g_old_tail, old_len, at) != static_cast<ssize_t>(old_len)) {
+        close(fd);
+        return;
+    }
 
     std::memcpy(rec.tag, g_tag, sizeof g_tag);
     rec.com_port = static_cast<uint8_t>(g_com_port & 0xFF);
@@ -206,9 +224,13 @@ void settings_write() {
     size_t len = std::strlen(dir);
     std::memcpy(rec.data_dir, dir, len + 1);
 
-    unsigned char bytes[RECORD_SIZE];
-    std::memcpy(bytes, &rec, RECORD_SIZE);
-    if (pwrite(fd, bytes, RECORD_SIZE, at) != RECORD_SIZE) settings_undo(fd, st.st_size, tagged ? &old : nullptr);
+    size_t block = settings_devices_format(g_new_tail, SETTINGS_DEVICES_MAX);
+    std::memcpy(g_new_tail + block, &rec, RECORD_SIZE);
+    size_t new_len = block + RECORD_SIZE;
+    off_t new_size = at + static_cast<off_t>(new_len);
+    if (pwrite(fd, g_new_tail, new_len, at) != static_cast<ssize_t>(new_len) ||
+        (new_size < st.st_size && ftruncate(fd, new_size) != 0))
+        settings_undo(fd, at, old_len, st.st_size);
     if (st.st_size > 0) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(fd, times);

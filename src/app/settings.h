@@ -6,6 +6,11 @@
 // start-up (settings_locate): --settings=FILE, else
 // $XDG_CONFIG_HOME/zevo47/settings, else ~/.config/zevo47/settings.
 //
+// Just before the record the file may hold the device paths of COM1 to
+// COM4 (app/settings_devices.h); the record's 77 bytes do not change for
+// them. settings_read makes the stored devices (or the defaults) the live
+// ones, and settings_write replaces record and devices together.
+//
 // settings_read runs once at start-up: a record with the tag "KELPSET"
 // gives its valid bytes (port 1..4, printer 0..1; anything else the
 // default) and its directory, which becomes the current directory when it

@@ -35,29 +35,36 @@ static void serial_ring_reset() {
     g_serial.activity = 0;
 }
 
+// The line went away under an open port (a hang-up, an unplugged adapter:
+// EIO, ENXIO): the port is closed at once, so the device and its locks are
+// free for the next serial_open; what the ring holds can still be read.
+static void serial_line_gone() {
+    SerialPort* port = g_serial.port;
+    g_serial.port = nullptr;
+    g_serial.hung_up = true;
+    if (port && port->close) port->close(port);
+}
+
 // Moves what the line holds into the ring. With discard, a full ring is
 // emptied to make room (serial_flush throws the bytes away anyway);
-// otherwise a full ring takes nothing more and flags an overrun when bytes
-// are left waiting on the line.
+// otherwise a full ring takes nothing more: the rest waits on the line (in
+// the kernel's buffer), where no byte is lost, until the reader makes room.
 static void serial_pump(bool discard) {
     SerialPort* port = g_serial.port;
-    if (!port || g_serial.hung_up) return;
+    if (!port) return;
     for (;;) {
         uint16_t room = serial_free_slots();
         if (room == 0) {
-            if (discard) {
-                g_serial.head = g_serial.tail = 0;
-                continue;
-            }
-            if (serial_port_readable(port)) g_serial.line_error = LINE_OVERRUN;
-            return;
+            if (!discard) return;
+            g_serial.head = g_serial.tail = 0;
+            continue;
         }
         uint8_t chunk[512];
         int want = room < sizeof chunk ? room : static_cast<int>(sizeof chunk);
         uint8_t errors = 0;
         int n = port->read(port, chunk, want, &errors);
         if (n < 0) {
-            g_serial.hung_up = true;
+            serial_line_gone();
             return;
         }
         if (errors) {
@@ -75,7 +82,7 @@ static void serial_pump(bool discard) {
 
 // The wait source for reception, or none when the line cannot give more.
 static const WaitSource* serial_rx_source() {
-    if (!g_serial.port || g_serial.hung_up || serial_free_slots() == 0) return nullptr;
+    if (!g_serial.port || serial_free_slots() == 0) return nullptr;
     return &g_serial.port->rx;
 }
 
@@ -103,25 +110,48 @@ int serial_attach(SerialPort* port) {
     if (g_serial.port) serial_close();
     g_serial.port = port;
     g_serial.hung_up = false;
+    g_serial.line_busy_until_us = 0;
     serial_ring_reset();
     return port ? 0 : -1;
 }
 
-int serial_open(const CoreContext& cx, int port) {
-    if (port < 1 || port > 4) return -1;
-    char fallback[16];
+// What the last failed serial_open found.
+static SerialOpenFailure g_open_failure;
+static char g_open_failure_path[SERIAL_OPEN_PATH_MAX];
+
+const SerialOpenFailure* serial_open_failure() { return &g_open_failure; }
+
+const char* serial_device_path(const CoreContext& cx, int port) {
+    static const char* const fallback[5] = {"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+    if (port < 1 || port > 4) return "";
     const char* path = core_com_device(cx, port);
-    if (!path[0]) {
-        std::snprintf(fallback, sizeof fallback, "/dev/ttyS%d", port - 1);
-        path = fallback;
+    return path[0] ? path : fallback[port];
+}
+
+int serial_open(const CoreContext& cx, int port) {
+    g_open_failure = SerialOpenFailure{port, "", SerialFault{}};
+    if (port < 1 || port > 4) {
+        g_open_failure.fault.kind = SERIAL_FAULT_NO_DEVICE;
+        return -1;
     }
+    const char* path = serial_device_path(cx, port);
     // The port in use is given up only for one that did open; but the same
     // device is closed first, or putting it back as found would undo the
-    // settings of the new opening.
+    // settings of the new opening (and its locks would refuse this one).
     if (serial_port_is_device(g_serial.port, path)) serial_close();
-    SerialPort* opened = serial_port_open_tty(path);
-    if (!opened) return -1;
+    SerialPort* opened = serial_port_open_tty(path, &g_open_failure.fault);
+    if (!opened) {
+        std::snprintf(g_open_failure_path, sizeof g_open_failure_path, "%s", path);
+        g_open_failure.path = g_open_failure_path;
+        return -1;
+    }
+    g_open_failure.port = 0;
     return serial_attach(opened);
+}
+
+bool serial_is_open() {
+    serial_pump(false);
+    return g_serial.port != nullptr;
 }
 
 void serial_close() {
@@ -140,16 +170,36 @@ void serial_break() {
     port->set_break(port, false);
 }
 
+// Bytes handed to the line that, at the line's own rate, cannot have left
+// yet: the larger of the kernel's transmit queue and the driver's count of
+// line time, so a line whose queue always reads empty (a pseudo-terminal,
+// some USB adapters) is paced all the same.
+static int serial_queued(SerialPort* port) {
+    int kernel = port->pending_out ? port->pending_out(port) : 0;
+    uint64_t now_us = clock_now_ms() * 1000;
+    uint64_t own = 0;
+    if (g_serial.line_busy_until_us > now_us)
+        own = (g_serial.line_busy_until_us - now_us + SERIAL_BYTE_US - 1) / SERIAL_BYTE_US;
+    return kernel > static_cast<int>(own) ? kernel : static_cast<int>(own);
+}
+
+// Counts one more byte of line time after the bytes already on their way.
+static void serial_count_line_time() {
+    uint64_t now_us = clock_now_ms() * 1000;
+    uint64_t from = g_serial.line_busy_until_us > now_us ? g_serial.line_busy_until_us : now_us;
+    g_serial.line_busy_until_us = from + SERIAL_BYTE_US;
+}
+
 int16_t serial_put_byte(uint8_t byte) {
     tick_reset();
     uint64_t limit = tick_deadline_ms(SERIAL_PUT_TICKS);
-    SerialPort* port = g_serial.port;
     for (;;) {
         serial_pump(false);
+        SerialPort* port = g_serial.port;
         if (serial_aborted()) return R_ABORT;
         if (g_serial.line_error) return R_SEND_FAIL;
         if (tick_count() >= SERIAL_PUT_TICKS) return R_SEND_FAIL;
-        if (!port || g_serial.hung_up) return R_SEND_FAIL;
+        if (!port) return R_SEND_FAIL;
         // The cable holds CTS on while the calculator cannot take a byte.
         if (port->modem(port) & MODEM_CTS) {
             uint64_t now = clock_now_ms();
@@ -159,7 +209,7 @@ int16_t serial_put_byte(uint8_t byte) {
         }
         // Bytes are handed over at the pace of the line, so that the
         // limits of what follows count from when they really left.
-        int queued = port->pending_out ? port->pending_out(port) : 0;
+        int queued = serial_queued(port);
         if (queued >= SERIAL_TX_QUEUE_MAX) {
             uint64_t drain_ms = ((queued - SERIAL_TX_QUEUE_MAX / 2) * SERIAL_BYTE_US + 999) / 1000;
             uint64_t next = clock_now_ms() + drain_ms;
@@ -167,8 +217,14 @@ int16_t serial_put_byte(uint8_t byte) {
             continue;
         }
         int taken = port->write(port, byte);
-        if (taken == 1) return R_OK;
-        if (taken < 0) return R_SEND_FAIL;
+        if (taken == 1) {
+            serial_count_line_time();
+            return R_OK;
+        }
+        if (taken < 0) {
+            serial_line_gone();
+            return R_SEND_FAIL;
+        }
         wait_until(&port->tx, limit, 0);
     }
 }
@@ -190,6 +246,7 @@ int16_t serial_get_byte(uint8_t* byte) {
             return R_OK;
         }
         if (tick_count() >= SERIAL_GET_TICKS) break;
+        if (!g_serial.port) break;   // the line is gone: nothing more can come
         wait_until(serial_rx_source(), limit, 0);
     }
     // Every failed receive, abort included, puts a BREAK on the line.
@@ -219,14 +276,16 @@ int16_t serial_wait_data() {
         serial_pump(false);
         if (serial_aborted()) return R_ABORT;
         if (g_serial.head != g_serial.tail) return R_OK;
+        if (!g_serial.port) return R_RECEIVE_FAIL;   // the line is gone
         // Nothing can arrive any more (a test ran out of script): unwind as Escape.
         if (wait_until(serial_rx_source(), WAIT_FOREVER, 0) == WAIT_STARVED) return R_ABORT;
     }
 }
 
 int16_t serial_cable_ok() {
+    serial_pump(false);
     SerialPort* port = g_serial.port;
-    if (!port || g_serial.hung_up) return -1;
+    if (!port) return -1;
     return (port->modem(port) & MODEM_DSR) ? 0 : -1;
 }
 

@@ -5,8 +5,19 @@
 // (every operation below looks first), so the ring plays the part of the
 // PC's interrupt-filled buffer: head is the next free slot, tail the next
 // byte to read, both wrap with the mask 0x7FFF, and at most 32767 bytes
-// wait unread. When the ring is full the driver takes no more bytes and, if
-// the line holds more, flags an overrun instead of losing them silently.
+// wait unread. When the ring is full the driver takes no more bytes: the
+// rest stays on the line (in the kernel's buffer) until the reader has made
+// room, so a burst longer than the ring loses nothing.
+//
+// Bytes leave at the line's pace: one is handed over only while fewer than
+// 16 are still on their way, counted as the larger of the kernel's transmit
+// queue and the line time of the bytes handed over (10 bits each at 9600
+// baud), since some lines report an empty queue at all times.
+//
+// A line that goes away under an open port (a hang-up, an unplugged
+// adapter) is closed at once: what is under way fails with its result code,
+// serial_is_open gives false, and the next serial_open finds the device
+// again when it is back.
 //
 // The line error is sticky: the error bits of a faulty character (overrun,
 // parity, framing, break) stay set until serial_flush or serial_open, and
@@ -35,6 +46,7 @@
 #include <cstdint>
 
 #include "core/frontend.h"
+#include "platform/serial_fault.h"
 
 struct SerialPort;
 
@@ -54,7 +66,8 @@ constexpr uint32_t SERIAL_FLUSH_LIMIT_TICKS = 182;
 
 struct SerialDriver {
     SerialPort* port;     // nullptr while closed
-    bool hung_up;         // the line went away; waits no longer watch it
+    bool hung_up;         // the line went away and the port was closed for it
+    uint64_t line_busy_until_us;   // when the bytes handed over will have left, at 9600 baud
     uint16_t head;        // next free slot
     uint16_t tail;        // next byte to read
     uint8_t line_error;   // LINE_* bits of the last faulty character, sticky
@@ -65,9 +78,23 @@ extern SerialDriver g_serial;
 
 // Opens COMn (1..4) on the device the configuration maps to it
 // (/dev/ttyS(n-1) when it maps none), in place of the port in use: 0, or
-// -1 when there is no such port (no device, not a terminal line, settings
-// refused), the port in use staying as it was.
+// -1 when there is no such port (no device, no permission, not a terminal
+// line, in use by another program, settings refused), the port in use
+// staying as it was; serial_open_failure says why.
 int serial_open(const CoreContext& cx, int port);
+// The device behind COMport (1..4): the one the configuration maps to it, else /dev/ttyS<port-1>.
+const char* serial_device_path(const CoreContext& cx, int port);
+// Why the last serial_open failed: port 0 after one that succeeded; path
+// is the device it tried.
+constexpr size_t SERIAL_OPEN_PATH_MAX = 4096;
+struct SerialOpenFailure {
+    int port;
+    const char* path;
+    SerialFault fault;
+};
+const SerialOpenFailure* serial_open_failure();
+// Gives true while a port is open (after looking whether its line went away).
+bool serial_is_open();
 // Puts an already opened port under the driver as if serial_open had opened it.
 int serial_attach(SerialPort* port);
 // Puts the line back as it was found and closes it.
@@ -81,7 +108,8 @@ int16_t serial_get_byte(uint8_t* byte);
 int16_t serial_send(const uint8_t* buf, size_t count);
 // Receives count bytes: 0, or the first failing status (bytes received so far stay).
 int16_t serial_receive(uint8_t* buf, size_t count);
-// Waits without a time limit until the ring holds a byte: 0, or -2 on abort.
+// Waits without a time limit until the ring holds a byte: 0, -2 on abort,
+// 14 when the line is gone.
 int16_t serial_wait_data();
 // Gives 0 when the cable is present (DSR on, or a line without modem lines), else -1.
 int16_t serial_cable_ok();

@@ -6,6 +6,10 @@
 // At most two lines are open at once (System Setup may hold the old port
 // while it tries a new one). Everything is put back by tty_close, and by
 // serial_port_reset_all at exit or from a signal handler.
+//
+// A line is ours alone while it is open: an exclusive flock and a UUCP lock
+// file (platform/serial_lock.h), and TIOCEXCL so that no other program can
+// open it at all; all three are given up on close.
 #include "platform/serial_port.h"
 
 #include <errno.h>
@@ -19,6 +23,8 @@
 
 #include <cstdlib>
 
+#include "platform/serial_lock.h"
+
 enum : uint8_t { MARK_NONE, MARK_FF, MARK_FF00 };
 
 struct TtyLine {
@@ -30,6 +36,7 @@ struct TtyLine {
     bool have_counts;     // TIOCGICOUNT works on this line
     serial_icounter_struct counts;
     uint8_t mark;   // serial_port_unmark's state
+    SerialLock lock;
     SerialPort port;
 };
 
@@ -138,6 +145,7 @@ static void tty_set_break(SerialPort* port, bool on) {
 // Puts a line back as found; async-signal-safe.
 static void tty_restore(TtyLine* line) {
     (void)ioctl(line->fd, TIOCCBRK);
+    (void)ioctl(line->fd, TIOCNXCL);
     (void)tcsetattr(line->fd, TCSANOW, &line->found);
     if (line->modem_control) (void)ioctl(line->fd, TIOCMSET, &line->modem_found);
 }
@@ -147,6 +155,7 @@ static void tty_close(SerialPort* port) {
     if (!line->in_use) return;
     tty_restore(line);
     ::close(line->fd);
+    serial_lock_release(&line->lock);
     line->in_use = false;
 }
 
@@ -168,8 +177,11 @@ bool serial_port_readable(const SerialPort* port) {
 }
 
 void serial_port_reset_all() {
-    for (TtyLine& line : g_lines)
-        if (line.in_use) tty_restore(&line);
+    for (TtyLine& line : g_lines) {
+        if (!line.in_use) continue;
+        tty_restore(&line);
+        serial_lock_release(&line.lock);   // the program is ending
+    }
 }
 
 static void tty_reset_at_exit() { serial_port_reset_all(); }
@@ -196,33 +208,73 @@ static bool tty_settings_hold(const termios& t) {
            cfgetispeed(&t) == B9600 && !(t.c_lflag & ICANON);
 }
 
-SerialPort* serial_port_open_tty(const char* path) {
-    TtyLine* line = nullptr;
-    for (TtyLine& l : g_lines)
-        if (!l.in_use) line = &l;
-    if (!line || !path || !*path) return nullptr;
+// Gives up a line that did not open: settings back, descriptor and locks released.
+static void tty_give_up(TtyLine* line, bool restore) {
+    if (restore) tty_restore(line);
+    ::close(line->fd);
+    serial_lock_release(&line->lock);
+}
 
+// Opens path into line and takes it for this program alone: a terminal
+// line, both locks, TIOCEXCL, the link's settings in force. Gives true, or
+// false with *f saying why (nothing left open or locked).
+static bool tty_take(TtyLine* line, const char* path, SerialFault* f) {
     int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        int err = errno;
+        serial_fault_from_open(f, path, err);
+        // Another program opened it for itself alone (TIOCEXCL): name it if its locks tell.
+        if (err == EBUSY) {
+            pid_t holder = serial_lock_file_holder(path);
+            serial_fault_in_use(f, holder ? holder : serial_lock_flock_holder(path));
+        }
+        return false;
+    }
     *line = TtyLine{};
     line->fd = fd;
     if (!isatty(fd) || tcgetattr(fd, &line->found) != 0) {
-        ::close(fd);
-        return nullptr;
+        serial_fault_from_open(f, path, ENOTTY);
+        tty_give_up(line, false);
+        return false;
     }
+    pid_t holder = 0;
+    if (serial_lock_take(fd, path, &line->lock, &holder) < 0) {
+        serial_fault_in_use(f, holder);
+        tty_give_up(line, false);
+        return false;
+    }
+    (void)ioctl(fd, TIOCEXCL);
     tty_make_wanted(line);
     if (tcsetattr(fd, TCSANOW, &line->wanted) != 0 || tcgetattr(fd, &line->current) != 0 ||
         !tty_settings_hold(line->current)) {
-        (void)tcsetattr(fd, TCSANOW, &line->found);
-        ::close(fd);
+        *f = SerialFault{};
+        f->kind = SERIAL_FAULT_SETTINGS;
+        f->err = errno;
+        tty_give_up(line, true);
+        return false;
+    }
+    return true;
+}
+
+SerialPort* serial_port_open_tty(const char* path, SerialFault* fault) {
+    SerialFault f{};
+    TtyLine* line = nullptr;
+    for (TtyLine& l : g_lines)
+        if (!l.in_use) line = &l;
+    if (!path || !*path || !line) {
+        serial_fault_from_open(&f, path ? path : "", line ? ENOENT : EMFILE);
+        if (fault) *fault = f;
         return nullptr;
     }
+    bool taken = tty_take(line, path, &f);
+    if (fault) *fault = f;
+    if (!taken) return nullptr;
+    int fd = line->fd;
     line->in_use = true;
     if (!g_atexit_done) {
         std::atexit(tty_reset_at_exit);
         g_atexit_done = true;
     }
-
     // DTR and RTS on: the cable may draw its power from them.
     line->modem_control = ioctl(fd, TIOCMGET, &line->modem_found) == 0;
     if (line->modem_control) {

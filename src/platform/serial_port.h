@@ -28,11 +28,16 @@
 // control (a pseudo-terminal, an adapter without the lines) reports DSR on
 // and CTS off: cable present and clear to send.
 //
+// While a line is open it is ours alone: see serial_port_open_tty below and
+// platform/serial_lock.h; platform/serial_fault.h words why a device would
+// not open.
+//
 // Tests put a scripted calculator behind the same interface
 // (tests/support/scripted_peer.h).
 #pragma once
 #include <cstdint>
 
+#include "platform/serial_fault.h"
 #include "platform/wait.h"
 
 // Line-error bits, as the UART's line status register gives them.
@@ -70,9 +75,11 @@ struct SerialPort {
     void* ctx;
 };
 
-// Opens a terminal device for the link: the port, or nullptr when the path
-// does not exist, is not a terminal line or refuses the settings.
-SerialPort* serial_port_open_tty(const char* path);
+// Opens a terminal device for the link and takes it for this program alone
+// (flock, UUCP lock file, TIOCEXCL): the port, or nullptr when the path does
+// not exist, may not be opened, is not a terminal line, is in use by another
+// program or refuses the settings; *fault (when given) says which.
+SerialPort* serial_port_open_tty(const char* path, SerialFault* fault = nullptr);
 
 // Decodes the error marks of the byte stream: n raw bytes become at most n
 // characters in out; faulty ones are dropped and their bits ORed into

@@ -276,27 +276,30 @@ static attr_t term_attr(uint8_t attribute, short* pair) {
     return a;
 }
 
-// Whether a page row carries nothing a user reads: every cell a blank or a
-// frame piece on a dark background (a blank on light grey is a field or a
-// bar, and counts as something).
-static bool term_row_is_empty(const uint16_t* page, int row) {
+// Whether a page row carries nothing a user reads: every cell a blank (or,
+// with frames, a frame piece) on a dark background (a blank on light grey
+// is a field or a bar, and counts as something).
+static bool term_row_is_empty(const uint16_t* page, int row, bool frames) {
     for (int c = 0; c < VIDEO_COLS; ++c) {
         uint16_t cell = page[row * VIDEO_COLS + c];
         uint8_t code = static_cast<uint8_t>(cell & 0xFF);
         bool blank = code == 0x00 || code == 0x20 || code == 0xD6 || code >= 0xE7;
         bool frame = code >= 0xD8 && code <= 0xDD;
-        if (!(blank || frame) || ((cell >> 12) & 7) == 7) return false;
+        if (!(blank || (frames && frame)) || ((cell >> 12) & 7) == 7) return false;
     }
     return true;
 }
 
 int term_row_to_drop(const uint16_t* page) {
     // Row 5 lies between the key-bar frame and the windows below it; row 24
-    // holds only the bottom frames of the big windows and of the 40 x 11 box.
-    for (int row : {5, VIDEO_ROWS - 1})
-        if (term_row_is_empty(page, row)) return row;
-    for (int row = VIDEO_ROWS - 2; row >= 0; --row)
-        if (term_row_is_empty(page, row)) return row;
+    // holds only the bottom frames of the big windows and of the 40 x 11
+    // box. A wholly blank row goes first; a row of frames only if none is.
+    for (bool frames : {false, true}) {
+        for (int row : {5, VIDEO_ROWS - 1})
+            if (term_row_is_empty(page, row, frames)) return row;
+        for (int row = VIDEO_ROWS - 2; row >= 0; --row)
+            if (term_row_is_empty(page, row, frames)) return row;
+    }
     return VIDEO_ROWS - 1;
 }
 

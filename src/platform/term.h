@@ -13,7 +13,7 @@
 // not list them). A terminal of 80 x 25 or more shows the page in its
 // top-left corner. One of 24 rows shows the page without one row that
 // carries nothing a user reads (term_row_to_drop: row 5, the gap under the
-// key bar, else row 24, the bottom frames, else another empty row). A
+// key bar, else row 24, the bottom frames, else another blank row). A
 // smaller one (shrunk while running) scrolls the page so that the focus
 // (video.h: the front-most window) stays in sight. A resize repaints and
 // is not a key. A terminal whose other end hung up is no longer waited on
@@ -42,8 +42,9 @@ int term_check(char* message, size_t size);
 int term_check_fds(int in_fd, int out_fd, char* message, size_t size);
 
 // The page row a 24-row terminal leaves out: the first of rows 5 and 24,
-// then the lowest other row, whose cells are all blanks or frame pieces on
-// a dark background; row 24 when every row holds something.
+// then the lowest other row, whose cells are all blanks on a dark
+// background; failing that, the same search for a row of blanks and frame
+// pieces; row 24 when every row holds something.
 int term_row_to_drop(const uint16_t* page);
 
 // Sets up the terminal on the standard descriptors. Gives 0, or -1 with the

@@ -7,16 +7,24 @@
 #include <cstdio>
 
 #include "core/serial.h"
-#include "ui/msgbox.h"
+#include "platform/serial_fault.h"
+#include "screens/screen_frontend.h"
 #include "screens/state.h"
+#include "ui/msgbox.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
 void port_unavailable_box(int port) {
     char text[40];
     std::snprintf(text, sizeof text, "COM PORT #%d is unavailable.", port);
-    const MsgboxLine lines[] = {{5, 2, text}, {7, 4, "Press any key to continue."}};
-    msgbox_show(g_win_error, lines, 2);
+    // Below the headline: the device and the system's reason, when the
+    // last attempt to open this port left them.
+    char detail[PORT_DETAIL_WIDTH + 1] = "";
+    const SerialOpenFailure* failed = serial_open_failure();
+    bool has_detail = failed->port == port && failed->path[0];
+    if (has_detail) serial_fault_line(failed->path, &failed->fault, PORT_DETAIL_WIDTH, detail, sizeof detail);
+    const MsgboxLine lines[] = {{5, 2, text}, {7, 4, "Press any key to continue."}, {PORT_DETAIL_COL, 3, detail}};
+    msgbox_show(g_win_error, lines, has_detail ? 3 : 2);
 }
 
 void cable_box() {
@@ -26,6 +34,12 @@ void cable_box() {
 }
 
 int port_check_with_boxes() {
+    // A port that failed, or whose line went away since, is tried again:
+    // an adapter plugged in (again) works without a trip through System Setup.
+    if (!g_port_ready || !serial_is_open()) {
+        g_port_ready = 0;
+        if (serial_open(screens_context(), g_com_port) == 0) g_port_ready = 1;
+    }
     if (!g_port_ready) {
         port_unavailable_box(g_com_port);
         return -1;

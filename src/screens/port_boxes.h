@@ -5,12 +5,19 @@
 // Send, Receive, CopyDisplay and System Setup show them.
 #pragma once
 
-// "COM PORT #n is unavailable." for COM port n.
+// The detail line of the unavailable-port box: window column and width.
+constexpr int PORT_DETAIL_COL = 2;
+constexpr int PORT_DETAIL_WIDTH = 36;
+
+// "COM PORT #n is unavailable." for COM port n; when the last failed
+// serial_open was for port n, a line below it gives the device and the
+// system's reason ("/dev/ttyUSB0: not in group dialout").
 void port_unavailable_box(int port);
 // "Interface cable is not properly connected." when serial_cable_ok fails.
 void cable_box();
 
 // The checks every link screen makes before it starts: the port must be
-// open (else port_unavailable_box with the live port number) and the
+// open (a port that is not, or whose line went away, is opened again; if
+// that fails, port_unavailable_box with the live port number) and the
 // cable present (else cable_box). Gives 0 when both hold, -1 after a box.
 int port_check_with_boxes();

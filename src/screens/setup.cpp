@@ -53,32 +53,44 @@ static void setup_draw_option(int i, bool highlighted) {
     win_put_cell(g_win_list, 6 + o.hot, 10 + i, BLACK, LIGHTGRAY, static_cast<uint8_t>(o.text[o.hot]));
 }
 
+// Writes text cut to width (see setup_fit) at col, row over a blanked field of that width.
+static void setup_show_field(int col, int row, int width, int fg, const char* text) {
+    char line[SETUP_PATH_LINE + 1];
+    std::memset(line, ' ', static_cast<size_t>(width));
+    line[width] = '\0';
+    win_print(g_win_list, col, row, fg, BLACK, line);
+    setup_fit(text, width, line, sizeof line);
+    win_print(g_win_list, col, row, fg, BLACK, line);
+}
+
+// The live port, and its device beside it.
 static void setup_show_port() {
     char text[12];
     std::snprintf(text, sizeof text, "COM%d", g_com_port);
     win_print(g_win_list, 22, 3, WHITE, BLACK, text);
+    setup_show_field(SETUP_PORT_DEVICE_COL, 3, SETUP_PORT_DEVICE_WIDTH, WHITE, serial_device_path(screens_context(), g_com_port));
 }
 
 static void setup_show_printer() { win_print(g_win_list, 22, 4, WHITE, BLACK, g_printer_names[g_printer_type == 1]); }
 
-void setup_path_for_line(const char* path, char* out, int size) {
+void setup_path_for_line(const char* path, char* out, int size) { setup_fit(path, SETUP_PATH_LINE, out, size); }
+
+void setup_fit(const char* path, int width, char* out, int size) {
     int len = static_cast<int>(std::strlen(path));
-    if (len <= SETUP_PATH_LINE) {
+    if (len <= width) {
         std::snprintf(out, size, "%s", path);
         return;
     }
-    std::snprintf(out, size, "...%s", path + len - (SETUP_PATH_LINE - 3));
+    std::snprintf(out, size, "...%s", path + len - (width - 3));
 }
 
 // Blanks the 68-cell path line and writes the data directory on it.
-static void setup_show_path() {
-    char blanks[SETUP_PATH_LINE + 1];
-    std::memset(blanks, ' ', SETUP_PATH_LINE);
-    blanks[SETUP_PATH_LINE] = '\0';
-    win_print(g_win_list, 7, 7, WHITE, BLACK, blanks);
-    char line[SETUP_PATH_LINE + 1];
-    setup_path_for_line(g_data_dir, line, sizeof line);
-    win_print(g_win_list, 7, 7, WHITE, BLACK, line);
+static void setup_show_path() { setup_show_field(7, 7, SETUP_PATH_LINE, WHITE, g_data_dir); }
+
+// The device of each COM port beside its option.
+static void setup_show_devices() {
+    for (int port = 1; port <= 4; ++port)
+        setup_show_field(SETUP_DEVICE_COL, 9 + port, SETUP_DEVICE_WIDTH, LIGHTGRAY, serial_device_path(screens_context(), port));
 }
 
 // Switches to COM port; on failure says so and reopens the previous one.
@@ -154,6 +166,7 @@ static void setup_draw() {
     setup_show_path();
     win_print(g_win_list, 6, 9, WHITE, BLACK, "---------Setup Options-----------");
     for (int i = 0; i < 8; ++i) setup_draw_option(i, i == 0);
+    setup_show_devices();
     win_show(g_win_list, 0, 6, 1);
 }
 

@@ -1,7 +1,8 @@
 // setup.h: the System Setup screen and its pathname prompt.
 //
-// System Setup shows the live settings (COM port, printer type, data
-// directory) in the list window with eight options below them, and
+// System Setup shows the live settings (COM port and its device, printer
+// type, data directory) in the list window with eight options below them
+// (each COM option with its port's device beside it), and
 // changes them at once: switching the COM port closes the open port and
 // opens the new one (the old one is reopened when the new one fails);
 // a new data directory becomes the current directory. Nothing is written
@@ -10,6 +11,12 @@
 
 constexpr int SETUP_PATH_FIELD = 63;   // cells of the pathname field
 constexpr int SETUP_PATH_LINE = 68;    // cells of the data-directory line
+// Each COM port's device: beside its option (column, cells), and beside
+// the live port on the Serial Port line.
+constexpr int SETUP_DEVICE_COL = 40;
+constexpr int SETUP_DEVICE_WIDTH = 38;
+constexpr int SETUP_PORT_DEVICE_COL = 28;
+constexpr int SETUP_PORT_DEVICE_WIDTH = 50;
 
 void setup_screen();
 
@@ -21,3 +28,5 @@ int setup_pathname_prompt(char* buf, int size);
 // The data directory as the setup screen shows it: the path itself, or,
 // when longer than the line, "..." and its last characters.
 void setup_path_for_line(const char* path, char* out, int size);
+// The same for any width: path, or "..." and its last width - 3 characters.
+void setup_fit(const char* path, int width, char* out, int size);

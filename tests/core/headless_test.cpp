@@ -64,10 +64,9 @@ TEST_F(Headless, CopyDisplayToATiffFileWhoseNameIsTaken) {
     Bytes want(TIFF_FILE_BYTES);
     tiff_build(image.data(), want.data());
     EXPECT_EQ(dir.read("SHOT.TIF"), want);
-    EXPECT_EQ(frontend.events, (std::vector<std::string>{std::string("status 0 ") + activity_word(ACTIVITY_RECEIVING),
-                                                         "name 0 COPYDISP",
-                                                         std::string("status 0 ") + activity_word(ACTIVITY_STORING),
-                                                         "name 0 SHOT",
+    const std::string receiving = activity_word(ACTIVITY_RECEIVING), storing = activity_word(ACTIVITY_STORING);
+    EXPECT_EQ(frontend.events, (std::vector<std::string>{"status 0 " + receiving, "name 0 COPYDISP",
+                                                         "status 0 " + storing, "name 0 SHOT",
                                                          std::string("status 0 ") + status_word(R_OK)}));
 }
 

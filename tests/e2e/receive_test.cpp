@@ -272,6 +272,21 @@ TEST_F(SimReceiveTest, IndividualFilesByteExact) {
     for (int line : {0, 1, 2}) EXPECT_EQ(status(line), "Done           ") << line;
 }
 
+// A string longer than the serial ring, which the simulator writes to the
+// line as fast as the kernel takes it: it arrives whole, "Done".
+void receive_long_string(SimReceiveTest* t, size_t chars) {
+    Bytes text = {static_cast<uint8_t>(chars & 0xFF), static_cast<uint8_t>(chars >> 8)};
+    for (size_t i = 0; i < chars; ++i) text.push_back(static_cast<uint8_t>('a' + i % 26));
+    const Bytes entry = fx_entry(12, "LONG", text);
+    t->start(join<std::string>({t->holds("LONG.47S", fx_file(entry)), Args{"--auto-press", "1"}}));
+    t->receive('F');
+    EXPECT_EQ(t->status(0), "Done           ") << t->calc.log_text();
+    ASSERT_TRUE(t->files->exists("LONG.47S")) << t->calc.log_text();
+    EXPECT_TRUE(fx_section(t->files->read("LONG.47S")) == entry) << "the string arrived changed";
+}
+
+TEST_F(SimReceiveTest, StringOf42000BytesInOneBurst) { receive_long_string(this, 42000); }
+
 TEST_F(SimReceiveTest, ToThePrinter) {
     start(join<std::string>({holds("S.47S", fx_file(kS)), Args{"--auto-press", "1"}}));
     receive('P');

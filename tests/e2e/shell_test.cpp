@@ -102,6 +102,14 @@ protected:
         for (int port = 1; port <= 4; ++port) args.push_back("--com" + std::to_string(port) + "=" + root + "/no-tty");
         return args;
     }
+    // The device block that the isolating options leave before the record.
+    std::string devices_block() const {
+        std::string lines;
+        for (int port = 1; port <= 4; ++port) lines += "COM" + std::to_string(port) + "=" + root + "/no-tty\n";
+        char trailer[32];
+        std::snprintf(trailer, sizeof trailer, "ZEVO47-DEVICES %05zu\n", lines.size());
+        return lines + trailer;
+    }
     // Runs the binary with args and then the isolating options.
     Outcome run(std::vector<std::string> args) const {
         for (const std::string& a : isolated()) args.push_back(a);
@@ -311,8 +319,11 @@ TEST_F(InTmux, WalkTheMenusChangeTheSettingsAndFindThemAgain) {
     EXPECT_NE(out.find("ZEVO-47 1.1\nCopyright (c) 2026, the ZEVO-47 link program team.\nEXIT=0"), std::string::npos) << out;
     EXPECT_NE(out.find(g_cooked), std::string::npos) << "the terminal is back in its normal mode: " << out;
 
-    const std::string record = slurp(settings);
-    ASSERT_EQ(record.size(), 77u);
+    // The record ends the file; the devices given on the command line lie before it.
+    const std::string file = slurp(settings);
+    ASSERT_EQ(file.size(), devices_block().size() + 77u);
+    EXPECT_EQ(file.substr(0, file.size() - 77), devices_block());
+    const std::string record = file.substr(file.size() - 77);
     EXPECT_EQ(record.substr(0, 8), std::string("KELPSET\0", 8));
     EXPECT_EQ(record[8], 1);
     EXPECT_EQ(record[9], 1);
@@ -328,7 +339,7 @@ TEST_F(InTmux, WalkTheMenusChangeTheSettingsAndFindThemAgain) {
     ASSERT_TRUE(pane.press("x", " No ")) << pane.capture();
     ASSERT_TRUE(pane.press("y", "END")) << pane.capture();
     EXPECT_NE(pane.capture().find("EXIT=0"), std::string::npos) << pane.capture();
-    EXPECT_EQ(slurp(settings), record);
+    EXPECT_EQ(slurp(settings), file);
 }
 
 TEST_F(InTmux, ArrowsWalkEveryPullDownRoundTheBar) {
@@ -366,8 +377,9 @@ TEST_F(InTmux, TerminationSignalRestoresTheTerminalAndKeepsTheSettings) {
         const std::string out = pane.capture();
         EXPECT_NE(out.find(c.status), std::string::npos) << out;
         EXPECT_NE(out.find(g_cooked), std::string::npos) << out;
-        const std::string record = slurp(settings);
-        ASSERT_EQ(record.size(), 77u) << c.status;
+        const std::string file = slurp(settings);
+        ASSERT_EQ(file.size(), devices_block().size() + 77u) << c.status;
+        const std::string record = file.substr(file.size() - 77);
         EXPECT_EQ(record[9], 1);
         EXPECT_STREQ(record.c_str() + 10, start_dir.c_str());
     }

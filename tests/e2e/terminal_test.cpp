@@ -117,7 +117,9 @@ TEST_F(TerminalInTmux, StartsOnTheTerminalsUsersHaveAndSaysWhyNotOnOthers) {
         tmux_keys(s, {"F10", "Enter"});
         ASSERT_TRUE(tmux_wait_exit(s, &status)) << tmux_capture(s);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(slurp(dir.path() + "/err"), "");
+        // Only the port named on the command line (a name that is no device) says why it cannot be used.
+        EXPECT_EQ(slurp(dir.path() + "/err"),
+                  "zevo47: COM1 (" + dir.path() + "/no-tty) is unavailable: no such device\n");
     }
 }
 
@@ -170,6 +172,10 @@ TEST_F(TerminalInTmux, EveryScreenAndDialogOn24RowsIsThe25RowPageWithABlankRowLe
     ASSERT_TRUE(p.step({"F1"}, "GDatabase"));                                             // the longest pull-down
     ASSERT_TRUE(p.step({"Enter"}, "COM PORT #1 is unavailable."));                        // port box
     ASSERT_TRUE(p.step({"Escape"}, "F10-Exit", "unavailable"));
+    ASSERT_TRUE(p.step({"F2"}, "to Individual Files"));                                   // the other pull-downs
+    ASSERT_TRUE(p.step({"Right"}, "to TIFF File", "to Individual Files"));
+    ASSERT_TRUE(p.step({"Right", "Right", "Right"}, " No ", "to TIFF File"));
+    ASSERT_TRUE(p.step({"Escape"}, "F10-Exit", " No "));
     ASSERT_TRUE(p.step({"F4", "Enter"}, "F1-Print"));                                     // file list
     ASSERT_TRUE(p.step({"F1"}, "Printer is not ready."));                                 // with its detail line
     ASSERT_TRUE(p.step({"Escape"}, "F1-Print", "Printer is not ready."));
@@ -179,7 +185,9 @@ TEST_F(TerminalInTmux, EveryScreenAndDialogOn24RowsIsThe25RowPageWithABlankRowLe
     ASSERT_TRUE(p.step({"Escape", "F5", "a"}, "ZEVO-47 1.1", "Exit SETUP Utility"));     // About
     ASSERT_TRUE(p.step({"x", "F5", "m"}, "F1-Modify Comment", "ZEVO-47 1.1"));           // comment list
     ASSERT_TRUE(p.step({"F1"}, "Please enter the new comment in the space below."));      // field on row 19
-    ASSERT_TRUE(p.step({"Escape", "Escape", "F5", "u"}, "F1-UnGroup", "F1-Modify Comment"));
+    ASSERT_TRUE(p.step({"Escape", "Escape", "F5", "e"}, "F1-Export", "F1-Modify Comment"));
+    ASSERT_TRUE(p.step({"F1"}, "Please enter the filename in the"));                      // name field on row 19
+    ASSERT_TRUE(p.step({"Escape", "Escape", "F5", "u"}, "F1-UnGroup", "F1-Export"));
     ASSERT_TRUE(p.step({"F1"}, "File  A.47L  already exists."));                          // four choices
     ASSERT_TRUE(p.step({"o"}, "view results", "already exists."));                        // status window, results
 

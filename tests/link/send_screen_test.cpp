@@ -3,6 +3,8 @@
 // sending, when the end of transmission follows, the status rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/result.h"
@@ -163,10 +165,15 @@ TEST_F(SendScreenTest, MoreThanSeventeenFilesScrollTheStatusWindow) {
 }
 
 TEST_F(SendScreenTest, PortAndCableChecks) {
+    // The port is tried again at the check; its device is not there, so the
+    // box names it and the reason on the line below the headline.
+    std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "/nonexistent/ttyZ");
     g_port_ready = 0;
     hx_keys({KEY_ENTER, KEY_ENTER});
     EXPECT_EQ(run_send_screen(), 0);
     EXPECT_EQ(hx_at(1).text(25, 16, 27), "COM PORT #1 is unavailable.");
+    EXPECT_EQ(hx_at(1).text(22, 17, 36), "/nonexistent/ttyZ: no such device   ");
+    EXPECT_EQ(hx_at(1).text(27, 18, 26), "Press any key to continue.");
 
     g_port_ready = 1;
     peer_modem(false, false);

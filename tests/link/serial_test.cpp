@@ -169,15 +169,19 @@ TEST_F(SerialTest, PauseIsNotShortenedByEscapeButKeepsIt) {
     EXPECT_EQ(serial_get_byte(&b), R_ABORT);
 }
 
-TEST_F(SerialTest, FullRingFlagsAnOverrunInsteadOfLosingBytes) {
+// A burst longer than the ring: the ring fills, the rest waits on the line
+// and follows as the reader makes room; nothing is lost and no error is made.
+TEST_F(SerialTest, ABurstLongerThanTheRingWaitsOnTheLine) {
     peer_set_pace(0);
-    Bytes flood(SERIAL_RING_SIZE + 10);
-    for (size_t i = 0; i < flood.size(); ++i) flood[i] = static_cast<uint8_t>(i * 7);
+    Bytes flood(42000);
+    for (size_t i = 0; i < flood.size(); ++i) flood[i] = static_cast<uint8_t>(i * 7 + i / 251);
     peer_send(flood);
     EXPECT_EQ(serial_waiting(), SERIAL_RING_SIZE - 1);
-    EXPECT_EQ(g_serial.line_error, LINE_OVERRUN);
-    uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), R_RECEIVE_FAIL);
+    EXPECT_EQ(g_serial.line_error, 0);
+    Bytes got(flood.size());
+    ASSERT_EQ(serial_receive(got.data(), got.size()), R_OK);
+    EXPECT_EQ(got, flood);
+    EXPECT_TRUE(peer_breaks().empty());
 }
 
 TEST_F(SerialTest, RingHoldsThirtyTwoThousandSevenHundredSixtySevenBytesInOrder) {
@@ -191,6 +195,31 @@ TEST_F(SerialTest, RingHoldsThirtyTwoThousandSevenHundredSixtySevenBytesInOrder)
     Bytes got(fill.size() + 1);
     ASSERT_EQ(serial_receive(got.data(), got.size()), R_OK);
     EXPECT_EQ(got, fill + Bytes{0x5A});
+}
+
+// Bytes are handed over at the line's pace: by its own time at 9600 baud
+// when the transmit queue always reads empty, by the kernel's queue when
+// that knows the line to be slower.
+TEST_F(SerialTest, PacingByTheLinesOwnTimeOrTheKernelsQueue) {
+    struct Case {
+        const char* what;
+        uint64_t line_ms;          // the peer's time per byte; 0: its queue reads empty
+        uint64_t least, most;      // ms from the first byte handed over to the last
+    } cases[] = {
+        {"queue reads empty", 0, (1000 - SERIAL_TX_QUEUE_MAX) * 1042 / 1000, 1000 * 1042 / 1000},
+        {"the kernel knows a slower line", 2, (1000 - SERIAL_TX_QUEUE_MAX) * 2, 1000 * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer_start();
+        peer_set_line_time(c.line_ms);
+        Bytes data(1000, 0x42);
+        ASSERT_EQ(serial_send(data.data(), data.size()), R_OK);
+        ASSERT_EQ(peer_received().size(), data.size());
+        uint64_t span = peer_handed_at(data.size() - 1) - peer_handed_at(0);
+        EXPECT_GE(span, c.least);
+        EXPECT_LE(span, c.most);
+    }
 }
 
 TEST_F(SerialTest, CableFollowsDsrAndAGoneLine) {
@@ -302,6 +331,9 @@ TEST_F(PtyTest, MissingDeviceOrNotATerminalIsUnavailable) {
 }
 
 TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
+    // Opened first: while the port is open no other open is let in (TIOCEXCL).
+    int keep = open(slave, O_RDWR | O_NOCTTY);
+    ASSERT_GE(keep, 0);
     ASSERT_EQ(serial_open(cx(), 2), 0);
     config.com_device[3] = "/nonexistent/tty";
     EXPECT_EQ(serial_open(cx(), 3), -1);
@@ -313,8 +345,6 @@ TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
 
     // Opening the same port again keeps it raw, and closing puts back the
     // settings found before the first open.
-    int keep = open(slave, O_RDWR | O_NOCTTY);
-    ASSERT_GE(keep, 0);
     ASSERT_EQ(serial_open(cx(), 2), 0);
     termios now{};
     ASSERT_EQ(tcgetattr(keep, &now), 0);

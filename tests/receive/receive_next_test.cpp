@@ -79,6 +79,34 @@ TEST_F(ReceiveNextTest, ThreeVariablesLieBackToBackAsEntries) {
     EXPECT_EQ(peer.pc_log, peer.pc_expected());
 }
 
+// Strings longer than the serial ring whose data packet reaches the line in
+// one burst (a pseudo-terminal, a network bridge): the ring fills, the rest
+// waits on the line, and the whole string arrives.
+TEST_F(ReceiveNextTest, StringsLongerThanTheRingArriveInOneBurst) {
+    for (size_t chars : {33000u, 42000u}) {
+        SCOPED_TRACE(chars);
+        SetUp();
+        peer.~Peer();
+        new (&peer) Peer();
+        Bytes d = {static_cast<uint8_t>(chars & 0xFF), static_cast<uint8_t>(chars >> 8)};
+        for (size_t i = 0; i < chars; ++i) d.push_back(static_cast<uint8_t>(' ' + i % 90));
+        const Bytes h = var_header(12, "LONG", static_cast<uint16_t>(d.size()));
+        offer(h);
+        data(d);
+        peer.calc(packet(0x92));
+        peer.pc(pc_ack());
+        peer.attach();
+        ASSERT_EQ(receive_next(), R_OK);
+        EXPECT_EQ(g_receiver.pending, 1);
+        ASSERT_EQ(receive_next(), R_OK);   // the data, then the end
+        EXPECT_EQ(g_receiver.pending, 0);
+        EXPECT_EQ(peer.breaks, 0);
+        EXPECT_EQ(peer.pc_log, peer.pc_expected());
+        const Bytes entry = var_entry(h, d);
+        EXPECT_TRUE(buffer(entry.size()) == entry) << "the string arrived changed";
+    }
+}
+
 TEST_F(ReceiveNextTest, BackupTakesThreeBlocksAndEndsTheTransfer) {
     const Bytes header = {0x10, 0x00, 0x1D, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70};
     const Bytes b1(16, 1), b2(500, 2), b3 = {3, 3, 3};

@@ -76,6 +76,50 @@ TEST(OptionsParse, MistakesAreRefusedWithTheirName) {
     EXPECT_NE(std::string(o.error).find("--frobnicate"), std::string::npos) << o.error;
 }
 
+// The device argument and "--comN DEVICE": which argument is taken for
+// what, and which are left alone (command words and their files).
+TEST(OptionsParse, DeviceArgumentAndComWithASpace) {
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        const char* device;     // Options::device, nullptr for none
+        int com;                // a port whose --comN value is checked (0: none)
+        const char* com_value;
+        int16_t port;           // after the words, starting from COM4
+    } cases[] = {
+        {{"/dev/ttyUSB0"}, 0, "/dev/ttyUSB0", 0, nullptr, 4},
+        {{"./ttyCALC", "lj"}, 0, "./ttyCALC", 0, nullptr, 4},
+        {{"c2", "/dev/ttyACM0"}, 0, "/dev/ttyACM0", 0, nullptr, 2},
+        {{"ttyUSB0"}, 0, nullptr, 0, nullptr, 4},                    // not a path
+        {{"send", "dir/A.47N"}, 0, nullptr, 0, nullptr, 4},          // a command word's file
+        {{"/dev/ttyUSB0", "/dev/ttyUSB1"}, -1, nullptr, 0, nullptr, 4},
+        {{"--com3", "/dev/ttyUSB1", "c3"}, 0, nullptr, 3, "/dev/ttyUSB1", 3},
+        {{"--com1", "c2"}, 0, nullptr, 1, "c2", 4},                  // a device named c2 is no word
+        {{"--com2", "/dev/x", "/dev/ttyUSB0"}, 0, "/dev/ttyUSB0", 2, "/dev/x", 4},
+        {{"--com4"}, -1, nullptr, 0, nullptr, 4},
+        {{"--com5", "/dev/x"}, -1, nullptr, 0, nullptr, 4},
+    };
+    for (const Case& c : cases) {
+        Argv a(c.args);
+        std::string what;
+        for (const std::string& w : c.args) what += w + " ";
+        SCOPED_TRACE(what);
+        Options o;
+        ASSERT_EQ(options_parse(a.argc(), a.argv(), &o), c.result) << o.error;
+        if (c.result < 0) {
+            EXPECT_NE(o.error[0], '\0');
+            continue;
+        }
+        EXPECT_STREQ(o.device, c.device);
+        if (c.com) {
+            EXPECT_STREQ(o.com_device[c.com], c.com_value);
+        }
+        int16_t port = 4, printer = 0;
+        options_apply_words(a.argc(), a.argv(), &port, &printer);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
 TEST(OptionsParse, OverlongDeviceIsRefused) {
     Argv a({"--com3=/dev/" + std::string(5000, 'x')});
     Options o;

@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -160,6 +161,83 @@ TEST_F(SettingsFile, ChangedSettingIsRewrittenInPlaceKeepingTheStamp) {
     want[50 + 9] = 1;
     EXPECT_EQ(after, want);   // everything else, the pattern behind the path included, is kept
     EXPECT_EQ(mtime_of(file).tv_sec, 1000000000);
+}
+
+// The block of COM devices that lies before the record.
+std::string devices(const std::string& com1, const std::string& com2 = "/dev/ttyS1",
+                    const std::string& com3 = "/dev/ttyS2", const std::string& com4 = "/dev/ttyS3") {
+    const std::string lines = "COM1=" + com1 + "\nCOM2=" + com2 + "\nCOM3=" + com3 + "\nCOM4=" + com4 + "\n";
+    char trailer[32];
+    std::snprintf(trailer, sizeof trailer, "ZEVO47-DEVICES %05zu\n", lines.size());
+    return lines + trailer;
+}
+
+TEST_F(SettingsFile, DevicesAreKeptBeforeTheRecordWhichStaysAsItWas) {
+    const std::string before = std::string(40, 'H') + record(2, 0, data);
+    write_file(file, before);
+    // Default devices and nothing changed: the file is left alone.
+    start_run(file.c_str());
+    EXPECT_STREQ(g_com_device[1], "/dev/ttyS0");
+    end_run();
+    EXPECT_EQ(read_file(file), before);
+
+    // A device named: the block goes in before the record, whose 77 bytes are unchanged.
+    start_run(file.c_str());
+    std::strcpy(g_com_device[1], "/dev/ttyUSB0");
+    end_run();
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0") + record(2, 0, data));
+
+    // Found again; a longer and then a shorter block replace it whole.
+    start_run(file.c_str());
+    EXPECT_STREQ(g_com_device[1], "/dev/ttyUSB0");
+    EXPECT_EQ(g_com_port, 2);
+    std::strcpy(g_com_device[3], "/dev/serial/by-id/usb-adapter-if00-port0");
+    g_com_port = 3;
+    end_run();
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0", "/dev/ttyS1",
+                                                              "/dev/serial/by-id/usb-adapter-if00-port0") +
+                                   record(3, 0, data));
+    start_run(file.c_str());
+    EXPECT_STREQ(g_com_device[3], "/dev/serial/by-id/usb-adapter-if00-port0");
+    std::strcpy(g_com_device[1], "/dev/ttyS0");
+    std::strcpy(g_com_device[3], "/dev/ttyS2");
+    end_run();
+    // Back to the defaults: a block that was there stays, naming them.
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record(3, 0, data));
+    // A device that a line cannot hold is not stored; the one read stays.
+    start_run(file.c_str());
+    std::strcpy(g_com_device[2], "/dev/tty\nS9");
+    end_run();
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record(3, 0, data));
+}
+
+TEST_F(SettingsFile, AMalformedDeviceBlockGivesTheDefaultDevices) {
+    const std::string good = devices("/dev/ttyACM0");
+    struct Case {
+        const char* what;
+        std::string block;
+    } cases[] = {
+        {"length too long", "COM1=/dev/ttyACM0\nCOM2=\nCOM3=\nCOM4=\nZEVO47-DEVICES 99999\n"},
+        {"length not digits", "COM1=/dev/ttyACM0\nCOM2=\nCOM3=\nCOM4=\nZEVO47-DEVICES 0003x\n"},
+        {"ports out of order", "COM2=/dev/ttyACM0\nCOM1=\nCOM3=\nCOM4=\nZEVO47-DEVICES 00036\n"},
+        {"a port missing", "COM1=/dev/ttyACM0\nCOM2=\nCOM3=\nZEVO47-DEVICES 00030\n"},
+        {"cut short", good.substr(10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = c.block + record(1, 0, data);
+        write_file(file, bytes);
+        start_run(file.c_str());
+        EXPECT_STREQ(g_com_device[1], "/dev/ttyS0");
+        EXPECT_STREQ(g_com_device[2], "/dev/ttyS1");
+        end_run();
+        EXPECT_EQ(read_file(file), bytes);   // nothing changed, nothing written
+    }
+    // The good block is read.
+    write_file(file, good + record(1, 0, data));
+    start_run(file.c_str());
+    EXPECT_STREQ(g_com_device[1], "/dev/ttyACM0");
+    end_run();
 }
 
 TEST_F(SettingsFile, UntaggedOrShortFilesGiveDefaults) {

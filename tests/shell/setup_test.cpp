@@ -72,6 +72,11 @@ protected:
         EXPECT_FALSE(hx_ran_dry());
         EXPECT_EQ(hx_keys_left(), 0u);
     }
+    static std::string pad(const std::string& text, size_t width) {
+        std::string out = text;
+        out.resize(width, ' ');
+        return out;
+    }
     std::string cwd() {
         char buf[PATH_MAX];
         return getcwd(buf, sizeof buf) ? buf : "";
@@ -98,6 +103,12 @@ TEST_F(SystemSetup, ShowsTheSettingsAndOptions) {
     EXPECT_EQ(s.text(6, ROW0 + 10, 33), "  Use Serial Port COM1           ");
     EXPECT_EQ(s.attr(6, ROW0 + 10), screen_attr(BLACK, LIGHTGRAY));   // option 0 highlighted
     EXPECT_EQ(s.text(6, ROW0 + 17, 33), "  Exit SETUP Utility             ");
+    // Each port's device beside its name; the live port's on the Serial Port line.
+    EXPECT_EQ(s.text(28, ROW0 + 3, 50), pad(g_com_device[2], 50));
+    for (int port = 1; port <= 4; ++port) {
+        EXPECT_EQ(s.text(39, ROW0 + 9 + port, 39), " " + pad(g_com_device[port], 38)) << port;
+        EXPECT_EQ(s.attr(40, ROW0 + 9 + port), screen_attr(LIGHTGRAY, BLACK)) << port;
+    }
     struct Hot {
         int row, col;
     };
@@ -159,9 +170,15 @@ TEST_F(SystemSetup, SwitchingPortsAndAnUnavailableOne) {
     g_port_ready = 1;
     run({ch('2'), ch('3'), KEY_ENTER, KEY_ESC});
     EXPECT_EQ(hx_at(1).text(22, ROW0 + 3, 4), "COM2");
+    EXPECT_EQ(hx_at(1).text(28, ROW0 + 3, 50), pad(g_com_device[2], 50));
     const HxScreen& box = hx_at(2);   // the box waits for its key
     EXPECT_EQ(box.text(25, 16, 27), "COM PORT #3 is unavailable.");
     EXPECT_EQ(box.attr(25, 16), screen_attr(WHITE, RED));
+    // The line below names the device and the reason, its path cut at the start to fit.
+    const std::string reason = "/no-such-tty: no such device";
+    EXPECT_EQ(box.text(22 + 36 - static_cast<int>(reason.size()), 17, static_cast<int>(reason.size())), reason);
+    EXPECT_EQ(box.text(22, 17, 3), root.size() + reason.size() > 36 ? "..." : root.substr(0, 3));
+    EXPECT_EQ(box.attr(22, 17), screen_attr(WHITE, RED));
     EXPECT_EQ(hx_at(3).text(22, ROW0 + 3, 4), "COM2");
     EXPECT_EQ(g_com_port, 2);
     EXPECT_EQ(g_port_ready, 1);   // COM2 reopened

@@ -23,6 +23,7 @@
 #include "platform/crit_error.h"
 #include "platform/keyboard.h"
 #include "platform/wait.h"
+#include "screens/state.h"
 #include "ui/calcfont.h"
 #include "ui/menu.h"
 #include "ui/page_png.h"
@@ -116,6 +117,10 @@ void hx_begin(const HxOptions& options) {
     g_abort_armed = 0;
     g_user_abort = 0;
     crit_clear();
+    // A screen may open its COM port again (after a failed start or a line
+    // gone away): no test reaches the machine's own serial lines that way.
+    for (int port = 1; port <= 4; ++port)
+        std::snprintf(g_com_device[port], DEVICE_PATH_MAX, "/nonexistent/zevo47-test-com%d", port);
     win_reset_all();
     g_last_key = 0;
     g_video_cursor = {0, 0, false, 6, 7};

@@ -353,7 +353,8 @@ TEST(TermRowToDrop, TheFirstRowThatCarriesNothing) {
     };
     const Case cases[] = {
         {"blank page", {}, {}, 5},
-        {"frames only on 5", {{5, "\xd8\xda\xda\xd9"}}, {}, 5},
+        {"a pull-down's bottom frame on 5", {{5, "\xdc\xda\xda\xdd"}}, {}, 24},
+        {"frames on 5 and 24", {{5, "\xdc\xda\xdd"}, {24, "\xdc\xdd"}}, {}, 23},
         {"a pull-down over row 5", {{5, " All "}}, {}, 24},
         {"a field on row 5", {}, {5}, 24},
         {"text on 5 and 24", {{5, "x"}, {24, "y"}}, {}, 23},
@@ -371,6 +372,9 @@ TEST(TermRowToDrop, TheFirstRowThatCarriesNothing) {
     }
     uint16_t full[VIDEO_ROWS * VIDEO_COLS];
     for (uint16_t& cell : full) cell = 0x0741;
+    for (int c = 0; c < VIDEO_COLS; ++c) full[7 * VIDEO_COLS + c] = 0x0EDA;   // a frame line
+    EXPECT_EQ(term_row_to_drop(full), 7) << "no blank row: a row of frames goes";
+    for (int c = 0; c < VIDEO_COLS; ++c) full[7 * VIDEO_COLS + c] = 0x0741;
     EXPECT_EQ(term_row_to_drop(full), VIDEO_ROWS - 1) << "every row holds text: the last goes";
 }
 

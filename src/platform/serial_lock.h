@@ -1,0 +1,48 @@
+// serial_lock.h: the locks that keep two programs off one serial line.
+//
+// Principles of operation: Linux serial programs agree on two locks, and a
+// line is ours only when both are taken:
+// - an exclusive flock on the open device (released by the kernel when the
+//   descriptor closes, so it can never go stale);
+// - a UUCP lock file LCK..NAME in the lock directory (/var/lock), holding
+//   the owner's PID as ten ASCII digits and a newline, where NAME is the
+//   device's name below /dev with '/' as '_' (LCK..ttyUSB0, LCK..pts_3),
+//   taken for the real device behind any symbolic link. It is written
+//   under a temporary name and linked into place, so a reader never sees a
+//   half-written one. A lock file whose PID is no running process is stale
+//   and is taken over; where the directory is missing or not writable the
+//   file is skipped, as other programs do.
+// The holder of a refused lock is named by its PID: the lock file's, or the
+// flock owner's from /proc/locks.
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+
+constexpr size_t SERIAL_LOCK_PATH_MAX = 4096;
+
+struct SerialLock {
+    char file[SERIAL_LOCK_PATH_MAX];   // the lock file we made, "" when none
+};
+
+// Where lock files go ("/var/lock" unless set; tests set their own).
+void serial_lock_set_dir(const char* dir);
+const char* serial_lock_dir();
+
+// The lock file's name for the device path: "LCK..ttyUSB0". Gives 0, or -1
+// when it does not fit.
+int serial_lock_name(const char* path, char* out, size_t size);
+
+// Takes both locks for the device open on fd under the name path. Gives 0,
+// or -1 when another program holds one, with its PID in *holder (0 when
+// unknown).
+int serial_lock_take(int fd, const char* path, SerialLock* lock, pid_t* holder);
+// Removes the lock file we made (the flock goes with the descriptor);
+// async-signal-safe.
+void serial_lock_release(SerialLock* lock);
+
+// The PID of the process that holds an flock on the file at path, 0 when
+// none is seen.
+pid_t serial_lock_flock_holder(const char* path);
+// The PID in the device's lock file when that process is running, else 0.
+pid_t serial_lock_file_holder(const char* path);

@@ -1,0 +1,220 @@
+// The real program in a tmux pane on serial devices as a Linux user has
+// them: a device given as the first argument (remembered, shown in System
+// Setup), a device that will not open (the reason on standard error and in
+// the unavailable-port box), and an adapter unplugged mid-transfer and
+// plugged in again, found at the next port check. The calculator is vx47sim
+// on a pseudo-terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/missing_tool.h"
+#include "support/sim_process.h"
+#include "support/tmux_driver.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// The n cells from column col of a captured row (UTF-8: a frame glyph is one cell).
+std::string cells(const std::string& row, int col, int n) {
+    size_t at = 0;
+    auto skip_cell = [&] {
+        ++at;
+        while (at < row.size() && (static_cast<unsigned char>(row[at]) & 0xC0) == 0x80) ++at;
+    };
+    for (int c = 0; c < col && at < row.size(); ++c) skip_cell();
+    size_t from = at;
+    for (int c = 0; c < n && at < row.size(); ++c) skip_cell();
+    return row.substr(from, at - from);
+}
+
+// A string variable of n characters.
+Bytes string_data(size_t n) {
+    Bytes d = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
+    for (size_t i = 0; i < n; ++i) d.push_back(static_cast<uint8_t>('A' + i % 26));
+    return d;
+}
+
+struct SerialInTmux : ::testing::Test {
+    FxDir data;
+    TmuxSession pane;
+    std::string settings;
+
+    void SetUp() override {
+        ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
+        REQUIRE_TOOL(tmux_available(), "tmux");
+        setenv("LC_ALL", "C.UTF-8", 1);
+        settings = data.path() + "/settings";
+    }
+    void TearDown() override { tmux_stop(&pane); }
+
+    // The program with its settings in the data directory, COM2 to COM4 on
+    // a name that is no device, and args (a device first, if any); its
+    // standard error goes to data/err.
+    bool start(const std::string& args) {
+        std::string run = quote(ZEVO_BINARY_DIR "/zevo47") + " " + args + " --settings=" + quote(settings);
+        for (int port = 2; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + quote(data.path() + "/no-tty");
+        run += " 2>" + quote(data.path() + "/err");
+        if (!tmux_start_shell(&pane, run, 80, 25, {"LC_ALL=C.UTF-8"}, data.path().c_str())) return false;
+        return tmux_wait_for(pane, "F10-Exit");
+    }
+    bool press(const char* key, const std::string& shows, int timeout_ms = 10000) {
+        tmux_keys(pane, {key}, 0);
+        return tmux_wait_for(pane, shows, timeout_ms);
+    }
+    // Opens Send for the kind at index of its pull-down, marks every file
+    // listed and starts; true once the screen shows `then`.
+    ::testing::AssertionResult send_kind(int index, const std::string& then) {
+        if (!press("F1", "GDatabase")) return ::testing::AssertionFailure() << "no Send pull-down";
+        tmux_keys(pane, {"Home"}, 0);   // the pull-down keeps its bar where it was left
+        for (int i = 0; i < index; ++i) tmux_keys(pane, {"Down"}, 0);
+        if (!press("Enter", "Include")) return ::testing::AssertionFailure() << "no file list";
+        if (!press("+", "\u25A0")) return ::testing::AssertionFailure() << "nothing marked";
+        if (!press("F1", then)) return ::testing::AssertionFailure() << "no \"" << then << "\"";
+        return ::testing::AssertionSuccess();
+    }
+    // Closes the unavailable-port box with a key.
+    bool close_box() {
+        tmux_keys(pane, {"Enter"}, 0);
+        return tmux_wait_gone(pane, "COM PORT #1 is unavailable.");
+    }
+    bool leave() {
+        if (!press("F10", " No ")) return false;
+        tmux_keys(pane, {"Enter"});
+        int status = -1;
+        return tmux_wait_exit(pane, &status) && status == 0;
+    }
+};
+
+constexpr int SEND_REAL = 8, SEND_STRING = 14;
+
+TEST_F(SerialInTmux, ADeviceArgumentIsUsedRememberedAndShownInSetup) {
+    data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    SimProcess sim;
+    ASSERT_TRUE(sim.start("e2e-serial", SIM_STORE));
+    ASSERT_TRUE(start(quote(sim.link))) << tmux_capture(pane);
+    ASSERT_TRUE(send_kind(SEND_REAL, "view results")) << tmux_capture(pane);
+    EXPECT_NE(tmux_capture(pane).find("A        REAL    Done"), std::string::npos) << tmux_capture(pane);
+    ASSERT_TRUE(press("Escape", "F1-Xmit"));
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    ASSERT_TRUE(leave()) << tmux_capture(pane);
+    const std::string file = slurp(settings);
+    EXPECT_NE(file.find("COM1=" + sim.link + "\n"), std::string::npos) << file;
+    EXPECT_EQ(file.substr(file.size() - 77, 8), std::string("KELPSET\0", 8));
+
+    // Started again without it: COM1 is that device, in System Setup and on the line.
+    ASSERT_TRUE(start("")) << tmux_capture(pane);
+    ASSERT_TRUE(press("F5", "System Setup")) << tmux_capture(pane);
+    ASSERT_TRUE(press("s", "Your Settings:")) << tmux_capture(pane);
+    const std::string setup = tmux_capture(pane);
+    const int link_cells = static_cast<int>(sim.link.size());
+    EXPECT_EQ(cells(tmux_row(setup, 9), 22, 6 + link_cells), "COM1  " + sim.link) << setup;
+    EXPECT_EQ(cells(tmux_row(setup, 16), 8, 32 + link_cells), "Use Serial Port COM1            " + sim.link) << setup;
+    const std::string no_tty = data.path() + "/no-tty";
+    const std::string shown = no_tty.size() <= 38 ? no_tty : "..." + no_tty.substr(no_tty.size() - 35);
+    EXPECT_EQ(cells(tmux_row(setup, 17), 40, static_cast<int>(shown.size())), shown) << setup;
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    ASSERT_TRUE(send_kind(SEND_REAL, "view results")) << tmux_capture(pane);
+    EXPECT_NE(tmux_capture(pane).find("A        REAL    Done"), std::string::npos) << tmux_capture(pane);
+    ASSERT_TRUE(press("Escape", "F1-Xmit"));
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    ASSERT_TRUE(leave()) << tmux_capture(pane);
+    EXPECT_EQ(slurp(data.path() + "/err"), "");
+}
+
+TEST_F(SerialInTmux, APortThatWillNotOpenSaysWhyOnStandardErrorAndInTheBox) {
+    std::ofstream(data.path() + "/plain") << "not a line";
+    // A pseudo-terminal that this test process holds with an flock, as
+    // another serial program would.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string held = ptsname(master);
+    int holder = open(held.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    struct Case {
+        std::string device, reason, line;
+    } cases[] = {
+        {"/nonexistent/ttyUSB9", "no such device", "/nonexistent/ttyUSB9: no such device"},
+        {data.path() + "/plain", "not a terminal line", ""},
+        {held, "in use by PID " + std::to_string(getpid()), held + ": in use by PID " + std::to_string(getpid())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        ASSERT_TRUE(start(quote(c.device))) << tmux_capture(pane);
+        EXPECT_EQ(slurp(data.path() + "/err"), "zevo47: COM1 (" + c.device + ") is unavailable: " + c.reason + "\n");
+        ASSERT_TRUE(press("F2", "to Individual Files")) << tmux_capture(pane);
+        ASSERT_TRUE(press("Enter", "COM PORT #1 is unavailable.")) << tmux_capture(pane);
+        const std::string box = tmux_capture(pane);
+        const std::string detail = cells(tmux_row(box, 17), 22, 36);
+        if (!c.line.empty()) {
+            EXPECT_EQ(detail.substr(0, c.line.size()), c.line) << box;
+        } else {
+            EXPECT_EQ(detail.substr(detail.find_last_not_of(' ') + 1 - 26, 26), "plain: not a terminal line") << box;
+        }
+        EXPECT_EQ(cells(tmux_row(box, 18), 27, 26), "Press any key to continue.") << box;
+        ASSERT_TRUE(close_box());
+        ASSERT_TRUE(leave()) << tmux_capture(pane);
+    }
+    close(holder);
+    close(master);
+}
+
+// The device is a link in the data directory that the test points at each
+// simulator in turn, as udev names an adapter plugged in again.
+TEST_F(SerialInTmux, AnAdapterUnpluggedMidTransferIsFoundAgainAtTheNextPortCheck) {
+    data.write("LONG.47S", fx_single(12, "LONG", string_data(6000)));
+    data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    const std::string link = data.path() + "/ttyUSB";
+    SimProcess sim;
+    ASSERT_TRUE(sim.start("e2e-serial", SIM_STORE));
+    ASSERT_EQ(symlink(sim.link.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(start(quote(link))) << tmux_capture(pane);
+
+    // Unplugged while the string is on its way (about 6 s at 9600 baud).
+    ASSERT_TRUE(send_kind(SEND_STRING, "Sending")) << tmux_capture(pane);
+    sim.stop();
+    ASSERT_TRUE(tmux_wait_for(pane, "view results", 15000)) << tmux_capture(pane);
+    EXPECT_NE(tmux_capture(pane).find("LONG     STRNG   Transmit error"), std::string::npos) << tmux_capture(pane);
+    ASSERT_TRUE(press("Escape", "F1-Xmit"));
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+
+    // Not back yet: the port check says so.
+    ASSERT_TRUE(press("F1", "GDatabase"));
+    ASSERT_TRUE(press("Enter", "COM PORT #1 is unavailable.")) << tmux_capture(pane);
+    EXPECT_NE(tmux_row(tmux_capture(pane), 17).find("/ttyUSB: no such device"), std::string::npos) << tmux_capture(pane);
+    ASSERT_TRUE(close_box());
+
+    // Plugged in again: the next Send finds it, with no trip through System Setup.
+    SimProcess again;
+    ASSERT_TRUE(again.start("e2e-serial", SIM_STORE));
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    ASSERT_EQ(symlink(again.link.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(send_kind(SEND_REAL, "view results")) << tmux_capture(pane);
+    EXPECT_NE(tmux_capture(pane).find("A        REAL    Done"), std::string::npos) << tmux_capture(pane);
+    ASSERT_TRUE(press("Escape", "F1-Xmit"));
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    ASSERT_TRUE(leave()) << tmux_capture(pane);
+    EXPECT_NE(slurp(again.store + "/A.47N").size(), 0u) << again.log_text();
+}
+
+}  // namespace
