@@ -142,3 +142,11 @@ void CliFrontend::row_status(int row, const char* word) {
     std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " " + cli_trimmed(word);
     cli_progress(ctx_, line.c_str());
 }
+
+void CliFrontend::row_added(int row) {
+    row_begins(row);
+    if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX) return;
+    const StatusRow& r = g_status_rows[row];
+    std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " ...";
+    cli_progress(ctx_, line.c_str());
+}
