@@ -45,8 +45,11 @@ int cli_link_open(CliContext& ctx) {
     SerialFault fault{};
     SerialPort* port = serial_port_open_tty(g_device.c_str(), &fault);
     if (!port) {
-        char reason[256];
-        return cli_error(ctx, CLI_NO_LINK, "%s: %s", g_device.c_str(), serial_fault_text(&fault, false, reason, sizeof reason));
+        // The reason as the full-screen program gives it (no such device, the
+        // group to join, not a terminal line, in use by PID n).
+        char reason[300];
+        serial_fault_text(&fault, false, reason, sizeof reason);
+        return cli_error(ctx, CLI_NO_LINK, "%s: %s", g_device.c_str(), reason);
     }
     if (serial_attach(port) != 0) return cli_error(ctx, CLI_NO_LINK, "%s: the port cannot be used", g_device.c_str());
     g_open = true;

@@ -10,6 +10,7 @@
 #include <png.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -155,6 +156,13 @@ TEST_F(CliLink, ExitStatusOfARefusalAMissingPortAndASilentLine) {
     int master = -1, slave = -1;
     char name[256];
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    // While another program holds it, it is in use by that program.
+    ASSERT_EQ(flock(slave, LOCK_EX), 0);
+    CliRun held = cli_run({"send", "--port", name, "X.47N"}, dir.path());
+    EXPECT_EQ(held.status, 3);
+    EXPECT_NE(held.err.find(std::string(name) + ": in use by PID " + std::to_string(getpid())), std::string::npos)
+        << held.err;
+    ASSERT_EQ(flock(slave, LOCK_UN), 0);
     CliRun silent = cli_run({"send", "--port", name, "X.47N"}, dir.path());
     close(slave);
     close(master);

@@ -2,11 +2,14 @@
 # Completion tests: each line of the table below is typed into bash (with
 # and without the bash-completion package) and into zsh, and the words
 # offered must hold every word of "offered" and none of "not offered".
-# Usage: completion_test.sh BASH_COMPLETION_FILE ZSH_COMPLETION_DIR
+# Usage: completion_test.sh BASH_COMPLETION_FILE ZSH_COMPLETION_DIR [ZEVO47]
+# With the program, the command words of its --help and the options of each
+# command's --help are cases too, so the completions keep up with it.
 # Prints one "ok"/"FAIL" line per case and shell; exits 1 on any failure.
 set -uo pipefail
 bash_file=$(realpath "$1")
 zsh_dir=$(realpath "$2")
+program=${3:+$(realpath "$3")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/files"
@@ -41,6 +44,21 @@ zevo47 export L1.47L --ou|--output|
 zevo47 import notes.txt -o |sub|L1.47L notes.txt
 TABLE
 )
+
+# Cases from the program's own help texts: its commands, the full-screen
+# options (the help before its command list) and each command's options.
+if [[ -n $program ]]; then
+    help=$("$program" --help)
+    commands=$(sed -n '/^Commands/,/^Exit/s/^  \([a-z]*\)  .*/\1/p' <<<"$help")
+    [[ -n $commands ]] || { echo "FAIL no commands in $program --help"; exit 1; }
+    options=$(sed '/^Commands/,$d' <<<"$help" | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u)
+    cases+=$'\n'"zevo47 |$(echo $commands)|"
+    cases+=$'\n'"zevo47 --|$(echo $options)|"
+    for command in $commands; do
+        options=$("$program" "$command" --help | sed -n '/^Options:/,$p' | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u)
+        cases+=$'\n'"zevo47 $command --|$(echo $options)|"
+    done
+fi
 
 failed=0
 passed=0

@@ -16,6 +16,7 @@ work=$(mktemp -d)
 tmux_socket="zevo47-install-$$"
 cleanup() {
     tmux -L "$tmux_socket" kill-server 2>/dev/null
+    [[ -n ${sim_pid:-} ]] && kill "$sim_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -50,9 +51,9 @@ share/man/man1/zevo47.1 share/man/man1/vx47sim.1 share/man/man1/vx47demo.1 share
 share/bash-completion/completions/zevo47 share/doc/zevo47/README.md"
 missing=
 for f in $expected_files; do [[ -f $prefix/$f ]] || missing+=" $f"; done
-# Every picture the installed README shows is installed beside it.
-for picture in $(grep -o 'docs/screens/[a-z]*\.png' "$prefix/share/doc/zevo47/README.md"); do
-    [[ -f $prefix/share/doc/zevo47/$picture ]] || missing+=" share/doc/zevo47/$picture"
+# Every picture and page the installed README names is installed beside it.
+for named in $(grep -oE 'docs/[a-z/]*[a-z]\.(png|md)' "$prefix/share/doc/zevo47/README.md" | sort -u); do
+    [[ -f $prefix/share/doc/zevo47/$named ]] || missing+=" share/doc/zevo47/$named"
 done
 zsh_file=$(find "$prefix/share/zsh" -name _zevo47 2>/dev/null | head -n 1)
 [[ -n $zsh_file ]] || missing+=" share/zsh/.../_zevo47"
@@ -72,6 +73,15 @@ installed() { (cd "$run_dir" && env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$r
 first_line=$(installed zevo47 --version | head -n 1)
 if [[ $first_line == "ZEVO-47 $version" ]]; then pass "zevo47 --version says the project version $version"
 else fail "zevo47 --version says the project version $version" "it says '$first_line'"; fi
+# wait_for LIMIT_SECONDS COMMAND...: true once the command succeeds.
+wait_for() {
+    local until=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < until)) || return 1
+        sleep 0.1
+    done
+}
 # expect NAME PATTERN COMMAND...: the installed command succeeds and prints PATTERN.
 expect() {
     local name=$1 pattern=$2 out
@@ -85,18 +95,34 @@ expect "vx47demo --make writes the sample files" "" vx47demo --make "$run_dir/de
 if ls "$run_dir"/demo/*.47L "$run_dir/demo/CALC/MEMORY.47B" >/dev/null 2>&1; then pass "the sample files are there"
 else fail "the sample files are there" "$(ls "$run_dir/demo" 2>&1 | head -n 5)"; fi
 
+# The installed command line against the installed simulator: send a list
+# and a group, grab the screen as a PNG, list and show the files.
+sim_pid=
+stop_sim() { [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null; sim_pid=; }
+mkdir -p "$run_dir/calc-in"
+(cd "$run_dir" && exec env -i PATH="$prefix/bin:/usr/bin:/bin" vx47sim --link "$run_dir/calc" \
+    --store "$run_dir/calc-in") >"$run_dir/sim.out" 2>&1 &
+sim_pid=$!
+if wait_for 10 grep -qs READY "$run_dir/sim.out"; then
+    expect "installed zevo47 send to the installed vx47sim" "^L1 LIST Done" \
+        zevo47 send --port "$run_dir/calc" "$run_dir/demo/L1.47L" "$run_dir/demo/DEMO.47G"
+    expect "the calculator stored what was sent" "L1\.47L +LIST" zevo47 list "$run_dir/calc-in"
+    expect "installed zevo47 screen to a PNG" "shot\.png PNG Done" zevo47 screen --port "$run_dir/calc" "$run_dir/shot.png"
+    if [[ $(head -c 8 "$run_dir/shot.png" 2>/dev/null | od -An -tx1 | tr -d ' ') == 89504e470d0a1a0a ]]; then
+        pass "the screen is a PNG file"
+    else
+        fail "the screen is a PNG file" "$(ls -l "$run_dir/shot.png" 2>&1)"
+    fi
+else
+    fail "installed vx47sim gets its line ready" "$(cat "$run_dir/sim.out")"
+fi
+stop_sim
+expect "installed zevo47 list --json" '"file": *"[^"]*L1\.47L"' zevo47 list --json "$run_dir/demo"
+expect "installed zevo47 show" "^L1 " zevo47 show "$run_dir/demo/L1.47L"
+
 # The full-screen demo, installed: it must find vx47sim beside zevo47, get
 # to the main screen, and clean up after F10 Yes.
 screen_has() { tmux -L "$tmux_socket" capture-pane -p -t demo 2>/dev/null | grep -qF -- "$1"; }
-# wait_for LIMIT_SECONDS COMMAND...: true once the command succeeds.
-wait_for() {
-    local until=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < until)) || return 1
-        sleep 0.1
-    done
-}
 demo_ended() { ! tmux -L "$tmux_socket" has-session -t demo 2>/dev/null; }
 # start_demo PROGRAM PATH: runs "PROGRAM --demo" in an 80 x 25 pane from the
 # run directory, with PATH as given; its exit status goes to demo-status.
@@ -154,7 +180,8 @@ if MANPATH=$man_dir man -w zevo47 >/dev/null 2>&1; then pass "man finds zevo47 u
 else fail "man finds zevo47 under the prefix" "man -w zevo47 found nothing"; fi
 
 # Completions, as installed.
-if out=$(bash "$here/completion_test.sh" "$prefix/share/bash-completion/completions/zevo47" "$(dirname "$zsh_file")" 2>&1); then
+if out=$(bash "$here/completion_test.sh" "$prefix/share/bash-completion/completions/zevo47" "$(dirname "$zsh_file")" \
+           "$prefix/bin/zevo47" 2>&1); then
     pass "bash and zsh completions ($(tail -n 1 <<<"$out"))"
 else
     fail "bash and zsh completions" "$(grep -v '^ok' <<<"$out")"
