@@ -1,8 +1,6 @@
 // cli_link.cpp: opening the link for a command (see cli_link.h).
 #include "cli/cli_link.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "core/result.h"
 #include "core/serial.h"
 #include "platform/keyboard.h"
+#include "platform/serial_fault.h"
 #include "platform/serial_port.h"
 
 static std::string g_device;
@@ -36,15 +35,6 @@ static std::string cli_link_choose(CliContext& ctx) {
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
-// Why the device did not open as a serial line.
-static std::string cli_link_reason(const std::string& device, int open_errno) {
-    struct stat st;
-    if (stat(device.c_str(), &st) != 0) return std::strerror(errno);
-    if (!S_ISCHR(st.st_mode)) return "not a serial line";
-    if (open_errno) return std::strerror(open_errno);
-    return "not a serial line, or it refuses the line settings";
-}
-
 int cli_link_open(CliContext& ctx) {
     if (!ctx.args.value("port") && !ctx.config_loaded) {
         const CliConfig* config;
@@ -52,11 +42,14 @@ int cli_link_open(CliContext& ctx) {
     }
     g_device = cli_link_choose(ctx);
     if (g_device.empty()) return CLI_NOT_DONE;
-    errno = 0;
-    SerialPort* port = serial_port_open_tty(g_device.c_str());
+    SerialFault fault{};
+    SerialPort* port = serial_port_open_tty(g_device.c_str(), &fault);
     if (!port) {
-        int err = errno;
-        return cli_error(ctx, CLI_NO_LINK, "%s: %s", g_device.c_str(), cli_link_reason(g_device, err).c_str());
+        // The reason as the full-screen program gives it (no such device, the
+        // group to join, not a terminal line, in use by PID n).
+        char reason[300];
+        serial_fault_text(&fault, false, reason, sizeof reason);
+        return cli_error(ctx, CLI_NO_LINK, "%s: %s", g_device.c_str(), reason);
     }
     if (serial_attach(port) != 0) return cli_error(ctx, CLI_NO_LINK, "%s: the port cannot be used", g_device.c_str());
     g_open = true;

@@ -6,7 +6,6 @@
 // onto standard output). Import reads TEXT by any path, of any length,
 // builds the variable with the import rules and stores it through
 // save_var_file in -o DIR (default: the data directory).
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "core/filelist.h"
 #include "core/import.h"
 #include "core/result.h"
+#include "platform/ascii.h"
 
 // The export sink: one write of the renderer into the output file.
 struct CliExportSink {
@@ -138,7 +138,7 @@ static std::string cli_import_name(CliContext& ctx, const std::string& base) {
         import_var_name(base.c_str(), name);
     }
     std::string s = name;
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s) c = ascii_upper(c);
     return s;
 }
 

@@ -14,13 +14,13 @@
 #include <cstring>
 
 #include "core/result.h"
+#include "platform/ascii.h"
 
 FileKind cli_kind_of_extension(const std::string& name) {
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.size() != dot + 4) return -1;
     if (name[dot + 1] != '4' || name[dot + 2] != '7') return -1;
-    char letter = name[dot + 3];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    char letter = ascii_upper(name[dot + 3]);
     for (FileKind k = 0; k < KIND_LCD; ++k)
         if (kind_letter(k) == letter) return k;
     return -1;

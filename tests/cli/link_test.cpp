@@ -10,6 +10,7 @@
 #include <png.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -145,16 +146,23 @@ TEST_F(CliLink, ExitStatusOfARefusalAMissingPortAndASilentLine) {
 
     CliRun missing = cli_run({"send", "--port", dir.path() + "/nothing", "X.47N"}, dir.path());
     EXPECT_EQ(missing.status, 3);
-    EXPECT_NE(missing.err.find(dir.path() + "/nothing: No such file or directory"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find(dir.path() + "/nothing: no such device"), std::string::npos) << missing.err;
     EXPECT_EQ(missing.out, "");
     CliRun not_serial = cli_run({"screen", "--port", "Y.47N", "S.TIF"}, dir.path());
     EXPECT_EQ(not_serial.status, 3);
-    EXPECT_NE(not_serial.err.find("Y.47N: not a serial line"), std::string::npos) << not_serial.err;
+    EXPECT_NE(not_serial.err.find("Y.47N: not a terminal line"), std::string::npos) << not_serial.err;
 
     // A line nobody answers on: the calculator is not there at all.
     int master = -1, slave = -1;
     char name[256];
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    // While another program holds it, it is in use by that program.
+    ASSERT_EQ(flock(slave, LOCK_EX), 0);
+    CliRun held = cli_run({"send", "--port", name, "X.47N"}, dir.path());
+    EXPECT_EQ(held.status, 3);
+    EXPECT_NE(held.err.find(std::string(name) + ": in use by PID " + std::to_string(getpid())), std::string::npos)
+        << held.err;
+    ASSERT_EQ(flock(slave, LOCK_UN), 0);
     CliRun silent = cli_run({"send", "--port", name, "X.47N"}, dir.path());
     close(slave);
     close(master);
@@ -192,7 +200,7 @@ TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
         CliRun r = cli_run(args, dir.path());
         EXPECT_EQ(r.status, c.status) << c.options[0] << r.err;
         if (c.status == 3) {
-            EXPECT_NE(r.err.find(none + ": No such file or directory"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(none + ": no such device"), std::string::npos) << r.err;
         }
     }
     // The settings' COM port and data directory.

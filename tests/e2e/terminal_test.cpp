@@ -5,16 +5,15 @@
 // shrunk while a dialog is open still shows the dialog's text.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/tmux_program.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -147,14 +146,14 @@ public:
         }
         // Both panes show the state; the last cells may still be on their way.
         std::string t, sh;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        do {
-            t = tmux_capture(tall);
-            sh = tmux_capture(short_);
-            int k = dropped_row(rows_of(t), rows_of(sh));
-            if (k >= 0) return ::testing::AssertionSuccess() << "row " << k;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < until);
+        int k = -1;
+        if (wait_for(3000, [&] {
+                t = tmux_capture(tall);
+                sh = tmux_capture(short_);
+                k = dropped_row(rows_of(t), rows_of(sh));
+                return k >= 0;
+            }, 50))
+            return ::testing::AssertionSuccess() << "row " << k;
         return ::testing::AssertionFailure() << "80 x 24 lost something of \"" << shows << "\":\n"
                                              << t << "\n--- 24 rows ---\n"
                                              << sh;
@@ -239,9 +238,7 @@ TEST_F(TerminalInTmux, ShrinkingWhileADialogIsOpenKeepsItsTextInSight) {
             for (const std::string& text : d.texts) EXPECT_TRUE(tmux_wait_for(s, text, 2000)) << text << "\n" << tmux_capture(s);
         }
         ASSERT_TRUE(tmux_resize(s, 80, 25));
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (tmux_capture(s) != whole && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wait_for(3000, [&] { return tmux_capture(s) == whole; }, 50);
         EXPECT_EQ(tmux_capture(s), whole) << "grown again, the page is as it was";
         tmux_stop(&s);
     }
