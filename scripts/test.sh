@@ -56,20 +56,20 @@ fi
 
 # The README's run command builds the program and every tool it names.
 run_build() {
-  bash scripts/run.sh --build-only || return 1
+  ZEVO_WERROR=ON bash scripts/run.sh --build-only || return 1
   local missing=
   for program in zevo47 tools/vx47sim/vx47sim tools/demo/vx47demo tools/prn2png/prn2png tools/pagepng/pagepng; do
     [ -x "build/release/$program" ] || missing+=" $program"
   done
   [ -z "$missing" ] || { echo "missing after the run command's build:$missing"; return 1; }
 }
-stage "run command's build (every tool)" run_build
+stage "run command's build (-Werror, every tool)" run_build
 
 # The Release build, with the tests and benchmarks so that the optimiser
 # looks at all the code; the package is made from it.
-echo "== Release build and package"
-if deb=$(bash scripts/package.sh -DZEVO_TESTS=ON -DZEVO_BENCH=ON); then
-  note "Release build and package" 1 0
+echo "== Release build (warnings as errors) and package"
+if deb=$(bash scripts/package.sh -DZEVO_WERROR=ON -DZEVO_TESTS=ON -DZEVO_BENCH=ON); then
+  note "Release build (-Werror) and package" 1 0
   echo "$deb"
   dpkg-deb -I "$deb"
   dpkg-deb -c "$deb"
@@ -84,7 +84,7 @@ if deb=$(bash scripts/package.sh -DZEVO_TESTS=ON -DZEVO_BENCH=ON); then
     note "install tests (no result line)" 0 1
   fi
 else
-  note "Release build and package" 0 1
+  note "Release build (-Werror) and package" 0 1
 fi
 
 echo "== summary"

@@ -22,6 +22,28 @@ static int cli_tiff_pixel(const uint8_t* tiff, int x, int y) {
     return (row[x / 8] >> (7 - x % 8)) & 1;
 }
 
+// Writes the image through png; 0, or -1 when libpng gave up. The rows are
+// built in row (bytes of width pixels), which the caller owns: no C++ object
+// lives in this frame across libpng's longjmp.
+static int cli_png_write(png_structp png, png_infop info, const uint8_t* tiff, int scale, png_bytep row,
+                         std::vector<uint8_t>* out) {
+    if (setjmp(png_jmpbuf(png))) return -1;
+    const int width = PRINT_IMAGE_COLS * scale, height = PRINT_IMAGE_ROWS * scale;
+    const size_t row_bytes = static_cast<size_t>((width + 7) / 8);
+    png_set_write_fn(png, out, cli_png_append, cli_png_flush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        std::fill(row, row + row_bytes, 0);
+        for (int x = 0; x < width; ++x)
+            if (cli_tiff_pixel(tiff, x / scale, y / scale)) row[x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return 0;
+}
+
 int cli_png_from_tiff(const uint8_t* tiff, int scale, std::vector<uint8_t>* out) {
     out->clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -31,23 +53,8 @@ int cli_png_from_tiff(const uint8_t* tiff, int scale, std::vector<uint8_t>* out)
         png_destroy_write_struct(&png, nullptr);
         return -1;
     }
-    const int width = PRINT_IMAGE_COLS * scale, height = PRINT_IMAGE_ROWS * scale;
-    std::vector<png_byte> row(static_cast<size_t>((width + 7) / 8));
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return -1;
-    }
-    png_set_write_fn(png, out, cli_png_append, cli_png_flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        for (int x = 0; x < width; ++x)
-            if (cli_tiff_pixel(tiff, x / scale, y / scale)) row[static_cast<size_t>(x / 8)] |= static_cast<png_byte>(0x80 >> (x % 8));
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
+    std::vector<png_byte> row(static_cast<size_t>((PRINT_IMAGE_COLS * scale + 7) / 8));
+    int result = cli_png_write(png, info, tiff, scale, row.data(), out);
     png_destroy_write_struct(&png, &info);
-    return 0;
+    return result;
 }

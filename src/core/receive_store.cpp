@@ -33,7 +33,7 @@ static int receive_add_row(const CoreContext& cx, ReceiveJob* job, int16_t statu
     g_status_rows[row].status = status;
     g_status_rows[row].kind = kind;
     g_status_rows[row].size = size;
-    std::strncpy(g_status_rows[row].name, name, sizeof g_status_rows[row].name - 1);
+    std::memcpy(g_status_rows[row].name, name, strnlen(name, sizeof g_status_rows[row].name - 1));   // zeros after it
     frontend_row_added(cx, row);
     return row;
 }

@@ -235,5 +235,7 @@ void make_file_comment(FileKind kind, char* out) {
     char text[64];
     std::snprintf(text, sizeof text, "%s file dated %02d/%02d/%02d, %02d:%02d", word, now.month % 100,
                   now.day % 100, now.year % 100, now.hour % 100, now.minute % 100);
-    std::strncpy(out, text, COMMENT_SIZE);
+    // The field is cut at its 42 bytes and needs no terminator.
+    size_t n = std::strlen(text);
+    std::memcpy(out, text, n < COMMENT_SIZE ? n : COMMENT_SIZE);
 }

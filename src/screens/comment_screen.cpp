@@ -49,7 +49,7 @@ void comment_error_box(const char* file_name) {
     // A long name on disk is cut at the frame.
     char shown[20];
     std::memset(shown, 0, sizeof shown);
-    std::strncpy(shown, file_name, sizeof shown - 1);
+    std::memcpy(shown, file_name, strnlen(file_name, sizeof shown - 1));
     const MsgboxLine lines[] = {{3, 1, "A File error occurred updating the"},
                                 {4, 2, "comment in"},
                                 {20, 2, shown},

@@ -176,6 +176,25 @@ for page in zevo47 vx47sim prn2png; do
     if grep -q "^\.TH .* \"ZEVO-47 $version\"" "$man_dir/man1/$page.1"; then pass "man page $page(1) says version $version"
     else fail "man page $page(1) says version $version" "$(head -n 1 "$man_dir/man1/$page.1")"; fi
 done
+# Each man page names every option that its program's help texts name.
+# man_names_options PAGE HELP_TEXT
+man_names_options() {
+    local page=$1 text option missing=
+    text=$(cd "$man_dir" && MANWIDTH=200 man -l "man1/$page.1" 2>/dev/null | col -b)
+    for option in $(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$2" | sort -u); do
+        option=${option%%[0-9]}   # --com1 .. --com4 are --comN in the page
+        grep -qE -- "(^|[^a-z-])$option" <<<"$text" || missing+=" $option"
+    done
+    if [[ -z $missing ]]; then pass "$page(1) names every option of its help texts"
+    else fail "$page(1) names every option of its help texts" "not in the page:$missing"; fi
+}
+zevo47_help=$(installed zevo47 --help)
+for command in $(sed -n '/^Commands/,/^Exit/s/^  \([a-z]*\)  .*/\1/p' <<<"$zevo47_help"); do
+    zevo47_help+=$'\n'$(installed zevo47 "$command" --help)
+done
+man_names_options zevo47 "$zevo47_help"
+man_names_options vx47sim "$(installed vx47sim --help)"
+man_names_options prn2png "$(installed prn2png --help)"
 if MANPATH=$man_dir man -w zevo47 >/dev/null 2>&1; then pass "man finds zevo47 under the prefix"
 else fail "man finds zevo47 under the prefix" "man -w zevo47 found nothing"; fi
 
