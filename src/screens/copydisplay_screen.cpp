@@ -68,7 +68,9 @@ uint16_t run_copydisplay_screen() {
     for (;;) {
         uint16_t key = keycode_read();
         if (key == KC_ESC) break;
-        if (key == 'C' || key == KEY_F1) copy_one(destination, &line);
+        // Every copy checks the port first, as entering the screen does: a
+        // line that went away since is opened again, or its box is shown.
+        if ((key == 'C' || key == KEY_F1) && port_check_with_boxes() == 0) copy_one(destination, &line);
     }
     win_hide(g_win_status);
     bar_clear();

@@ -16,7 +16,8 @@ void port_unavailable_box(int port);
 // "Interface cable is not properly connected." when serial_cable_ok fails.
 void cable_box();
 
-// The checks every link screen makes before it starts: the port must be
+// The checks every link screen makes before it starts, and Send and
+// CopyDisplay again before each job they start: the port must be
 // open (a port that is not, or whose line went away, is opened again; if
 // that fails, port_unavailable_box with the live port number) and the
 // cable present (else cable_box). Gives 0 when both hold, -1 after a box.

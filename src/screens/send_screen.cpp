@@ -147,7 +147,11 @@ uint16_t run_send_screen() {
         case '-':
         case KEY_F4: list_unmark_all(); break;
         case 'X':
-        case KEY_F1: send_transmit(choice); break;
+        case KEY_F1:
+            // As on entering the screen: a line that went away since is
+            // opened again, or its box is shown and nothing is sent.
+            if (port_check_with_boxes() == 0) send_transmit(choice);
+            break;
         case KC_ESC: file_screen_leave(); return 0;
         default: file_screen_move(key); break;
         }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,41 +181,135 @@ TEST_F(SerialInTmux, APortThatWillNotOpenSaysWhyOnStandardErrorAndInTheBox) {
 }
 
 // The device is a link in the data directory that the test points at each
-// simulator in turn, as udev names an adapter plugged in again.
-TEST_F(SerialInTmux, AnAdapterUnpluggedMidTransferIsFoundAgainAtTheNextPortCheck) {
+// simulator in turn, as udev names an adapter plugged in again. In each
+// screen the line goes away under a job (which ends with its failure word)
+// or between two jobs; while it is missing the screen's next job shows the
+// unavailable-port box, and once it is back the next job finds it, with no
+// trip through System Setup. Send and CopyDisplay do all of it in one visit
+// of the screen; Receive starts its one job on entering, so it is entered again.
+TEST_F(SerialInTmux, AnAdapterUnpluggedIsFoundAgainAtTheNextPortCheck) {
+    FxDir calc;   // what the simulator's calculator holds, for Receive
+    calc.write("LONG.47S", fx_single(12, "LONG", string_data(6000)));
+    calc.write("A.47N", fx_single(0, "A", fx_bytes(10)));
     data.write("LONG.47S", fx_single(12, "LONG", string_data(6000)));
-    data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
     const std::string link = data.path() + "/ttyUSB";
-    SimProcess sim;
-    ASSERT_TRUE(sim.start("e2e-serial", SIM_STORE));
-    ASSERT_EQ(symlink(sim.link.c_str(), link.c_str()), 0);
-    ASSERT_TRUE(start(quote(link))) << tmux_capture(pane);
+    using Step = std::function<::testing::AssertionResult(SimProcess&)>;
+    auto fail = [this](const std::string& what) { return ::testing::AssertionFailure() << what << "\n" << tmux_capture(pane); };
+    auto ok = [] { return ::testing::AssertionSuccess(); };
+    auto shows = [&](const char* key, const std::string& text, int timeout_ms = 10000) {
+        return press(key, text, timeout_ms) ? ok() : fail("no \"" + text + "\" after " + key);
+    };
+    auto receive_to_files = [&](const std::string& then) {
+        if (!press("F2", "to Individual Files")) return fail("no Receive pull-down");
+        tmux_keys(pane, {"Home", "Down", "Down"}, 0);
+        return shows("Enter", then);
+    };
+    // A key typed while the last copy still holds the line (its closing
+    // pause) is dropped, as every key typed during a transfer: it is
+    // pressed again until the screen shows what it does.
+    auto key_until = [&](const char* key, const std::string& text) {
+        for (int i = 0; i < 5; ++i)
+            if (press(key, text, 3000)) return ok();
+        return fail("no \"" + text + "\" after " + key);
+    };
+    auto key_until_box = [&](const char* key) { return key_until(key, "COM PORT #1 is unavailable."); };
+    const std::string sent_row = "LONG     STRNG   ";
+    struct Case {
+        const char* screen;
+        unsigned features;
+        std::vector<std::string> first_load, again_load;
+        Step cut;       // from the main menu: a job, the line gone, the job's end
+        Step missing;   // the next job while the device is missing: the box
+        Step again;     // the device back: the next job works
+    } cases[] = {
+        {"Send", SIM_STORE, {}, {},
+         [&](SimProcess& sim) {
+             auto sending = send_kind(SEND_STRING, "Sending");
+             if (!sending) return fail(sending.message());
+             sim.stop();   // unplugged while the string is on its way (about 6 s at 9600 baud)
+             if (!tmux_wait_for(pane, "view results", 15000)) return fail("no results");
+             if (tmux_capture(pane).find(sent_row + "Transmit error") == std::string::npos) return fail("no failure word");
+             return shows("Escape", "F1-Xmit");
+         },
+         [&](SimProcess&) { return key_until_box("F1"); },
+         [&](SimProcess& again) {
+             auto sent = shows("F1", "view results", 15000);
+             if (!sent) return sent;
+             if (tmux_capture(pane).find(sent_row + "Done") == std::string::npos) return fail("not sent");
+             if (slurp(again.store + "/LONG.47S").empty()) return fail("nothing stored: " + again.log_text());
+             auto back = shows("Escape", "F1-Xmit");
+             return back ? shows("Escape", "F10-Exit") : back;
+         }},
+        {"CopyDisplay", 0, {}, {},
+         [&](SimProcess& sim) {
+             if (!press("F3", "to TIFF File")) return fail("no CopyDisplay pull-down");
+             tmux_keys(pane, {"Home", "Down", "Down"}, 0);
+             auto copying = shows("Enter", "F1-Copy Display");
+             if (copying) copying = shows("F1", "Press ENTER when");
+             if (copying) copying = shows("Enter", "COPYDISP TIFF    Done");
+             if (!copying) return copying;
+             sim.stop();   // unplugged between two copies
+             return ok();
+         },
+         [&](SimProcess&) { return key_until_box("F1"); },
+         [&](SimProcess&) {
+             auto copied = shows("F1", "Press ENTER when");
+             if (copied) {
+                 tmux_keys(pane, {"P", "2", "Space"}, 0);
+                 copied = shows("Enter", "P2       TIFF    Done");
+             }
+             if (!copied) return copied;
+             if (!data.exists("P2.TIF")) return fail("no P2.TIF");
+             return key_until("Escape", "F10-Exit");
+         }},
+        {"Receive", SIM_CONTROL, {"--load", calc.path() + "/LONG.47S"}, {"--load", calc.path() + "/A.47N"},
+         [&](SimProcess& sim) {
+             auto ready = receive_to_files("READY for data...");
+             if (!ready) return ready;
+             sim.tell("send LONG");
+             if (!tmux_wait_for(pane, "RECEIVING data...")) return fail("not receiving");
+             sim.stop();   // unplugged while the string is on its way
+             if (!tmux_wait_for(pane, "view results", 15000)) return fail("no results");
+             // The PC's acknowledgement or its reading meets the gone line first.
+             const std::string rows = tmux_capture(pane);
+             if (rows.find(sent_row + "Transmit error") == std::string::npos &&
+                 rows.find(sent_row + "Receive error") == std::string::npos)
+                 return fail("no failure word");
+             return shows("Escape", "F10-Exit");
+         },
+         [&](SimProcess&) { return receive_to_files("COM PORT #1 is unavailable."); },
+         [&](SimProcess& again) {
+             auto ready = receive_to_files("READY for data...");
+             if (!ready) return ready;
+             again.tell("send A");
+             if (!tmux_wait_for(pane, "view results", 15000)) return fail("no results");
+             if (tmux_capture(pane).find("A        REAL    Done") == std::string::npos) return fail("not received");
+             if (!data.exists("A.47N")) return fail("no A.47N");
+             return shows("Escape", "F10-Exit");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        unlink(link.c_str());
+        SimProcess sim;
+        ASSERT_TRUE(sim.start("e2e-serial", c.features, c.first_load));
+        ASSERT_EQ(symlink(sim.link.c_str(), link.c_str()), 0);
+        ASSERT_TRUE(start(quote(link))) << tmux_capture(pane);
+        ASSERT_TRUE(c.cut(sim));
 
-    // Unplugged while the string is on its way (about 6 s at 9600 baud).
-    ASSERT_TRUE(send_kind(SEND_STRING, "Sending")) << tmux_capture(pane);
-    sim.stop();
-    ASSERT_TRUE(tmux_wait_for(pane, "view results", 15000)) << tmux_capture(pane);
-    EXPECT_NE(tmux_capture(pane).find("LONG     STRNG   Transmit error"), std::string::npos) << tmux_capture(pane);
-    ASSERT_TRUE(press("Escape", "F1-Xmit"));
-    ASSERT_TRUE(press("Escape", "F10-Exit"));
+        // Not back yet: the port check says so, with the device and the reason.
+        ASSERT_TRUE(c.missing(sim));
+        EXPECT_NE(tmux_row(tmux_capture(pane), 17).find("/ttyUSB: no such device"), std::string::npos) << tmux_capture(pane);
+        ASSERT_TRUE(close_box());
 
-    // Not back yet: the port check says so.
-    ASSERT_TRUE(press("F1", "GDatabase"));
-    ASSERT_TRUE(press("Enter", "COM PORT #1 is unavailable.")) << tmux_capture(pane);
-    EXPECT_NE(tmux_row(tmux_capture(pane), 17).find("/ttyUSB: no such device"), std::string::npos) << tmux_capture(pane);
-    ASSERT_TRUE(close_box());
-
-    // Plugged in again: the next Send finds it, with no trip through System Setup.
-    SimProcess again;
-    ASSERT_TRUE(again.start("e2e-serial", SIM_STORE));
-    ASSERT_EQ(unlink(link.c_str()), 0);
-    ASSERT_EQ(symlink(again.link.c_str(), link.c_str()), 0);
-    ASSERT_TRUE(send_kind(SEND_REAL, "view results")) << tmux_capture(pane);
-    EXPECT_NE(tmux_capture(pane).find("A        REAL    Done"), std::string::npos) << tmux_capture(pane);
-    ASSERT_TRUE(press("Escape", "F1-Xmit"));
-    ASSERT_TRUE(press("Escape", "F10-Exit"));
-    ASSERT_TRUE(leave()) << tmux_capture(pane);
-    EXPECT_NE(slurp(again.store + "/A.47N").size(), 0u) << again.log_text();
+        // Plugged in again.
+        SimProcess again;
+        ASSERT_TRUE(again.start("e2e-serial", c.features, c.again_load));
+        ASSERT_EQ(unlink(link.c_str()), 0);
+        ASSERT_EQ(symlink(again.link.c_str(), link.c_str()), 0);
+        ASSERT_TRUE(c.again(again));
+        ASSERT_TRUE(leave()) << tmux_capture(pane);
+    }
 }
 
 }  // namespace
