@@ -268,14 +268,13 @@ protected:
             EXPECT_GT(named, 0) << pane;
         }
     }
-    // Escape leaves the results (and a second Escape the screen, when asked,
-    // once the results' hint is gone: the list then waits for its key).
+    // Escape leaves the results (and a second Escape the screen, when asked).
     void leave(int escapes) {
         for (int i = 0; i < escapes; ++i) {
             tmux_keys(s, {"Escape"});
-            if (i + 1 < escapes) {
-                EXPECT_TRUE(tmux_wait_gone(s, "to view results.", 3000)) << tmux_capture(s);
-            }
+            // A screen empties the keyboard before it reads a key, so a second Escape sent at
+            // once can be lost, and what the first one shows differs from case to case.
+            if (i + 1 < escapes) std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
         EXPECT_TRUE(tmux_wait_for(s, "F10-Exit", 3000)) << "Escape did not leave\n" << tmux_capture(s);
     }
