@@ -78,6 +78,7 @@ struct Peer {
     int breaks = 0;           // BREAK signals the PC started
     uint64_t start_ms = 0;    // the calculator says nothing before the clock reaches this
     int read_max = 1 << 30;   // bytes one read hands over; 1 paces the line as a real one would
+    bool hang_up_when_done = false;   // the line goes away once every turn is played
     SerialPort port{};
 
     void calc(const Bytes& b) { turns.push_back({false, b}); }
@@ -115,6 +116,7 @@ struct Peer {
         port.read = [](SerialPort* p, uint8_t* buf, int max, uint8_t*) {
             Peer* peer = of(p);
             peer->release();
+            if (peer->hang_up_when_done && peer->next == peer->turns.size() && peer->out.empty()) return -1;
             int n = 0;
             while (n < max && n < peer->read_max && !peer->out.empty()) {
                 buf[n++] = peer->out.front();

@@ -1,8 +1,11 @@
 // The CopyDisplay screen driven headless: copies to the printer and to TIFF
-// and EPS files, name conflicts, scrolling, an empty reply, a full disk.
+// and EPS files, name conflicts, scrolling, an empty reply, a full disk, a
+// line gone away between two copies.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
@@ -234,6 +237,27 @@ TEST_F(CopyDisplayTest, WriteErrorOffersCancelAndLeavesNoFile) {
     run("T", {KEY_F1, KEY_ENTER, KEY_ENTER});
     EXPECT_TRUE(dir->names().empty());
     EXPECT_EQ(status_text(before_escape(), 0, 21, 15), "Disk error     ");
+}
+
+// The line goes away after a copy: the next F1 checks the port as entering
+// the screen does, and with the device missing shows the unavailable-port
+// box (device and reason) instead of a copy.
+TEST_F(CopyDisplayTest, ALineGoneAwayShowsTheUnavailablePortBoxAtTheNextCopy) {
+    char kept[sizeof g_com_device[1]];
+    std::memcpy(kept, g_com_device[1], sizeof kept);
+    const std::string device = dir->path() + "/ttyUSB";
+    std::snprintf(g_com_device[1], sizeof g_com_device[1], "%s", device.c_str());
+    g_com_port = 1;
+    answers_screen(peer, image_with(4));
+    peer.hang_up_when_done = true;
+    run("T", {KEY_F1, KEY_ENTER, KEY_F1, KEY_ENTER});   // the last Enter closes the box
+    std::memcpy(g_com_device[1], kept, sizeof kept);
+    const HxScreen& box = hx_at(hx_keys_taken() - 2);
+    EXPECT_GE(box.find("COM PORT #1 is unavailable."), 0);
+    EXPECT_GE(box.find("ttyUSB: no such device"), 0);
+    const HxScreen& s = before_escape();
+    EXPECT_EQ(status_text(s, 0, 21, 15), "Done           ");
+    EXPECT_EQ(status_text(s, 1, 4, 30), std::string(30, ' '));   // no copy was tried
 }
 
 TEST_F(CopyDisplayTest, EscapeAtTheNamePromptSkips) {
