@@ -172,7 +172,9 @@ int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists
     }
     for (int attempt = 0; attempt < 100 && out->fd < 0; ++attempt) {
         char name[64];
-        std::snprintf(name, sizeof name, ".zevo47-cli-%ld-%d.tmp", static_cast<long>(getpid()), attempt);
+        // The program's one pattern of temporary names, so that a run that was
+        // killed leaves nothing that the stale-temporary removal does not find.
+        std::snprintf(name, sizeof name, ".zevo47-%ld-%d.tmp", static_cast<long>(getpid()), 900000 + attempt);
         out->fd = openat(out->dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (out->fd >= 0) {
             out->temp = name;

@@ -143,6 +143,9 @@ int cli_receive(CliContext& ctx) {
     fe.screens = o.screens;
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
+    // Nothing is taken from the calculator that could only be dropped.
+    if (o.destination == RECEIVE_TO_PRINTER && core.lpt1.empty())
+        return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
     if (int opened = cli_link_open(ctx)) return opened;
     // Where the files go: the group's folder, --dir, or the data directory.
     std::string dir = ctx.args.value("dir") ? ctx.args.value("dir") : core.config.data_dir;

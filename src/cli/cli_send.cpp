@@ -7,7 +7,8 @@
 // file goes with send_file; link failures stop the sending, files that
 // never reached the line and single variables the calculator skipped let
 // it go on, and the end of transmission closes the sending when a file
-// reached the line, unless the last file was a backup.
+// reached the line, unless the last file was a backup. Files after one that
+// ended the sending are not sent and say "Skipped".
 #include "cli/cli_commands.h"
 #include "cli/cli_file.h"
 #include "cli/cli_frontend.h"
@@ -83,10 +84,12 @@ int cli_send(CliContext& ctx) {
         reached_link = reached_link || send_result_used_link(r);
         if (!send_result_goes_on(r)) break;
     }
+    // The files the sending did not come to still get their line.
+    for (size_t i = sent; i < files.size(); ++i)
+        cli_result_line(ctx, cli_send_row_name(files[i], vars[i]).c_str(), vars[i].kind, R_SKIPPED);
     bool last_backup = sent > 0 && vars[sent - 1].kind == KIND_BACKUP;
     if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer();
     cli_link_close();
     if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", cli_link_device().c_str());
-    if (sent < files.size()) ctx.status = CLI_NOT_DONE;
     return ctx.status;
 }

@@ -109,7 +109,7 @@ int cli_print(CliContext& ctx) {
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
-    if (core.lpt1.empty()) return cli_error(ctx, CLI_NOT_DONE, "no printer: give --lpt1 TARGET");
+    if (core.lpt1.empty()) return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
     print_job_begin(core.cx);
     // A file not reached because the job stopped before it was not accepted.
     std::vector<int16_t> results(files.size(), int16_t{R_NOT_ACCEPTED});

@@ -142,7 +142,7 @@ TEST_F(CliLink, ExitStatusOfARefusalAMissingPortAndASilentLine) {
     start({"--answer", "X=refuse"});
     CliRun refused = run({"send", "X.47N", "Y.47N"});
     EXPECT_EQ(refused.status, 1) << refused.err;
-    EXPECT_EQ(refused.out, "X REAL Not Accepted\n");   // a refusal ends the sending
+    EXPECT_EQ(refused.out, "X REAL Not Accepted\nY REAL Skipped\n");   // a refusal ends the sending
 
     CliRun missing = cli_run({"send", "--port", dir.path() + "/nothing", "X.47N"}, dir.path());
     EXPECT_EQ(missing.status, 3);
@@ -283,6 +283,9 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
+    CliRun no_printer = cli_run({"receive", "--port", sim.link, "--print"}, dir.path());
+    EXPECT_EQ(no_printer.status, 1);
+    EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;
     CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
     EXPECT_EQ(no_backup.status, 1);
     EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted\n");
