@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/cli_file.h"
+#include "core/link.h"
 #include "core/naming.h"
 #include "core/varfile.h"
 #include "platform/dosfile.h"
@@ -118,12 +119,26 @@ int16_t CliFrontend::screen_image() { return screens; }
 void CliFrontend::row_begins(int row) {
     progress_row_ = row;
     progress_start_ms_ = cli_now_ms();
+    progress_done_ = 0;
 }
 
 void CliFrontend::row_bytes(int row, uint32_t done, uint32_t total) {
+    if (row != progress_row_) row_begins(row);
+    // The rule's count after each variable and the line's count within one
+    // come from two places; the line only ever moves forward.
+    if (done < progress_done_) done = progress_done_;
+    progress_done_ = done;
+    show_bytes(row, done, total);
+}
+
+void CliFrontend::payload_bytes(int row, uint32_t done, uint32_t length) {
+    if (row != progress_row_ || done <= LINK_PROGRESS_STEP) row_begins(row);
+    show_bytes(row, done, length);
+}
+
+void CliFrontend::show_bytes(int row, uint32_t done, uint32_t total) {
     if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX || total == 0) return;
     uint64_t now = cli_now_ms();
-    if (row != progress_row_) row_begins(row);
     uint64_t elapsed = now - progress_start_ms_;
     char left[32] = "";
     if (done > 0 && elapsed > 0 && done < total) {

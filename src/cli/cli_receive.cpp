@@ -21,6 +21,7 @@
 #include "cli/cli_png.h"
 #include "cli/cli_varfile.h"
 #include "core/lcd_image.h"
+#include "core/link.h"
 #include "core/receive_store.h"
 #include "core/result.h"
 #include "platform/keyboard.h"
@@ -97,6 +98,18 @@ static int16_t cli_receive_wait(long seconds) {
     return r;
 }
 
+// The line's progress while a variable's data or a backup's block comes in.
+struct CliReceiveProgress {
+    CliFrontend* fe;
+    const ReceiveJob* job;
+};
+
+static void cli_receive_progress(void* ctx, uint32_t done, uint32_t length) {
+    auto* p = static_cast<CliReceiveProgress*>(ctx);
+    // Headers are a few bytes; the data of the variable of the last row is what takes time.
+    if (p->job->rows > 0 && length > VAR_HEADER_MAX) p->fe->payload_bytes(p->job->rows - 1, done, length);
+}
+
 // Writes the PNG of each print-screen row the rules skipped for it.
 // dir: where the other files went (relative to the start directory).
 static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists on_exists, const std::string& dir) {
@@ -166,9 +179,12 @@ int cli_receive(CliContext& ctx) {
     if (ready == R_OK) cli_progress(ctx, "Receiving...");
     bool failed = true;
     if (ready == R_OK) {
+        CliReceiveProgress progress{&fe, &job};
+        link_set_progress(cli_receive_progress, &progress);
         abort_arm();
         failed = receive_transfer(core.cx, &job);
         abort_disarm();
+        link_set_progress(nullptr, nullptr);
         if (failed) {
             serial_flush();
             serial_pause();

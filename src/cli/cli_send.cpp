@@ -40,6 +40,20 @@ static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& file
     return cli_check_distinct(ctx, files) == 0;
 }
 
+// The line's progress while a file goes: payload bytes moved of the file's
+// data section (the rule tells the exact count after each variable).
+struct CliSendProgress {
+    CliFrontend* fe;
+    uint32_t moved, in_packet, total;
+};
+
+static void cli_send_progress(void* ctx, uint32_t done, uint32_t) {
+    auto* p = static_cast<CliSendProgress*>(ctx);
+    p->moved += done > p->in_packet ? done - p->in_packet : done;   // a smaller count: the next packet
+    p->in_packet = done;
+    p->fe->row_bytes(0, p->moved < p->total ? p->moved : p->total, p->total);
+}
+
 // The name a file's row shows: its variable's name, a group or backup by its file name.
 static std::string cli_send_row_name(const std::string& path, const CliVarFile& var) {
     if (var.kind != KIND_GROUP && var.kind != KIND_BACKUP && !var.variables.empty()) return var.variables[0].name;
@@ -69,7 +83,10 @@ int cli_send(CliContext& ctx) {
         fe.path_hint = files[i];
         serial_flush();
         fe.row_begins(0);
+        CliSendProgress progress{&fe, 0, 0, var_word(vars[i].image.data() + VF_LENGTH)};
+        link_set_progress(cli_send_progress, &progress);
         int16_t r = send_file(core.cx, base.c_str(), vars[i].kind, 0);
+        link_set_progress(nullptr, nullptr);
         abort_disarm();
         cli_leave(ctx);
         if (i == 0 && cli_link_silent(r)) silent = true;

@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -422,6 +423,15 @@ TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
         std::string after_b = std::to_string(total) + " of " + std::to_string(total) + " bytes (100%)";
         EXPECT_EQ(shown.find(after_a) != std::string::npos, !quiet) << shown;
         EXPECT_EQ(shown.find(after_b) != std::string::npos, !quiet) << shown;
+        // And within a variable, as its data goes out: counts between those, only ever growing.
+        std::vector<long> counts;
+        std::string of = " of " + std::to_string(total) + " bytes (";
+        for (size_t at = shown.find(of); at != std::string::npos; at = shown.find(of, at + 1)) {
+            size_t start = shown.rfind(' ', at - 1) + 1;
+            counts.push_back(std::stol(shown.substr(start, at - start)));
+        }
+        EXPECT_EQ(counts.size() > 10, !quiet) << shown;
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << shown;
     }
     // Not a terminal: nothing but results on standard error (here: nothing).
     CliRun piped = run({"send", "G.47G"});
@@ -438,8 +448,11 @@ TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
     int tty;
     CliChild c = start_receive({"--dir", "IN"}, &tty);
     sim.later("send BIG", 0);
-    auto started = [&](const CliRun&) { return sim.log_text().find("CALC #3") != std::string::npos; };
-    ASSERT_TRUE(cli_wait_output(&c, started, 15000)) << sim.log_text();
+    // Interrupted once the progress line shows the data on its way.
+    std::string seen;
+    while (seen.find(" of 1500 bytes (") == std::string::npos && read_tty(tty, &seen, 15000)) {
+    }
+    ASSERT_NE(seen.find(" of 1500 bytes ("), std::string::npos) << seen << sim.log_text();
     kill(c.pid, SIGINT);
     CliRun r = finish_receive(&c, tty);
     EXPECT_EQ(r.status, 130) << r.out << r.err;
