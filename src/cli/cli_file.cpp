@@ -57,6 +57,11 @@ int cli_open_regular(const std::string& path) {
     return fd;
 }
 
+bool cli_same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths) {
     std::vector<std::pair<dev_t, ino_t>> seen;
     for (const std::string& p : paths) {

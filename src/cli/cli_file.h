@@ -34,6 +34,8 @@ int cli_check_input(CliContext& ctx, const std::string& path);
 // Opens path for reading when it is a regular file; gives the descriptor,
 // or -1 with errno set (EISDIR, EINVAL for a device, FIFO or socket).
 int cli_open_regular(const std::string& path);
+// True when both paths name one existing file.
+bool cli_same_file(const std::string& a, const std::string& b);
 // Checks that no file is named twice (the same file under two names too);
 // 0, or -1 after the complaint.
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths);

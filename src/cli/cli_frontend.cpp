@@ -49,12 +49,16 @@ int16_t CliFrontend::file_exists(const char* name, bool without_exit) {
     case ON_EXISTS_OVERWRITE: return CHOICE_OVERWRITE;
     case ON_EXISTS_RENAME: rename_pending_ = true; return CHOICE_RENAME;
     case ON_EXISTS_SKIP: return CHOICE_SKIP;
-    default:
-            cli_error(ctx_, CLI_NOT_DONE, "%s: a file of that name exists; nothing stored (see --on-exists)",
-                  cli_calc_text(name).c_str());
+    default: {
+        // The file as it is on disk, in the directory as the user named it.
+        std::string real = cli_existing_name(name);
+        std::string shown = (dir_hint.empty() || dir_hint == "." ? "" : dir_hint + "/") + (real.empty() ? name : real);
+        cli_error(ctx_, CLI_NOT_DONE, "%s: a file of that name exists; nothing stored (see --on-exists)",
+                  cli_path_text(shown).c_str());
         ctx_.status = CLI_NOT_DONE;
         (void)without_exit;
         return CHOICE_SKIP;
+    }
     }
 }
 

@@ -60,6 +60,8 @@ public:
     // The name to give when a rule asks for one outside a rename (the
     // group of receive --group); given once.
     std::string name_answer;
+    // The directory the rule stores into, as the user named it (for messages).
+    std::string dir_hint;
     // The name of the file the rule is storing (for messages); set by the command.
     std::string path_hint;
 

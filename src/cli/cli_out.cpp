@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/cli_command.h"
@@ -135,6 +136,11 @@ int cli_config(CliContext& ctx, const CliConfig** out) {
         if (here >= 0) {
             (void)!fchdir(here);
             close(here);
+        }
+        if (loaded == -2) {
+            // Refused as the full-screen program refuses it; nothing has been opened yet.
+            cli_error(ctx, CLI_USAGE, "%s", error);
+            std::exit(CLI_USAGE);
         }
         if (loaded != 0) {
             cli_error(ctx, CLI_NOT_DONE, "%s", error);

@@ -168,10 +168,13 @@ int cli_receive(CliContext& ctx) {
         out_dir = o.group.find('/') == std::string::npos ? "." : o.group.substr(0, o.group.rfind('/'));
         if (cli_enter_dir_of(ctx, o.group, &base) != 0) return cli_link_close(), CLI_NOT_DONE;
         fe.name_answer = base.substr(0, base.rfind('.'));
+        fe.dir_hint = out_dir;
         fe.path_hint = o.group;
     } else if (cli_enter_dir(ctx, dir.c_str()) != 0) {
         cli_link_close();
         return CLI_NOT_DONE;
+    } else {
+        fe.dir_hint = dir;
     }
     ReceiveJob job{o.destination, 0, 0, false};
     cli_progress(ctx, "Waiting for the calculator to send...");
@@ -185,6 +188,7 @@ int cli_receive(CliContext& ctx) {
         failed = receive_transfer(core.cx, &job);
         abort_disarm();
         link_set_progress(nullptr, nullptr);
+        if (failed && job.rows > 0) cli_link_report(ctx, g_status_rows[job.rows - 1].status);
         if (failed) {
             serial_flush();
             serial_pause();

@@ -31,9 +31,11 @@ static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& file
         FileKind ext = cli_kind_of_extension(f.substr(f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1));
         if (ext != var.kind && !(is_range_kind(ext) && is_range_kind(var.kind)))
             return cli_error(ctx, -1, "%s: the extension does not match the file's contents", f.c_str()), false;
-        if (is_range_kind(var.kind)) {
-            if (range_taken[var.kind]) return cli_error(ctx, -1, "%s: one range of each kind can be sent", f.c_str()), false;
-            range_taken[var.kind] = true;
+        // A group's ranges count as well as the files' own.
+        for (const CliVariable& v : var.variables) {
+            if (!is_range_kind(v.kind)) continue;
+            if (range_taken[v.kind]) return cli_error(ctx, -1, "%s: one range of each kind can be sent", f.c_str()), false;
+            range_taken[v.kind] = true;
         }
         vars->push_back(std::move(var));
     }
@@ -90,6 +92,7 @@ int cli_send(CliContext& ctx) {
         abort_disarm();
         cli_leave(ctx);
         if (i == 0 && cli_link_silent(r)) silent = true;
+        if (!silent) cli_link_report(ctx, r);
         cli_result_line(ctx, g_status_rows[0].name, vars[i].kind, r);
         ++sent;
         last = r;
