@@ -11,6 +11,7 @@
 #include "core/naming.h"
 #include "core/varfile.h"
 #include "platform/dosfile.h"
+#include "platform/printer_port.h"
 
 static uint64_t cli_now_ms() {
     timespec t;
@@ -108,13 +109,23 @@ bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
     return false;
 }
 
+// The printer target and why it is no good, as far as the port can tell.
+static std::string cli_printer_trouble(const char* what) {
+    int trouble = printer_port_trouble();
+    const char* target = printer_port_target();
+    if (trouble == -1 || !target || !target[0]) return "no printer set: give --lpt1 TARGET";
+    std::string text = std::string(target) + ": " + what;
+    if (trouble > 0) text += std::string(" (") + std::strerror(trouble) + ")";
+    return text;
+}
+
 bool CliFrontend::printer_not_ready() {
-    cli_error(ctx_, CLI_NOT_DONE, "the printer is not ready (--lpt1 TARGET names the printer)");
+    cli_error(ctx_, CLI_NOT_DONE, "%s", cli_printer_trouble("the printer is not ready").c_str());
     return false;
 }
 
 bool CliFrontend::printer_failed() {
-    cli_error(ctx_, CLI_NOT_DONE, "printing failed");
+    cli_error(ctx_, CLI_NOT_DONE, "%s", cli_printer_trouble("printing failed").c_str());
     return false;
 }
 
