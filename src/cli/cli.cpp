@@ -177,7 +177,6 @@ bool cli_interrupted() { return g_interrupts != 0; }
 
 // Removes what is half written and puts the serial line back; signal-safe.
 static void cli_signal_cleanup() {
-    cli_file_remove_temp_from_signal();
     dosfile_remove_temp_from_signal();
     serial_port_reset_all();
 }

@@ -73,6 +73,7 @@ int cli_export(CliContext& ctx) {
     int16_t r = export_render(section, length, cli_export_write, &sink);
     if (r != R_OK) {
         cli_out_abandon(&out);
+        cli_leave(ctx);
         if (sink.err) cli_path_error(ctx, CLI_NOT_DONE, output.c_str(), sink.err);
     } else if (cli_out_commit(ctx, &out) != 0) {
         r = cli_interrupted() ? R_ABORT : R_DISK_ERROR;
