@@ -86,7 +86,7 @@ struct Calculator {
             if (put <= 0) continue;
             done += static_cast<size_t>(put);
             progress = Clock::now();
-            if (pace_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pace_ms));
+            if (pace_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pace_ms));   // the peer's own pace
         }
     }
     // Forgets whatever the PC sent.
@@ -127,7 +127,7 @@ struct Calculator {
             return true;
         case STALL:
             say(Bytes(p.begin(), p.begin() + static_cast<long>(p.size() / 2)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2600));   // the stall itself: past the 2-s byte limit
             say(Bytes(p.begin() + static_cast<long>(p.size() / 2), p.end()));
             return true;
         case JUNK: {
@@ -272,6 +272,8 @@ protected:
     void leave(int escapes) {
         for (int i = 0; i < escapes; ++i) {
             tmux_keys(s, {"Escape"});
+            // A screen empties the keyboard before it reads a key, so a second Escape sent at
+            // once can be lost, and what the first one shows differs from case to case.
             if (i + 1 < escapes) std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
         EXPECT_TRUE(tmux_wait_for(s, "F10-Exit", 3000)) << "Escape did not leave\n" << tmux_capture(s);
