@@ -163,6 +163,7 @@ int cli_ungroup(CliContext& ctx) {
         fe.path_hint = name;
         int16_t result = save_var_file(core.cx, name, data, s.size, s.kind, row);
         data += s.size;
+        cli_explain_store(ctx, dir, name, result);
         cli_result_line(ctx, s.name, s.kind, result);
         if (result == R_NOT_ACCEPTED || result == R_DISK_ERROR || result == R_DISK_FULL) break;
     }

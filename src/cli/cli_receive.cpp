@@ -20,6 +20,7 @@
 #include "cli/cli_link.h"
 #include "cli/cli_png.h"
 #include "cli/cli_varfile.h"
+#include "core/filelist.h"
 #include "core/lcd_image.h"
 #include "core/link.h"
 #include "core/receive_store.h"
@@ -136,10 +137,15 @@ static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists
 }
 
 // The label of a row's result line: PNG rows say so.
-static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, bool png) {
+static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, bool png, const std::string& dir) {
     for (int row = 0; row < job.rows; ++row) {
         const StatusRow& r = g_status_rows[row];
         if (r.kind == KIND_BLANK) continue;
+        if (r.status == R_CANNOT_OPEN && r.kind < KIND_LCD) {
+            char file[FILE_NAME_SIZE];
+            file_name_of(static_cast<int16_t>(row), file, sizeof file, FROM_STATUS_ROWS);
+            cli_explain_store(ctx, dir, file, r.status);
+        }
         if (png && r.kind == KIND_LCD)
             cli_result_label_line(ctx, cli_calc_text(r.name).c_str(), "PNG", r.status);
         else
@@ -200,7 +206,7 @@ int cli_receive(CliContext& ctx) {
         receive_store(core.cx, &job);
         if (o.png) cli_receive_pngs(ctx, job, on_exists, out_dir);
     }
-    cli_receive_lines(ctx, job, o.png);
+    cli_receive_lines(ctx, job, o.png, out_dir);
     cli_leave(ctx);
     if (ready == R_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
     if (job.rows == 0) {

@@ -190,6 +190,7 @@ int cli_import(CliContext& ctx) {
         fe.path_hint = file_name;
         fe.dir_hint = dir;
         r = save_var_file(core.cx, file_name, g_data_buffer, outcome.entry_length, row.kind, 0);
+        cli_explain_store(ctx, dir, file_name, r);
         cli_leave(ctx);
     }
     cli_result_line(ctx, g_status_rows[0].name, g_status_rows[0].kind, r);

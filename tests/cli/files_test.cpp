@@ -423,6 +423,13 @@ TEST_F(CliFiles, RefusalsThatLoseNothing) {
     }
     EXPECT_EQ(dir.read("L1.47L"), list);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"F.47R", "G.47G", "L1.47L", "N.TXT", "NOTSET"}));
+    // A directory where a variable's file would go: said, with the path as the user wrote it.
+    mkdir((dir.path() + "/UD").c_str(), 0755);
+    mkdir((dir.path() + "/UD/A.47N").c_str(), 0755);
+    CliRun u = run({"ungroup", "--dir", "UD", "G.47G"});
+    EXPECT_EQ(u.status, 1);
+    EXPECT_EQ(u.out, "Func RANGE Done\nA REAL Cannot open file\n");
+    EXPECT_NE(u.err.find("UD/A.47N: Is a directory"), std::string::npos) << u.err;
     // Help that cannot be written is not a success.
     int status = std::system(("cd " + dir.path() + " && " + CLI_PROGRAM + " send --help >/dev/full 2>/dev/null").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
