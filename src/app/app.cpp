@@ -313,6 +313,7 @@ static void app_settings_and_port(int argc, char** argv, const DemoSetup& demo) 
         if (chdir(demo.data_dir) == 0 && !app_read_cwd(g_data_dir, sizeof g_data_dir))
             std::memcpy(g_data_dir, demo.data_dir, sizeof g_data_dir);
     }
+    dosfile_remove_stale_temps();   // in the data directory, left by a killed run
     app_open_port(port_named);
 }
 

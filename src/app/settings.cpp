@@ -13,6 +13,7 @@
 
 #include "platform/crit_error.h"
 #include "app/settings_devices.h"
+#include "platform/dosfile.h"
 #include "screens/state.h"
 
 static const char g_tag[8] = {'K', 'E', 'L', 'P', 'S', 'E', 'T', '\0'};
@@ -228,7 +229,8 @@ void settings_write() {
     std::memcpy(g_new_tail + block, &rec, RECORD_SIZE);
     size_t new_len = block + RECORD_SIZE;
     off_t new_size = at + static_cast<off_t>(new_len);
-    if (pwrite(fd, g_new_tail, new_len, at) != static_cast<ssize_t>(new_len) ||
+    // Through the file services, so that a test can fail the write.
+    if (dosfile_write_at(fd, g_new_tail, new_len, at) != static_cast<long>(new_len) ||
         (new_size < st.st_size && ftruncate(fd, new_size) != 0))
         settings_undo(fd, at, old_len, st.st_size);
     if (st.st_size > 0) {

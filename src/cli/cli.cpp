@@ -188,7 +188,8 @@ static void cli_on_interrupt(int) {
         cli_signal_cleanup();
         _exit(CLI_INTERRUPTED);
     }
-    g_user_abort = 1;   // every wait of a transfer ends on it as on Escape
+    g_abort_requested = 1;   // and every later arming: no transfer of this run waits again
+    g_user_abort = 1;        // every wait of a transfer ends on it as on Escape
 }
 
 static void cli_on_terminate(int sig) {

@@ -104,7 +104,7 @@ bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
 }
 
 bool CliFrontend::printer_not_ready() {
-    cli_error(ctx_, CLI_NOT_DONE, "the printer is not ready");
+    cli_error(ctx_, CLI_NOT_DONE, "the printer is not ready (--lpt1 TARGET names the printer)");
     return false;
 }
 
@@ -140,5 +140,13 @@ void CliFrontend::row_status(int row, const char* word) {
     if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX) return;
     const StatusRow& r = g_status_rows[row];
     std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " " + cli_trimmed(word);
+    cli_progress(ctx_, line.c_str());
+}
+
+void CliFrontend::row_added(int row) {
+    row_begins(row);
+    if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX) return;
+    const StatusRow& r = g_status_rows[row];
+    std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " ...";
     cli_progress(ctx_, line.c_str());
 }

@@ -48,7 +48,7 @@ public:
     int16_t screen_image() override;
     void row_bytes(int row, uint32_t done, uint32_t total) override;
     void row_status(int row, const char* word) override;
-    void row_added(int row) override { row_begins(row); }
+    void row_added(int row) override;
     // A row's transfer starts now: its speed is measured from here.
     void row_begins(int row);
 

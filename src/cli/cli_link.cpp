@@ -7,7 +7,6 @@
 
 #include "core/result.h"
 #include "core/serial.h"
-#include "platform/keyboard.h"
 #include "platform/serial_fault.h"
 #include "platform/serial_port.h"
 
@@ -72,14 +71,4 @@ bool cli_link_heard() { return g_serial.activity != 0; }
 
 bool cli_link_silent(int16_t result) {
     return (result == R_RECEIVE_FAIL || result == R_SEND_FAIL) && !cli_link_heard();
-}
-
-void cli_link_arm() {
-    g_user_abort = cli_interrupted() ? 1 : 0;
-    g_abort_armed = 1;
-}
-
-void cli_link_disarm() {
-    g_abort_armed = 0;
-    g_user_abort = 0;
 }

@@ -23,11 +23,6 @@ void cli_link_listen();
 // True when any byte came from the calculator since cli_link_listen.
 bool cli_link_heard();
 
-// Arms the user abort for a transfer (Ctrl-C ends it as Escape would);
-// an interrupt that came before stays raised.
-void cli_link_arm();
-void cli_link_disarm();
-
 // True when a result means the line went quiet before the calculator said
 // anything at all: the link could not be used (exit 3).
 bool cli_link_silent(int16_t result);

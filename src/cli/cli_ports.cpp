@@ -1,13 +1,10 @@
 // cli_ports.cpp: `zevo47 ports`, the serial devices found and whether each
 // can be opened now.
 //
-// Each device is opened for a moment without becoming the controlling
-// terminal and without waiting for a carrier, asked for its line settings
-// (a serial port without hardware behind it fails there) and closed again.
-#include <fcntl.h>
+// Each device is opened for a moment as the link would open it (locks
+// included) and closed again; what stood in the way is said as the link
+// commands say it.
 #include <glob.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -17,16 +14,14 @@
 #include <string>
 
 #include "cli/cli_commands.h"
+#include "platform/serial_fault.h"
 
-// The reason the device cannot be opened now, or "" when it can.
+// The reason the device cannot be opened now as the link opens it, or "" when it can.
 static std::string cli_ports_check(const char* path) {
-    int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    termios t;
-    std::string reason;
-    if (tcgetattr(fd, &t) != 0) reason = errno == ENOTTY ? "not a serial line" : std::strerror(errno);
-    close(fd);
-    return reason;
+    SerialFault fault = serial_fault_of_path(path);
+    if (fault.kind == SERIAL_FAULT_NONE) return "";
+    char reason[256];
+    return serial_fault_text(&fault, false, reason, sizeof reason);
 }
 
 int cli_ports(CliContext& ctx) {

@@ -23,6 +23,7 @@
 #include "core/lcd_image.h"
 #include "core/receive_store.h"
 #include "core/result.h"
+#include "platform/keyboard.h"
 #include "core/serial.h"
 #include "core/tiff_writer.h"
 #include "platform/clock.h"
@@ -41,6 +42,7 @@ struct CliReceiveOptions {
 static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
     if (const char* g = ctx.args.value("group")) {
         if (ctx.args.has("print")) return cli_usage(ctx, "--group and --print exclude each other"), -1;
+        if (ctx.args.has("dir")) return cli_usage(ctx, "--group and --dir exclude each other (the group's folder is where it goes)"), -1;
         if (cli_kind_of_extension(g) != KIND_GROUP || !cli_is_prompt_name(g))
             return cli_usage(ctx, "%s: a group file's name is 1 to 8 letters, digits and apostrophes, then .47G", g), -1;
         o->destination = RECEIVE_TO_GROUP;
@@ -67,7 +69,7 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
 // Waits for the calculator's first byte. Gives R_OK, R_ABORT (Ctrl-C),
 // R_BLANK (--wait ran out) or R_RECEIVE_FAIL (the line went away).
 static int16_t cli_receive_wait(long seconds) {
-    cli_link_arm();
+    abort_arm();
     int16_t r = R_BLANK;
     if (seconds < 0) {
         r = serial_wait_data();
@@ -91,7 +93,7 @@ static int16_t cli_receive_wait(long seconds) {
         }
     }
     if (g_serial.hung_up && serial_waiting() == 0 && !cli_interrupted()) r = R_RECEIVE_FAIL;
-    cli_link_disarm();
+    abort_disarm();
     return r;
 }
 
@@ -161,9 +163,9 @@ int cli_receive(CliContext& ctx) {
     if (ready == R_OK) cli_progress(ctx, "Receiving...");
     bool failed = true;
     if (ready == R_OK) {
-        cli_link_arm();
+        abort_arm();
         failed = receive_transfer(core.cx, &job);
-        cli_link_disarm();
+        abort_disarm();
         if (failed) {
             serial_flush();
             serial_pause();

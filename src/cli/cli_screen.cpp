@@ -40,10 +40,10 @@ static CliImageFormat cli_screen_format(const std::string& path) {
 // Asks for the display into image (LCD_BYTES). Gives a result code.
 static int16_t cli_screen_fetch(uint8_t* image) {
     cli_link_listen();
-    cli_link_arm();
+    abort_arm();
     uint16_t length = 0;
     int16_t r = link_request_screen(g_data_buffer, DATA_BUFFER_SIZE, &length);
-    cli_link_disarm();
+    abort_disarm();
     if (r == R_OK && length == 0) r = R_BLANK;   // an empty reply: no picture to store
     if (r == R_OK) lcd_image_take(g_data_buffer, length, image);
     serial_flush();

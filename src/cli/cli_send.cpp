@@ -15,6 +15,7 @@
 #include "cli/cli_varfile.h"
 #include "core/link.h"
 #include "core/result.h"
+#include "platform/keyboard.h"
 #include "core/send.h"
 #include "core/serial.h"
 
@@ -68,7 +69,7 @@ int cli_send(CliContext& ctx) {
         serial_flush();
         fe.row_begins(0);
         int16_t r = send_file(core.cx, base.c_str(), vars[i].kind, 0);
-        cli_link_disarm();
+        abort_disarm();
         cli_leave(ctx);
         if (i == 0 && cli_link_silent(r)) silent = true;
         cli_result_line(ctx, g_status_rows[0].name, vars[i].kind, r);

@@ -79,6 +79,11 @@ int cli_show(CliContext& ctx) {
             ctx.status = CLI_NOT_DONE;
             continue;
         }
+        if (var.kind == KIND_BACKUP) {
+            cli_error(ctx, CLI_NOT_DONE, "%s: a backup has no listing", f.c_str());
+            ctx.status = CLI_NOT_DONE;
+            continue;
+        }
         fe.path_hint = f;
         int16_t r = cli_show_listing(ctx, core.cx, f, var.kind);
         std::fflush(stdout);

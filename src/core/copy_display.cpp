@@ -5,6 +5,7 @@
 
 #include "core/eps_writer.h"
 #include "core/filelist.h"
+#include "core/lcd_image.h"
 #include "core/link.h"
 #include "core/print_job.h"
 #include "core/activity.h"
@@ -41,6 +42,11 @@ int16_t copy_display(const CoreContext& cx, int destination, int row) {
     uint16_t length = 0;
     int16_t result = link_request_screen(g_data_buffer, DATA_BUFFER_SIZE, &length);
     abort_disarm();
+    // A short image is blank where it ends, as a received one is; what lay
+    // in the buffer before (and the packet's checksum) is no part of it.
+    // An empty reply leaves the last image as it was.
+    if (result == R_OK && length > 0 && length < LCD_BYTES)
+        std::memset(g_data_buffer + length, 0, LCD_BYTES - length);
     if (result == R_OK) {
         if (destination == COPY_SMALL || destination == COPY_LARGE)
             result = copy_print(cx, destination, row);

@@ -2,10 +2,10 @@
 // display and print it (small or large) or store it as a TIFF or EPS file.
 //
 // The screen image lands at the start of the DataBuffer; an empty reply
-// leaves the last image there. Progress goes to the front end on one row:
-// the activity word Receiving while the calculator answers, Printing or
-// Storing while the copy is made (core/activity.h), then the result's
-// status word. A stored copy is
+// leaves the last image there, and a short one is blank where it ends.
+// Progress goes to the front end on one row: the activity word Receiving
+// while the calculator answers, Printing or Storing while the copy is made
+// (core/activity.h), then the result's status word. A stored copy is
 // named by the front end (new_name, "COPYDISP" proposed). After every copy
 // the line is emptied and the program pauses 36 ticks, so the calculator is
 // back at rest before the next request.

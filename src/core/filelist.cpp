@@ -174,6 +174,7 @@ int16_t scan_files(const CoreContext& cx, int16_t code) {
     list.count = 0;
     list.overflow = false;
     std::memset(list.kind_count, 0, sizeof list.kind_count);
+    dosfile_remove_stale_temps();   // left by a program that was killed while writing
     char buffer[8];
     const char* pattern = scan_pattern(code, buffer);
     if (!pattern) return 0;

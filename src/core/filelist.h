@@ -10,6 +10,8 @@
 // a screen saves the file list's state before (list_state_save) and
 // restores it after (list_state_restore).
 //
+// Before it looks, the scan removes the hidden temporary files that a run
+// killed while writing left behind (dosfile_remove_stale_temps).
 // The scan reads each candidate file whole (at most 65592 bytes) and keeps
 // it only when its signature, length, first type and the walk of its
 // entries are right; checksums are not checked here, so a file with a bad

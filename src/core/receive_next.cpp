@@ -105,6 +105,11 @@ int16_t receive_next() {
     if (rx.pending) {
         int16_t r = receive_pending_data();
         if (r != R_OK) return r;
+        if (rx.discard) {
+            rx.discard = false;
+            rx.write_pos = rx.entry_start;
+            rx.entry_size = 0;
+        }
         if (rx.pending_type == VT_BACKUP || rx.pending_type == VT_SCREEN) {
             rx.pending = 0;
             return R_OK;

@@ -12,6 +12,11 @@
 // (pending = 0). A backup or a screen image ends the transfer after its
 // data (pending = 0 as well).
 //
+// The PC's only refusal ends the whole transfer, so a variable that cannot
+// be kept (a type without a file kind) is taken all the same and dropped:
+// the caller sets discard after its offer; its data are cleared to send and
+// acknowledged as usual, and the next offer lands where it began.
+//
 // Nothing is written past the buffer: a header or data packet that would
 // not fit, with its checksum, fails the transfer with R_RECEIVE_FAIL (the
 // line gets a BREAK, so the calculator gives up too), and so do a header
@@ -29,6 +34,7 @@ struct Receiver {
     uint16_t entry_size;     // size of the last complete entry
     uint8_t name_length;     // the header's own name length (ordinary types)
     char display_name[10];   // at most 9 characters
+    bool discard;            // set by the caller after an offer: take its data, then drop them
 };
 extern Receiver g_receiver;
 

@@ -54,18 +54,28 @@ bool receive_transfer(const CoreContext& cx, ReceiveJob* job) {
         serial_flush();
         if (job->rows > 0) {
             StatusRow& last = g_status_rows[job->rows - 1];
-            last.status = r != R_OK ? r : int16_t{R_RECEIVED};
-            last.size = g_receiver.entry_size;
+            // A dropped variable stays not accepted, and keeps no room in the buffer.
+            bool dropped = last.status == R_NOT_ACCEPTED;
+            last.status = r != R_OK ? r : dropped ? int16_t{R_NOT_ACCEPTED} : int16_t{R_RECEIVED};
+            last.size = dropped ? 0 : g_receiver.entry_size;
             job->end = g_receiver.write_pos;
         }
         if (r != R_OK) return true;
         if (!g_receiver.pending) return false;
         int16_t kind = kind_of_type(g_receiver.pending_type);
-        bool refuse = kind < 0 || (kind == KIND_BACKUP && job->destination != RECEIVE_TO_FILES);
+        bool refuse = kind == KIND_BACKUP && job->destination != RECEIVE_TO_FILES;
         if (job->rows == RECEIVE_ROWS_MAX) {
             link_refuse();   // no row left to show it: the calculator is told at once
             job->rows_full = true;
             return false;
+        }
+        // A variable without a file kind cannot be kept, but refusing it
+        // would end the calculator's whole sending: its data are taken and
+        // dropped, and the calculator goes on with the next one.
+        if (kind < 0) {
+            receive_add_row(cx, job, R_NOT_ACCEPTED, kind, 0, g_receiver.display_name);
+            g_receiver.discard = true;
+            continue;
         }
         int row = receive_add_row(cx, job, R_RECEIVED, kind, 0, g_receiver.display_name);
         if (refuse) {

@@ -5,8 +5,10 @@
 // Principles of operation: two phases. While the calculator talks
 // (receive_transfer), each offered variable gets a StatusRow ("Received"
 // once its data are in) and nothing is written anywhere; any link failure
-// ends the transfer and stores nothing. A variable without a file kind,
-// and a backup unless it goes to individual files, is refused; when no row
+// ends the transfer and stores nothing. A variable without a file kind is
+// taken and dropped ("Not Accepted": refusing it would end the
+// calculator's whole sending); a backup unless it goes to individual files
+// is refused; when no row
 // is left (RECEIVE_ROWS_MAX) the calculator is refused at once and the job
 // says so (rows_full). Only when the calculator is done (end of
 // transmission, a completed backup or screen image, a refusal) are the rows

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,7 @@ static DosDateTime g_fixed_time{};
 struct FailSeam {
     int op;          // 0: not armed
     int err;
+    long calls;      // matching calls still to let through whole
     long after;      // bytes to let through (reads, writes)
     long passed;
 };
@@ -65,6 +67,48 @@ void dosfile_remove_temp_from_signal() {
     unlink(g_live_temp_path);
 }
 
+// Reads a run of decimal digits without a leading zero at *p, moving past
+// it; gives its value, or -1 when there is none or it exceeds limit.
+static long temp_number(const char** p, long limit) {
+    const char* s = *p;
+    if (*s < '0' || *s > '9' || (*s == '0' && s[1] >= '0' && s[1] <= '9')) return -1;
+    long v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        v = v * 10 + (*s - '0');
+        if (v > limit) return -1;
+    }
+    *p = s;
+    return v;
+}
+
+// The PID in a name of the form dosfile_create_temp gives (".zevo47-PID-N.tmp"),
+// or -1 for any other name.
+static long temp_name_pid(const char* name) {
+    static const char head[] = ".zevo47-";
+    if (std::strncmp(name, head, sizeof head - 1) != 0) return -1;
+    const char* p = name + sizeof head - 1;
+    long pid = temp_number(&p, INT_MAX);
+    if (pid <= 0 || *p++ != '-' || temp_number(&p, UINT_MAX) < 0) return -1;
+    return std::strcmp(p, ".tmp") == 0 ? pid : -1;
+}
+
+int dosfile_remove_stale_temps() {
+    DIR* dir = opendir(".");
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* e = readdir(dir)) {
+        long pid = temp_name_pid(e->d_name);
+        if (pid < 0 || pid == static_cast<long>(getpid())) continue;
+        // A process that exists (EPERM: someone else's) may still be writing it.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (lstat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlink(e->d_name) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
 // Records a failure of an operation and raises the critical error DOS would
 // have raised for it; gives -1. writing: the call meant to change the disk.
 static int dosfile_fail(int op, int err, bool writing) {
@@ -96,6 +140,10 @@ static int dosfile_fail(int op, int err, bool writing) {
 // For calls without a byte count: true when the seam makes this call fail.
 static bool seam_take(int op) {
     if (g_seam.op != op) return false;
+    if (g_seam.calls > 0) {
+        --g_seam.calls;
+        return false;
+    }
     g_seam.op = 0;
     return true;
 }
@@ -104,6 +152,10 @@ static bool seam_take(int op) {
 // seam fails it; n when the seam does not touch it.
 static size_t seam_allow(int op, size_t n) {
     if (g_seam.op != op) return n;
+    if (g_seam.calls > 0) {
+        --g_seam.calls;
+        return n;
+    }
     long left = g_seam.after - g_seam.passed;
     if (left < 0) left = 0;
     if (static_cast<size_t>(left) >= n) {
@@ -114,8 +166,14 @@ static size_t seam_allow(int op, size_t n) {
 }
 
 void dosfile_fail_next(int op, int errno_value, long after_bytes) {
-    g_seam = FailSeam{op, errno_value, after_bytes, 0};
+    g_seam = FailSeam{op, errno_value, 0, after_bytes, 0};
 }
+
+void dosfile_fail_at_call(int op, int errno_value, long calls, long after_bytes) {
+    g_seam = FailSeam{op, errno_value, calls, after_bytes, 0};
+}
+
+bool dosfile_fail_armed() { return g_seam.op != 0; }
 
 void dosfile_fail_clear() { g_seam = FailSeam{}; }
 
@@ -241,13 +299,15 @@ long dosfile_read(int handle, void* buffer, size_t n) {
     return static_cast<long>(done);
 }
 
-long dosfile_write(int handle, const void* buffer, size_t n) {
+// Writes n bytes at the file position (offset < 0) or at offset.
+static long dosfile_put(int handle, const void* buffer, size_t n, long offset) {
     crit_clear();
     size_t allowed = seam_allow(DOSFILE_OP_WRITE, n);
     auto* p = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
     while (done < allowed) {
-        ssize_t put = write(handle, p + done, allowed - done);
+        ssize_t put = offset < 0 ? write(handle, p + done, allowed - done)
+                                 : pwrite(handle, p + done, allowed - done, offset + static_cast<long>(done));
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) {
             g_last_error = errno;
@@ -265,6 +325,16 @@ long dosfile_write(int handle, const void* buffer, size_t n) {
         return dosfile_fail(DOSFILE_OP_WRITE, g_seam.err, true);
     }
     return static_cast<long>(done);
+}
+
+long dosfile_write(int handle, const void* buffer, size_t n) { return dosfile_put(handle, buffer, n, -1); }
+
+long dosfile_write_at(int handle, const void* buffer, size_t n, long offset) {
+    if (offset < 0) {
+        crit_clear();
+        return dosfile_fail(DOSFILE_OP_WRITE, EINVAL, true);
+    }
+    return dosfile_put(handle, buffer, n, offset);
 }
 
 int dosfile_seek(int handle, long offset) {

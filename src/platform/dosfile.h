@@ -36,6 +36,10 @@
 //   (ENOSPC) returns the bytes it got through. Other calls fail at once.
 //   DOSFILE_OP_OPEN_WRITE with EACCES is a write-protected file even for
 //   root, who may write any file whatever its permissions.
+//   dosfile_fail_at_call lets a number of matching calls through whole
+//   first, so that a table can fail each write of a writer in turn;
+//   dosfile_fail_armed tells whether the failure is still to come (a run
+//   that ends with it armed made no more matching calls).
 //   dosfile_set_fixed_time gives a fixed system date and time.
 #pragma once
 #include <cstddef>
@@ -73,11 +77,19 @@ int dosfile_create_temp(char* out, size_t out_size);
 // program told to end leaves no part of a file behind; safe in a signal
 // handler.
 void dosfile_remove_temp_from_signal();
+// Removes the temporary files of the current directory that a program
+// killed while writing left behind: regular files named exactly
+// ".zevo47-PID-N.tmp" whose PID is no running process (this program's own
+// are kept). Gives the number removed.
+int dosfile_remove_stale_temps();
 // Reads up to n bytes; gives the count read (0 at the end) or -1.
 long dosfile_read(int handle, void* buffer, size_t n);
 // Writes n bytes; gives the count written (less than n when the disk is
 // full) or -1 on an error.
 long dosfile_write(int handle, const void* buffer, size_t n);
+// Writes n bytes at a byte offset from the start, leaving the file position
+// where it was; as dosfile_write otherwise. Safe in a signal handler.
+long dosfile_write_at(int handle, const void* buffer, size_t n, long offset);
 // Moves to a byte offset from the start; gives 0 or -1.
 int dosfile_seek(int handle, long offset);
 // The file's length in bytes, or -1.
@@ -130,4 +142,6 @@ void dosfile_set_fixed_time(const DosDateTime* fixed);   // nullptr: the real cl
 
 // The test seam (see above). op 0 clears it.
 void dosfile_fail_next(int op, int errno_value, long after_bytes);
+void dosfile_fail_at_call(int op, int errno_value, long calls, long after_bytes);
+bool dosfile_fail_armed();
 void dosfile_fail_clear();

@@ -8,6 +8,7 @@
 
 volatile uint8_t g_abort_armed = 0;
 volatile uint8_t g_user_abort = 0;
+volatile uint8_t g_abort_requested = 0;
 
 // The PC's BIOS buffer held 15 keys. A terminal delivers a paste as one
 // burst, so this buffer holds a whole line and more (a pasted path of up to

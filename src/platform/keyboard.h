@@ -59,10 +59,15 @@ void flush_keys();
 // The abort watcher's state.
 extern volatile uint8_t g_abort_armed;
 extern volatile uint8_t g_user_abort;
+// Set (from a signal handler) by a front end that was told to stop, e.g.
+// the command line's Ctrl-C: from then on every arming starts with the
+// abort raised, so no later transfer of the run waits. Never set by the
+// full-screen program.
+extern volatile uint8_t g_abort_requested;
 
-// Clears the user abort and arms (or disarms) the watcher.
+// Clears the user abort (unless a stop was requested) and arms (or disarms) the watcher.
 inline void abort_arm() {
-    g_user_abort = 0;
+    g_user_abort = g_abort_requested;
     g_abort_armed = 1;
 }
 inline void abort_disarm() {

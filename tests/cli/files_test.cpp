@@ -135,6 +135,7 @@ TEST_F(CliFiles, UsageErrorsExitTwoAndWriteNothing) {
         {{"export", "A.47N", "B.47N"}, "extra operand"},
         {{"receive", "--on-exists", "maybe"}, "--on-exists takes"},
         {{"receive", "--group", "G.47G", "--print"}, "exclude each other"},
+        {{"receive", "--group", "G.47G", "--dir", "."}, "exclude each other"},
         {{"receive", "--group", "G.TXT"}, ".47G"},
         {{"receive", "--wait", "soon"}, "--wait takes"},
         {{"receive", "--screens", "gif"}, "--screens takes"},

@@ -134,6 +134,9 @@ TEST(CliShow, RefusesWhatPrintRefuses) {
     CliRun bad = cli_run({"show", "BAD.47N"}, dir.path());
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("BAD.47N: checksum does not match"), std::string::npos) << bad.err;
+    CliRun shown_backup = cli_run({"show", "MEM.47B"}, dir.path());
+    EXPECT_EQ(shown_backup.status, 1);
+    EXPECT_NE(shown_backup.err.find("MEM.47B: a backup has no listing"), std::string::npos) << shown_backup.err;
     CliRun backup = cli_run({"print", "--lpt1", "out.prn", "MEM.47B"}, dir.path());
     EXPECT_EQ(backup.status, 1);
     EXPECT_NE(backup.err.find("MEM.47B: a backup has no listing"), std::string::npos) << backup.err;

@@ -184,6 +184,21 @@ TEST_F(CopyDisplayTest, EmptyReplyKeepsTheLastImage) {
     EXPECT_EQ(status_text(before_escape(), 1, 21, 15), "Done           ");
 }
 
+// A short image is blank where it ends: nothing of the image before it (or
+// of its own checksum) shows through.
+TEST_F(CopyDisplayTest, ShortReplyIsBlankWhereItEnds) {
+    Bytes image = image_with(7);
+    Bytes part(image.begin(), image.begin() + 100);
+    answers_screen(peer, image);
+    answers_screen(peer, part);
+    run("T", {KEY_F1, KEY_ENTER, KEY_F1, kbd_code_for_char('S'), kbd_code_for_char('E'), kbd_code_for_char('C'),
+              kbd_code_for_char(' '), KEY_ENTER});
+    Bytes padded = part;
+    padded.resize(1024, 0);
+    EXPECT_EQ(dir->read("SEC.TIF"), tiff_of(padded));
+    EXPECT_EQ(status_text(before_escape(), 1, 21, 15), "Done           ");
+}
+
 // A disk that fills up half-way, or a write that fails without a critical
 // error, leaves the old file as it was: the bytes written fall short.
 TEST_F(CopyDisplayTest, FullDiskKeepsTheOldFile) {

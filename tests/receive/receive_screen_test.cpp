@@ -271,19 +271,41 @@ TEST_F(ReceiveScreenTest, RenamedPrintScreenImageKeepsTheOtherRows) {
     EXPECT_EQ(status(1), "Done           ");
 }
 
-// A variable of a type no file can hold is refused like a backup; what came
-// before it is stored.
-TEST_F(ReceiveScreenTest, TypeWithoutAFileKindIsRefused) {
-    sends_variable(peer, kReal.header(), kReal.data);
-    peer.calc(packet(0x06, var_header(11, "Q", 4)));
-    peer.pc(pc_ack());
-    peer.pc(pc_refusal());
-    peer.calc(calc_ack());
-    run("F", {});
-    EXPECT_EQ(dir->names(), (std::vector<std::string>{"X.47N"}));
-    EXPECT_EQ(status(0), "Done           ");
-    EXPECT_EQ(name(1), "Q       ");
-    EXPECT_EQ(status(1), "Not Accepted   ");
+// A variable of a type no file can hold is taken and dropped, not refused
+// (a refusal would end the calculator's whole sending): what comes after
+// it is received and stored too, for every destination.
+TEST_F(ReceiveScreenTest, TypeWithoutAFileKindIsDroppedAndTheRestStored) {
+    const Var u1 = {12, "U1", {0x02, 0x00, 'O', 'N'}}, u2 = {11, "U2", {1, 2, 3, 4}},
+              u3 = {12, "U3", {0x03, 0x00, 'T', 'W', 'O'}};
+    struct Case {
+        const char* menu;
+        std::initializer_list<uint16_t> keys;
+    } cases[] = {{"F", {}}, {"G", {kbd_code_for_char('B'), KEY_ENTER}}, {"P", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        fresh();
+        for (const Var* v : {&u1, &u2, &u3}) sends_variable(peer, v->header(), v->data);
+        sends_eot(peer);
+        run(c.menu, c.keys);
+        EXPECT_EQ(name(1), "U2      ");
+        EXPECT_EQ(status(1), "Not Accepted   ");
+        EXPECT_EQ(status(0), "Done           ");
+        EXPECT_EQ(status(2), "Done           ");
+        if (c.menu[0] == 'F') {
+            ASSERT_EQ(dir->names(), (std::vector<std::string>{"U1.47S", "U3.47S"}));
+            EXPECT_EQ(fx_section(dir->read("U1.47S")), u1.entry());
+            EXPECT_EQ(fx_section(dir->read("U3.47S")), u3.entry());
+        }
+        if (c.menu[0] == 'G') {
+            ASSERT_EQ(dir->names(), (std::vector<std::string>{"B.47G"}));
+            EXPECT_EQ(fx_section(dir->read("B.47G")), concat({u1.entry(), u3.entry()}));
+        }
+        if (c.menu[0] == 'P') {
+            EXPECT_TRUE(dir->names().empty());
+            EXPECT_EQ(printed_lines(g_recording.bytes, 0),
+                      (std::vector<std::string>{"U1       \"ON\"", "", "U3       \"TWO\"", ""}));
+        }
+    }
 }
 
 // The status table has room for 500 variables: the 501st is refused (the
