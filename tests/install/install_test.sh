@@ -180,7 +180,7 @@ done
 # man_names_options PAGE HELP_TEXT
 man_names_options() {
     local page=$1 text option missing=
-    text=$(cd "$man_dir" && MANWIDTH=200 man -l "man1/$page.1" 2>/dev/null | col -b)
+    text=$(cd "$man_dir" && MANWIDTH=200 man -l "man1/$page.1" 2>/dev/null)
     for option in $(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$2" | sort -u); do
         option=${option%%[0-9]}   # --com1 .. --com4 are --comN in the page
         grep -qE -- "(^|[^a-z-])$option" <<<"$text" || missing+=" $option"
