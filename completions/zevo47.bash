@@ -95,8 +95,10 @@ _zevo47()
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         elif [[ $cur == */* ]]; then
             _zevo47_device_paths
-        else
+        elif ((cword == 1)); then
             _zevo47_words "$commands c1 c2 c3 c4 ep lj"
+        else
+            _zevo47_words "c1 c2 c3 c4 ep lj"   # a command comes first only
         fi
         return
     fi
