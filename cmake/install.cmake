@@ -20,14 +20,16 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/man/vx47demo.1 DESTINATION ${CMAKE_INSTAL
 # bash-completion loads completions/NAME on first use of NAME. zsh finds
 # _zevo47 on its fpath: Debian's zsh searches share/zsh/vendor-completions
 # under /usr and share/zsh/site-functions under /usr/local, so the directory
-# follows the prefix (ZEVO_ZSH_COMPLETION_DIR overrides it).
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  set(zevo_zsh_default share/zsh/vendor-completions)
-else()
-  set(zevo_zsh_default share/zsh/site-functions)
+# follows the prefix.
+# (-DZEVO_ZSH_COMPLETION_DIR=DIR, relative to the prefix, overrides it; the
+# default follows a prefix changed later in the same build directory.)
+if(NOT DEFINED ZEVO_ZSH_COMPLETION_DIR)
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(ZEVO_ZSH_COMPLETION_DIR share/zsh/vendor-completions)
+  else()
+    set(ZEVO_ZSH_COMPLETION_DIR share/zsh/site-functions)
+  endif()
 endif()
-set(ZEVO_ZSH_COMPLETION_DIR ${zevo_zsh_default} CACHE STRING
-  "Where the zsh completion goes, relative to the install prefix")
 install(FILES ${CMAKE_SOURCE_DIR}/completions/zevo47.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zevo47)
 install(FILES ${CMAKE_SOURCE_DIR}/completions/_zevo47 DESTINATION ${ZEVO_ZSH_COMPLETION_DIR})
