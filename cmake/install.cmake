@@ -10,12 +10,28 @@ include(GNUInstallDirs)
 install(TARGETS zevo47 vx47sim vx47demo prn2png RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages carry the project's version: they are made from
-# docs/man/*.1.in when the build is configured.
+# docs/man/*.1.in when the build is configured (vx47demo's page only points
+# to vx47sim's). -DZEVO_MAN_GZIP=ON installs them compressed, as Debian
+# packages keep them (scripts/package.sh sets it).
+option(ZEVO_MAN_GZIP "Install the manual pages gzip-compressed" OFF)
+set(zevo_man_pages)
 foreach(page zevo47 vx47sim prn2png)
   configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND zevo_man_pages ${CMAKE_BINARY_DIR}/man/${page}.1)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/docs/man/vx47demo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(${CMAKE_SOURCE_DIR}/docs/man/vx47demo.1 ${CMAKE_BINARY_DIR}/man/vx47demo.1 COPYONLY)
+list(APPEND zevo_man_pages ${CMAKE_BINARY_DIR}/man/vx47demo.1)
+if(ZEVO_MAN_GZIP)
+  find_program(ZEVO_GZIP gzip REQUIRED)
+  set(zevo_man_gz)
+  foreach(page ${zevo_man_pages})
+    add_custom_command(OUTPUT ${page}.gz COMMAND ${ZEVO_GZIP} -9 -n -f -k ${page} DEPENDS ${page} VERBATIM)
+    list(APPEND zevo_man_gz ${page}.gz)
+  endforeach()
+  add_custom_target(zevo47_man_pages ALL DEPENDS ${zevo_man_gz})
+  set(zevo_man_pages ${zevo_man_gz})
+endif()
+install(FILES ${zevo_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # bash-completion loads completions/NAME on first use of NAME. zsh finds
 # _zevo47 on its fpath: Debian's zsh searches share/zsh/vendor-completions
