@@ -4,7 +4,8 @@
 // headless in a child process, which the test kills. Afterwards every
 // visible file is the old one or the new one, whole, nothing else is
 // visible, and the next scan (or the next start of the program) leaves no
-// temporary file behind.
+// temporary file behind. At least one kill must land while a file is being
+// written (a temporary file is left), or the test has proved nothing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -34,6 +35,7 @@ using Files = std::map<std::string, Bytes>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kKills = 24;
+constexpr int kKillsMax = 120;
 constexpr unsigned kSeed = 47;
 
 bool hidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
@@ -103,8 +105,12 @@ struct KillTest : LinkScreenTest {
         auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
         // Moments crowd the start, where the writing is (the rest of the
         // span is the screen closing and the process ending).
+        // A kill that left a temporary file landed while a file was being
+        // written; the moments go on (bounded) until at least one did, and
+        // the test fails if none ever does.
         std::uniform_real_distribution<double> u(0, 1);
-        for (int k = 0; k < kKills; ++k) {
+        int mid_write = 0, between = 0, k = 0;
+        for (; (k < kKills || mid_write == 0) && k < kKillsMax; ++k) {
             double x = u(random);
             std::chrono::microseconds delay(static_cast<long>(static_cast<double>(span) * x * x));
             SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(span));
@@ -116,9 +122,19 @@ struct KillTest : LinkScreenTest {
                 EXPECT_TRUE(as_old || as_new) << name << " is neither the old file nor the new one, whole";
             }
             for (const auto& [name, bytes] : old_files) EXPECT_TRUE(dir->exists(name)) << name << " is gone";
+            int temps = 0, done = 0;
+            for (const std::string& n : dir->names()) temps += hidden(n);
+            for (const auto& [name, bytes] : visible())
+                done += fresh.count(name) && fresh.at(name) == bytes && !(old_files.count(name) && old_files.at(name) == bytes);
+            mid_write += temps > 0;
+            between += temps == 0 && done > 0 && done < written;
             scan_files(CoreContext{nullptr, nullptr}, SCAN_MATCHING);   // the next scan of the directory
             for (const std::string& n : dir->names()) EXPECT_FALSE(hidden(n)) << n << " left behind";
         }
+        EXPECT_GT(mid_write, 0) << "no kill of " << k << " landed while a file was written";
+        RecordProperty("kills", k);
+        RecordProperty("kills_while_writing", mid_write);
+        RecordProperty("kills_between_files", between);
     }
 };
 
