@@ -10,17 +10,14 @@ include(GNUInstallDirs)
 install(TARGETS zevo47 vx47sim vx47demo prn2png RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages carry the project's version: they are made from
-# docs/man/*.1.in when the build is configured (vx47demo's page only points
-# to vx47sim's). -DZEVO_MAN_GZIP=ON installs them compressed, as Debian
-# packages keep them (scripts/package.sh sets it).
+# docs/man/*.1.in when the build is configured. -DZEVO_MAN_GZIP=ON installs
+# them compressed, as Debian packages keep them (scripts/package.sh sets it).
 option(ZEVO_MAN_GZIP "Install the manual pages gzip-compressed" OFF)
 set(zevo_man_pages)
-foreach(page zevo47 vx47sim prn2png)
+foreach(page zevo47 vx47sim vx47demo prn2png)
   configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
   list(APPEND zevo_man_pages ${CMAKE_BINARY_DIR}/man/${page}.1)
 endforeach()
-configure_file(${CMAKE_SOURCE_DIR}/docs/man/vx47demo.1 ${CMAKE_BINARY_DIR}/man/vx47demo.1 COPYONLY)
-list(APPEND zevo_man_pages ${CMAKE_BINARY_DIR}/man/vx47demo.1)
 if(ZEVO_MAN_GZIP)
   find_program(ZEVO_GZIP gzip REQUIRED)
   set(zevo_man_gz)
@@ -52,7 +49,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/completions/_zevo47 DESTINATION ${ZEVO_ZSH_COM
 
 # The README with the pictures it shows and the command-line reference it
 # names, where its links find them.
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/cli.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screens DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
   FILES_MATCHING PATTERN "*.png")

@@ -51,7 +51,8 @@ man_ext=.1
 grep -q '^ZEVO_MAN_GZIP:BOOL=ON$' "$build/CMakeCache.txt" && man_ext=.1.gz
 expected_files="bin/zevo47 bin/vx47sim bin/vx47demo bin/prn2png
 share/man/man1/zevo47$man_ext share/man/man1/vx47sim$man_ext share/man/man1/vx47demo$man_ext
-share/man/man1/prn2png$man_ext share/bash-completion/completions/zevo47 share/doc/zevo47/README.md"
+share/man/man1/prn2png$man_ext share/bash-completion/completions/zevo47 share/doc/zevo47/README.md
+share/doc/zevo47/copyright"
 missing=
 for f in $expected_files; do [[ -f $prefix/$f ]] || missing+=" $f"; done
 # Every picture and page the installed README names is installed beside it.
@@ -169,16 +170,13 @@ fi
 
 # Manual pages: each renders without a warning, in groff and in man.
 man_dir=$prefix/share/man
-# groff reads the pages themselves (vx47demo's only names vx47sim's, which
-# man finds compressed or not); man reads all four as it shows them.
+# Each page renders without a warning in groff and in man, read from
+# elsewhere (a page must not lean on the directory it is read from).
 for page in zevo47 vx47sim vx47demo prn2png; do
-    warnings=
-    [[ $page == vx47demo ]] || warnings=$(cd "$man_dir" && zcat -f "man1/$page$man_ext" | groff -man -ww -z 2>&1)
-    warnings+=$(cd "$man_dir" && MANWIDTH=80 man --warnings -l "man1/$page$man_ext" 2>&1 >/dev/null)
+    warnings=$(cd "$run_dir" && zcat -f "$man_dir/man1/$page$man_ext" | groff -man -ww -z 2>&1)
+    warnings+=$(cd "$run_dir" && MANWIDTH=80 man --warnings -l "$man_dir/man1/$page$man_ext" 2>&1 >/dev/null)
     if [[ -z $warnings ]]; then pass "man page $page(1) renders without a warning"
     else fail "man page $page(1) renders without a warning" "$warnings"; fi
-done
-for page in zevo47 vx47sim prn2png; do
     if zcat -f "$man_dir/man1/$page$man_ext" | grep -q "^\.TH .* \"ZEVO-47 $version\""; then pass "man page $page(1) says version $version"
     else fail "man page $page(1) says version $version" "$(zcat -f "$man_dir/man1/$page$man_ext" | head -n 1)"; fi
 done
@@ -201,6 +199,7 @@ done
 man_names_options zevo47 "$zevo47_help"
 man_names_options vx47sim "$(installed vx47sim --help)"
 man_names_options prn2png "$(installed prn2png --help)"
+man_names_options vx47demo "$(installed vx47demo --help)"
 if MANPATH=$man_dir man -w zevo47 >/dev/null 2>&1; then pass "man finds zevo47 under the prefix"
 else fail "man finds zevo47 under the prefix" "man -w zevo47 found nothing"; fi
 
@@ -228,11 +227,11 @@ missing=
 for f in usr/bin/zevo47 usr/bin/vx47sim usr/bin/vx47demo usr/bin/prn2png usr/share/man/man1/zevo47$man_ext \
          usr/share/man/man1/vx47sim$man_ext usr/share/man/man1/prn2png$man_ext \
          usr/share/man/man1/vx47demo$man_ext usr/share/bash-completion/completions/zevo47 \
-         usr/share/zsh/vendor-completions/_zevo47 usr/share/doc/zevo47/README.md; do
+         usr/share/zsh/vendor-completions/_zevo47 usr/share/doc/zevo47/README.md usr/share/doc/zevo47/copyright; do
     grep -qE " \./$f\$" <<<"$contents" || missing+=" $f"
 done
-if [[ -z $missing ]]; then pass "package holds the programs, man pages, completions and README"
-else fail "package holds the programs, man pages, completions and README" "missing$missing"; fi
+if [[ -z $missing ]]; then pass "package holds the programs, man pages, completions, README and copyright"
+else fail "package holds the programs, man pages, completions, README and copyright" "missing$missing"; fi
 root=$work/root
 if dpkg -x "$deb" "$root" 2>/dev/null; then
     first_line=$(cd "$run_dir" && env -i PATH="$root/usr/bin:/usr/bin:/bin" "$root/usr/bin/zevo47" --version 2>&1 | head -n 1)
