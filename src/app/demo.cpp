@@ -15,7 +15,8 @@
 // and for a regular file its inode, size and modification time).
 // demo_finish, at a normal exit and after SIGTERM or SIGHUP alike, ends the
 // simulator, waits for it to be gone and looks at the tree again: when
-// nothing was made or changed in it (the simulator's own log aside) it is
+// nothing was made or changed in it (the simulated calculator's own memory
+// and log under CALC/ aside) it is
 // removed; otherwise it is kept and standard error says where it is. The
 // look and the removal use async-signal-safe calls only (getdents64,
 // fstatat, unlinkat), so the signal shutdown may run them.
@@ -59,7 +60,7 @@ static DemoEntry g_demo_made[DEMO_ENTRIES_MAX];
 static int g_demo_made_count = 0;
 static bool g_demo_made_whole = false;   // every entry fitted the table
 // The simulator writes its log all the time: no sign of the user's work.
-static const char DEMO_SIM_LOG[] = "CALC/LINK.LOG";
+static const char DEMO_SIM_DIR[] = "CALC/";
 
 // How long the simulator may take to get its line ready, and to end.
 static constexpr uint64_t DEMO_START_LIMIT_MS = 10000;
@@ -153,7 +154,9 @@ enum DemoWalk { DEMO_NOTE, DEMO_COMPARE, DEMO_REMOVE };
 
 // Whether an entry found now is one the demonstration made, unchanged.
 static bool demo_known(const char* name, const struct stat& st) {
-    if (std::strcmp(name, DEMO_SIM_LOG) == 0) return true;
+    // The simulated calculator's memory and log (CALC/) are the simulator's: what a
+    // Send stored there is not something the user made.
+    if (std::strncmp(name, DEMO_SIM_DIR, sizeof DEMO_SIM_DIR - 1) == 0) return true;
     for (int i = 0; i < g_demo_made_count; ++i) {
         const DemoEntry& e = g_demo_made[i];
         if (std::strcmp(e.name, name) != 0) continue;

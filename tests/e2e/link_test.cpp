@@ -415,13 +415,16 @@ TEST(DemoInTmux, EveryEndRemovesAnUntouchedDirectoryAndKeepsAUsedOne) {
     REQUIRE_TOOL(tmux_available(), "tmux");
     struct Case {
         int sig;        // 0: Exit from the menu
-        bool made;      // a file is made in the data directory first
+        const char* file;   // made in the demonstration directory first (nullptr: none)
+        bool made;          // by the user: the directory stays
         int status;
     };
-    const Case cases[] = {{0, false, 0}, {SIGTERM, false, 143}, {SIGHUP, false, 129}, {SIGTERM, true, 143},
-                          {SIGHUP, true, 129}};
+    // A file in CALC/ stands for what a Send stored in the simulated calculator.
+    const Case cases[] = {{0, nullptr, false, 0},          {SIGTERM, nullptr, false, 143},
+                          {SIGHUP, nullptr, false, 129},   {0, "CALC/IN/SENT.47N", false, 0},
+                          {SIGTERM, "NOTES.TXT", true, 143}, {SIGHUP, "NOTES.TXT", true, 129}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("signal " + std::to_string(c.sig) + (c.made ? ", a file made" : ", nothing made"));
+        SCOPED_TRACE("signal " + std::to_string(c.sig) + ", " + (c.file ? c.file : "nothing") + " made");
         DemoScratch tmp;
         ASSERT_FALSE(tmp.path.empty());
         const std::string pid_file = tmp.path + ".pid";
@@ -433,7 +436,10 @@ TEST(DemoInTmux, EveryEndRemovesAnUntouchedDirectoryAndKeepsAUsedOne) {
         std::string dir;
         for (const auto& e : std::filesystem::directory_iterator(tmp.path)) dir = e.path().string();
         ASSERT_FALSE(dir.empty());
-        if (c.made) std::ofstream(dir + "/NOTES.TXT") << "mine\n";
+        if (c.file) {
+            std::filesystem::create_directories(std::filesystem::path(dir + "/" + c.file).parent_path());
+            std::ofstream(dir + "/" + c.file) << "mine\n";
+        }
         if (c.sig) {
             std::ifstream in(pid_file);
             pid_t pid = 0;
@@ -453,7 +459,7 @@ TEST(DemoInTmux, EveryEndRemovesAnUntouchedDirectoryAndKeepsAUsedOne) {
                   c.made)
             << said;
         if (c.made) {
-            EXPECT_TRUE(std::filesystem::exists(dir + "/NOTES.TXT"));
+            EXPECT_TRUE(std::filesystem::exists(dir + "/" + c.file));
             EXPECT_TRUE(std::filesystem::exists(dir + "/BACKUP.47B")) << "the sample files stay beside it";
         }
         unlink(pid_file.c_str());

@@ -272,6 +272,8 @@ protected:
     void leave(int escapes) {
         for (int i = 0; i < escapes; ++i) {
             tmux_keys(s, {"Escape"});
+            // A screen empties the keyboard before it reads a key, so a second Escape sent at
+            // once can be lost, and what the first one shows differs from case to case.
             if (i + 1 < escapes) std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
         EXPECT_TRUE(tmux_wait_for(s, "F10-Exit", 3000)) << "Escape did not leave\n" << tmux_capture(s);
