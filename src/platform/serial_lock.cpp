@@ -17,7 +17,6 @@
 static char g_lock_dir[SERIAL_LOCK_PATH_MAX] = "/var/lock";
 
 void serial_lock_set_dir(const char* dir) { std::snprintf(g_lock_dir, sizeof g_lock_dir, "%s", dir); }
-const char* serial_lock_dir() { return g_lock_dir; }
 
 int serial_lock_name(const char* path, char* out, size_t size) {
     char real[PATH_MAX];

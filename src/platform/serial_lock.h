@@ -27,7 +27,6 @@ struct SerialLock {
 
 // Where lock files go ("/var/lock" unless set; tests set their own).
 void serial_lock_set_dir(const char* dir);
-const char* serial_lock_dir();
 
 // The lock file's name for the device path: "LCK..ttyUSB0". Gives 0, or -1
 // when it does not fit.

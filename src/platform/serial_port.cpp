@@ -168,14 +168,6 @@ bool serial_port_is_device(const SerialPort* port, const char* path) {
     return open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
 }
 
-bool serial_port_readable(const SerialPort* port) {
-    const WaitSource& s = port->rx;
-    if (s.ready) return s.ready(s.ctx);
-    if (s.fd < 0) return false;
-    pollfd p{s.fd, s.events, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & s.events) != 0;
-}
-
 void serial_port_reset_all() {
     for (TtyLine& line : g_lines) {
         if (!line.in_use) continue;

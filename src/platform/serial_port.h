@@ -91,8 +91,5 @@ int serial_port_unmark(uint8_t* state, const uint8_t* raw, int n, uint8_t* out, 
 // names (the same device under any name).
 bool serial_port_is_device(const SerialPort* port, const char* path);
 
-// Gives true when the port's receive side has something waiting right now.
-bool serial_port_readable(const SerialPort* port);
-
 // Restores every open terminal line to its settings as found; async-signal-safe.
 void serial_port_reset_all();

@@ -48,7 +48,10 @@ void file_screen_mark_if_none() {
     g_file_list.entries[g_list.current].mark = 0xFF;
 }
 
-void file_screen_results(int rows, void (*key_bar)()) {
+// The results view over `rows` status rows with the bar on the last, then
+// the screen's key bar, the status window hidden and the file list's own
+// state back (not yet redrawn).
+static void file_screen_results_view(int rows, void (*key_bar)()) {
     g_list.first = 0;
     g_list.count = static_cast<int16_t>(rows);
     g_list.last = g_list.bottom = g_list.current = static_cast<int16_t>(rows - 1);
@@ -56,6 +59,10 @@ void file_screen_results(int rows, void (*key_bar)()) {
     key_bar();
     win_hide(g_win_status);
     list_state_restore();
+}
+
+void file_screen_results(int rows, void (*key_bar)()) {
+    file_screen_results_view(rows, key_bar);
     file_screen_redraw_current();
 }
 
@@ -69,13 +76,7 @@ void file_screen_job_begin() {
 }
 
 void file_screen_job_end(int rows, void (*key_bar)()) {
-    g_list.first = 0;
-    g_list.count = static_cast<int16_t>(rows);
-    g_list.last = g_list.bottom = g_list.current = static_cast<int16_t>(rows - 1);
-    results_view();
-    key_bar();
-    win_hide(g_win_status);
-    list_state_restore();
+    file_screen_results_view(rows, key_bar);
     list_draw_files();
 }
 

@@ -73,8 +73,6 @@ static void setup_show_port() {
 
 static void setup_show_printer() { win_print(g_win_list, 22, 4, WHITE, BLACK, g_printer_names[g_printer_type == 1]); }
 
-void setup_path_for_line(const char* path, char* out, int size) { setup_fit(path, SETUP_PATH_LINE, out, size); }
-
 void setup_fit(const char* path, int width, char* out, int size) {
     int len = static_cast<int>(std::strlen(path));
     if (len <= width) {

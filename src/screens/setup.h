@@ -25,8 +25,6 @@ void setup_screen();
 // after Escape with buf unchanged. Letters keep the case typed.
 int setup_pathname_prompt(char* buf, int size);
 
-// The data directory as the setup screen shows it: the path itself, or,
-// when longer than the line, "..." and its last characters.
-void setup_path_for_line(const char* path, char* out, int size);
-// The same for any width: path, or "..." and its last width - 3 characters.
+// A path as the setup screen shows it in a field of width characters: the
+// path itself, or "..." and its last width - 3 characters.
 void setup_fit(const char* path, int width, char* out, int size);

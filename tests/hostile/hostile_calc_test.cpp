@@ -86,7 +86,7 @@ struct Calculator {
             if (put <= 0) continue;
             done += static_cast<size_t>(put);
             progress = Clock::now();
-            if (pace_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pace_ms));
+            if (pace_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pace_ms));   // the peer's own pace
         }
     }
     // Forgets whatever the PC sent.
@@ -127,7 +127,7 @@ struct Calculator {
             return true;
         case STALL:
             say(Bytes(p.begin(), p.begin() + static_cast<long>(p.size() / 2)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2600));   // the stall itself: past the 2-s byte limit
             say(Bytes(p.begin() + static_cast<long>(p.size() / 2), p.end()));
             return true;
         case JUNK: {

@@ -75,7 +75,7 @@ struct KillTest : LinkScreenTest {
         close(mark_pipe[0]);
         if (delay.count() >= 0) {
             timespec ts{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
-            nanosleep(&ts, nullptr);
+            nanosleep(&ts, nullptr);   // the chosen moment of the kill, not a wait for an outcome
             kill(child, SIGKILL);
         }
         int status = 0;

@@ -2,7 +2,8 @@
 # include_direction.sh SRC_DIR: fails (exit 1, naming each file and line)
 # when a file includes a header of a layer it must not use, or when any
 # file but the terminal presenter (platform/term.*) includes curses.
-#   platform, core   no ui/, screens/, cli/, app/
+#   platform         no core/, ui/, screens/, cli/, app/
+#   core             no ui/, screens/, cli/, app/
 #   ui               no screens/, cli/, app/
 #   screens          no cli/, app/
 #   cli              no ui/, screens/, app/
@@ -13,7 +14,8 @@ src=${1:?usage: include_direction.sh SRC_DIR}
 bad=0
 forbidden() {
   case "$1" in
-    platform | core) echo 'ui|screens|cli|app' ;;
+    platform) echo 'core|ui|screens|cli|app' ;;
+    core) echo 'ui|screens|cli|app' ;;
     ui) echo 'screens|cli|app' ;;
     screens) echo 'cli|app' ;;
     cli) echo 'ui|screens|app' ;;

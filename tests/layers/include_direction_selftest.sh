@@ -32,6 +32,7 @@ cases=(
   'core/store.cpp|#include "ui/window.h"|core/store.cpp:4:'
   'core/naming.h|#include "screens/naming_dialogs.h"|core/naming.h:1:'
   'platform/wait.cpp|#  include "app/state.h"|platform/wait.cpp:3:'
+  'platform/dosfile.cpp|#include "core/result.h"|platform/dosfile.cpp:1:'
   'core/export.cpp|#include <cli/options.h>|core/export.cpp:1:'
   'core/listing.cpp|#include <ncursesw/curses.h>|core/listing.cpp:1:'
   'platform/video.cpp|#include <ncurses.h>|platform/video.cpp:1:'
