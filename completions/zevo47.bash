@@ -76,13 +76,11 @@ _zevo47()
     COMPREPLY=()
 
     local commands="send receive screen list show export import print comment group ungroup ports"
-    local command= i
-    for ((i = 1; i < cword; i++)); do
-        if [[ " $commands " == *" ${words[i]} "* ]]; then
-            command=${words[i]}
-            break
-        fi
-    done
+    # A command word is the first argument or there is none.
+    local command=
+    if ((cword > 1)) && [[ " $commands " == *" ${words[1]} "* ]]; then
+        command=${words[1]}
+    fi
 
     if [[ -z $command ]]; then
         case $prev in
@@ -95,8 +93,10 @@ _zevo47()
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         elif [[ $cur == */* ]]; then
             _zevo47_device_paths
-        else
+        elif ((cword == 1)); then
             _zevo47_words "$commands c1 c2 c3 c4 ep lj"
+        else
+            _zevo47_words "c1 c2 c3 c4 ep lj"   # a command comes first only
         fi
         return
     fi

@@ -9,7 +9,7 @@ build=build/package
 mkdir -p "$build"
 log=$build/build.log
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-         -DZEVO_TESTS=OFF -DZEVO_BENCH=OFF "$@" &&
+         -DZEVO_TESTS=OFF -DZEVO_BENCH=OFF -DZEVO_MAN_GZIP=ON "$@" &&
        cmake --build "$build" -j"${ZEVO_JOBS:-$(nproc)}" &&
        (cd "$build" && cpack -G DEB); } >"$log" 2>&1; then
   cat "$log" >&2

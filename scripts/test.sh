@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds ZEVO-47 with warnings as errors under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test, then a short fuzz run,
-# then a Release build with warnings as errors from which the Debian
-# package is made and installed into scratch places for the install tests.
+# then the README's run command's build and a Release build, both with
+# warnings as errors; the Debian package is made from the Release build and
+# installed into scratch places for the install tests.
 # Installs the missing Debian packages for all this when run as root.
 # Ends with one line that counts what passed and what failed.
 # ZEVO_JOBS and ZEVO_CTEST_JOBS set the parallel jobs of the builds and of

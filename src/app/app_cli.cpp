@@ -8,9 +8,12 @@
 #include "app/app_cli.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/settings.h"
 #include "screens/state.h"
@@ -26,6 +29,19 @@ static int app_cli_load(const char* settings_path, CliConfig* out, char* error, 
         close(here);
         std::snprintf(error, static_cast<size_t>(error_size), "%s: the settings file name is too long", settings_path);
         return -1;
+    }
+    // A settings file named on the command line must be one: a missing one
+    // (never made by a command, which writes nothing) or a file of another
+    // kind is refused as the full-screen program refuses it.
+    struct stat st;
+    if (settings_path && stat(settings_path, &st) != 0) {
+        std::snprintf(error, static_cast<size_t>(error_size), "%s: %s", settings_path, std::strerror(errno));
+        close(here);
+        return -2;
+    }
+    if (settings_path && settings_check(error, static_cast<size_t>(error_size)) < 0) {
+        close(here);
+        return -2;
     }
     g_com_port = 1;
     g_printer_type = 0;

@@ -177,7 +177,6 @@ bool cli_interrupted() { return g_interrupts != 0; }
 
 // Removes what is half written and puts the serial line back; signal-safe.
 static void cli_signal_cleanup() {
-    cli_file_remove_temp_from_signal();
     dosfile_remove_temp_from_signal();
     serial_port_reset_all();
 }
@@ -219,7 +218,9 @@ int cli_main(int argc, char** argv, const CliHost* host) {
     if (cli_args_parse(*command, argc, argv, 2, &ctx.args, &error) != 0) return cli_usage(ctx, "%s", error.c_str());
     if (ctx.args.has("help")) {
         cli_print_help(*command);
-        return CLI_DONE;
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return CLI_DONE;
+        std::fprintf(stderr, "zevo47 %s: cannot write to standard output: %s\n", command->word, std::strerror(errno));
+        return CLI_NOT_DONE;
     }
     int n = static_cast<int>(ctx.args.operands.size());
     if (n < command->min_operands) return cli_usage(ctx, "missing operand");
@@ -231,6 +232,9 @@ int cli_main(int argc, char** argv, const CliHost* host) {
     if (ctx.start_dir < 0) return cli_path_error(ctx, CLI_NOT_DONE, ".", errno);
     char cwd[4096];
     ctx.start_path = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    // A settings file named on the command line is looked at first, by every command.
+    const CliConfig* config;
+    if (ctx.args.has("settings") && cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
     cli_install_signals();
     int status = command->run(ctx);
     close(ctx.start_dir);

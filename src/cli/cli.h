@@ -34,7 +34,8 @@ struct CliConfig {
 struct CliHost {
     // Reads the settings (settings_path: --settings=FILE, or nullptr for
     // the default place) into *out; the current directory is left as it
-    // was. Gives 0, or -1 with a message in error (error_size bytes).
+    // was. Gives 0, -1 with a message in error (error_size bytes), or -2
+    // with one when the named file is refused (missing, or not a settings file).
     int (*load_config)(const char* settings_path, CliConfig* out, char* error, int error_size);
 };
 

@@ -94,6 +94,11 @@ void cli_result_label_line(CliContext& ctx, const char* path, const char* label,
 void cli_progress(const CliContext& ctx, const char* text);
 void cli_progress_clear();
 
+// Says why a file could not be stored under its name (a directory or a
+// device of that name, the system's reason), for R_CANNOT_OPEN; file is in
+// the current directory, dir as the user named it.
+void cli_explain_store(const CliContext& ctx, const std::string& dir, const char* file, int16_t result);
+
 // The settings the application keeps; loaded at the first call. Gives 0,
 // or -1 after the message.
 int cli_config(CliContext& ctx, const CliConfig** out);

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/result.h"
+#include "platform/dosfile.h"
 
 int cli_enter_dir(CliContext& ctx, const char* dir) {
     if (fchdir(ctx.start_dir) != 0 || chdir(dir) != 0) return cli_path_error(ctx, -1, dir, errno);
@@ -57,6 +58,11 @@ int cli_open_regular(const std::string& path) {
     return fd;
 }
 
+bool cli_same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths) {
     std::vector<std::pair<dev_t, ino_t>> seen;
     for (const std::string& p : paths) {
@@ -75,17 +81,11 @@ std::string cli_numbered_name(const std::string& stem, int n) {
     return stem.substr(0, keep) + number;
 }
 
-// The real name in directory dir that equals name without regard to case, or "".
-static std::string cli_existing_in(int dir, const std::string& name) {
+std::string cli_existing_name(const std::string& name) {
     struct stat st;
-    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
-    int copy = dup(dir);
-    if (copy < 0) return "";
-    DIR* d = fdopendir(copy);
-    if (!d) {
-        close(copy);
-        return "";
-    }
+    if (lstat(name.c_str(), &st) == 0) return name;
+    DIR* d = opendir(".");
+    if (!d) return "";
     std::string found;
     while (dirent* e = readdir(d)) {
         if (strcasecmp(e->d_name, name.c_str()) == 0) {
@@ -97,51 +97,40 @@ static std::string cli_existing_in(int dir, const std::string& name) {
     return found;
 }
 
-std::string cli_existing_name(const std::string& name) {
-    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return "";
-    std::string found = cli_existing_in(dir, name);
-    close(dir);
-    return found;
-}
-
-// The temporary file being written, for the signal handler: directory and name.
-static int g_temp_dir = -1;
-static char g_temp_name[64];
-
-void cli_file_remove_temp_from_signal() {
-    if (g_temp_dir >= 0 && g_temp_name[0]) unlinkat(g_temp_dir, g_temp_name, 0);
-}
-
-// Settles an existing name; gives CLI_OUT_OPEN (the name to use is in out), or another outcome.
+// Settles an existing name in the current directory (the output's);
+// gives CLI_OUT_OPEN (the name to use is in out), or another outcome.
 static int cli_out_settle(CliContext& ctx, CliOnExists on_exists, CliOutFile* out) {
-    std::string existing = cli_existing_in(out->dir, out->base);
+    std::string existing = cli_existing_name(out->base);
     if (existing.empty()) return CLI_OUT_OPEN;
+    struct stat st;
+    bool regular = stat(existing.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     switch (on_exists) {
     case ON_EXISTS_SKIP: return CLI_OUT_SKIPPED;
-    case ON_EXISTS_OVERWRITE: {
-        struct stat st;
-        if (fstatat(out->dir, existing.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode))
-            return cli_error(ctx, CLI_OUT_FAILED, "%s: exists and is not a regular file", out->path.c_str());
+    case ON_EXISTS_OVERWRITE:
+        if (!regular) return cli_path_error(ctx, CLI_OUT_FAILED, out->path.c_str(), S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
         out->replaces = existing;
         return CLI_OUT_OPEN;
-    }
     case ON_EXISTS_RENAME: {
         size_t dot = out->base.rfind('.');
         std::string stem = dot == std::string::npos || dot == 0 ? out->base : out->base.substr(0, dot);
         std::string ext = stem.size() == out->base.size() ? "" : out->base.substr(dot);
         for (int n = 1; n < 100000; ++n) {
             std::string candidate = cli_numbered_name(stem, n) + ext;
-            if (!cli_existing_in(out->dir, candidate).empty()) continue;
+            if (!cli_existing_name(candidate).empty()) continue;
             out->path = out->path.substr(0, out->path.size() - out->base.size()) + candidate;
             out->base = candidate;
             return CLI_OUT_OPEN;
         }
         return cli_error(ctx, CLI_OUT_FAILED, "%s: no free name left", out->path.c_str());
     }
-    default: return cli_error(ctx, CLI_OUT_FAILED, "%s: exists (see --on-exists)", out->path.c_str());
+    default:
+        if (!regular) return cli_path_error(ctx, CLI_OUT_FAILED, out->path.c_str(), S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
+        return cli_error(ctx, CLI_OUT_FAILED, "%s: exists (see --on-exists)", out->path.c_str());
     }
 }
+
+// The errno of the file services' last failure (EIO for a device or an unknown one).
+static int cli_dosfile_errno() { return dosfile_error() > 0 ? dosfile_error() : EIO; }
 
 int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists, CliOutFile* out) {
     *out = CliOutFile{};
@@ -151,94 +140,65 @@ int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists
         out->fd = STDOUT_FILENO;
         return CLI_OUT_OPEN;
     }
-    size_t slash = path.rfind('/');
-    out->base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (out->base.empty() || out->base == "." || out->base == "..")
-        return cli_path_error(ctx, CLI_OUT_FAILED, path.c_str(), EISDIR);
-    out->dir = openat(ctx.start_dir, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (out->dir < 0) return cli_path_error(ctx, CLI_OUT_FAILED, dir.c_str(), errno);
-    struct stat st;
-    if (fstatat(out->dir, out->base.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
-        close(out->dir);
-        out->dir = -1;
+    if (cli_enter_dir_of(ctx, path, &out->base) != 0) return CLI_OUT_FAILED;
+    if (out->base.empty() || out->base == "." || out->base == "..") {
+        cli_leave(ctx);
         return cli_path_error(ctx, CLI_OUT_FAILED, path.c_str(), EISDIR);
     }
     int settled = cli_out_settle(ctx, on_exists, out);
     if (settled != CLI_OUT_OPEN) {
-        close(out->dir);
-        out->dir = -1;
+        cli_leave(ctx);
         return settled;
     }
-    for (int attempt = 0; attempt < 100 && out->fd < 0; ++attempt) {
-        char name[64];
-        std::snprintf(name, sizeof name, ".zevo47-cli-%ld-%d.tmp", static_cast<long>(getpid()), attempt);
-        out->fd = openat(out->dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (out->fd >= 0) {
-            out->temp = name;
-            g_temp_dir = out->dir;
-            std::snprintf(g_temp_name, sizeof g_temp_name, "%s", name);
-        } else if (errno != EEXIST) {
-            break;
-        }
-    }
+    // The platform's temporary file: the program's one name pattern, removed
+    // on a signal, and seen by the file services' fault seam.
+    char temp[DOSFILE_NAME_SIZE];
+    out->fd = dosfile_create_temp(temp, sizeof temp);
     if (out->fd < 0) {
-        int err = errno;
-        close(out->dir);
-        out->dir = -1;
+        int err = cli_dosfile_errno();
+        cli_leave(ctx);
         return cli_path_error(ctx, CLI_OUT_FAILED, path.c_str(), err);
     }
+    out->temp = temp;
     return CLI_OUT_OPEN;
 }
 
 int cli_out_write(CliOutFile* out, const void* bytes, size_t n) {
-    const char* p = static_cast<const char*>(bytes);
-    while (n > 0) {
-        ssize_t got = write(out->fd, p, n);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            if (got == 0) errno = ENOSPC;
-            return -1;
-        }
-        p += got;
-        n -= static_cast<size_t>(got);
+    if (out->to_stdout) {
+        if (std::fwrite(bytes, 1, n, stdout) == n) return 0;
+        errno = errno ? errno : EIO;
+        return -1;
     }
-    return 0;
+    long got = dosfile_write(out->fd, bytes, n);
+    if (got == static_cast<long>(n)) return 0;
+    errno = got >= 0 ? ENOSPC : cli_dosfile_errno();
+    return -1;
 }
 
 void cli_out_abandon(CliOutFile* out) {
     if (out->to_stdout) return;
-    if (out->fd >= 0) close(out->fd);
-    if (out->dir >= 0 && !out->temp.empty()) unlinkat(out->dir, out->temp.c_str(), 0);
-    g_temp_name[0] = '\0';
-    g_temp_dir = -1;
-    if (out->dir >= 0) close(out->dir);
-    out->fd = out->dir = -1;
+    if (out->fd >= 0) dosfile_close(out->fd);
+    if (!out->temp.empty()) dosfile_remove(out->temp.c_str());
+    out->fd = -1;
+    out->temp.clear();
 }
 
 int cli_out_commit(CliContext& ctx, CliOutFile* out) {
     if (out->to_stdout) return std::fflush(stdout) == 0 ? 0 : cli_path_error(ctx, -1, "standard output", errno);
     int err = 0;
     if (cli_interrupted()) err = EINTR;
-    if (!err && fsync(out->fd) != 0) err = errno;
-    if (close(out->fd) != 0 && !err) err = errno;
+    if (!err && dosfile_commit(out->fd) != 0) err = cli_dosfile_errno();
+    if (dosfile_close(out->fd) != 0 && !err) err = cli_dosfile_errno();
     out->fd = -1;
     if (!err) {
-        if (!out->replaces.empty()) {
-            if (renameat(out->dir, out->temp.c_str(), out->dir, out->replaces.c_str()) != 0) err = errno;
-        } else if (linkat(out->dir, out->temp.c_str(), out->dir, out->base.c_str(), 0) == 0) {
-            unlinkat(out->dir, out->temp.c_str(), 0);
-            out->temp.clear();
-        } else if (errno == EPERM || errno == ENOTSUP || errno == EXDEV || errno == EMLINK || errno == ENOSYS) {
-            // A file system without hard links: a rename after a last look (as the data directory does).
-            if (!cli_existing_in(out->dir, out->base).empty()) err = EEXIST;
-            else if (renameat(out->dir, out->temp.c_str(), out->dir, out->base.c_str()) != 0) err = errno;
-        } else {
-            err = errno;   // EEXIST: the name was taken meanwhile; it stays as it is
-        }
-        if (!err) out->temp.clear();
+        // A new name is linked in only while no file has it; a replaced one goes in one rename.
+        int moved = out->replaces.empty() ? dosfile_rename_new(out->temp.c_str(), out->base.c_str())
+                                          : dosfile_replace(out->temp.c_str(), out->replaces.c_str());
+        if (moved == 0) out->temp.clear();
+        else err = cli_dosfile_errno();
     }
     cli_out_abandon(out);
+    cli_leave(ctx);
     if (err == EINTR) return -1;
     return err ? cli_path_error(ctx, -1, out->path.c_str(), err) : 0;
 }
@@ -252,6 +212,7 @@ int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists,
     if (cli_out_write(&out, bytes, n) != 0) {
         int err = errno;
         cli_out_abandon(&out);
+        cli_leave(ctx);
         cli_path_error(ctx, -1, path->c_str(), err);
         return err == ENOSPC || err == EDQUOT ? R_DISK_FULL : R_DISK_ERROR;
     }

@@ -34,6 +34,8 @@ int cli_check_input(CliContext& ctx, const std::string& path);
 // Opens path for reading when it is a regular file; gives the descriptor,
 // or -1 with errno set (EISDIR, EINVAL for a device, FIFO or socket).
 int cli_open_regular(const std::string& path);
+// True when both paths name one existing file.
+bool cli_same_file(const std::string& a, const std::string& b);
 // Checks that no file is named twice (the same file under two names too);
 // 0, or -1 after the complaint.
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths);
@@ -46,10 +48,11 @@ std::string cli_numbered_name(const std::string& stem, int n);
 // name without regard to case, or "" when there is none.
 std::string cli_existing_name(const std::string& name);
 
+// An output file being written: from cli_out_open to cli_out_commit or
+// cli_out_abandon the current directory is the output's own.
 struct CliOutFile {
     std::string path;   // as given, renamed by --on-exists rename
-    int dir = -1;       // the output's directory
-    int fd = -1;
+    int fd = -1;        // a handle of the file services (platform/dosfile.h)
     std::string base, temp, replaces;   // replaces: the existing real name when overwriting
     bool to_stdout = false;
 };
@@ -63,12 +66,10 @@ int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists
 int cli_out_write(CliOutFile* out, const void* bytes, size_t n);
 // Puts the file on the disk under its name; 0, or -1 after the complaint (the temporary file removed).
 int cli_out_commit(CliContext& ctx, CliOutFile* out);
-// Removes the temporary file (a failed or interrupted output).
+// Removes the temporary file (a failed or interrupted output); the caller goes back with cli_leave.
 void cli_out_abandon(CliOutFile* out);
 // Writes a whole file in one go (open, write, commit; *path takes a new
 // name); gives R_OK, R_SKIPPED, R_ABORT (Ctrl-C: nothing stored), or
 // R_NOT_ACCEPTED / R_DISK_FULL / R_DISK_ERROR after the complaint.
 int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists, const void* bytes, size_t n);
 
-// Removes the output file being written, if any; safe in a signal handler.
-void cli_file_remove_temp_from_signal();

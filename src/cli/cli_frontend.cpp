@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "cli/cli_file.h"
+#include "core/link.h"
 #include "core/naming.h"
 #include "core/varfile.h"
 #include "platform/dosfile.h"
+#include "platform/printer_port.h"
 
 static uint64_t cli_now_ms() {
     timespec t;
@@ -48,12 +50,16 @@ int16_t CliFrontend::file_exists(const char* name, bool without_exit) {
     case ON_EXISTS_OVERWRITE: return CHOICE_OVERWRITE;
     case ON_EXISTS_RENAME: rename_pending_ = true; return CHOICE_RENAME;
     case ON_EXISTS_SKIP: return CHOICE_SKIP;
-    default:
-            cli_error(ctx_, CLI_NOT_DONE, "%s: a file of that name exists; nothing stored (see --on-exists)",
-                  cli_calc_text(name).c_str());
+    default: {
+        // The file as it is on disk, in the directory as the user named it.
+        std::string real = cli_existing_name(name);
+        std::string shown = (dir_hint.empty() || dir_hint == "." ? "" : dir_hint + "/") + (real.empty() ? name : real);
+        cli_error(ctx_, CLI_NOT_DONE, "%s: a file of that name exists; nothing stored (see --on-exists)",
+                  cli_path_text(shown).c_str());
         ctx_.status = CLI_NOT_DONE;
         (void)without_exit;
         return CHOICE_SKIP;
+    }
     }
 }
 
@@ -103,13 +109,23 @@ bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
     return false;
 }
 
+// The printer target and why it is no good, as far as the port can tell.
+static std::string cli_printer_trouble(const char* what) {
+    int trouble = printer_port_trouble();
+    const char* target = printer_port_target();
+    if (trouble == -1 || !target || !target[0]) return "no printer set: give --lpt1 TARGET";
+    std::string text = std::string(target) + ": " + what;
+    if (trouble > 0) text += std::string(" (") + std::strerror(trouble) + ")";
+    return text;
+}
+
 bool CliFrontend::printer_not_ready() {
-    cli_error(ctx_, CLI_NOT_DONE, "the printer is not ready (--lpt1 TARGET names the printer)");
+    cli_error(ctx_, CLI_NOT_DONE, "%s", cli_printer_trouble("the printer is not ready").c_str());
     return false;
 }
 
 bool CliFrontend::printer_failed() {
-    cli_error(ctx_, CLI_NOT_DONE, "printing failed");
+    cli_error(ctx_, CLI_NOT_DONE, "%s", cli_printer_trouble("printing failed").c_str());
     return false;
 }
 
@@ -118,12 +134,26 @@ int16_t CliFrontend::screen_image() { return screens; }
 void CliFrontend::row_begins(int row) {
     progress_row_ = row;
     progress_start_ms_ = cli_now_ms();
+    progress_done_ = 0;
 }
 
 void CliFrontend::row_bytes(int row, uint32_t done, uint32_t total) {
+    if (row != progress_row_) row_begins(row);
+    // The rule's count after each variable and the line's count within one
+    // come from two places; the line only ever moves forward.
+    if (done < progress_done_) done = progress_done_;
+    progress_done_ = done;
+    show_bytes(row, done, total);
+}
+
+void CliFrontend::payload_bytes(int row, uint32_t done, uint32_t length) {
+    if (row != progress_row_ || done <= LINK_PROGRESS_STEP) row_begins(row);
+    show_bytes(row, done, length);
+}
+
+void CliFrontend::show_bytes(int row, uint32_t done, uint32_t total) {
     if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX || total == 0) return;
     uint64_t now = cli_now_ms();
-    if (row != progress_row_) row_begins(row);
     uint64_t elapsed = now - progress_start_ms_;
     char left[32] = "";
     if (done > 0 && elapsed > 0 && done < total) {

@@ -51,12 +51,17 @@ public:
     void row_added(int row) override;
     // A row's transfer starts now: its speed is measured from here.
     void row_begins(int row);
+    // Progress within one payload on the line (receive: a variable's data,
+    // a backup's block), from the link's progress observer.
+    void payload_bytes(int row, uint32_t done, uint32_t length);
 
     // Where screen images go (IMAGE_TO_TIFF by default).
     int16_t screens = IMAGE_TO_TIFF;
     // The name to give when a rule asks for one outside a rename (the
     // group of receive --group); given once.
     std::string name_answer;
+    // The directory the rule stores into, as the user named it (for messages).
+    std::string dir_hint;
     // The name of the file the rule is storing (for messages); set by the command.
     std::string path_hint;
 
@@ -68,4 +73,6 @@ private:
     bool answered_ = false;         // name_answer was given   // file_exists answered RENAME: the next new_name is its
     int progress_row_ = -1;
     uint64_t progress_start_ms_ = 0;
+    uint32_t progress_done_ = 0;
+    void show_bytes(int row, uint32_t done, uint32_t total);
 };

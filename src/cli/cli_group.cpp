@@ -119,6 +119,7 @@ int cli_group(CliContext& ctx) {
         char name[FILE_NAME_SIZE];
         std::snprintf(name, sizeof name, "%s", base.c_str());
         fe.path_hint = out;
+        fe.dir_hint = out.rfind('/') == std::string::npos ? "" : out.substr(0, out.rfind('/'));
         r = save_var_file(core.cx, name, g_data_buffer, offset, KIND_GROUP, rows);
         out = out.substr(0, out.size() - base.size()) + name;
     }
@@ -153,6 +154,7 @@ int cli_ungroup(CliContext& ctx) {
     const char* dir = ctx.args.value("dir");
     if (!dir) dir = core.config.data_dir;
     if (cli_enter_dir(ctx, dir) != 0) return CLI_NOT_DONE;
+    fe.dir_hint = dir;
     const uint8_t* data = g_data_buffer;
     for (int row = 0; row < rows && !cli_interrupted(); ++row) {
         StatusRow& s = g_status_rows[row];
@@ -161,6 +163,7 @@ int cli_ungroup(CliContext& ctx) {
         fe.path_hint = name;
         int16_t result = save_var_file(core.cx, name, data, s.size, s.kind, row);
         data += s.size;
+        cli_explain_store(ctx, dir, name, result);
         cli_result_line(ctx, s.name, s.kind, result);
         if (result == R_NOT_ACCEPTED || result == R_DISK_ERROR || result == R_DISK_FULL) break;
     }

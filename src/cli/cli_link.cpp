@@ -72,3 +72,17 @@ bool cli_link_heard() { return g_serial.activity != 0; }
 bool cli_link_silent(int16_t result) {
     return (result == R_RECEIVE_FAIL || result == R_SEND_FAIL) && !cli_link_heard();
 }
+
+void cli_link_report(const CliContext& ctx, int16_t result) {
+    const char* what = nullptr;
+    switch (result) {
+    case R_SEND_FAIL: what = "the calculator did not take a byte in time, or the line failed"; break;
+    case R_RECEIVE_FAIL: what = "the calculator did not send in time, or the line failed"; break;
+    case R_CHECKSUM: what = "a packet had a wrong checksum"; break;
+    case R_BAD_ID: what = "a packet came with a wrong machine id"; break;
+    case R_BAD_COMMAND: what = "a packet came out of turn"; break;
+    default: return;
+    }
+    if (g_serial.hung_up) what = "the line went away (hang-up: cable or adapter unplugged?)";
+    cli_error(ctx, CLI_NOT_DONE, "%s: %s", g_device.c_str(), what);
+}

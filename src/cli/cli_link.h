@@ -23,6 +23,11 @@ void cli_link_listen();
 // True when any byte came from the calculator since cli_link_listen.
 bool cli_link_heard();
 
+// Says on standard error why a transfer failed on the line (the device
+// and what happened: the line went away, a time-out, a wrong checksum, a
+// packet out of turn), for the link failures; nothing for other results.
+void cli_link_report(const CliContext& ctx, int16_t result);
+
 // True when a result means the line went quiet before the calculator said
 // anything at all: the link could not be used (exit 3).
 bool cli_link_silent(int16_t result);

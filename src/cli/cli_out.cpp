@@ -4,10 +4,12 @@
 // Every calculator character that reaches the terminal passes through the
 // character set's map to Unicode; paths of this system are shown as given.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/cli_command.h"
@@ -101,13 +103,7 @@ static void cli_line(CliContext& ctx, const std::string& name, const std::string
     std::string word = cli_trimmed(status_word(result));
     cli_progress_clear();
     // A file that could not be stored: the system's reason, as far as the file services kept it.
-    int err = dosfile_error();
-    if (result == R_DISK_FULL)
-        cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(ENOSPC));
-    else if (result == R_CANNOT_OPEN && err == DOSFILE_E_DEVICE)
-        cli_error(ctx, CLI_NOT_DONE, "%s: the name is a device's, not a file's", name.c_str());
-    else if (result == R_CANNOT_OPEN && err > 0)
-        cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(err));
+    if (result == R_DISK_FULL) cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(ENOSPC));
     std::printf("%s%s%s %s\n", name.c_str(), label.empty() ? "" : " ", label.c_str(), word.c_str());
     std::fflush(stdout);
     if (result != R_OK) ctx.status = CLI_NOT_DONE;
@@ -125,6 +121,19 @@ void cli_result_label_line(CliContext& ctx, const char* path, const char* label,
     cli_line(ctx, cli_path_text(path), label, result);
 }
 
+void cli_explain_store(const CliContext& ctx, const std::string& dir, const char* file, int16_t result) {
+    if (result != R_CANNOT_OPEN) return;
+    std::string shown = cli_path_text((dir.empty() || dir == "." ? "" : dir + "/") + file);
+    struct stat st;
+    if (dosfile_is_device_name(file) && stat(file, &st) != 0) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: the name of a DOS device, which no file may have", shown.c_str());
+    } else if (stat(file, &st) == 0 && !S_ISREG(st.st_mode)) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    } else if (dosfile_error() > 0) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), std::strerror(dosfile_error()));
+    }
+}
+
 int cli_config(CliContext& ctx, const CliConfig** out) {
     if (!ctx.config_loaded) {
         char error[512] = "";
@@ -135,6 +144,11 @@ int cli_config(CliContext& ctx, const CliConfig** out) {
         if (here >= 0) {
             (void)!fchdir(here);
             close(here);
+        }
+        if (loaded == -2) {
+            // Refused as the full-screen program refuses it; nothing has been opened yet.
+            cli_error(ctx, CLI_USAGE, "%s", error);
+            std::exit(CLI_USAGE);
         }
         if (loaded != 0) {
             cli_error(ctx, CLI_NOT_DONE, "%s", error);

@@ -20,7 +20,9 @@
 #include "cli/cli_link.h"
 #include "cli/cli_png.h"
 #include "cli/cli_varfile.h"
+#include "core/filelist.h"
 #include "core/lcd_image.h"
+#include "core/link.h"
 #include "core/receive_store.h"
 #include "core/result.h"
 #include "platform/keyboard.h"
@@ -97,6 +99,18 @@ static int16_t cli_receive_wait(long seconds) {
     return r;
 }
 
+// The line's progress while a variable's data or a backup's block comes in.
+struct CliReceiveProgress {
+    CliFrontend* fe;
+    const ReceiveJob* job;
+};
+
+static void cli_receive_progress(void* ctx, uint32_t done, uint32_t length) {
+    auto* p = static_cast<CliReceiveProgress*>(ctx);
+    // Headers are a few bytes; the data of the variable of the last row is what takes time.
+    if (p->job->rows > 0 && length > VAR_HEADER_MAX) p->fe->payload_bytes(p->job->rows - 1, done, length);
+}
+
 // Writes the PNG of each print-screen row the rules skipped for it.
 // dir: where the other files went (relative to the start directory).
 static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists on_exists, const std::string& dir) {
@@ -123,10 +137,15 @@ static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists
 }
 
 // The label of a row's result line: PNG rows say so.
-static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, bool png) {
+static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, bool png, const std::string& dir) {
     for (int row = 0; row < job.rows; ++row) {
         const StatusRow& r = g_status_rows[row];
         if (r.kind == KIND_BLANK) continue;
+        if (r.status == R_CANNOT_OPEN && r.kind < KIND_LCD) {
+            char file[FILE_NAME_SIZE];
+            file_name_of(static_cast<int16_t>(row), file, sizeof file, FROM_STATUS_ROWS);
+            cli_explain_store(ctx, dir, file, r.status);
+        }
         if (png && r.kind == KIND_LCD)
             cli_result_label_line(ctx, cli_calc_text(r.name).c_str(), "PNG", r.status);
         else
@@ -143,6 +162,9 @@ int cli_receive(CliContext& ctx) {
     fe.screens = o.screens;
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
+    // Nothing is taken from the calculator that could only be dropped.
+    if (o.destination == RECEIVE_TO_PRINTER && core.lpt1.empty())
+        return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
     if (int opened = cli_link_open(ctx)) return opened;
     // Where the files go: the group's folder, --dir, or the data directory.
     std::string dir = ctx.args.value("dir") ? ctx.args.value("dir") : core.config.data_dir;
@@ -152,10 +174,13 @@ int cli_receive(CliContext& ctx) {
         out_dir = o.group.find('/') == std::string::npos ? "." : o.group.substr(0, o.group.rfind('/'));
         if (cli_enter_dir_of(ctx, o.group, &base) != 0) return cli_link_close(), CLI_NOT_DONE;
         fe.name_answer = base.substr(0, base.rfind('.'));
+        fe.dir_hint = out_dir;
         fe.path_hint = o.group;
     } else if (cli_enter_dir(ctx, dir.c_str()) != 0) {
         cli_link_close();
         return CLI_NOT_DONE;
+    } else {
+        fe.dir_hint = dir;
     }
     ReceiveJob job{o.destination, 0, 0, false};
     cli_progress(ctx, "Waiting for the calculator to send...");
@@ -163,9 +188,13 @@ int cli_receive(CliContext& ctx) {
     if (ready == R_OK) cli_progress(ctx, "Receiving...");
     bool failed = true;
     if (ready == R_OK) {
+        CliReceiveProgress progress{&fe, &job};
+        link_set_progress(cli_receive_progress, &progress);
         abort_arm();
         failed = receive_transfer(core.cx, &job);
         abort_disarm();
+        link_set_progress(nullptr, nullptr);
+        if (failed && job.rows > 0) cli_link_report(ctx, g_status_rows[job.rows - 1].status);
         if (failed) {
             serial_flush();
             serial_pause();
@@ -177,7 +206,7 @@ int cli_receive(CliContext& ctx) {
         receive_store(core.cx, &job);
         if (o.png) cli_receive_pngs(ctx, job, on_exists, out_dir);
     }
-    cli_receive_lines(ctx, job, o.png);
+    cli_receive_lines(ctx, job, o.png, out_dir);
     cli_leave(ctx);
     if (ready == R_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
     if (job.rows == 0) {

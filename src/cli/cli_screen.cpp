@@ -37,8 +37,8 @@ static CliImageFormat cli_screen_format(const std::string& path) {
     return FORMAT_NONE;
 }
 
-// Asks for the display into image (LCD_BYTES). Gives a result code.
-static int16_t cli_screen_fetch(uint8_t* image) {
+// Asks for the display into image (LCD_BYTES; *got: the bytes that came). Gives a result code.
+static int16_t cli_screen_fetch(uint8_t* image, uint16_t* got) {
     cli_link_listen();
     abort_arm();
     uint16_t length = 0;
@@ -46,6 +46,7 @@ static int16_t cli_screen_fetch(uint8_t* image) {
     abort_disarm();
     if (r == R_OK && length == 0) r = R_BLANK;   // an empty reply: no picture to store
     if (r == R_OK) lcd_image_take(g_data_buffer, length, image);
+    *got = length;
     serial_flush();
     serial_pause();
     return r;
@@ -90,8 +91,15 @@ int cli_screen(CliContext& ctx) {
     int opened = cli_link_open(ctx);
     if (opened != 0) return opened;
     uint8_t image[LCD_BYTES];
-    int16_t r = cli_screen_fetch(image);
+    uint16_t got = 0;
+    int16_t r = cli_screen_fetch(image, &got);
     bool silent = cli_link_silent(r);
+    if (!silent) cli_link_report(ctx, r);
+    if (r == R_OK && got < LCD_BYTES) {
+        // Stored as CopyDisplay stores it (blank where it ends), but not called complete.
+        cli_error(ctx, CLI_NOT_DONE, "the calculator sent %u of the screen's %d bytes; the rest is blank", got, LCD_BYTES);
+        ctx.status = CLI_NOT_DONE;
+    }
     cli_link_close();
     static const char* const labels[] = {"", "TIFF", "EPS", "PNG"};
     if (r == R_BLANK) {

@@ -7,7 +7,8 @@
 // file goes with send_file; link failures stop the sending, files that
 // never reached the line and single variables the calculator skipped let
 // it go on, and the end of transmission closes the sending when a file
-// reached the line, unless the last file was a backup.
+// reached the line, unless the last file was a backup. Files after one that
+// ended the sending are not sent and say "Skipped".
 #include "cli/cli_commands.h"
 #include "cli/cli_file.h"
 #include "cli/cli_frontend.h"
@@ -30,13 +31,29 @@ static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& file
         FileKind ext = cli_kind_of_extension(f.substr(f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1));
         if (ext != var.kind && !(is_range_kind(ext) && is_range_kind(var.kind)))
             return cli_error(ctx, -1, "%s: the extension does not match the file's contents", f.c_str()), false;
-        if (is_range_kind(var.kind)) {
-            if (range_taken[var.kind]) return cli_error(ctx, -1, "%s: one range of each kind can be sent", f.c_str()), false;
-            range_taken[var.kind] = true;
+        // A group's ranges count as well as the files' own.
+        for (const CliVariable& v : var.variables) {
+            if (!is_range_kind(v.kind)) continue;
+            if (range_taken[v.kind]) return cli_error(ctx, -1, "%s: one range of each kind can be sent", f.c_str()), false;
+            range_taken[v.kind] = true;
         }
         vars->push_back(std::move(var));
     }
     return cli_check_distinct(ctx, files) == 0;
+}
+
+// The line's progress while a file goes: payload bytes moved of the file's
+// data section (the rule tells the exact count after each variable).
+struct CliSendProgress {
+    CliFrontend* fe;
+    uint32_t moved, in_packet, total;
+};
+
+static void cli_send_progress(void* ctx, uint32_t done, uint32_t) {
+    auto* p = static_cast<CliSendProgress*>(ctx);
+    p->moved += done > p->in_packet ? done - p->in_packet : done;   // a smaller count: the next packet
+    p->in_packet = done;
+    p->fe->row_bytes(0, p->moved < p->total ? p->moved : p->total, p->total);
 }
 
 // The name a file's row shows: its variable's name, a group or backup by its file name.
@@ -68,10 +85,14 @@ int cli_send(CliContext& ctx) {
         fe.path_hint = files[i];
         serial_flush();
         fe.row_begins(0);
+        CliSendProgress progress{&fe, 0, 0, var_word(vars[i].image.data() + VF_LENGTH)};
+        link_set_progress(cli_send_progress, &progress);
         int16_t r = send_file(core.cx, base.c_str(), vars[i].kind, 0);
+        link_set_progress(nullptr, nullptr);
         abort_disarm();
         cli_leave(ctx);
         if (i == 0 && cli_link_silent(r)) silent = true;
+        if (!silent) cli_link_report(ctx, r);
         cli_result_line(ctx, g_status_rows[0].name, vars[i].kind, r);
         ++sent;
         last = r;
@@ -83,10 +104,12 @@ int cli_send(CliContext& ctx) {
         reached_link = reached_link || send_result_used_link(r);
         if (!send_result_goes_on(r)) break;
     }
+    // The files the sending did not come to still get their line.
+    for (size_t i = sent; i < files.size(); ++i)
+        cli_result_line(ctx, cli_send_row_name(files[i], vars[i]).c_str(), vars[i].kind, R_SKIPPED);
     bool last_backup = sent > 0 && vars[sent - 1].kind == KIND_BACKUP;
     if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer();
     cli_link_close();
     if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", cli_link_device().c_str());
-    if (sent < files.size()) ctx.status = CLI_NOT_DONE;
     return ctx.status;
 }

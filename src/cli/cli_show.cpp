@@ -109,7 +109,7 @@ int cli_print(CliContext& ctx) {
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
-    if (core.lpt1.empty()) return cli_error(ctx, CLI_NOT_DONE, "no printer: give --lpt1 TARGET");
+    if (core.lpt1.empty()) return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
     print_job_begin(core.cx);
     // A file not reached because the job stopped before it was not accepted.
     std::vector<int16_t> results(files.size(), int16_t{R_NOT_ACCEPTED});
@@ -130,9 +130,11 @@ int cli_print(CliContext& ctx) {
             results[i] = r;
             if (r == R_PRINTER || r == R_ABORT) break;   // a file that could not be listed does not stop the job
         }
-        if (print_job_end(core.cx) != R_OK)
+        if (print_job_end(core.cx) != R_OK) {
+            cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed)", core.lpt1.c_str());
             for (int16_t& r : results)
                 if (r == R_OK) r = R_PRINTER;
+        }
     }
     for (size_t i = 0; i < files.size(); ++i) cli_result_path_line(ctx, files[i].c_str(), vars[i].kind, results[i]);
     return ctx.status;

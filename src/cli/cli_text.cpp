@@ -61,6 +61,8 @@ int cli_export(CliContext& ctx) {
         return CLI_NOT_DONE;
     }
     std::string output = ctx.args.value("output") ? ctx.args.value("output") : cli_export_default(input);
+    if (output != "-" && cli_same_file(input, output))
+        return cli_error(ctx, CLI_NOT_DONE, "%s: the output is the file being exported; nothing written", output.c_str());
     CliOutFile out;
     int opened = cli_out_open(ctx, output, on_exists, &out);
     if (opened != CLI_OUT_OPEN) {
@@ -71,6 +73,7 @@ int cli_export(CliContext& ctx) {
     int16_t r = export_render(section, length, cli_export_write, &sink);
     if (r != R_OK) {
         cli_out_abandon(&out);
+        cli_leave(ctx);
         if (sink.err) cli_path_error(ctx, CLI_NOT_DONE, output.c_str(), sink.err);
     } else if (cli_out_commit(ctx, &out) != 0) {
         r = cli_interrupted() ? R_ABORT : R_DISK_ERROR;
@@ -153,6 +156,7 @@ int cli_import(CliContext& ctx) {
     std::string name = cli_import_name(ctx, base);
     if (name.empty() || (ctx.args.value("name") && std::strlen(ctx.args.value("name")) > VAR_NAME_MAX))
         return cli_usage(ctx, "the variable name must have 1 to 8 characters");
+    if (name[0] == '.') return cli_usage(ctx, "%s: a variable name does not start with a point", name.c_str());
 
     CliFrontend fe(ctx, on_exists);
     fe.path_hint = text;
@@ -184,7 +188,9 @@ int cli_import(CliContext& ctx) {
         char file_name[FILE_NAME_SIZE];
         file_name_of(0, file_name, sizeof file_name, FROM_STATUS_ROWS);
         fe.path_hint = file_name;
+        fe.dir_hint = dir;
         r = save_var_file(core.cx, file_name, g_data_buffer, outcome.entry_length, row.kind, 0);
+        cli_explain_store(ctx, dir, file_name, r);
         cli_leave(ctx);
     }
     cli_result_line(ctx, g_status_rows[0].name, g_status_rows[0].kind, r);

@@ -28,12 +28,34 @@ uint16_t link_sum_check(const uint8_t* p, size_t n) {
     return static_cast<uint16_t>(link_sum(p, n) - link_word(p + n));
 }
 
+static LinkProgress g_link_progress = nullptr;
+static void* g_link_progress_ctx = nullptr;
+
+void link_set_progress(LinkProgress observer, void* ctx) {
+    g_link_progress = observer;
+    g_link_progress_ctx = ctx;
+}
+
+// Sends length payload bytes from out, or receives them into in, telling
+// the progress observer.
+static int16_t link_move_payload(const uint8_t* out, uint8_t* in, uint16_t length) {
+    if (!g_link_progress) return out ? serial_send(out, length) : serial_receive(in, length);
+    for (uint16_t done = 0; done < length;) {
+        uint16_t n = static_cast<uint16_t>(length - done < LINK_PROGRESS_STEP ? length - done : LINK_PROGRESS_STEP);
+        int16_t r = out ? serial_send(out + done, n) : serial_receive(in + done, n);
+        if (r != R_OK) return r;
+        done = static_cast<uint16_t>(done + n);
+        g_link_progress(g_link_progress_ctx, done, length);
+    }
+    return R_OK;
+}
+
 int16_t link_send_packet(uint8_t command, const uint8_t* payload, uint16_t length) {
     uint8_t head[LINK_HEAD_SIZE] = {LINK_ID_PC, command, static_cast<uint8_t>(length & 0xFF),
                                     static_cast<uint8_t>(length >> 8)};
     int16_t r = serial_send(head, sizeof head);
     if (r != R_OK || length == 0) return r;
-    r = serial_send(payload, length);
+    r = link_move_payload(payload, nullptr, length);
     if (r != R_OK) return r;
     uint16_t sum = link_sum(payload, length);
     uint8_t tail[LINK_SUM_SIZE] = {static_cast<uint8_t>(sum & 0xFF), static_cast<uint8_t>(sum >> 8)};
@@ -78,7 +100,8 @@ int16_t link_read_payload(uint8_t* dest, size_t room, uint16_t length) {
         serial_break();
         return R_RECEIVE_FAIL;
     }
-    return serial_receive(dest, need);
+    int16_t r = link_move_payload(nullptr, dest, length);
+    return r != R_OK ? r : serial_receive(dest + length, LINK_SUM_SIZE);
 }
 
 int16_t link_take_payload(uint8_t* dest, size_t room, uint16_t length) {

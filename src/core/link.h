@@ -75,6 +75,14 @@ uint16_t link_sum(const uint8_t* p, size_t n);
 // The sum of n bytes minus the word stored right after them: 0 when the checksum is right.
 uint16_t link_sum_check(const uint8_t* p, size_t n);
 
+// Progress of long payloads: while an observer is set, it hears the bytes
+// of the payload moved so far (sent by link_send_packet, read by
+// link_read_payload), every LINK_PROGRESS_STEP bytes and at the payload's
+// end, with the payload's length. A front end uses it for a progress line.
+constexpr uint16_t LINK_PROGRESS_STEP = 32;
+using LinkProgress = void (*)(void* ctx, uint32_t done, uint32_t length);
+void link_set_progress(LinkProgress observer, void* ctx);
+
 // Sends one packet with machine id 0x05: the head, and when length is not
 // 0 the payload and its checksum. Gives 0 or the serial_send failure.
 int16_t link_send_packet(uint8_t command, const uint8_t* payload, uint16_t length);

@@ -293,7 +293,8 @@ void serial_flush() {
     // A line that never falls quiet would hold the program here for good;
     // after SERIAL_FLUSH_LIMIT_TICKS the ring is emptied all the same.
     uint64_t give_up = clock_now_ms() + clock_ticks_to_ms(SERIAL_FLUSH_LIMIT_TICKS);
-    for (;;) {
+    // A front end told to stop (g_abort_requested) does not wait for the calculator.
+    while (!g_abort_requested) {
         g_serial.activity = 0;
         serial_sleep_ticks(SERIAL_QUIET_TICKS, true);
         if (!g_serial.activity || clock_now_ms() >= give_up) break;
@@ -301,7 +302,9 @@ void serial_flush() {
     serial_ring_reset();
 }
 
-void serial_pause() { serial_sleep_ticks(SERIAL_PAUSE_TICKS, false); }
+void serial_pause() {
+    if (!g_abort_requested) serial_sleep_ticks(SERIAL_PAUSE_TICKS, false);
+}
 
 uint16_t serial_waiting() {
     serial_pump(false);

@@ -398,6 +398,43 @@ TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
     }
 }
 
+TEST_F(CliFiles, RefusalsThatLoseNothing) {
+    Bytes list = fx_single(4, "L1", Bytes{2, 0} + Bytes(20, 0));   // a list of two numbers: it exports
+    dir.write("L1.47L", list);
+    dir.write("F.47R", fx_single(23, "Func", fx_bytes(20)));
+    dir.write("G.47G", fx_group({fx_entry(23, "Func", fx_bytes(20)), fx_entry(0, "A", fx_bytes(10))}));
+    std::ofstream(dir.path() + "/NOTSET") << "not a settings file";
+    std::ofstream(dir.path() + "/N.TXT") << "1 2";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"export", "L1.47L", "-o", "./L1.47L", "--on-exists", "overwrite"}, 1, "the output is the file being exported"},
+        {{"list", "--settings=NOTSET", "L1.47L"}, 2, "NOTSET is not a settings file"},
+        {{"list", "--settings=" + dir.path() + "/none", "L1.47L"}, 2, "none: No such file or directory"},
+        {{"send", "--port", dir.path() + "/none", "F.47R", "G.47G"}, 1, "G.47G: one range of each kind"},
+        {{"import", "N.TXT", "--as", "list", "--name", "..", "-o", "."}, 2, "does not start with a point"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(dir.read("L1.47L"), list);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"F.47R", "G.47G", "L1.47L", "N.TXT", "NOTSET"}));
+    // A directory where a variable's file would go: said, with the path as the user wrote it.
+    mkdir((dir.path() + "/UD").c_str(), 0755);
+    mkdir((dir.path() + "/UD/A.47N").c_str(), 0755);
+    CliRun u = run({"ungroup", "--dir", "UD", "G.47G"});
+    EXPECT_EQ(u.status, 1);
+    EXPECT_EQ(u.out, "Func RANGE Done\nA REAL Cannot open file\n");
+    EXPECT_NE(u.err.find("UD/A.47N: Is a directory"), std::string::npos) << u.err;
+    // Help that cannot be written is not a success.
+    int status = std::system(("cd " + dir.path() + " && " + CLI_PROGRAM + " send --help >/dev/full 2>/dev/null").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 TEST_F(CliFiles, PortsSaysOfEachDeviceWhetherItOpens) {
     CliRun r = run({"ports"});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -142,7 +143,7 @@ TEST_F(CliLink, ExitStatusOfARefusalAMissingPortAndASilentLine) {
     start({"--answer", "X=refuse"});
     CliRun refused = run({"send", "X.47N", "Y.47N"});
     EXPECT_EQ(refused.status, 1) << refused.err;
-    EXPECT_EQ(refused.out, "X REAL Not Accepted\n");   // a refusal ends the sending
+    EXPECT_EQ(refused.out, "X REAL Not Accepted\nY REAL Skipped\n");   // a refusal ends the sending
 
     CliRun missing = cli_run({"send", "--port", dir.path() + "/nothing", "X.47N"}, dir.path());
     EXPECT_EQ(missing.status, 3);
@@ -283,6 +284,9 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
+    CliRun no_printer = cli_run({"receive", "--port", sim.link, "--print"}, dir.path());
+    EXPECT_EQ(no_printer.status, 1);
+    EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;
     CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
     EXPECT_EQ(no_backup.status, 1);
     EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted\n");
@@ -419,6 +423,15 @@ TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
         std::string after_b = std::to_string(total) + " of " + std::to_string(total) + " bytes (100%)";
         EXPECT_EQ(shown.find(after_a) != std::string::npos, !quiet) << shown;
         EXPECT_EQ(shown.find(after_b) != std::string::npos, !quiet) << shown;
+        // And within a variable, as its data goes out: counts between those, only ever growing.
+        std::vector<long> counts;
+        std::string of = " of " + std::to_string(total) + " bytes (";
+        for (size_t at = shown.find(of); at != std::string::npos; at = shown.find(of, at + 1)) {
+            size_t start = shown.rfind(' ', at - 1) + 1;
+            counts.push_back(std::stol(shown.substr(start, at - start)));
+        }
+        EXPECT_EQ(counts.size() > 10, !quiet) << shown;
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << shown;
     }
     // Not a terminal: nothing but results on standard error (here: nothing).
     CliRun piped = run({"send", "G.47G"});
@@ -435,8 +448,11 @@ TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
     int tty;
     CliChild c = start_receive({"--dir", "IN"}, &tty);
     sim.later("send BIG", 0);
-    auto started = [&](const CliRun&) { return sim.log_text().find("CALC #3") != std::string::npos; };
-    ASSERT_TRUE(cli_wait_output(&c, started, 15000)) << sim.log_text();
+    // Interrupted once the progress line shows the data on its way.
+    std::string seen;
+    while (seen.find(" of 1500 bytes (") == std::string::npos && read_tty(tty, &seen, 15000)) {
+    }
+    ASSERT_NE(seen.find(" of 1500 bytes ("), std::string::npos) << seen << sim.log_text();
     kill(c.pid, SIGINT);
     CliRun r = finish_receive(&c, tty);
     EXPECT_EQ(r.status, 130) << r.out << r.err;

@@ -22,6 +22,8 @@ cases=$(cat <<'TABLE'
 zevo47 se|send|
 zevo47 c|c1 c2 c3 c4 comment|send
 zevo47 e|ep export|lj
+zevo47 c2 |c1 ep lj|send comment
+zevo47 c2 send -|--demo|--port
 zevo47 --se|--settings=|--demo
 zevo47 --com2=./tt|./ttyFAKE|
 zevo47 ./tt|./ttyFAKE|

@@ -46,9 +46,13 @@ if ! out=$(cmake --install "$build" --prefix "$prefix" --strip 2>&1); then
 fi
 pass "cmake --install into a scratch prefix"
 
+# The manual pages are compressed when the build says so (the package's are).
+man_ext=.1
+grep -q '^ZEVO_MAN_GZIP:BOOL=ON$' "$build/CMakeCache.txt" && man_ext=.1.gz
 expected_files="bin/zevo47 bin/vx47sim bin/vx47demo bin/prn2png
-share/man/man1/zevo47.1 share/man/man1/vx47sim.1 share/man/man1/vx47demo.1 share/man/man1/prn2png.1
-share/bash-completion/completions/zevo47 share/doc/zevo47/README.md"
+share/man/man1/zevo47$man_ext share/man/man1/vx47sim$man_ext share/man/man1/vx47demo$man_ext
+share/man/man1/prn2png$man_ext share/bash-completion/completions/zevo47 share/doc/zevo47/README.md
+share/doc/zevo47/copyright"
 missing=
 for f in $expected_files; do [[ -f $prefix/$f ]] || missing+=" $f"; done
 # Every picture and page the installed README names is installed beside it.
@@ -166,21 +170,21 @@ fi
 
 # Manual pages: each renders without a warning, in groff and in man.
 man_dir=$prefix/share/man
+# Each page renders without a warning in groff and in man, read from
+# elsewhere (a page must not lean on the directory it is read from).
 for page in zevo47 vx47sim vx47demo prn2png; do
-    warnings=$(cd "$man_dir" && groff -man -ww -z "man1/$page.1" 2>&1)
-    warnings+=$(cd "$man_dir" && MANWIDTH=80 man --warnings -l "man1/$page.1" 2>&1 >/dev/null)
+    warnings=$(cd "$run_dir" && zcat -f "$man_dir/man1/$page$man_ext" | groff -man -ww -z 2>&1)
+    warnings+=$(cd "$run_dir" && MANWIDTH=80 man --warnings -l "$man_dir/man1/$page$man_ext" 2>&1 >/dev/null)
     if [[ -z $warnings ]]; then pass "man page $page(1) renders without a warning"
     else fail "man page $page(1) renders without a warning" "$warnings"; fi
-done
-for page in zevo47 vx47sim prn2png; do
-    if grep -q "^\.TH .* \"ZEVO-47 $version\"" "$man_dir/man1/$page.1"; then pass "man page $page(1) says version $version"
-    else fail "man page $page(1) says version $version" "$(head -n 1 "$man_dir/man1/$page.1")"; fi
+    if zcat -f "$man_dir/man1/$page$man_ext" | grep -q "^\.TH .* \"ZEVO-47 $version\""; then pass "man page $page(1) says version $version"
+    else fail "man page $page(1) says version $version" "$(zcat -f "$man_dir/man1/$page$man_ext" | head -n 1)"; fi
 done
 # Each man page names every option that its program's help texts name.
 # man_names_options PAGE HELP_TEXT
 man_names_options() {
     local page=$1 text option missing=
-    text=$(cd "$man_dir" && MANWIDTH=200 man -l "man1/$page.1" 2>/dev/null | col -b)
+    text=$(cd "$man_dir" && MANWIDTH=200 man -l "man1/$page$man_ext" 2>/dev/null)
     for option in $(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$2" | sort -u); do
         option=${option%%[0-9]}   # --com1 .. --com4 are --comN in the page
         grep -qE -- "(^|[^a-z-])$option" <<<"$text" || missing+=" $option"
@@ -195,6 +199,7 @@ done
 man_names_options zevo47 "$zevo47_help"
 man_names_options vx47sim "$(installed vx47sim --help)"
 man_names_options prn2png "$(installed prn2png --help)"
+man_names_options vx47demo "$(installed vx47demo --help)"
 if MANPATH=$man_dir man -w zevo47 >/dev/null 2>&1; then pass "man finds zevo47 under the prefix"
 else fail "man finds zevo47 under the prefix" "man -w zevo47 found nothing"; fi
 
@@ -219,13 +224,14 @@ else fail "package depends on what the programs link" "missing$missing in '$depe
 [[ -n $(field Description) ]] && pass "package has a description" || fail "package has a description" "none"
 contents=$(dpkg-deb -c "$deb" 2>&1)
 missing=
-for f in usr/bin/zevo47 usr/bin/vx47sim usr/bin/vx47demo usr/bin/prn2png usr/share/man/man1/zevo47.1 \
-         usr/share/man/man1/vx47sim.1 usr/share/man/man1/prn2png.1 usr/share/bash-completion/completions/zevo47 \
-         usr/share/zsh/vendor-completions/_zevo47 usr/share/doc/zevo47/README.md; do
+for f in usr/bin/zevo47 usr/bin/vx47sim usr/bin/vx47demo usr/bin/prn2png usr/share/man/man1/zevo47$man_ext \
+         usr/share/man/man1/vx47sim$man_ext usr/share/man/man1/prn2png$man_ext \
+         usr/share/man/man1/vx47demo$man_ext usr/share/bash-completion/completions/zevo47 \
+         usr/share/zsh/vendor-completions/_zevo47 usr/share/doc/zevo47/README.md usr/share/doc/zevo47/copyright; do
     grep -qE " \./$f\$" <<<"$contents" || missing+=" $f"
 done
-if [[ -z $missing ]]; then pass "package holds the programs, man pages, completions and README"
-else fail "package holds the programs, man pages, completions and README" "missing$missing"; fi
+if [[ -z $missing ]]; then pass "package holds the programs, man pages, completions, README and copyright"
+else fail "package holds the programs, man pages, completions, README and copyright" "missing$missing"; fi
 root=$work/root
 if dpkg -x "$deb" "$root" 2>/dev/null; then
     first_line=$(cd "$run_dir" && env -i PATH="$root/usr/bin:/usr/bin:/bin" "$root/usr/bin/zevo47" --version 2>&1 | head -n 1)
