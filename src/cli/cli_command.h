@@ -82,7 +82,7 @@ std::string cli_path_text(const std::string& path);
 std::string cli_trimmed(const char* text);
 
 // One result line on standard output: "NAME KIND Status" (name through the
-// character set's map); a result other than R_OK marks the run not done.
+// character set's map); a result other than RES_OK marks the run not done.
 void cli_result_line(CliContext& ctx, const char* name, int16_t kind, int16_t result);
 // The same for a line whose name is a path on this system (shown as it is).
 void cli_result_path_line(CliContext& ctx, const char* path, int16_t kind, int16_t result);
@@ -95,7 +95,7 @@ void cli_progress(const CliContext& ctx, const char* text);
 void cli_progress_clear();
 
 // Says why a file could not be stored under its name (a directory or a
-// device of that name, the system's reason), for R_CANNOT_OPEN; file is in
+// device of that name, the system's reason), for RES_CANNOT_OPEN; file is in
 // the current directory, dir as the user named it.
 void cli_explain_store(const CliContext& ctx, const std::string& dir, const char* file, int16_t result);
 

@@ -206,16 +206,16 @@ int cli_out_commit(CliContext& ctx, CliOutFile* out) {
 int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists, const void* bytes, size_t n) {
     CliOutFile out;
     int opened = cli_out_open(ctx, *path, on_exists, &out);
-    if (opened == CLI_OUT_SKIPPED) return R_SKIPPED;
-    if (opened != CLI_OUT_OPEN) return R_NOT_ACCEPTED;
+    if (opened == CLI_OUT_SKIPPED) return RES_SKIPPED;
+    if (opened != CLI_OUT_OPEN) return RES_NOT_ACCEPTED;
     *path = out.path;
     if (cli_out_write(&out, bytes, n) != 0) {
         int err = errno;
         cli_out_abandon(&out);
         cli_leave(ctx);
         cli_path_error(ctx, -1, path->c_str(), err);
-        return err == ENOSPC || err == EDQUOT ? R_DISK_FULL : R_DISK_ERROR;
+        return err == ENOSPC || err == EDQUOT ? RES_DISK_FULL : RES_DISK_ERROR;
     }
-    if (cli_out_commit(ctx, &out) == 0) return R_OK;
-    return cli_interrupted() ? R_ABORT : R_DISK_ERROR;
+    if (cli_out_commit(ctx, &out) == 0) return RES_OK;
+    return cli_interrupted() ? RES_ABORT : RES_DISK_ERROR;
 }

@@ -69,7 +69,7 @@ int cli_out_commit(CliContext& ctx, CliOutFile* out);
 // Removes the temporary file (a failed or interrupted output); the caller goes back with cli_leave.
 void cli_out_abandon(CliOutFile* out);
 // Writes a whole file in one go (open, write, commit; *path takes a new
-// name); gives R_OK, R_SKIPPED, R_ABORT (Ctrl-C: nothing stored), or
-// R_NOT_ACCEPTED / R_DISK_FULL / R_DISK_ERROR after the complaint.
+// name); gives RES_OK, RES_SKIPPED, RES_ABORT (Ctrl-C: nothing stored), or
+// RES_NOT_ACCEPTED / RES_DISK_FULL / RES_DISK_ERROR after the complaint.
 int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists, const void* bytes, size_t n);
 

@@ -44,7 +44,7 @@ int cli_comment(CliContext& ctx) {
         if (c < 0x20 || c > 0x7E) return cli_usage(ctx, "a comment holds printable ASCII characters only");
     CliVarFile var;
     if (!cli_read_matching(ctx, path, &var)) {
-        cli_result_path_line(ctx, path.c_str(), var.kind, R_INVALID_FILE);
+        cli_result_path_line(ctx, path.c_str(), var.kind, RES_INVALID_FILE);
         return CLI_NOT_DONE;
     }
     char comment[COMMENT_SIZE + 1];
@@ -107,15 +107,15 @@ int cli_group(CliContext& ctx) {
         status_row_set(rows, r, vars[i].kind, length, vars[i].variables[0].name.c_str());
         cli_result_line(ctx, g_status_rows[rows].name, vars[i].kind, r);
         ++rows;
-        if (r == R_OK) offset = static_cast<uint16_t>(offset + length);
-        failed = r != R_OK;
+        if (r == RES_OK) offset = static_cast<uint16_t>(offset + length);
+        failed = r != RES_OK;
     }
-    int16_t r = R_NOT_ACCEPTED;
+    int16_t r = RES_NOT_ACCEPTED;
     std::string base;
     if (!failed && !cli_interrupted() && cli_enter_dir_of(ctx, out, &base) == 0) {
         if (base.size() > FILE_NAME_SIZE - 1) base.resize(FILE_NAME_SIZE - 1);
         std::string stem = base.substr(0, base.rfind('.'));
-        status_row_set(rows, R_OK, KIND_GROUP, offset, stem.c_str());
+        status_row_set(rows, RES_OK, KIND_GROUP, offset, stem.c_str());
         char name[FILE_NAME_SIZE];
         std::snprintf(name, sizeof name, "%s", base.c_str());
         fe.path_hint = out;
@@ -135,7 +135,7 @@ int cli_ungroup(CliContext& ctx) {
     CliVarFile var;
     if (!cli_read_matching(ctx, path, &var) || var.kind != KIND_GROUP) {
         if (var.valid && var.kind != KIND_GROUP) cli_error(ctx, -1, "%s: not a group file", path.c_str());
-        cli_result_path_line(ctx, path.c_str(), var.kind, R_INVALID_FILE);
+        cli_result_path_line(ctx, path.c_str(), var.kind, RES_INVALID_FILE);
         return CLI_NOT_DONE;
     }
     CliFrontend fe(ctx, on_exists);
@@ -146,9 +146,9 @@ int cli_ungroup(CliContext& ctx) {
     if (cli_enter_dir_of(ctx, path, &base) != 0) return CLI_NOT_DONE;
     uint16_t length = 0;
     int16_t r = append_data_section(core.cx, base.c_str(), 0, &length);
-    int16_t rows = r == R_OK ? index_data_section(length) : r;
+    int16_t rows = r == RES_OK ? index_data_section(length) : r;
     if (rows < 0) {
-        cli_result_path_line(ctx, path.c_str(), KIND_GROUP, r == R_OK ? int16_t{R_INVALID_FILE} : r);
+        cli_result_path_line(ctx, path.c_str(), KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r);
         return CLI_NOT_DONE;
     }
     const char* dir = ctx.args.value("dir");
@@ -165,7 +165,7 @@ int cli_ungroup(CliContext& ctx) {
         data += s.size;
         cli_explain_store(ctx, dir, name, result);
         cli_result_line(ctx, s.name, s.kind, result);
-        if (result == R_NOT_ACCEPTED || result == R_DISK_ERROR || result == R_DISK_FULL) break;
+        if (result == RES_NOT_ACCEPTED || result == RES_DISK_ERROR || result == RES_DISK_FULL) break;
     }
     cli_leave(ctx);
     return ctx.status;

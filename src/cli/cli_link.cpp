@@ -70,17 +70,17 @@ void cli_link_listen() { g_serial.activity = 0; }
 bool cli_link_heard() { return g_serial.activity != 0; }
 
 bool cli_link_silent(int16_t result) {
-    return (result == R_RECEIVE_FAIL || result == R_SEND_FAIL) && !cli_link_heard();
+    return (result == RES_RECEIVE_FAIL || result == RES_SEND_FAIL) && !cli_link_heard();
 }
 
 void cli_link_report(const CliContext& ctx, int16_t result) {
     const char* what = nullptr;
     switch (result) {
-    case R_SEND_FAIL: what = "the calculator did not take a byte in time, or the line failed"; break;
-    case R_RECEIVE_FAIL: what = "the calculator did not send in time, or the line failed"; break;
-    case R_CHECKSUM: what = "a packet had a wrong checksum"; break;
-    case R_BAD_ID: what = "a packet came with a wrong machine id"; break;
-    case R_BAD_COMMAND: what = "a packet came out of turn"; break;
+    case RES_SEND_FAIL: what = "the calculator did not take a byte in time, or the line failed"; break;
+    case RES_RECEIVE_FAIL: what = "the calculator did not send in time, or the line failed"; break;
+    case RES_CHECKSUM: what = "a packet had a wrong checksum"; break;
+    case RES_BAD_ID: what = "a packet came with a wrong machine id"; break;
+    case RES_BAD_COMMAND: what = "a packet came out of turn"; break;
     default: return;
     }
     if (g_serial.hung_up) what = "the line went away (hang-up: cable or adapter unplugged?)";

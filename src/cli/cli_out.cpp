@@ -103,10 +103,10 @@ static void cli_line(CliContext& ctx, const std::string& name, const std::string
     std::string word = cli_trimmed(status_word(result));
     cli_progress_clear();
     // A file that could not be stored: the system's reason, as far as the file services kept it.
-    if (result == R_DISK_FULL) cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(ENOSPC));
+    if (result == RES_DISK_FULL) cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(ENOSPC));
     std::printf("%s%s%s %s\n", name.c_str(), label.empty() ? "" : " ", label.c_str(), word.c_str());
     std::fflush(stdout);
-    if (result != R_OK) ctx.status = CLI_NOT_DONE;
+    if (result != RES_OK) ctx.status = CLI_NOT_DONE;
 }
 
 void cli_result_line(CliContext& ctx, const char* name, int16_t kind, int16_t result) {
@@ -122,7 +122,7 @@ void cli_result_label_line(CliContext& ctx, const char* path, const char* label,
 }
 
 void cli_explain_store(const CliContext& ctx, const std::string& dir, const char* file, int16_t result) {
-    if (result != R_CANNOT_OPEN) return;
+    if (result != RES_CANNOT_OPEN) return;
     std::string shown = cli_path_text((dir.empty() || dir == "." ? "" : dir + "/") + file);
     struct stat st;
     if (dosfile_is_device_name(file) && stat(file, &st) != 0) {

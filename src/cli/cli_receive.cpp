@@ -68,33 +68,33 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
     return 0;
 }
 
-// Waits for the calculator's first byte. Gives R_OK, R_ABORT (Ctrl-C),
-// R_BLANK (--wait ran out) or R_RECEIVE_FAIL (the line went away).
+// Waits for the calculator's first byte. Gives RES_OK, RES_ABORT (Ctrl-C),
+// RES_BLANK (--wait ran out) or RES_RECEIVE_FAIL (the line went away).
 static int16_t cli_receive_wait(long seconds) {
     abort_arm();
-    int16_t r = R_BLANK;
+    int16_t r = RES_BLANK;
     if (seconds < 0) {
         r = serial_wait_data();
     } else {
         uint64_t deadline = clock_now_ms() + static_cast<uint64_t>(seconds) * 1000;
         for (;;) {
             if (serial_waiting() > 0) {
-                r = R_OK;
+                r = RES_OK;
                 break;
             }
             if (g_serial.hung_up) {
-                r = R_RECEIVE_FAIL;
+                r = RES_RECEIVE_FAIL;
                 break;
             }
             int w = wait_until(&g_serial.port->rx, deadline, 0);
             if (w == WAIT_ABORT) {
-                r = R_ABORT;
+                r = RES_ABORT;
                 break;
             }
             if (w == WAIT_TIMEOUT || w == WAIT_STARVED) break;
         }
     }
-    if (g_serial.hung_up && serial_waiting() == 0 && !cli_interrupted()) r = R_RECEIVE_FAIL;
+    if (g_serial.hung_up && serial_waiting() == 0 && !cli_interrupted()) r = RES_RECEIVE_FAIL;
     abort_disarm();
     return r;
 }
@@ -118,7 +118,7 @@ static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists
     for (int row = 0; row < job.rows; ++row) {
         StatusRow& r = g_status_rows[row];
         uint16_t size = r.size;
-        if (r.kind == KIND_LCD && r.status == R_SKIPPED) {
+        if (r.kind == KIND_LCD && r.status == RES_SKIPPED) {
             uint8_t image[LCD_BYTES], tiff[TIFF_FILE_BYTES];
             const uint8_t* entry = g_data_buffer + pos;
             const uint8_t* data_word = entry + 2 + var_word(entry);
@@ -127,7 +127,7 @@ static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists
             std::vector<uint8_t> png;
             std::string path = dir + "/" + r.name + ".PNG";
             r.status = cli_png_from_tiff(tiff, 2, &png) == 0 ? cli_out_whole(ctx, &path, on_exists, png.data(), png.size())
-                                                             : int16_t{R_DISK_ERROR};
+                                                             : int16_t{RES_DISK_ERROR};
             std::string stem = path.substr(dir.size() + 1, path.rfind('.') - dir.size() - 1);
             std::memset(r.name, 0, sizeof r.name);
             std::strncpy(r.name, stem.c_str(), VAR_NAME_MAX);
@@ -141,7 +141,7 @@ static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, bool png, 
     for (int row = 0; row < job.rows; ++row) {
         const StatusRow& r = g_status_rows[row];
         if (r.kind == KIND_BLANK) continue;
-        if (r.status == R_CANNOT_OPEN && r.kind < KIND_LCD) {
+        if (r.status == RES_CANNOT_OPEN && r.kind < KIND_LCD) {
             char file[FILE_NAME_SIZE];
             file_name_of(static_cast<int16_t>(row), file, sizeof file, FROM_STATUS_ROWS);
             cli_explain_store(ctx, dir, file, r.status);
@@ -185,9 +185,9 @@ int cli_receive(CliContext& ctx) {
     ReceiveJob job{o.destination, 0, 0, false};
     cli_progress(ctx, "Waiting for the calculator to send...");
     int16_t ready = cli_receive_wait(o.wait_seconds);
-    if (ready == R_OK) cli_progress(ctx, "Receiving...");
+    if (ready == RES_OK) cli_progress(ctx, "Receiving...");
     bool failed = true;
-    if (ready == R_OK) {
+    if (ready == RES_OK) {
         CliReceiveProgress progress{&fe, &job};
         link_set_progress(cli_receive_progress, &progress);
         abort_arm();
@@ -208,10 +208,10 @@ int cli_receive(CliContext& ctx) {
     }
     cli_receive_lines(ctx, job, o.png, out_dir);
     cli_leave(ctx);
-    if (ready == R_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
+    if (ready == RES_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
     if (job.rows == 0) {
-        if (ready == R_BLANK) cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
-        else if (ready == R_OK) cli_error(ctx, CLI_NOT_DONE, "No files were received.");
+        if (ready == RES_BLANK) cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
+        else if (ready == RES_OK) cli_error(ctx, CLI_NOT_DONE, "No files were received.");
         return CLI_NOT_DONE;
     }
     if (failed || job.rows_full) ctx.status = CLI_NOT_DONE;

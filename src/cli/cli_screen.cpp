@@ -44,8 +44,8 @@ static int16_t cli_screen_fetch(uint8_t* image, uint16_t* got) {
     uint16_t length = 0;
     int16_t r = link_request_screen(g_data_buffer, DATA_BUFFER_SIZE, &length);
     abort_disarm();
-    if (r == R_OK && length == 0) r = R_BLANK;   // an empty reply: no picture to store
-    if (r == R_OK) lcd_image_take(g_data_buffer, length, image);
+    if (r == RES_OK && length == 0) r = RES_BLANK;   // an empty reply: no picture to store
+    if (r == RES_OK) lcd_image_take(g_data_buffer, length, image);
     *got = length;
     serial_flush();
     serial_pause();
@@ -95,22 +95,22 @@ int cli_screen(CliContext& ctx) {
     int16_t r = cli_screen_fetch(image, &got);
     bool silent = cli_link_silent(r);
     if (!silent) cli_link_report(ctx, r);
-    if (r == R_OK && got < LCD_BYTES) {
+    if (r == RES_OK && got < LCD_BYTES) {
         // Stored as CopyDisplay stores it (blank where it ends), but not called complete.
         cli_error(ctx, CLI_NOT_DONE, "the calculator sent %u of the screen's %d bytes; the rest is blank", got, LCD_BYTES);
         ctx.status = CLI_NOT_DONE;
     }
     cli_link_close();
     static const char* const labels[] = {"", "TIFF", "EPS", "PNG"};
-    if (r == R_BLANK) {
+    if (r == RES_BLANK) {
         cli_error(ctx, CLI_NOT_DONE, "the calculator sent an empty screen image");
-        r = R_RECEIVE_FAIL;
+        r = RES_RECEIVE_FAIL;
     }
-    if (r == R_OK) {
+    if (r == RES_OK) {
         std::vector<uint8_t> bytes;
         if (!cli_screen_bytes(format, out_path, image, scale, &bytes)) {
             cli_error(ctx, CLI_NOT_DONE, "%s: the PNG could not be made", out_path.c_str());
-            r = R_DISK_ERROR;
+            r = RES_DISK_ERROR;
         } else {
             r = cli_out_whole(ctx, &out_path, on_exists, bytes.data(), bytes.size());
         }

@@ -73,15 +73,15 @@ int cli_send(CliContext& ctx) {
     if (int opened = cli_link_open(ctx)) return opened;
     cli_link_listen();
     bool reached_link = false, silent = false;
-    int16_t last = R_OK;
+    int16_t last = RES_OK;
     size_t sent = 0;
     for (size_t i = 0; i < files.size() && !cli_interrupted(); ++i) {
         std::string base;
         if (cli_enter_dir_of(ctx, files[i], &base) != 0) {
-            last = R_CANNOT_OPEN;
+            last = RES_CANNOT_OPEN;
             break;
         }
-        status_row_set(0, R_BLANK, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
+        status_row_set(0, RES_BLANK, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
         fe.path_hint = files[i];
         serial_flush();
         fe.row_begins(0);
@@ -96,7 +96,7 @@ int cli_send(CliContext& ctx) {
         cli_result_line(ctx, g_status_rows[0].name, vars[i].kind, r);
         ++sent;
         last = r;
-        if (r != R_OK) {
+        if (r != RES_OK) {
             // Let the calculator give up on this file too.
             serial_flush();
             serial_pause();
@@ -106,7 +106,7 @@ int cli_send(CliContext& ctx) {
     }
     // The files the sending did not come to still get their line.
     for (size_t i = sent; i < files.size(); ++i)
-        cli_result_line(ctx, cli_send_row_name(files[i], vars[i]).c_str(), vars[i].kind, R_SKIPPED);
+        cli_result_line(ctx, cli_send_row_name(files[i], vars[i]).c_str(), vars[i].kind, RES_SKIPPED);
     bool last_backup = sent > 0 && vars[sent - 1].kind == KIND_BACKUP;
     if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer();
     cli_link_close();

@@ -50,7 +50,7 @@ static void cli_show_image(void*, const uint8_t* image, int) {
 
 int16_t cli_show_listing(CliContext& ctx, const CoreContext& cx, const std::string& path, FileKind kind) {
     std::string base;
-    if (cli_enter_dir_of(ctx, path, &base) != 0) return R_CANNOT_OPEN;
+    if (cli_enter_dir_of(ctx, path, &base) != 0) return RES_CANNOT_OPEN;
     const uint8_t* pos = nullptr;
     int16_t r = print_var_file(cx, base.c_str(), kind, &pos);
     cli_leave(ctx);
@@ -87,7 +87,7 @@ int cli_show(CliContext& ctx) {
         fe.path_hint = f;
         int16_t r = cli_show_listing(ctx, core.cx, f, var.kind);
         std::fflush(stdout);
-        if (r != R_OK) {
+        if (r != RES_OK) {
             cli_error(ctx, CLI_NOT_DONE, "%s: %s", f.c_str(), cli_trimmed(status_word(r)).c_str());
             ctx.status = CLI_NOT_DONE;
         }
@@ -112,9 +112,9 @@ int cli_print(CliContext& ctx) {
     if (core.lpt1.empty()) return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
     print_job_begin(core.cx);
     // A file not reached because the job stopped before it was not accepted.
-    std::vector<int16_t> results(files.size(), int16_t{R_NOT_ACCEPTED});
+    std::vector<int16_t> results(files.size(), int16_t{RES_NOT_ACCEPTED});
     int16_t ready = print_job_ready(core.cx);
-    if (ready != R_OK) {
+    if (ready != RES_OK) {
         print_job_cancel();
         std::fill(results.begin(), results.end(), ready);
     } else {
@@ -128,12 +128,12 @@ int cli_print(CliContext& ctx) {
             while (print_job_retry(core.cx, r));
             cli_leave(ctx);
             results[i] = r;
-            if (r == R_PRINTER || r == R_ABORT) break;   // a file that could not be listed does not stop the job
+            if (r == RES_PRINTER || r == RES_ABORT) break;   // a file that could not be listed does not stop the job
         }
-        if (print_job_end(core.cx) != R_OK) {
+        if (print_job_end(core.cx) != RES_OK) {
             cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed)", core.lpt1.c_str());
             for (int16_t& r : results)
-                if (r == R_OK) r = R_PRINTER;
+                if (r == RES_OK) r = RES_PRINTER;
         }
     }
     for (size_t i = 0; i < files.size(); ++i) cli_result_path_line(ctx, files[i].c_str(), vars[i].kind, results[i]);

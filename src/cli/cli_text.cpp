@@ -28,9 +28,9 @@ struct CliExportSink {
 
 static int16_t cli_export_write(void* ctx, const uint8_t* data, uint16_t count) {
     auto* sink = static_cast<CliExportSink*>(ctx);
-    if (cli_out_write(sink->out, data, count) == 0) return R_OK;
+    if (cli_out_write(sink->out, data, count) == 0) return RES_OK;
     sink->err = errno;
-    return errno == ENOSPC || errno == EDQUOT ? R_DISK_FULL : R_DISK_ERROR;
+    return errno == ENOSPC || errno == EDQUOT ? RES_DISK_FULL : RES_DISK_ERROR;
 }
 
 // The default output name: the input's name before its extension, with ".TXT".
@@ -49,15 +49,15 @@ int cli_export(CliContext& ctx) {
     if (int err = cli_varfile_read(input, &var)) return cli_path_error(ctx, CLI_NOT_DONE, input.c_str(), err);
     if (!var.valid) {
         cli_error(ctx, CLI_NOT_DONE, "%s: %s", input.c_str(), var.reason.c_str());
-        cli_result_path_line(ctx, input.c_str(), var.kind, R_INVALID_FILE);
+        cli_result_path_line(ctx, input.c_str(), var.kind, RES_INVALID_FILE);
         return CLI_NOT_DONE;
     }
     const uint8_t* section = var.image.data() + VF_DATA;
     uint16_t length = var_word(var.image.data() + VF_LENGTH);
     std::string name = var.variables.empty() ? input : var.variables[0].name;
-    if (export_check(section, length) != R_OK) {
+    if (export_check(section, length) != RES_OK) {
         cli_error(ctx, CLI_NOT_DONE, "%s: a %s variable is not exported", input.c_str(), cli_trimmed(kind_label(var.kind)).c_str());
-        cli_result_line(ctx, name.c_str(), var.kind, R_INVALID_FILE);
+        cli_result_line(ctx, name.c_str(), var.kind, RES_INVALID_FILE);
         return CLI_NOT_DONE;
     }
     std::string output = ctx.args.value("output") ? ctx.args.value("output") : cli_export_default(input);
@@ -66,20 +66,20 @@ int cli_export(CliContext& ctx) {
     CliOutFile out;
     int opened = cli_out_open(ctx, output, on_exists, &out);
     if (opened != CLI_OUT_OPEN) {
-        cli_result_line(ctx, name.c_str(), var.kind, opened == CLI_OUT_SKIPPED ? R_SKIPPED : R_NOT_ACCEPTED);
+        cli_result_line(ctx, name.c_str(), var.kind, opened == CLI_OUT_SKIPPED ? RES_SKIPPED : RES_NOT_ACCEPTED);
         return CLI_NOT_DONE;
     }
     CliExportSink sink{&out, 0};
     int16_t r = export_render(section, length, cli_export_write, &sink);
-    if (r != R_OK) {
+    if (r != RES_OK) {
         cli_out_abandon(&out);
         cli_leave(ctx);
         if (sink.err) cli_path_error(ctx, CLI_NOT_DONE, output.c_str(), sink.err);
     } else if (cli_out_commit(ctx, &out) != 0) {
-        r = cli_interrupted() ? R_ABORT : R_DISK_ERROR;
+        r = cli_interrupted() ? RES_ABORT : RES_DISK_ERROR;
     }
     if (output != "-") cli_result_line(ctx, name.c_str(), var.kind, r);
-    else if (r != R_OK) ctx.status = CLI_NOT_DONE;
+    else if (r != RES_OK) ctx.status = CLI_NOT_DONE;
     return ctx.status;
 }
 
@@ -163,7 +163,7 @@ int cli_import(CliContext& ctx) {
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
-    status_row_set(0, R_BLANK, kinds[shape.structure], 0, name.c_str());
+    status_row_set(0, RES_BLANK, kinds[shape.structure], 0, name.c_str());
     // TEXT is read by its own path (any name: a text file is no DOS file),
     // through the import's DOS-text reader.
     ImportFile file{};
@@ -175,10 +175,10 @@ int cli_import(CliContext& ctx) {
     import_build(name.c_str(), &shape, &source, &outcome);
     import_file_close(&file);
     int16_t r = outcome.result;
-    if (r == R_SYNTAX) cli_error(ctx, CLI_NOT_DONE, "%s: syntax error on line %ld", text.c_str(), static_cast<long>(outcome.line));
-    if (r == R_DISK_ERROR) cli_error(ctx, CLI_NOT_DONE, "%s: the file could not be read", text.c_str());
-    if (r == R_DIMENSION) cli_error(ctx, CLI_NOT_DONE, "%s: invalid number of elements read from the file", text.c_str());
-    if (r == R_OK) {
+    if (r == RES_SYNTAX) cli_error(ctx, CLI_NOT_DONE, "%s: syntax error on line %ld", text.c_str(), static_cast<long>(outcome.line));
+    if (r == RES_DISK_ERROR) cli_error(ctx, CLI_NOT_DONE, "%s: the file could not be read", text.c_str());
+    if (r == RES_DIMENSION) cli_error(ctx, CLI_NOT_DONE, "%s: invalid number of elements read from the file", text.c_str());
+    if (r == RES_OK) {
         const char* dir = ctx.args.value("output");
         const CliConfig* config;
         if (!dir && cli_config(ctx, &config) == 0) dir = config->data_dir;

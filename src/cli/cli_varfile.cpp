@@ -48,7 +48,7 @@ static std::string cli_varfile_reason(const std::vector<uint8_t>& image) {
     if (n != length + VAR_FILE_OVERHEAD) return "file length does not match its data length";
     if (var_sum(image.data() + VF_DATA, length) != var_word(image.data() + VF_DATA + length))
         return "checksum does not match";
-    if (check_var_image(image.data(), n) != R_OK) return "malformed variable entries";
+    if (check_var_image(image.data(), n) != RES_OK) return "malformed variable entries";
     return "";
 }
 

@@ -17,17 +17,17 @@
 
 // Prints the image at the start of the data buffer in one job. Gives a result code.
 static int16_t copy_print(const CoreContext& cx, int destination, int row) {
-    if (print_job_start(cx) != R_OK) return R_PRINTER;
+    if (print_job_start(cx) != RES_OK) return RES_PRINTER;
     frontend_row_status(cx, row, activity_word(ACTIVITY_PRINTING));
     int16_t result = print_job_screen(cx, g_data_buffer, destination == COPY_LARGE);
-    if (print_job_end(cx) != R_OK && result == R_OK) result = R_PRINTER;
+    if (print_job_end(cx) != RES_OK && result == RES_OK) result = RES_PRINTER;
     return result;
 }
 
 // Stores the image at the start of the data buffer as a file. Gives a result code.
 static int16_t copy_store(const CoreContext& cx, int destination, int row) {
     char name[FILE_NAME_SIZE];
-    if (!frontend_new_name(cx, NAME_ASK_VARIABLE, "COPYDISP", name)) return R_SKIPPED;
+    if (!frontend_new_name(cx, NAME_ASK_VARIABLE, "COPYDISP", name)) return RES_SKIPPED;
     frontend_row_name(cx, row, name);
     frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
     std::strcat(name, destination == COPY_TIFF ? ".TIF" : ".EPS");
@@ -45,9 +45,9 @@ int16_t copy_display(const CoreContext& cx, int destination, int row) {
     // A short image is blank where it ends, as a received one is; what lay
     // in the buffer before (and the packet's checksum) is no part of it.
     // An empty reply leaves the last image as it was.
-    if (result == R_OK && length > 0 && length < LCD_BYTES)
+    if (result == RES_OK && length > 0 && length < LCD_BYTES)
         std::memset(g_data_buffer + length, 0, LCD_BYTES - length);
-    if (result == R_OK) {
+    if (result == RES_OK) {
         if (destination == COPY_SMALL || destination == COPY_LARGE)
             result = copy_print(cx, destination, row);
         else

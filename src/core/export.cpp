@@ -5,8 +5,8 @@
 // through store_new_file (store.h) into a hidden temporary file in the data
 // directory; only when every write went through does the temporary file
 // take the output name, replacing an existing file in one step when the
-// user chose OVERWRITE. A short write gives R_DISK_FULL, a failed one
-// R_DISK_ERROR, and in both cases the temporary file is removed and an
+// user chose OVERWRITE. A short write gives RES_DISK_FULL, a failed one
+// RES_DISK_ERROR, and in both cases the temporary file is removed and an
 // older file of that name stays as it was.
 
 #include "core/export.h"
@@ -24,8 +24,8 @@
 static int16_t export_file_write(void* ctx, const uint8_t* data, uint16_t count) {
     int handle = *static_cast<int*>(ctx);
     long got = dosfile_write(handle, data, count);
-    if (got < 0 && g_crit_flag) return R_DISK_ERROR;
-    return got == count ? R_OK : R_DISK_FULL;
+    if (got < 0 && g_crit_flag) return RES_DISK_ERROR;
+    return got == count ? RES_OK : RES_DISK_FULL;
 }
 
 // The variable being exported.
@@ -47,21 +47,21 @@ static int16_t export_write(void* ctx, int handle) {
 // The rename of the file-exists question: a text file's name of up to 12 characters.
 static int16_t export_rename(const CoreContext& cx, void* ctx) {
     char typed[NAME_ASK_SIZE];
-    if (!frontend_new_name(cx, NAME_ASK_TEXT_FILE, nullptr, typed)) return R_SKIPPED;
+    if (!frontend_new_name(cx, NAME_ASK_TEXT_FILE, nullptr, typed)) return RES_SKIPPED;
     std::memcpy(static_cast<ExportJob*>(ctx)->output, typed, std::strlen(typed) + 1);
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t export_var_file(const CoreContext& cx, const char* input, char* output) {
     int16_t r = read_var_file(cx, input);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     const uint8_t* section = g_data_buffer + VF_DATA;
     uint16_t length = var_word(g_data_buffer + VF_LENGTH);
     // Refuse what cannot be exported before any file is created.
     r = export_check(section, length);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     ExportJob job{section, length, output};
     r = store_new_file(cx, StoreJob{output, true, export_write, export_rename, &job});
-    if (r == R_SKIPPED) return R_OK;   // the front end chose not to export: nothing failed
+    if (r == RES_SKIPPED) return RES_OK;   // the front end chose not to export: nothing failed
     return r;
 }

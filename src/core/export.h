@@ -19,23 +19,23 @@
 
 constexpr int EXPORT_NAME_SIZE = 13;   // a typed name of 12 characters and its NUL
 
-// One write of the renderer: gives R_OK, or the result code that ends the
-// export (R_DISK_FULL for a short write, R_DISK_ERROR for a failed one).
+// One write of the renderer: gives RES_OK, or the result code that ends the
+// export (RES_DISK_FULL for a short write, RES_DISK_ERROR for a failed one).
 using ExportWrite = int16_t (*)(void* ctx, const uint8_t* data, uint16_t count);
 
 // Checks that the first variable of the data section is of a kind that is
 // exported and that its counts and lengths lie inside the section; gives
-// R_OK or R_INVALID_FILE.
+// RES_OK or RES_INVALID_FILE.
 int16_t export_check(const uint8_t* section, uint16_t length);
 
 // Checks the first variable of the data section (as export_check) and writes its export text
-// through write. Gives R_OK, R_INVALID_FILE (a kind that is not exported,
+// through write. Gives RES_OK, RES_INVALID_FILE (a kind that is not exported,
 // or counts or lengths that run past the data; nothing is written then) or
 // the first failing write's code.
 int16_t export_render(const uint8_t* section, uint16_t length, ExportWrite write, void* ctx);
 
 // Exports the variable file input to the text file output (a 13-byte
-// buffer, changed when the front end renames the output). Gives R_OK (also when
-// the front end skipped or cancelled), R_CANNOT_OPEN, R_INVALID_FILE, R_DISK_FULL
-// or R_DISK_ERROR.
+// buffer, changed when the front end renames the output). Gives RES_OK (also when
+// the front end skipped or cancelled), RES_CANNOT_OPEN, RES_INVALID_FILE, RES_DISK_FULL
+// or RES_DISK_ERROR.
 int16_t export_var_file(const CoreContext& cx, const char* input, char* output);

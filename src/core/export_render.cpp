@@ -44,7 +44,7 @@ static void export_add_blanks(int n) {
 // Writes the line buffer as one write and empties it; after a failure
 // nothing more is written.
 static void export_flush() {
-    if (g_result == R_OK && g_line_len > 0)
+    if (g_result == RES_OK && g_line_len > 0)
         g_result = g_write(g_ctx, reinterpret_cast<const uint8_t*>(g_line), static_cast<uint16_t>(g_line_len));
     g_line_len = 0;
 }
@@ -325,17 +325,17 @@ static bool export_entry_of(const uint8_t* section, uint16_t length, ExportEntry
 
 int16_t export_check(const uint8_t* section, uint16_t length) {
     ExportEntry e;
-    return export_entry_of(section, length, &e) ? R_OK : R_INVALID_FILE;
+    return export_entry_of(section, length, &e) ? RES_OK : RES_INVALID_FILE;
 }
 
 int16_t export_render(const uint8_t* section, uint16_t length, ExportWrite write, void* ctx) {
     ExportEntry e;
-    if (!export_entry_of(section, length, &e)) return R_INVALID_FILE;
+    if (!export_entry_of(section, length, &e)) return RES_INVALID_FILE;
     uint8_t type = e.type;
     g_pos = e.data;
     g_write = write;
     g_ctx = ctx;
-    g_result = R_OK;
+    g_result = RES_OK;
     g_line_len = 0;
     g_name = e.name;
     g_name_len = e.name_len;

@@ -140,7 +140,7 @@ static int scan_take(const CoreContext& cx, int16_t code, const char* real, File
     if (static_cast<size_t>(size) != l + VAR_FILE_OVERHEAD) return 0;
     if (std::memcmp(b, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0) return 0;
     FileKind contents = kind_of_type(b[VF_FIRST_TYPE]);
-    if (contents < 0 || check_var_entries(b + VF_DATA, l) != R_OK) return 0;
+    if (contents < 0 || check_var_entries(b + VF_DATA, l) != RES_OK) return 0;
     bool group = std::strcmp(ext, "47G") == 0;
     if (group && contents == KIND_BACKUP) return 0;   // a group holds no backup
     FileKind kind = group ? static_cast<FileKind>(KIND_GROUP) : contents;

@@ -52,7 +52,7 @@ static int group_collect(const CoreContext& cx, uint16_t* offset, bool* failed) 
     for (int i = 0; i < g_file_list.count; ++i) {
         const FileEntry& e = g_file_list.entries[i];
         if (!e.mark) continue;
-        status_row_set(j, R_OK, e.kind, 0, e.name);
+        status_row_set(j, RES_OK, e.kind, 0, e.name);
         frontend_row_added(cx, j);
         frontend_row_status(cx, j, activity_word(ACTIVITY_GROUPING));
         char name[FILE_NAME_SIZE];
@@ -60,7 +60,7 @@ static int group_collect(const CoreContext& cx, uint16_t* offset, bool* failed) 
         uint16_t length = 0;
         int16_t r = append_data_section(cx, name, *offset, &length);
         StatusRow& row = g_status_rows[j];
-        if (r == R_OK) {
+        if (r == RES_OK) {
             row.size = length;
             *offset = static_cast<uint16_t>(*offset + length);
         } else {
@@ -68,7 +68,7 @@ static int group_collect(const CoreContext& cx, uint16_t* offset, bool* failed) 
         }
         frontend_row_status(cx, j, status_word(row.status));
         ++j;
-        if (r != R_OK) {
+        if (r != RES_OK) {
             *failed = true;
             break;
         }
@@ -82,9 +82,9 @@ int group_marked_files(const CoreContext& cx, const char* name) {
     int j = group_collect(cx, &offset, &failed);
     if (offset == 0 || failed) return j;
     frontend_row_added(cx, j);
-    status_row_set(j++, R_BLANK, KIND_BLANK, 0, "        ");
+    status_row_set(j++, RES_BLANK, KIND_BLANK, 0, "        ");
     frontend_row_added(cx, j);
-    status_row_set(j, R_OK, KIND_GROUP, offset, name);
+    status_row_set(j, RES_OK, KIND_GROUP, offset, name);
     char file[13];
     std::snprintf(file, sizeof file, "%s.47g", name);
     g_status_rows[j].status = save_var_file(cx, file, g_data_buffer, offset, KIND_GROUP, j);
@@ -95,21 +95,21 @@ int ungroup_read(const CoreContext& cx) {
     for (int i = 0; i < g_file_list.count; ++i) {
         const FileEntry& e = g_file_list.entries[i];
         if (!e.mark) continue;
-        status_row_set(0, R_BLANK, e.kind, 0, e.name);
+        status_row_set(0, RES_BLANK, e.kind, 0, e.name);
         frontend_row_status(cx, 0, "UnGroup ");
         char name[FILE_NAME_SIZE];
         file_name_of(static_cast<int16_t>(i), name, sizeof name, FROM_FILE_LIST);
         uint16_t length = 0;
         int16_t r = append_data_section(cx, name, 0, &length);
-        int16_t rows = R_INVALID_FILE;
-        if (r == R_OK) rows = index_data_section(length);
-        if (r == R_OK && rows < 0) {
+        int16_t rows = RES_INVALID_FILE;
+        if (r == RES_OK) rows = index_data_section(length);
+        if (r == RES_OK && rows < 0) {
             // More variables than the table holds: nothing is stored.
-            r = R_INVALID_FILE;
+            r = RES_INVALID_FILE;
             status_row_set(0, r, e.kind, length, e.name);
         }
         g_status_rows[0].status = r;
-        if (r != R_OK) {
+        if (r != RES_OK) {
             frontend_row_status(cx, 0, status_word(r));
             return 0;
         }
@@ -132,7 +132,7 @@ int ungroup_store(const CoreContext& cx, int count) {
         row.status = result;
         data += row.size;
         frontend_row_status(cx, r, status_word(result));
-        if (result == R_NOT_ACCEPTED || result == R_DISK_ERROR || result == R_DISK_FULL) break;
+        if (result == RES_NOT_ACCEPTED || result == RES_DISK_ERROR || result == RES_DISK_FULL) break;
     }
     return attempted;
 }
@@ -141,6 +141,6 @@ int16_t comment_set(const CoreContext& cx, int16_t index, const char* text) {
     char name[FILE_NAME_SIZE];
     file_name_of(index, name, sizeof name, FROM_FILE_LIST);
     int16_t r = rewrite_comment(cx, name, text);
-    if (r == R_OK) std::memcpy(g_file_list.entries[index].comment, text, COMMENT_SIZE + 1);
+    if (r == RES_OK) std::memcpy(g_file_list.entries[index].comment, text, COMMENT_SIZE + 1);
     return r;
 }

@@ -82,13 +82,13 @@ static bool import_take_token(ImportRead* r) {
     return true;
 }
 
-// Reads the source until its end, the limit or an error; gives R_OK,
-// R_SYNTAX or R_DISK_ERROR.
+// Reads the source until its end, the limit or an error; gives RES_OK,
+// RES_SYNTAX or RES_DISK_ERROR.
 static int16_t import_read_values(ImportRead* r, ImportSource* source) {
     int comment = 0;
     for (;;) {
         int c = source->next(source->ctx);
-        if (c == IMPORT_READ_FAILED) return R_DISK_ERROR;
+        if (c == IMPORT_READ_FAILED) return RES_DISK_ERROR;
         if (c == IMPORT_END) break;
         if (c == '/') {
             comment = comment == 0 ? 1 : 2;
@@ -100,18 +100,18 @@ static int16_t import_read_values(ImportRead* r, ImportSource* source) {
         if (comment == 2) continue;
         if (import_is_separator(c)) {
             if (r->token_len > 0) {
-                if (!import_take_token(r)) return R_SYNTAX;
-                if (r->count == r->limit) return R_OK;
+                if (!import_take_token(r)) return RES_SYNTAX;
+                if (r->count == r->limit) return RES_OK;
             }
             if (c == '\n') ++r->line;
             continue;
         }
-        if (!import_is_number_char(c) || r->token_len == IMPORT_TOKEN_MAX) return R_SYNTAX;
+        if (!import_is_number_char(c) || r->token_len == IMPORT_TOKEN_MAX) return RES_SYNTAX;
         g_render_buffer[r->token_len++] = static_cast<uint8_t>(c);
     }
     // A number at the very end of the text counts like any other.
-    if (r->token_len > 0 && !import_take_token(r)) return R_SYNTAX;
-    return R_OK;
+    if (r->token_len > 0 && !import_take_token(r)) return RES_SYNTAX;
+    return RES_OK;
 }
 
 void import_build(const char* name, const ImportShape* shape, ImportSource* source, ImportOutcome* out) {
@@ -131,11 +131,11 @@ void import_build(const char* name, const ImportShape* shape, ImportSource* sour
     out->line = r.line;
     out->values = 0;
     out->entry_length = 0;
-    if (out->result != R_OK) return;
+    if (out->result != RES_OK) return;
 
     if (complex && r.count % 2) --r.count;   // half a complex number is dropped
     if (r.count == 0 && shape->structure != IMPORT_LIST) {
-        out->result = R_DIMENSION;
+        out->result = RES_DIMENSION;
         return;
     }
     if (shape->structure == IMPORT_MATRIX) {
@@ -165,9 +165,9 @@ int16_t import_file_open(const CoreContext& cx, ImportFile* file, const char* na
     file->ended = false;
     for (;;) {
         file->handle = dosfile_open(name, DOSFILE_READ);
-        if (file->handle >= 0) return R_OK;
-        if (!g_crit_flag) return R_CANNOT_OPEN;
-        if (!frontend_disk_error(cx, false)) return R_DISK_ERROR;
+        if (file->handle >= 0) return RES_OK;
+        if (!g_crit_flag) return RES_CANNOT_OPEN;
+        if (!frontend_disk_error(cx, false)) return RES_DISK_ERROR;
     }
 }
 
@@ -219,11 +219,11 @@ int16_t import_text_file(const CoreContext& cx, const char* text_name, const Imp
     *out = ImportOutcome{};
     ImportFile file;
     int16_t opened = import_file_open(cx, &file, text_name);
-    if (opened != R_OK) return out->result = opened;
+    if (opened != RES_OK) return out->result = opened;
     ImportSource source{import_file_next, &file};
     import_build(g_status_rows[0].name, shape, &source, out);
     import_file_close(&file);
-    if (out->result != R_OK) return out->result;
+    if (out->result != RES_OK) return out->result;
 
     static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
     StatusRow& row = g_status_rows[0];

@@ -45,14 +45,14 @@ int import_limit(const ImportShape* shape);
 
 // What import_build found.
 struct ImportOutcome {
-    int16_t result;          // R_OK, R_SYNTAX, R_DIMENSION or R_DISK_ERROR
+    int16_t result;          // RES_OK, RES_SYNTAX, RES_DIMENSION or RES_DISK_ERROR
     int32_t line;            // the line of a syntax error (from 1; files may be long)
     uint16_t values;         // CalcReals stored, filler included
-    uint16_t entry_length;   // H + D + 4 of the finished entry (R_OK)
+    uint16_t entry_length;   // H + D + 4 of the finished entry (RES_OK)
 };
 
 // Reads the text and builds the variable named name (1 to 8 characters)
-// in the DataBuffer. The entry is complete only when the result is R_OK.
+// in the DataBuffer. The entry is complete only when the result is RES_OK.
 void import_build(const char* name, const ImportShape* shape, ImportSource* source, ImportOutcome* out);
 
 // The variable name that a typed file name gives: up to 8 characters
@@ -60,7 +60,7 @@ void import_build(const char* name, const ImportShape* shape, ImportSource* sour
 void import_var_name(const char* typed, char* out);
 
 // A text file opened for import_build: read through a buffer in DOS text
-// mode. import_file_open gives R_OK, R_CANNOT_OPEN or R_DISK_ERROR (after
+// mode. import_file_open gives RES_OK, RES_CANNOT_OPEN or RES_DISK_ERROR (after
 // the front end chose between retry and cancel); a failed read is told to
 // the front end (cancel only) and then gives IMPORT_READ_FAILED.
 struct ImportFile {
@@ -80,7 +80,7 @@ int import_file_next(void* file);   // for ImportSource
 // of the given shape, and stores it as a new variable file (save_var_file,
 // every naming question included). Row 0 gets the variable's kind and
 // size, and "Storing" goes to the front end before the file is written.
-// Gives R_OK, R_CANNOT_OPEN or R_DISK_ERROR (the text), R_SYNTAX (the line
-// in out->line), R_DIMENSION, or the result of storing it.
+// Gives RES_OK, RES_CANNOT_OPEN or RES_DISK_ERROR (the text), RES_SYNTAX (the line
+// in out->line), RES_DIMENSION, or the result of storing it.
 int16_t import_text_file(const CoreContext& cx, const char* text_name, const ImportShape* shape,
                          ImportOutcome* out);

@@ -22,29 +22,29 @@ struct ImageJob {
     LcdRetitle retitle;
 };
 
-// Puts the final name into the bytes and writes them. Gives R_OK,
-// R_DISK_FULL or R_DISK_ERROR.
+// Puts the final name into the bytes and writes them. Gives RES_OK,
+// RES_DISK_FULL or RES_DISK_ERROR.
 static int16_t image_write(void* ctx, int h) {
     const ImageJob* job = static_cast<const ImageJob*>(ctx);
     if (job->retitle) job->retitle(job->bytes, job->name);
     long got = dosfile_write(h, job->bytes, job->n);
-    if (got < 0 && g_crit_flag) return R_DISK_ERROR;
-    return got == static_cast<long>(job->n) ? R_OK : R_DISK_FULL;
+    if (got < 0 && g_crit_flag) return RES_DISK_ERROR;
+    return got == static_cast<long>(job->n) ? RES_OK : RES_DISK_FULL;
 }
 
 // Asks for a new base name and applies it to the name, the status line and
-// the row. Gives R_OK or R_SKIPPED.
+// the row. Gives RES_OK or RES_SKIPPED.
 static int16_t image_rename(const CoreContext& cx, void* ctx) {
     const ImageJob* job = static_cast<const ImageJob*>(ctx);
     char typed[NAME_ASK_SIZE];
-    if (!frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, typed)) return R_SKIPPED;
+    if (!frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, typed)) return RES_SKIPPED;
     frontend_row_name(cx, job->status_row, typed);
     StatusRow& row = g_status_rows[job->status_row];
     std::memset(row.name, 0, sizeof row.name);
     std::memcpy(row.name, typed, std::strlen(typed));
     std::strcpy(job->name, typed);
     std::strcat(job->name, job->ext);
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t lcd_image_save(const CoreContext& cx, char* name, const char* ext, uint8_t* bytes, size_t n, int status_row,

@@ -17,8 +17,8 @@
 // by a rename, which appends ext, ".tif" or ".eps"); a new name is stored as
 // the name of StatusRow status_row and told to the front end (row_name).
 // retitle (when given) puts the final name into the bytes before they are
-// written. Gives R_OK, R_SKIPPED, R_NOT_ACCEPTED, R_CANNOT_OPEN,
-// R_DISK_FULL or R_DISK_ERROR.
+// written. Gives RES_OK, RES_SKIPPED, RES_NOT_ACCEPTED, RES_CANNOT_OPEN,
+// RES_DISK_FULL or RES_DISK_ERROR.
 using LcdRetitle = void (*)(uint8_t* bytes, const char* name);
 int16_t lcd_image_save(const CoreContext& cx, char* name, const char* ext, uint8_t* bytes, size_t n, int status_row,
                        LcdRetitle retitle);

@@ -43,20 +43,20 @@ static int16_t link_move_payload(const uint8_t* out, uint8_t* in, uint16_t lengt
     for (uint16_t done = 0; done < length;) {
         uint16_t n = static_cast<uint16_t>(length - done < LINK_PROGRESS_STEP ? length - done : LINK_PROGRESS_STEP);
         int16_t r = out ? serial_send(out + done, n) : serial_receive(in + done, n);
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
         done = static_cast<uint16_t>(done + n);
         g_link_progress(g_link_progress_ctx, done, length);
     }
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t link_send_packet(uint8_t command, const uint8_t* payload, uint16_t length) {
     uint8_t head[LINK_HEAD_SIZE] = {LINK_ID_PC, command, static_cast<uint8_t>(length & 0xFF),
                                     static_cast<uint8_t>(length >> 8)};
     int16_t r = serial_send(head, sizeof head);
-    if (r != R_OK || length == 0) return r;
+    if (r != RES_OK || length == 0) return r;
     r = link_move_payload(payload, nullptr, length);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     uint16_t sum = link_sum(payload, length);
     uint8_t tail[LINK_SUM_SIZE] = {static_cast<uint8_t>(sum & 0xFF), static_cast<uint8_t>(sum >> 8)};
     return serial_send(tail, sizeof tail);
@@ -70,27 +70,27 @@ int16_t link_send_eot() { return serial_send(LINK_PACKET_EOT, LINK_HEAD_SIZE); }
 int16_t link_read_head(LinkPacket* head) {
     uint8_t raw[LINK_HEAD_SIZE];
     int16_t r = serial_receive(raw, sizeof raw);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     head->id = raw[0];
     head->command = raw[1];
     head->length = link_word(raw + 2);
-    if (head->id != LINK_ID_CALC && head->id != LINK_ID_PC) return R_BAD_ID;
-    return R_OK;
+    if (head->id != LINK_ID_CALC && head->id != LINK_ID_PC) return RES_BAD_ID;
+    return RES_OK;
 }
 
 int16_t link_wait_head(LinkPacket* head) {
     int16_t r = serial_wait_data();
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     return link_read_head(head);
 }
 
 int16_t link_reply() {
     LinkPacket head;
     int16_t r = link_read_head(&head);
-    if (r != R_OK) return r;
-    if (head.command == CMD_ACK) return R_OK;
-    if (head.command == CMD_ERR) return R_CHECKSUM;
-    return R_BAD_COMMAND;
+    if (r != RES_OK) return r;
+    if (head.command == CMD_ACK) return RES_OK;
+    if (head.command == CMD_ERR) return RES_CHECKSUM;
+    return RES_BAD_COMMAND;
 }
 
 int16_t link_read_payload(uint8_t* dest, size_t room, uint16_t length) {
@@ -98,31 +98,31 @@ int16_t link_read_payload(uint8_t* dest, size_t room, uint16_t length) {
     if (need > room) {
         // Too long for the buffer: fail like a lost byte, so the calculator gives up.
         serial_break();
-        return R_RECEIVE_FAIL;
+        return RES_RECEIVE_FAIL;
     }
     int16_t r = link_move_payload(nullptr, dest, length);
-    return r != R_OK ? r : serial_receive(dest + length, LINK_SUM_SIZE);
+    return r != RES_OK ? r : serial_receive(dest + length, LINK_SUM_SIZE);
 }
 
 int16_t link_take_payload(uint8_t* dest, size_t room, uint16_t length) {
     int16_t r = link_read_payload(dest, room, length);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     if (link_sum_check(dest, length) != 0) {
         link_send_err();
-        return R_CHECKSUM;
+        return RES_CHECKSUM;
     }
     return link_send_ack();
 }
 
 int16_t link_end_transfer() {
     int16_t r = link_send_eot();
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     return link_reply();
 }
 
 int16_t link_refuse() {
     int16_t r = serial_send(LINK_PACKET_REFUSAL, sizeof LINK_PACKET_REFUSAL);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     return link_reply();
 }
 
@@ -131,7 +131,7 @@ int16_t link_refuse() {
 static int16_t link_take_skip(const LinkPacket& head, uint8_t* reason) {
     uint8_t payload[LINK_SKIP_ROOM];
     int16_t r = link_read_payload(payload, sizeof payload, head.length);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     *reason = head.length > 0 ? payload[0] : 0;
     return link_send_ack();
 }
@@ -143,63 +143,63 @@ static int16_t link_take_skip(const LinkPacket& head, uint8_t* reason) {
 static int16_t link_offer_header(const uint8_t* entry) {
     uint16_t header_length = link_word(entry);
     int16_t r = link_send_packet(CMD_VAR, entry + 2, header_length);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     r = link_reply();
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     LinkPacket answer;
     r = link_wait_head(&answer);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     if (answer.command == CMD_SKIP) {
         uint8_t reason = 0;
         r = link_take_skip(answer, &reason);
-        if (r != R_OK) return r;
-        return reason == LINK_SKIP_SKIPPED ? R_SKIPPED : R_NOT_ACCEPTED;
+        if (r != RES_OK) return r;
+        return reason == LINK_SKIP_SKIPPED ? RES_SKIPPED : RES_NOT_ACCEPTED;
     }
-    if (answer.command != CMD_CTS) return R_BAD_COMMAND;
+    if (answer.command != CMD_CTS) return RES_BAD_COMMAND;
     return link_send_ack();
 }
 
 int16_t link_send_variable(const uint8_t* entry) {
     int16_t r = link_offer_header(entry);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     const uint8_t* data_word = entry + 2 + link_word(entry);
     r = link_send_packet(CMD_DATA, data_word + 2, link_word(data_word));
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     return link_reply();
 }
 
 int16_t link_send_backup(const uint8_t* section, uint16_t length) {
-    if (length < 2 || 2u + link_word(section) > length) return R_INVALID_FILE;
+    if (length < 2 || 2u + link_word(section) > length) return RES_INVALID_FILE;
     int16_t r = link_offer_header(section);
-    if (r == R_SKIPPED) return R_NOT_ACCEPTED;   // a backup knows no skip
-    if (r != R_OK) return r;
+    if (r == RES_SKIPPED) return RES_NOT_ACCEPTED;   // a backup knows no skip
+    if (r != RES_OK) return r;
     // The blocks follow the header, each a length word and its bytes.
     size_t pos = 2u + link_word(section);
     while (pos < length) {
-        if (pos + 2 > length) return R_INVALID_FILE;
+        if (pos + 2 > length) return RES_INVALID_FILE;
         uint16_t block = link_word(section + pos);
-        if (pos + 2 + block > length) return R_INVALID_FILE;
+        if (pos + 2 + block > length) return RES_INVALID_FILE;
         r = link_send_packet(CMD_DATA, section + pos + 2, block);
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
         r = link_reply();
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
         pos += 2u + block;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t link_request_screen(uint8_t* image, size_t room, uint16_t* length) {
     *length = 0;
     int16_t r = serial_send(LINK_PACKET_SCREEN, LINK_HEAD_SIZE);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     r = link_reply();
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     LinkPacket head;
     r = link_read_head(&head);
-    if (r != R_OK) return r;
-    if (head.command != CMD_DATA) return R_BAD_COMMAND;
+    if (r != RES_OK) return r;
+    if (head.command != CMD_DATA) return RES_BAD_COMMAND;
     if (head.length == 0) return link_send_ack();
     r = link_take_payload(image, room, head.length);
-    if (r == R_OK) *length = head.length;
+    if (r == RES_OK) *length = head.length;
     return r;
 }

@@ -16,7 +16,7 @@
 // ends a sequence; nothing is ever resent.
 //
 // A payload is only read into a buffer it fits, checksum included; a
-// longer one fails the transfer with R_RECEIVE_FAIL and a BREAK on the
+// longer one fails the transfer with RES_RECEIVE_FAIL and a BREAK on the
 // line, without a byte written past the buffer.
 //
 // The receiving sequence is built from link_wait_head, link_take_payload,

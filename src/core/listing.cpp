@@ -61,7 +61,7 @@ void listing_pad_to(int col) {
 
 int16_t listing_print() {
     int n = g_listing_len < LISTING_WIDTH ? g_listing_len : LISTING_WIDTH;
-    return print_text_line(g_listing_line, n) == 0 ? R_OK : R_PRINTER;
+    return print_text_line(g_listing_line, n) == 0 ? RES_OK : RES_PRINTER;
 }
 
 int16_t listing_print_text(const char* text) {
@@ -69,7 +69,7 @@ int16_t listing_print_text(const char* text) {
     return listing_print();
 }
 
-int16_t listing_blank_line() { return print_line_feed() == 0 ? R_OK : R_PRINTER; }
+int16_t listing_blank_line() { return print_line_feed() == 0 ? RES_OK : RES_PRINTER; }
 
 int16_t print_wrapped_text(uint16_t count, int start_col) {
     if (start_col < 0) start_col = 0;
@@ -80,7 +80,7 @@ int16_t print_wrapped_text(uint16_t count, int start_col) {
         uint8_t c = render_char(i);
         if (c == CALC_LINE_END) {
             g_listing_len = col;
-            if (!wrapped && listing_print() != R_OK) return R_PRINTER;
+            if (!wrapped && listing_print() != RES_OK) return RES_PRINTER;
             g_listing_line[0] = ':';
             col = start_col;
             wrapped = false;
@@ -90,7 +90,7 @@ int16_t print_wrapped_text(uint16_t count, int start_col) {
         wrapped = false;
         if (col == LISTING_WIDTH) {
             g_listing_len = col;
-            if (listing_print() != R_OK) return R_PRINTER;
+            if (listing_print() != RES_OK) return RES_PRINTER;
             std::memset(g_listing_line, ' ', static_cast<size_t>(start_col));
             col = start_col;
             wrapped = true;
@@ -116,12 +116,12 @@ static void listing_item(const uint8_t* element, bool complex) {
 static int16_t listing_add_item(int limit) {
     int n = static_cast<int>(std::strlen(g_item));
     if (g_listing_len + n > limit) {
-        if (listing_print() != R_OK) return R_PRINTER;
+        if (listing_print() != RES_OK) return RES_PRINTER;
         listing_start("");
         listing_pad_to(WRAP_INDENT);
     }
     listing_append(g_item);
-    return R_OK;
+    return RES_OK;
 }
 
 // Elements are 10 bytes for the real and 20 for the complex code of a pair.
@@ -144,13 +144,13 @@ static int16_t layout_number(const ListingVar* v) {
 
 // A list (braces) or a vector (brackets) of n elements from elements on.
 static int16_t layout_sequence(const ListingVar* v, const uint8_t* elements, int n, bool list) {
-    if (n == 0 && !list) return R_OK;   // an empty vector prints only its blank line
+    if (n == 0 && !list) return RES_OK;   // an empty vector prints only its blank line
     listing_start(list ? "          {" : "          [");
     listing_put_name(v->name, v->name_length);
     bool complex = v->type & 1;
     for (int i = 0; i < n; ++i) {
         listing_item(elements + i * element_size(v->type), complex);
-        if (listing_add_item(i == n - 1 ? LIMIT_LAST : LIMIT_ELEMENT) != R_OK) return R_PRINTER;
+        if (listing_add_item(i == n - 1 ? LIMIT_LAST : LIMIT_ELEMENT) != RES_OK) return RES_PRINTER;
     }
     listing_append(list ? " }" : " ]");
     return listing_print();
@@ -158,7 +158,7 @@ static int16_t layout_sequence(const ListingVar* v, const uint8_t* elements, int
 
 static int16_t layout_matrix(const ListingVar* v) {
     int cols = v->data[0], rows = v->data[1];
-    if (cols == 0 || rows == 0) return R_OK;
+    if (cols == 0 || rows == 0) return RES_OK;
     const uint8_t* element = v->data + 2;
     bool complex = v->type & 1;
     for (int r = 0; r < rows; ++r) {
@@ -173,12 +173,12 @@ static int16_t layout_matrix(const ListingVar* v) {
             int limit = LIMIT_ELEMENT;
             if (c == cols - 1) limit = last_row ? LIMIT_MATRIX_END : LIMIT_LAST;
             listing_item(element, complex);
-            if (listing_add_item(limit) != R_OK) return R_PRINTER;
+            if (listing_add_item(limit) != RES_OK) return RES_PRINTER;
         }
         listing_append(last_row ? " ]]" : " ]");
-        if (listing_print() != R_OK) return R_PRINTER;
+        if (listing_print() != RES_OK) return RES_PRINTER;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 static int16_t layout_string(const ListingVar* v) {
@@ -188,7 +188,7 @@ static int16_t layout_string(const ListingVar* v) {
     for (uint16_t i = 0; i < length; ++i) {
         listing_append_bytes(v->data + 2 + i, 1);
         if (g_listing_len == LISTING_WIDTH) {
-            if (listing_print() != R_OK) return R_PRINTER;
+            if (listing_print() != RES_OK) return RES_PRINTER;
             listing_start("         ");
         }
     }
@@ -208,7 +208,7 @@ static int16_t layout_program(const ListingVar* v) {
     uint16_t length = var_word(v->data);
     listing_start(" PROGRAM: ");
     listing_append_bytes(v->name, v->name_length);
-    if (listing_print() != R_OK) return R_PRINTER;
+    if (listing_print() != RES_OK) return RES_PRINTER;
     uint16_t count = 0;
     if (length > 0 && v->data[2] == 0x00) {
         count = copy_plain_text(v->data + 3, static_cast<uint16_t>(length - 1));
@@ -220,26 +220,26 @@ static int16_t layout_program(const ListingVar* v) {
     return print_wrapped_text(count, 1);
 }
 
-// Prints the framed image now in the PrintImage, small; R_OK or R_PRINTER.
-static int16_t layout_image_print() { return print_image(0, printer_type()) == 0 ? R_OK : R_PRINTER; }
+// Prints the framed image now in the PrintImage, small; RES_OK or RES_PRINTER.
+static int16_t layout_image_print() { return print_image(0, printer_type()) == 0 ? RES_OK : RES_PRINTER; }
 
 static int16_t layout_picture(const ListingVar* v) {
     // The page check: a picture needs 14 lines (its name, 12 for the image, the line feed).
     if (g_lines_on_page + 14 > 56) {
-        if (print_page_end() != 0) return R_PRINTER;
+        if (print_page_end() != 0) return RES_PRINTER;
         g_lines_on_page = 0;
     }
     g_lines_on_page = static_cast<int16_t>(g_lines_on_page + 12);
     listing_start("");
     listing_put_name(v->name, v->name_length);
     listing_pad_to(VAR_NAME_MAX);
-    if (listing_print() != R_OK) return R_PRINTER;
+    if (listing_print() != RES_OK) return RES_PRINTER;
     build_print_image(v->data + 2, 0);
     return layout_image_print();
 }
 
 static int16_t layout_screen(const ListingVar* v) {
-    if (listing_print_text("PrtScrn") != R_OK) return R_PRINTER;
+    if (listing_print_text("PrtScrn") != RES_OK) return RES_PRINTER;
     build_print_image(v->data, 1);
     return layout_image_print();
 }
@@ -283,37 +283,37 @@ static int16_t listing_print_var(const ListingVar* v) {
     case 13: case 14: case 15: case 16: return listing_print_gdb(v);
     default: return listing_print_range(v);
     }
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     return listing_blank_line();
 }
 
 // Takes the entry at *at apart (bounded by end) into var and moves *at to
-// the byte after it; R_OK or R_INVALID_FILE.
+// the byte after it; RES_OK or RES_INVALID_FILE.
 static int16_t listing_entry(const uint8_t** at, const uint8_t* end, bool fixed_name, ListingVar* var) {
     const uint8_t* p = *at;
-    if (end - p < 6) return R_INVALID_FILE;
+    if (end - p < 6) return RES_INVALID_FILE;
     uint16_t header = var_word(p);
-    if (header < 4 || end - p < 4L + header) return R_INVALID_FILE;
+    if (header < 4 || end - p < 4L + header) return RES_INVALID_FILE;
     int name_length = p[5];
-    if (name_length > header - 4) return R_INVALID_FILE;
+    if (name_length > header - 4) return RES_INVALID_FILE;
     var->type = p[4];
     var->name = p + 6;
     var->name_length = name_length > VAR_NAME_MAX ? VAR_NAME_MAX : name_length;
     var->length = var_word(p + 2 + header);
     var->data = p + 4 + header;
     var->fixed_name = fixed_name;
-    if (end - var->data < var->length) return R_INVALID_FILE;
-    if (!listing_printable(var->type)) return R_INVALID_FILE;
+    if (end - var->data < var->length) return RES_INVALID_FILE;
+    if (!listing_printable(var->type)) return RES_INVALID_FILE;
     long extent = listing_extent(var);
-    if (extent < 0 || extent > var->length) return R_INVALID_FILE;
+    if (extent < 0 || extent > var->length) return RES_INVALID_FILE;
     *at = var->data + var->length;
-    return R_OK;
+    return RES_OK;
 }
 
 // The failure exit of a job: the printer is marked for initialisation.
 static int16_t listing_failed() {
     g_printer_needs_init = 1;
-    int16_t result = g_user_abort ? R_ABORT : R_PRINTER;
+    int16_t result = g_user_abort ? RES_ABORT : RES_PRINTER;
     abort_disarm();
     return result;
 }
@@ -325,12 +325,12 @@ int16_t print_var_file(const CoreContext& cx, const char* name, FileKind kind, c
     if (from_buffer) {
         auto first = reinterpret_cast<uintptr_t>(g_data_buffer);
         auto here = reinterpret_cast<uintptr_t>(pos ? *pos : nullptr);
-        if (here < first || here >= first + DATA_BUFFER_SIZE) return R_INVALID_FILE;
+        if (here < first || here >= first + DATA_BUFFER_SIZE) return RES_INVALID_FILE;
         at = *pos;
         end = g_data_buffer + DATA_BUFFER_SIZE;
     } else {
         int16_t r = read_var_file(cx, name);
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
         at = g_data_buffer + VF_DATA;
         end = at + var_word(g_data_buffer + VF_LENGTH);
     }
@@ -344,14 +344,14 @@ int16_t print_var_file(const CoreContext& cx, const char* name, FileKind kind, c
     for (;;) {
         ListingVar var;
         int16_t r = listing_entry(&at, end, group || from_buffer, &var);
-        if (r != R_OK) {
+        if (r != RES_OK) {
             abort_disarm();
             return r;
         }
-        if (listing_print_var(&var) != R_OK) return listing_failed();
+        if (listing_print_var(&var) != RES_OK) return listing_failed();
         if (!group || at >= end) break;
     }
     if (pos) *pos = at;
     abort_disarm();
-    return R_OK;
+    return RES_OK;
 }

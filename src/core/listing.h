@@ -11,7 +11,7 @@
 //
 // The data of a variable is read only inside its own entry: a count or a
 // length that would reach past the entry or past the data loaded ends that
-// variable with R_INVALID_FILE before anything of it is printed.
+// variable with RES_INVALID_FILE before anything of it is printed.
 #pragma once
 #include <cstdint>
 
@@ -28,13 +28,13 @@ constexpr int LISTING_WIDTH = 75;        // characters of a printed line at most
 // Prints a variable file, or with the name "frombuf" the one variable
 // whose VarEntry *pos points at (in the DataBuffer). A group file (kind 17)
 // prints all its variables, any other file only its first. *pos receives
-// the byte after the last variable printed. Gives R_OK, R_ABORT,
-// R_CANNOT_OPEN, R_INVALID_FILE, R_PRINTER or R_DISK_ERROR; on a printer
+// the byte after the last variable printed. Gives RES_OK, RES_ABORT,
+// RES_CANNOT_OPEN, RES_INVALID_FILE, RES_PRINTER or RES_DISK_ERROR; on a printer
 // failure g_printer_needs_init is set.
 int16_t print_var_file(const CoreContext& cx, const char* name, FileKind kind, const uint8_t** pos);
 
 // Prints the first count characters of the render buffer, continuing the
 // line in the line buffer at column start_col; a line end (0xD6) starts a
 // new line behind ":" and a line that reaches 75 characters continues
-// behind start_col blanks. Gives R_OK or R_PRINTER.
+// behind start_col blanks. Gives RES_OK or RES_PRINTER.
 int16_t print_wrapped_text(uint16_t count, int start_col);

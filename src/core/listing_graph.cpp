@@ -73,9 +73,9 @@ static int16_t range_lines(const RangeOrder* order, const uint8_t* block, const 
     for (int i = 0; i < order->count; ++i) {
         range_line(order->values[i].label, block + order->values[i].offset);
         if (i == 0 && name) listing_put_name(reinterpret_cast<const uint8_t*>(name), static_cast<int>(std::strlen(name)));
-        if (listing_print() != R_OK) return R_PRINTER;
+        if (listing_print() != RES_OK) return RES_PRINTER;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 // Where a range variable's values start, and their order.
@@ -87,7 +87,7 @@ int16_t listing_print_range(const ListingVar* v) {
     std::memcpy(own, v->name, static_cast<size_t>(v->name_length));
     own[v->name_length] = '\0';
     const char* name = v->fixed_name ? RANGE_NAMES[v->type - 23] : own;
-    if (range_lines(range_order(v->type), range_block(v), name) != R_OK) return R_PRINTER;
+    if (range_lines(range_order(v->type), range_block(v), name) != RES_OK) return RES_PRINTER;
     return listing_blank_line();
 }
 
@@ -196,7 +196,7 @@ static void gdb_axis_text(uint8_t axis, char* out, size_t size) {
 }
 
 static int16_t gdb_initial_values_and_axes(const GdbLayout* g) {
-    if (listing_blank_line() != R_OK || listing_print_text("         Initial Conditions") != R_OK) return R_PRINTER;
+    if (listing_blank_line() != RES_OK || listing_print_text("         Initial Conditions") != RES_OK) return RES_PRINTER;
     const uint8_t* p = g->equations;
     for (int i = 0; i < g->count; ++i) {
         GdbEquation eq{};   // gdb_layout has walked these equations: each is whole
@@ -205,18 +205,18 @@ static int16_t gdb_initial_values_and_axes(const GdbLayout* g) {
         std::snprintf(label, sizeof label, "         QI%d=", eq.number & 0x7F);
         listing_start(label);
         if (eq.initial[0] != NO_INITIAL_VALUE) listing_append(format_calc_real(eq.initial));
-        if (listing_print() != R_OK) return R_PRINTER;
+        if (listing_print() != RES_OK) return RES_PRINTER;
     }
-    if (listing_blank_line() != R_OK || listing_print_text("         Axes") != R_OK) return R_PRINTER;
+    if (listing_blank_line() != RES_OK || listing_print_text("         Axes") != RES_OK) return RES_PRINTER;
     static const char* const axis_labels[2] = {"         x=", "         y="};
     for (int i = 0; i < 2; ++i) {
         char text[8];
         gdb_axis_text(g->axis[i], text, sizeof text);
         listing_start(axis_labels[i]);
         listing_append(text);
-        if (listing_print() != R_OK) return R_PRINTER;
+        if (listing_print() != RES_OK) return RES_PRINTER;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 // One format setting: the bit of the format byte and its two words.
@@ -233,40 +233,40 @@ static const FormatSetting FORMAT_DIFEQ[] = {
     {4, "CoordOff", "CoordOn"}, {5, "AxesOff", "AxesOn"}, {2, "GridOn", "GridOff"}, {6, "LabelOn", "LabelOff"}};
 
 static int16_t gdb_format_settings(int mode, uint8_t format) {
-    if (listing_print_text("         Format Settings") != R_OK) return R_PRINTER;
+    if (listing_print_text("         Format Settings") != RES_OK) return RES_PRINTER;
     const FormatSetting* settings = mode == 3 ? FORMAT_DIFEQ : FORMAT_GRAPH;
     int count = mode == 3 ? 4 : 7;
     for (int i = 0; i < count; ++i) {
         listing_start("         ");
         listing_append((format >> settings[i].bit) & 1 ? settings[i].set : settings[i].clear);
-        if (listing_print() != R_OK) return R_PRINTER;
+        if (listing_print() != RES_OK) return RES_PRINTER;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t listing_print_gdb(const ListingVar* v) {
     GdbLayout g;
-    if (gdb_layout(v, &g) < 0) return R_INVALID_FILE;   // measured before printing; cannot happen here
+    if (gdb_layout(v, &g) < 0) return RES_INVALID_FILE;   // measured before printing; cannot happen here
 
     char title[40];
     std::snprintf(title, sizeof title, "         %s Graph Database", MODE_TITLES[g.mode]);
     listing_start(title);
     listing_put_name(v->name, v->name_length);
-    if (listing_print() != R_OK || listing_blank_line() != R_OK || listing_print_text("         Equations") != R_OK)
-        return R_PRINTER;
+    if (listing_print() != RES_OK || listing_blank_line() != RES_OK || listing_print_text("         Equations") != RES_OK)
+        return RES_PRINTER;
 
     const uint8_t* p = g.equations;
     for (int i = 0; i < g.count; ++i) {
         GdbEquation eq{};   // gdb_layout has walked these equations: each is whole
         p = gdb_equation(g.mode, p, g.end, &eq);
-        if (gdb_part(MODE_PREFIXES[g.mode], eq.number, eq.part[0], eq.part_length[0]) != R_OK) return R_PRINTER;
-        if (g.mode == 2 && gdb_part("yt", eq.number, eq.part[1], eq.part_length[1]) != R_OK) return R_PRINTER;
+        if (gdb_part(MODE_PREFIXES[g.mode], eq.number, eq.part[0], eq.part_length[0]) != RES_OK) return RES_PRINTER;
+        if (g.mode == 2 && gdb_part("yt", eq.number, eq.part[1], eq.part_length[1]) != RES_OK) return RES_PRINTER;
     }
-    if (g.mode == 3 && gdb_initial_values_and_axes(&g) != R_OK) return R_PRINTER;
+    if (g.mode == 3 && gdb_initial_values_and_axes(&g) != RES_OK) return RES_PRINTER;
 
-    if (listing_blank_line() != R_OK || listing_print_text("         Ranges") != R_OK) return R_PRINTER;
-    if (range_lines(&MODE_ORDERS[g.mode], g.block, nullptr) != R_OK) return R_PRINTER;
-    if (listing_blank_line() != R_OK) return R_PRINTER;
-    if (gdb_format_settings(g.mode, g.format) != R_OK) return R_PRINTER;
+    if (listing_blank_line() != RES_OK || listing_print_text("         Ranges") != RES_OK) return RES_PRINTER;
+    if (range_lines(&MODE_ORDERS[g.mode], g.block, nullptr) != RES_OK) return RES_PRINTER;
+    if (listing_blank_line() != RES_OK) return RES_PRINTER;
+    if (gdb_format_settings(g.mode, g.format) != RES_OK) return RES_PRINTER;
     return listing_blank_line();
 }

@@ -23,11 +23,11 @@ void listing_append(const char* text);
 void listing_append_bytes(const uint8_t* bytes, int length);
 // Appends blanks up to column col.
 void listing_pad_to(int col);
-// Prints the line as it stands (at most 75 characters); R_OK or R_PRINTER.
+// Prints the line as it stands (at most 75 characters); RES_OK or RES_PRINTER.
 int16_t listing_print();
-// Starts the line as text and prints it; R_OK or R_PRINTER.
+// Starts the line as text and prints it; RES_OK or RES_PRINTER.
 int16_t listing_print_text(const char* text);
-// A counted line feed; R_OK or R_PRINTER.
+// A counted line feed; RES_OK or RES_PRINTER.
 int16_t listing_blank_line();
 
 // One variable as the layouts see it.

@@ -18,16 +18,16 @@ void print_job_begin(const CoreContext& cx) {
 
 int16_t print_job_ready(const CoreContext& cx) {
     while (printer_status() != PRINTER_READY) {
-        if (!frontend_printer_not_ready(cx)) return R_PRINTER;
+        if (!frontend_printer_not_ready(cx)) return RES_PRINTER;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t print_job_start(const CoreContext& cx) {
     print_job_begin(cx);
-    if (print_job_ready(cx) == R_OK) return R_OK;
+    if (print_job_ready(cx) == RES_OK) return RES_OK;
     print_job_cancel();
-    return R_PRINTER;
+    return RES_PRINTER;
 }
 
 int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind, const uint8_t** pos) {
@@ -41,7 +41,7 @@ int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind
 }
 
 bool print_job_retry(const CoreContext& cx, int16_t result) {
-    return result == R_PRINTER && frontend_printer_failed(cx);
+    return result == RES_PRINTER && frontend_printer_failed(cx);
 }
 
 int16_t print_job_screen(const CoreContext&, const uint8_t* lcd, bool large) {
@@ -54,10 +54,10 @@ int16_t print_job_screen(const CoreContext&, const uint8_t* lcd, bool large) {
     }
     if (!failed) failed = print_line_feed() != 0;
     if (!failed) failed = print_image(large ? 1 : 0, printer_type()) != 0;
-    int16_t result = R_OK;
+    int16_t result = RES_OK;
     if (failed) {
         g_printer_needs_init = 1;
-        result = g_user_abort ? R_ABORT : R_PRINTER;
+        result = g_user_abort ? RES_ABORT : RES_PRINTER;
     }
     // The page is ended while the abort is still armed, so a slow printer is waited for.
     print_page_end();
@@ -71,9 +71,9 @@ int16_t print_job_end(const CoreContext&) {
         print_page_end();
         g_lines_on_page = 0;
     }
-    if (printer_end_job() == 0) return R_OK;
+    if (printer_end_job() == 0) return RES_OK;
     g_printer_needs_init = 1;
-    return R_PRINTER;
+    return RES_PRINTER;
 }
 
 void print_job_cancel() { printer_end_job(); }
@@ -86,7 +86,7 @@ static int16_t print_job_entry(const CoreContext& cx, int index, int row) {
     char name[FILE_NAME_SIZE];
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
     for (;;) {
-        status_row_set(row, R_BLANK, e.kind, 0, e.name);
+        status_row_set(row, RES_BLANK, e.kind, 0, e.name);
         frontend_row_status(cx, row, activity_word(ACTIVITY_PRINTING));
         const uint8_t* pos = nullptr;
         int16_t r = print_var_file(cx, name, e.kind, &pos);
@@ -104,14 +104,14 @@ int print_job_marked(const CoreContext& cx) {
         frontend_row_added(cx, rows);
         int16_t r = print_job_entry(cx, i, rows);
         ++rows;
-        if (r != R_OK) break;
+        if (r != RES_OK) break;
     }
-    if (print_job_end(cx) == R_OK) return rows;
+    if (print_job_end(cx) == RES_OK) return rows;
     // A job whose output the port lost (a spooler that failed) printed nothing.
     for (int row = 0; row < rows; ++row) {
-        if (g_status_rows[row].status != R_OK) continue;
-        g_status_rows[row].status = R_PRINTER;
-        frontend_row_status(cx, row, status_word(R_PRINTER));
+        if (g_status_rows[row].status != RES_OK) continue;
+        g_status_rows[row].status = RES_PRINTER;
+        frontend_row_status(cx, row, status_word(RES_PRINTER));
     }
     return rows;
 }

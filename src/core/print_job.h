@@ -7,21 +7,21 @@
 // end being asked (printer_not_ready) each time it is not. An item is
 // printed with the user abort armed; the driver initialises the printer
 // first when g_printer_needs_init is set and sets it again on any failure.
-// A listing that fails with R_PRINTER is printed again from its start
+// A listing that fails with RES_PRINTER is printed again from its start
 // while the front end asks to (printer_failed). The job ends with the page
 // ended (when lines are on it) and the job closed at the port; when the
 // port says the output was lost (a spooler that failed), nothing of the
 // job was printed: the printer is marked for initialisation and the end
-// gives R_PRINTER, which the caller gives every row that was done.
+// gives RES_PRINTER, which the caller gives every row that was done.
 //
 //   print_job_begin(cx)                  type, target, fresh page
-//   print_job_ready(cx)                  R_OK, or R_PRINTER when the front end gave up
+//   print_job_ready(cx)                  RES_OK, or RES_PRINTER when the front end gave up
 //   print_job_start(cx)                  begin and ready; a job not ready is cancelled
 //   print_job_marked(cx)                 Print: the marked files, one row each, and the end
 //   print_job_listing(cx, name, kind, &pos)   one listing, again after printer errors
 //   print_job_retry(cx, result)          whether a listing that gave result is printed again
 //   print_job_screen(cx, lcd, large)     one framed screen image
-//   print_job_end(cx)                    R_OK, or R_PRINTER when the output was lost
+//   print_job_end(cx)                    RES_OK, or RES_PRINTER when the output was lost
 //   print_job_cancel()                   a job given up before anything was printed
 #pragma once
 #include <cstdint>
@@ -31,24 +31,24 @@
 
 void print_job_begin(const CoreContext& cx);
 int16_t print_job_ready(const CoreContext& cx);
-// Begins a job and waits for a ready printer: R_OK, or R_PRINTER when the
+// Begins a job and waits for a ready printer: RES_OK, or RES_PRINTER when the
 // front end gave up (the job is then cancelled; nothing was printed).
 int16_t print_job_start(const CoreContext& cx);
 // Prints the marked FileList entries in list order in a started job, one
 // StatusRow each from row 0 ("Printing", then the result), again after a
 // printer error while the front end asks to; the first other failure ends
 // the job. Then ends the job; when its output was lost, every row that was
-// done says R_PRINTER. Gives the number of rows used.
+// done says RES_PRINTER. Gives the number of rows used.
 int print_job_marked(const CoreContext& cx);
 // Prints a variable file, or from the DataBuffer (name LISTING_FROM_BUFFER,
 // core/listing.h) the variable *pos points at, as print_var_file; gives its
 // last result.
 int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind, const uint8_t** pos);
-// True when result is R_PRINTER and the front end asks to print the item again.
+// True when result is RES_PRINTER and the front end asks to print the item again.
 bool print_job_retry(const CoreContext& cx, int16_t result);
 // Prints a 1024-byte calculator screen at the small or large size, with a
-// line feed before it and the page ended after it. Gives R_OK, R_PRINTER
-// or R_ABORT.
+// line feed before it and the page ended after it. Gives RES_OK, RES_PRINTER
+// or RES_ABORT.
 int16_t print_job_screen(const CoreContext& cx, const uint8_t* lcd, bool large);
 int16_t print_job_end(const CoreContext& cx);
 void print_job_cancel();

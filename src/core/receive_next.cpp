@@ -45,10 +45,10 @@ static bool receive_header_whole(const uint8_t* header, uint16_t length) {
 }
 
 // Fails the transfer the way a lost byte does: a BREAK on the line, so the
-// calculator gives up too. Gives R_RECEIVE_FAIL.
+// calculator gives up too. Gives RES_RECEIVE_FAIL.
 static int16_t receive_fail() {
     serial_break();
-    return R_RECEIVE_FAIL;
+    return RES_RECEIVE_FAIL;
 }
 
 // The room behind a packet's length word at the write position, or -1 when
@@ -66,8 +66,8 @@ static int16_t receive_data_packet() {
     Receiver& rx = g_receiver;
     LinkPacket head;
     int16_t r = link_read_head(&head);
-    if (r != R_OK) return r;
-    if (head.command != CMD_DATA) return R_BAD_COMMAND;
+    if (r != RES_OK) return r;
+    if (head.command != CMD_DATA) return RES_BAD_COMMAND;
     if (rx.pending_type != VT_BACKUP && head.length != link_word(g_data_buffer + rx.entry_start + 2))
         return receive_fail();
     long room = receive_room();
@@ -77,34 +77,34 @@ static int16_t receive_data_packet() {
         r = link_send_ack();   // an empty packet carries no checksum
     else
         r = link_take_payload(at + 2, static_cast<size_t>(room), head.length);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     var_put_word(at, head.length);
     rx.entry_size = static_cast<uint16_t>(rx.entry_size + head.length + 2);
     rx.write_pos = static_cast<uint16_t>(rx.write_pos + 2 + head.length);
-    return R_OK;
+    return RES_OK;
 }
 
 // Takes the data of the pending variable. Gives a result code.
 static int16_t receive_pending_data() {
     Receiver& rx = g_receiver;
     int16_t r = link_send_cts();
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     r = link_reply();
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     int blocks = rx.pending_type == VT_BACKUP ? LINK_BACKUP_BLOCKS : 1;
     rx.entry_size = rx.header_size;
     for (int i = 0; i < blocks; ++i) {
         r = receive_data_packet();
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t receive_next() {
     Receiver& rx = g_receiver;
     if (rx.pending) {
         int16_t r = receive_pending_data();
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
         if (rx.discard) {
             rx.discard = false;
             rx.write_pos = rx.entry_start;
@@ -112,7 +112,7 @@ int16_t receive_next() {
         }
         if (rx.pending_type == VT_BACKUP || rx.pending_type == VT_SCREEN) {
             rx.pending = 0;
-            return R_OK;
+            return RES_OK;
         }
     } else {
         rx.write_pos = 0;
@@ -121,22 +121,22 @@ int16_t receive_next() {
 
     LinkPacket head;
     int16_t r = link_wait_head(&head);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     if (head.command == CMD_EOT) return link_send_ack();
-    if (head.command != CMD_VAR) return R_BAD_COMMAND;
+    if (head.command != CMD_VAR) return RES_BAD_COMMAND;
 
     long room = receive_room();
     if (head.length < 3 || room < 0) return receive_fail();
     uint8_t* at = g_data_buffer + rx.write_pos;
     r = link_read_payload(at + 2, static_cast<size_t>(room), head.length);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     if (link_sum_check(at + 2, head.length) != 0) {
         link_send_err();
-        return R_CHECKSUM;
+        return RES_CHECKSUM;
     }
     if (!receive_header_whole(at + 2, head.length)) return receive_fail();
     r = link_send_ack();
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     var_put_word(at, head.length);
     rx.entry_start = rx.write_pos;
     rx.header_size = static_cast<uint16_t>(head.length + 2);
@@ -145,5 +145,5 @@ int16_t receive_next() {
     rx.name_length = head.length >= 4 ? at[5] : 0;
     rx.write_pos = static_cast<uint16_t>(rx.write_pos + rx.header_size);
     receive_display_name(at + 2, head.length, rx.display_name);
-    return R_OK;
+    return RES_OK;
 }

@@ -18,7 +18,7 @@
 // acknowledged as usual, and the next offer lands where it began.
 //
 // Nothing is written past the buffer: a header or data packet that would
-// not fit, with its checksum, fails the transfer with R_RECEIVE_FAIL (the
+// not fit, with its checksum, fails the transfer with RES_RECEIVE_FAIL (the
 // line gets a BREAK, so the calculator gives up too), and so do a header
 // that is not exactly data length, type, name length and name, and data of
 // another length than the header announced.

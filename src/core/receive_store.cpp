@@ -55,12 +55,12 @@ bool receive_transfer(const CoreContext& cx, ReceiveJob* job) {
         if (job->rows > 0) {
             StatusRow& last = g_status_rows[job->rows - 1];
             // A dropped variable stays not accepted, and keeps no room in the buffer.
-            bool dropped = last.status == R_NOT_ACCEPTED;
-            last.status = r != R_OK ? r : dropped ? int16_t{R_NOT_ACCEPTED} : int16_t{R_RECEIVED};
+            bool dropped = last.status == RES_NOT_ACCEPTED;
+            last.status = r != RES_OK ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
             last.size = dropped ? 0 : g_receiver.entry_size;
             job->end = g_receiver.write_pos;
         }
-        if (r != R_OK) return true;
+        if (r != RES_OK) return true;
         if (!g_receiver.pending) return false;
         int16_t kind = kind_of_type(g_receiver.pending_type);
         bool refuse = kind == KIND_BACKUP && job->destination != RECEIVE_TO_FILES;
@@ -73,14 +73,14 @@ bool receive_transfer(const CoreContext& cx, ReceiveJob* job) {
         // would end the calculator's whole sending: its data are taken and
         // dropped, and the calculator goes on with the next one.
         if (kind < 0) {
-            receive_add_row(cx, job, R_NOT_ACCEPTED, kind, 0, g_receiver.display_name);
+            receive_add_row(cx, job, RES_NOT_ACCEPTED, kind, 0, g_receiver.display_name);
             g_receiver.discard = true;
             continue;
         }
-        int row = receive_add_row(cx, job, R_RECEIVED, kind, 0, g_receiver.display_name);
+        int row = receive_add_row(cx, job, RES_RECEIVED, kind, 0, g_receiver.display_name);
         if (refuse) {
             int16_t rr = link_refuse();
-            g_status_rows[row].status = rr != R_OK ? rr : int16_t{R_NOT_ACCEPTED};
+            g_status_rows[row].status = rr != RES_OK ? rr : int16_t{RES_NOT_ACCEPTED};
             g_status_rows[row].size = 0;
             g_receiver.pending = 0;
             return false;
@@ -96,11 +96,11 @@ static bool receive_name_unusable(const uint8_t* entry) {
 }
 
 // Replaces the name inside the entry of row at pos, moving every entry
-// behind it. Gives R_OK, or R_TOO_LARGE when the buffer has no room.
+// behind it. Gives RES_OK, or RES_TOO_LARGE when the buffer has no room.
 static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos, const char* name) {
     uint8_t* entry = g_data_buffer + pos;
     int old_n = entry[5], n = static_cast<int>(std::strlen(name)), delta = n - old_n;
-    if (job->end + delta > static_cast<int>(DATA_BUFFER_SIZE)) return R_TOO_LARGE;
+    if (job->end + delta > static_cast<int>(DATA_BUFFER_SIZE)) return RES_TOO_LARGE;
     uint16_t from = static_cast<uint16_t>(pos + 6 + old_n);
     std::memmove(entry + 6 + n, g_data_buffer + from, job->end - from);
     std::memcpy(entry + 6, name, n);
@@ -112,22 +112,22 @@ static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row,
     std::memset(r.name, 0, sizeof r.name);
     std::memcpy(r.name, name, n);
     frontend_row_name(cx, row, name);
-    return R_OK;
+    return RES_OK;
 }
 
 // Settles an unusable received name with the front end before the row is
-// stored: gives R_OK (the entry now has a usable name), R_SKIPPED,
-// R_NOT_ACCEPTED or R_TOO_LARGE.
+// stored: gives RES_OK (the entry now has a usable name), RES_SKIPPED,
+// RES_NOT_ACCEPTED or RES_TOO_LARGE.
 static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
     const StatusRow& r = g_status_rows[row];
-    if (is_range_kind(r.kind) || r.kind == KIND_BACKUP || r.kind == KIND_LCD) return R_OK;
-    if (!receive_name_unusable(g_data_buffer + pos)) return R_OK;
+    if (is_range_kind(r.kind) || r.kind == KIND_BACKUP || r.kind == KIND_LCD) return RES_OK;
+    if (!receive_name_unusable(g_data_buffer + pos)) return RES_OK;
     int16_t choice = frontend_bad_name(cx, NAME_INVALID, r.name);
     for (;;) {
-        if (choice == CHOICE_SKIP) return R_SKIPPED;
-        if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
+        if (choice == CHOICE_SKIP) return RES_SKIPPED;
+        if (choice == CHOICE_EXIT) return RES_NOT_ACCEPTED;
         char typed[NAME_ASK_SIZE];
-        if (!frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, typed)) return R_SKIPPED;
+        if (!frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, typed)) return RES_SKIPPED;
         int16_t check = check_name(typed, r.kind);
         if (check == NAME_USABLE) return receive_put_name(cx, job, row, pos, typed);
         choice = frontend_bad_name(cx, check, typed);
@@ -150,7 +150,7 @@ static int16_t receive_store_screen(const CoreContext& cx, int row, uint16_t pos
     const uint8_t* data_word = entry + 2 + var_word(entry);
     lcd_image_take(data_word + 2, var_word(data_word), image);
     int16_t choice = frontend_screen_image(cx);
-    if (choice == IMAGE_TO_SKIP) return R_SKIPPED;
+    if (choice == IMAGE_TO_SKIP) return RES_SKIPPED;
     StatusRow& r = g_status_rows[row];
     r.kind = choice == IMAGE_TO_TIFF ? KIND_TIFF : KIND_EPS;
     frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
@@ -166,8 +166,8 @@ static int16_t receive_store_screen(const CoreContext& cx, int row, uint16_t pos
 
 // True for the results after which no further row is stored.
 static bool receive_stops(int16_t result) {
-    return result == R_DISK_FULL || result == R_DISK_ERROR || result == R_PRINTER || result == R_NOT_ACCEPTED ||
-           result == R_ABORT;
+    return result == RES_DISK_FULL || result == RES_DISK_ERROR || result == RES_PRINTER || result == RES_NOT_ACCEPTED ||
+           result == RES_ABORT;
 }
 
 // Stores everything received in one group file (screen images apart).
@@ -177,7 +177,7 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
     uint32_t total = 0;
     for (int row = 0; row < received; ++row) {
         StatusRow& r = g_status_rows[row];
-        if (r.status != R_RECEIVED) continue;
+        if (r.status != RES_RECEIVED) continue;
         if (r.kind == KIND_LCD) {
             frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
             receive_set(cx, row, receive_store_screen(cx, row, pos));
@@ -185,14 +185,14 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
             continue;
         }
         int16_t settled = receive_settle_name(cx, job, row, pos);
-        if (settled == R_SKIPPED) {
+        if (settled == RES_SKIPPED) {
             receive_drop_entry(job, row, pos);
-            receive_set(cx, row, R_SKIPPED);
+            receive_set(cx, row, RES_SKIPPED);
             continue;
         }
-        if (settled != R_OK) {
+        if (settled != RES_OK) {
             for (int i = row; i < received; ++i)
-                if (g_status_rows[i].status == R_RECEIVED) receive_set(cx, i, settled);
+                if (g_status_rows[i].status == RES_RECEIVED) receive_set(cx, i, settled);
             return;
         }
         pos = static_cast<uint16_t>(pos + r.size);
@@ -200,18 +200,18 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
     }
     if (total == 0) return;
     char name[FILE_NAME_SIZE];
-    int16_t result = R_SKIPPED;
+    int16_t result = RES_SKIPPED;
     if (frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, name)) {
-        receive_add_row(cx, job, R_BLANK, KIND_BLANK, 0, "        ");
-        int group = receive_add_row(cx, job, R_RECEIVED, KIND_GROUP, static_cast<uint16_t>(total), name);
+        receive_add_row(cx, job, RES_BLANK, KIND_BLANK, 0, "        ");
+        int group = receive_add_row(cx, job, RES_RECEIVED, KIND_GROUP, static_cast<uint16_t>(total), name);
         std::strcat(name, ".47g");
         for (int row = 0; row < job->rows; ++row)
-            if (g_status_rows[row].status == R_RECEIVED && g_status_rows[row].kind != KIND_LCD)
+            if (g_status_rows[row].status == RES_RECEIVED && g_status_rows[row].kind != KIND_LCD)
                 frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
         result = save_var_file(cx, name, g_data_buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
     }
     for (int row = 0; row < job->rows; ++row)
-        if (g_status_rows[row].status == R_RECEIVED && g_status_rows[row].kind != KIND_LCD)
+        if (g_status_rows[row].status == RES_RECEIVED && g_status_rows[row].kind != KIND_LCD)
             receive_set(cx, row, result);
 }
 
@@ -220,7 +220,7 @@ static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row,
     StatusRow& r = g_status_rows[row];
     if (r.kind == KIND_LCD) return receive_store_screen(cx, row, pos);
     int16_t result = receive_settle_name(cx, job, row, pos);
-    if (result != R_OK) return result;
+    if (result != RES_OK) return result;
     char name[FILE_NAME_SIZE];
     file_name_of(static_cast<int16_t>(row), name, sizeof name, FROM_STATUS_ROWS);
     return save_var_file(cx, name, g_data_buffer + pos, r.size, r.kind, row);
@@ -229,9 +229,9 @@ static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row,
 // Prints one row as its listing, again while the front end asks to retry
 // after a printer error. Gives a result code.
 static int16_t receive_print_row(const CoreContext& cx, ReceiveJob*, int row, uint16_t pos) {
-    if (print_job_ready(cx) != R_OK) return R_PRINTER;
+    if (print_job_ready(cx) != RES_OK) return RES_PRINTER;
     if (g_printer_needs_init) {
-        if (printer_init() != 0) return R_PRINTER;
+        if (printer_init() != 0) return RES_PRINTER;
         g_printer_needs_init = 0;
     }
     const uint8_t* at = g_data_buffer + pos;
@@ -246,7 +246,7 @@ static void receive_store_rows(const CoreContext& cx, ReceiveJob* job, const cha
     uint16_t pos = 0;
     for (int row = 0; row < job->rows; ++row) {
         uint16_t size = g_status_rows[row].size;
-        if (g_status_rows[row].status == R_RECEIVED) {
+        if (g_status_rows[row].status == RES_RECEIVED) {
             frontend_row_status(cx, row, word);
             int16_t result = store(cx, job, row, pos);
             receive_set(cx, row, result);
@@ -262,9 +262,9 @@ static void receive_store_rows(const CoreContext& cx, ReceiveJob* job, const cha
 static void receive_to_printer(const CoreContext& cx, ReceiveJob* job) {
     print_job_begin(cx);
     receive_store_rows(cx, job, activity_word(ACTIVITY_PRINTING), receive_print_row);
-    if (print_job_end(cx) == R_OK) return;
+    if (print_job_end(cx) == RES_OK) return;
     for (int row = 0; row < job->rows; ++row)
-        if (g_status_rows[row].status == R_OK) receive_set(cx, row, R_PRINTER);
+        if (g_status_rows[row].status == RES_OK) receive_set(cx, row, RES_PRINTER);
 }
 
 void receive_store(const CoreContext& cx, ReceiveJob* job) {

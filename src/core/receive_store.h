@@ -46,7 +46,7 @@ struct ReceiveJob {
 };
 
 // Waits without a time limit, with the user abort armed, until the
-// calculator starts to send: R_OK, or R_ABORT.
+// calculator starts to send: RES_OK, or RES_ABORT.
 int16_t receive_wait();
 // Takes variables until the transfer is over, from a fresh receiver
 // state; gives true when the link failed (nothing may be stored then).

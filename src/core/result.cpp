@@ -30,6 +30,6 @@ static const char* const g_status_words[] = {
 };
 
 const char* status_word(int16_t code) {
-    if (code < R_PRINTER || code > R_RECEIVE_FAIL) return g_status_words[R_BLANK - R_PRINTER];
-    return g_status_words[code - R_PRINTER];
+    if (code < RES_PRINTER || code > RES_RECEIVE_FAIL) return g_status_words[RES_BLANK - RES_PRINTER];
+    return g_status_words[code - RES_PRINTER];
 }

@@ -196,10 +196,10 @@ int16_t serial_put_byte(uint8_t byte) {
     for (;;) {
         serial_pump(false);
         SerialPort* port = g_serial.port;
-        if (serial_aborted()) return R_ABORT;
-        if (g_serial.line_error) return R_SEND_FAIL;
-        if (tick_count() >= SERIAL_PUT_TICKS) return R_SEND_FAIL;
-        if (!port) return R_SEND_FAIL;
+        if (serial_aborted()) return RES_ABORT;
+        if (g_serial.line_error) return RES_SEND_FAIL;
+        if (tick_count() >= SERIAL_PUT_TICKS) return RES_SEND_FAIL;
+        if (!port) return RES_SEND_FAIL;
         // The cable holds CTS on while the calculator cannot take a byte.
         if (port->modem(port) & MODEM_CTS) {
             uint64_t now = clock_now_ms();
@@ -219,11 +219,11 @@ int16_t serial_put_byte(uint8_t byte) {
         int taken = port->write(port, byte);
         if (taken == 1) {
             serial_count_line_time();
-            return R_OK;
+            return RES_OK;
         }
         if (taken < 0) {
             serial_line_gone();
-            return R_SEND_FAIL;
+            return RES_SEND_FAIL;
         }
         wait_until(&port->tx, limit, 0);
     }
@@ -232,18 +232,18 @@ int16_t serial_put_byte(uint8_t byte) {
 int16_t serial_get_byte(uint8_t* byte) {
     tick_reset();
     uint64_t limit = tick_deadline_ms(SERIAL_GET_TICKS);
-    int16_t status = R_RECEIVE_FAIL;
+    int16_t status = RES_RECEIVE_FAIL;
     for (;;) {
         serial_pump(false);
         if (serial_aborted()) {
-            status = R_ABORT;
+            status = RES_ABORT;
             break;
         }
         if (g_serial.line_error) break;
         if (g_serial.head != g_serial.tail) {
             *byte = g_serial.ring[g_serial.tail];
             g_serial.tail = static_cast<uint16_t>((g_serial.tail + 1) & SERIAL_RING_MASK);
-            return R_OK;
+            return RES_OK;
         }
         if (tick_count() >= SERIAL_GET_TICKS) break;
         if (!g_serial.port) break;   // the line is gone: nothing more can come
@@ -258,27 +258,27 @@ int16_t serial_send(const uint8_t* buf, size_t count) {
     // The PC paused about 75 us here for its UART; a kernel driver needs none.
     for (size_t i = 0; i < count; ++i) {
         int16_t r = serial_put_byte(buf[i]);
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t serial_receive(uint8_t* buf, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         int16_t r = serial_get_byte(&buf[i]);
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t serial_wait_data() {
     for (;;) {
         serial_pump(false);
-        if (serial_aborted()) return R_ABORT;
-        if (g_serial.head != g_serial.tail) return R_OK;
-        if (!g_serial.port) return R_RECEIVE_FAIL;   // the line is gone
+        if (serial_aborted()) return RES_ABORT;
+        if (g_serial.head != g_serial.tail) return RES_OK;
+        if (!g_serial.port) return RES_RECEIVE_FAIL;   // the line is gone
         // Nothing can arrive any more (a test ran out of script): unwind as Escape.
-        if (wait_until(serial_rx_source(), WAIT_FOREVER, 0) == WAIT_STARVED) return R_ABORT;
+        if (wait_until(serial_rx_source(), WAIT_FOREVER, 0) == WAIT_STARVED) return RES_ABORT;
     }
 }
 

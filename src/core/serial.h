@@ -30,7 +30,7 @@
 // in serial_flush, 36 ticks in serial_pause, a 2-tick BREAK after every
 // failed receive. Waits block in poll() on the line and the keyboard
 // (platform/wait.h); Escape while the user abort is armed ends them with
-// R_ABORT at once. Fixed waits (the BREAK, the pause, the quiet line) are
+// RES_ABORT at once. Fixed waits (the BREAK, the pause, the quiet line) are
 // not cut short by the abort; an Escape seen during them is kept for the
 // next operation.
 //

@@ -19,28 +19,28 @@ static void store_disk_name(const char* name, char* out, size_t size) {
 }
 
 // Writes the file into a new temporary file whose name goes to temp. Gives
-// R_OK, or the failure with the temporary file removed and the Cancel-only
+// RES_OK, or the failure with the temporary file removed and the Cancel-only
 // question asked for a critical error.
 static int16_t store_write_temp(const CoreContext& cx, const StoreJob& job, char* temp, size_t temp_size) {
     int h;
     for (;;) {
         h = dosfile_create_temp(temp, temp_size);
         if (h >= 0) break;
-        if (!g_crit_flag) return R_CANNOT_OPEN;
-        if (!frontend_disk_error(cx, false)) return R_DISK_ERROR;
+        if (!g_crit_flag) return RES_CANNOT_OPEN;
+        if (!frontend_disk_error(cx, false)) return RES_DISK_ERROR;
     }
     int16_t r = job.write(job.ctx, h);
     // A commit or close that fails without a critical error means the disk
     // did not take the data: full.
-    if (r == R_OK && dosfile_commit(h) != 0) r = g_crit_flag ? R_DISK_ERROR : R_DISK_FULL;
+    if (r == RES_OK && dosfile_commit(h) != 0) r = g_crit_flag ? RES_DISK_ERROR : RES_DISK_FULL;
     if (dosfile_close(h) != 0) {
-        if (g_crit_flag) r = R_DISK_ERROR;
-        if (r == R_OK) r = R_DISK_FULL;
+        if (g_crit_flag) r = RES_DISK_ERROR;
+        if (r == RES_OK) r = RES_DISK_FULL;
     }
-    if (r == R_OK) return R_OK;
+    if (r == RES_OK) return RES_OK;
     dosfile_remove(temp);
     // The front end is told the device and error that the failing call recorded.
-    if (r == R_DISK_ERROR) frontend_disk_error(cx, true);
+    if (r == RES_DISK_ERROR) frontend_disk_error(cx, true);
     return r;
 }
 
@@ -49,40 +49,40 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
     for (;;) {
         char disk[16];
         store_disk_name(job.name, disk, sizeof disk);
-        if (dosfile_is_device_name(disk)) return R_CANNOT_OPEN;
+        if (dosfile_is_device_name(disk)) return RES_CANNOT_OPEN;
         char real[DOSFILE_NAME_SIZE];
         int exists;
         for (;;) {
             exists = dosfile_resolve(disk, real, sizeof real);
             if (exists >= 0) break;
-            if (!g_crit_flag) return R_CANNOT_OPEN;
-            if (!frontend_disk_error(cx, false)) return R_DISK_ERROR;
+            if (!g_crit_flag) return RES_CANNOT_OPEN;
+            if (!frontend_disk_error(cx, false)) return RES_DISK_ERROR;
         }
         if (exists && !overwrite) {
             int16_t choice = frontend_file_exists(cx, job.name, job.without_exit);
-            if (choice == CHOICE_SKIP) return R_SKIPPED;
-            if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
+            if (choice == CHOICE_SKIP) return RES_SKIPPED;
+            if (choice == CHOICE_EXIT) return RES_NOT_ACCEPTED;
             if (choice == CHOICE_OVERWRITE) {
                 overwrite = true;
                 continue;
             }
             int16_t r = job.rename(cx, job.ctx);
-            if (r != R_OK) return r;
+            if (r != RES_OK) return r;
             continue;
         }
         char temp[DOSFILE_NAME_SIZE];
         int16_t r = store_write_temp(cx, job, temp, sizeof temp);
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
         int moved = overwrite ? dosfile_replace(temp, disk) : dosfile_rename_new(temp, disk);
-        if (moved == 0) return R_OK;
+        if (moved == 0) return RES_OK;
         bool crit = g_crit_flag;
         int err = dosfile_error();
         dosfile_remove(temp);
         if (!overwrite && err == EEXIST) continue;   // the name was taken meanwhile: ask again
         if (crit) {
             frontend_disk_error(cx, true);
-            return R_DISK_ERROR;
+            return RES_DISK_ERROR;
         }
-        return R_CANNOT_OPEN;
+        return RES_CANNOT_OPEN;
     }
 }

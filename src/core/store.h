@@ -15,19 +15,19 @@
 // both). A critical error while looking the name up or creating the
 // temporary file asks the front end to retry or cancel; one while writing,
 // committing, closing or renaming is told to it with Cancel alone. Cancel
-// gives R_DISK_ERROR.
+// gives RES_DISK_ERROR.
 #pragma once
 #include <cstdint>
 
 #include "core/frontend.h"
 
-// Writes the file's bytes to handle. Gives R_OK when every byte went
-// through, R_DISK_FULL when a write fell short, R_DISK_ERROR when one failed
+// Writes the file's bytes to handle. Gives RES_OK when every byte went
+// through, RES_DISK_FULL when a write fell short, RES_DISK_ERROR when one failed
 // with a critical error (store_new_file then tells the front end), or any other
 // code that ends the store.
 using StoreWrite = int16_t (*)(void* ctx, int handle);
 // Asks the front end for another name and puts it into the name buffer.
-// Gives R_OK, R_SKIPPED or R_NOT_ACCEPTED.
+// Gives RES_OK, RES_SKIPPED or RES_NOT_ACCEPTED.
 using StoreRename = int16_t (*)(const CoreContext& cx, void* ctx);
 
 struct StoreJob {
@@ -39,7 +39,7 @@ struct StoreJob {
 };
 
 // Settles the name with the front end (file_exists, new names, disk
-// errors) and stores the file. Gives R_OK,
-// R_SKIPPED, R_NOT_ACCEPTED, R_CANNOT_OPEN, R_DISK_FULL, R_DISK_ERROR or
+// errors) and stores the file. Gives RES_OK,
+// RES_SKIPPED, RES_NOT_ACCEPTED, RES_CANNOT_OPEN, RES_DISK_FULL, RES_DISK_ERROR or
 // the code that write or rename ended it with.
 int16_t store_new_file(const CoreContext& cx, const StoreJob& job);

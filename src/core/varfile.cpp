@@ -116,23 +116,23 @@ static bool walk_entry(const uint8_t* section, size_t length, size_t pos, size_t
 }
 
 int16_t check_var_entries(const uint8_t* section, size_t length) {
-    if (length < 5) return R_INVALID_FILE;
-    if (section[4] == VT_BACKUP) return walk_backup(section, length) ? R_OK : R_INVALID_FILE;
+    if (length < 5) return RES_INVALID_FILE;
+    if (section[4] == VT_BACKUP) return walk_backup(section, length) ? RES_OK : RES_INVALID_FILE;
     size_t pos = 0;
     while (pos < length) {
         size_t size;
-        if (!walk_entry(section, length, pos, &size)) return R_INVALID_FILE;
+        if (!walk_entry(section, length, pos, &size)) return RES_INVALID_FILE;
         pos += size;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t check_var_image(const uint8_t* image, size_t length) {
-    if (length < VAR_FILE_OVERHEAD) return R_INVALID_FILE;
-    if (std::memcmp(image, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0) return R_INVALID_FILE;
+    if (length < VAR_FILE_OVERHEAD) return RES_INVALID_FILE;
+    if (std::memcmp(image, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0) return RES_INVALID_FILE;
     size_t l = var_word(image + VF_LENGTH);
-    if (length != l + VAR_FILE_OVERHEAD) return R_INVALID_FILE;
-    if (var_sum(image + VF_DATA, l) != var_word(image + VF_DATA + l)) return R_INVALID_FILE;
+    if (length != l + VAR_FILE_OVERHEAD) return RES_INVALID_FILE;
+    if (var_sum(image + VF_DATA, l) != var_word(image + VF_DATA + l)) return RES_INVALID_FILE;
     return check_var_entries(image + VF_DATA, l);
 }
 
@@ -146,21 +146,21 @@ int varfile_open(const CoreContext& cx, const char* name, int mode) {
     }
 }
 
-// Reads a whole file of at most limit bytes to dest. Gives R_OK with the
-// length in *length, R_CANNOT_OPEN, R_DISK_ERROR, or too_long when the file
+// Reads a whole file of at most limit bytes to dest. Gives RES_OK with the
+// length in *length, RES_CANNOT_OPEN, RES_DISK_ERROR, or too_long when the file
 // is longer than limit.
 static int16_t varfile_load(const CoreContext& cx, const char* name, uint8_t* dest, size_t limit, int16_t too_long,
                             size_t* length) {
     int h = varfile_open(cx, name, DOSFILE_READ);
-    if (h == -2) return R_DISK_ERROR;
-    if (h < 0) return R_CANNOT_OPEN;
+    if (h == -2) return RES_DISK_ERROR;
+    if (h < 0) return RES_CANNOT_OPEN;
     long size = dosfile_length(h);
     if (size < 0) {
         bool crit = g_crit_flag;
         dosfile_close(h);
-        if (!crit) return R_CANNOT_OPEN;
+        if (!crit) return RES_CANNOT_OPEN;
         frontend_disk_error(cx, true);
-        return R_DISK_ERROR;
+        return RES_DISK_ERROR;
     }
     if (static_cast<size_t>(size) > limit) {
         dosfile_close(h);
@@ -171,35 +171,35 @@ static int16_t varfile_load(const CoreContext& cx, const char* name, uint8_t* de
     dosfile_close(h);
     if (got < 0 && crit) {
         frontend_disk_error(cx, true);
-        return R_DISK_ERROR;
+        return RES_DISK_ERROR;
     }
-    if (got < 0) return R_CANNOT_OPEN;
-    if (got != size) return R_INVALID_FILE;   // the file changed under us
+    if (got < 0) return RES_CANNOT_OPEN;
+    if (got != size) return RES_INVALID_FILE;   // the file changed under us
     *length = static_cast<size_t>(size);
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t read_var_file(const CoreContext& cx, const char* name) {
     size_t length = 0;
-    int16_t r = varfile_load(cx, name, g_data_buffer, DATA_BUFFER_SIZE - 1, R_INVALID_FILE, &length);
-    if (r != R_OK) return r;
+    int16_t r = varfile_load(cx, name, g_data_buffer, DATA_BUFFER_SIZE - 1, RES_INVALID_FILE, &length);
+    if (r != RES_OK) return r;
     return check_var_image(g_data_buffer, length);
 }
 
 int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t offset, uint16_t* length) {
-    if (offset > GROUP_LIMIT) return R_TOO_LARGE;
+    if (offset > GROUP_LIMIT) return RES_TOO_LARGE;
     size_t size = 0;
-    int16_t r = varfile_load(cx, name, g_data_buffer + offset, GROUP_LIMIT - offset, R_TOO_LARGE, &size);
-    if (r != R_OK) return r;
+    int16_t r = varfile_load(cx, name, g_data_buffer + offset, GROUP_LIMIT - offset, RES_TOO_LARGE, &size);
+    if (r != RES_OK) return r;
     uint8_t* image = g_data_buffer + offset;
-    if (size > VF_FIRST_TYPE && image[VF_FIRST_TYPE] == VT_BACKUP) return R_INVALID_FILE;
+    if (size > VF_FIRST_TYPE && image[VF_FIRST_TYPE] == VT_BACKUP) return RES_INVALID_FILE;
     r = check_var_image(image, size);
-    if (r != R_OK) return r;
+    if (r != RES_OK) return r;
     uint16_t l = var_word(image + VF_LENGTH);
     // Ascending byte copy: the regions overlap and the target lies lower.
     for (size_t i = 0; i < l; ++i) image[i] = image[VF_DATA + i];
     *length = l;
-    return R_OK;
+    return RES_OK;
 }
 
 int16_t index_data_section(uint16_t length) {
@@ -208,8 +208,8 @@ int16_t index_data_section(uint16_t length) {
     int rows = 0;
     while (pos < length) {
         size_t size;
-        if (rows >= STATUS_ROWS_MAX) return R_INVALID_FILE;   // more variables than rows
-        if (!walk_entry(section, length, pos, &size)) return R_INVALID_FILE;
+        if (rows >= STATUS_ROWS_MAX) return RES_INVALID_FILE;   // more variables than rows
+        if (!walk_entry(section, length, pos, &size)) return RES_INVALID_FILE;
         const uint8_t* e = section + pos;
         StatusRow& row = g_status_rows[rows];
         FileKind kind = kind_of_type(e[4]);

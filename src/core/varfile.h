@@ -125,10 +125,10 @@ void status_row_set(int row, int16_t status, int16_t kind, uint16_t size, const 
 // Checks the entries of a data section: ordinary entries with a name of 1
 // to 8 bytes, H = 4 + N, both copies of D equal, a VarType with a file kind,
 // walking exactly to the end; or one backup entry whose blocks do. Gives
-// R_OK or R_INVALID_FILE.
+// RES_OK or RES_INVALID_FILE.
 int16_t check_var_entries(const uint8_t* section, size_t length);
 // Checks a whole file image: signature, length L + 57, checksum, entries.
-// Gives R_OK or R_INVALID_FILE.
+// Gives RES_OK or RES_INVALID_FILE.
 int16_t check_var_image(const uint8_t* image, size_t length);
 
 // Opens an existing file (DOSFILE_READ or DOSFILE_READ_WRITE), asking the
@@ -136,16 +136,16 @@ int16_t check_var_image(const uint8_t* image, size_t length);
 // when it does not open or -2 when the front end cancelled.
 int varfile_open(const CoreContext& cx, const char* name, int mode);
 // Reads a whole file into the DataBuffer from its first byte and checks it.
-// Gives R_OK, R_CANNOT_OPEN, R_INVALID_FILE or R_DISK_ERROR.
+// Gives RES_OK, RES_CANNOT_OPEN, RES_INVALID_FILE or RES_DISK_ERROR.
 int16_t read_var_file(const CoreContext& cx, const char* name);
 // Reads a whole file into the DataBuffer at offset, checks it (a backup is
-// R_INVALID_FILE), and moves its data section down to offset; on success
-// *length is its L. R_TOO_LARGE when offset + the file's length exceeds
+// RES_INVALID_FILE), and moves its data section down to offset; on success
+// *length is its L. RES_TOO_LARGE when offset + the file's length exceeds
 // 32000. Gives a result code.
 int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t offset, uint16_t* length);
 // Fills one StatusRow per entry of the data section at the start of the
 // DataBuffer (kind, size, name; range names fixed; the status untouched)
-// from row 0 on. Gives the number of rows, or R_INVALID_FILE when the
+// from row 0 on. Gives the number of rows, or RES_INVALID_FILE when the
 // entries do not walk exactly to the end or do not fit the table.
 int16_t index_data_section(uint16_t length);
 
@@ -159,12 +159,12 @@ void make_file_comment(FileKind kind, char* out);
 // the variable (a new name goes into it and, but for a group, to the
 // front end's row_name). Data that would not make a valid file of
 // that kind (an ordinary entry whose type is of another kind, a group that
-// does not walk, ...) is refused with R_INVALID_FILE before anything is
-// asked or written. Gives R_OK, R_SKIPPED, R_NOT_ACCEPTED, R_CANNOT_OPEN,
-// R_INVALID_FILE, R_DISK_FULL or R_DISK_ERROR.
+// does not walk, ...) is refused with RES_INVALID_FILE before anything is
+// asked or written. Gives RES_OK, RES_SKIPPED, RES_NOT_ACCEPTED, RES_CANNOT_OPEN,
+// RES_INVALID_FILE, RES_DISK_FULL or RES_DISK_ERROR.
 int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
                       int row);
 // Replaces the 42 comment bytes of an existing valid file, writing only its
-// first 53 bytes; a failed write puts the old bytes back. Gives R_OK,
-// R_CANNOT_OPEN, R_INVALID_FILE or R_DISK_ERROR.
+// first 53 bytes; a failed write puts the old bytes back. Gives RES_OK,
+// RES_CANNOT_OPEN, RES_INVALID_FILE or RES_DISK_ERROR.
 int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment);

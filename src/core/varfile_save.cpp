@@ -61,20 +61,20 @@ static void save_apply_name(SaveJob* job, const char* new_name, bool redraw) {
     std::memcpy(job->name + n, ext, std::strlen(ext) + 1);
 }
 
-// Asks for a new name until a usable one is given. Gives R_OK (the name
-// applied), R_SKIPPED or R_NOT_ACCEPTED.
+// Asks for a new name until a usable one is given. Gives RES_OK (the name
+// applied), RES_SKIPPED or RES_NOT_ACCEPTED.
 static int16_t save_rename(SaveJob* job) {
     for (;;) {
         char typed[NAME_ASK_SIZE];
-        if (!frontend_new_name(*job->cx, NAME_ASK_VARIABLE, nullptr, typed)) return R_SKIPPED;
+        if (!frontend_new_name(*job->cx, NAME_ASK_VARIABLE, nullptr, typed)) return RES_SKIPPED;
         int16_t check = check_name(typed, job->kind);
         if (check == NAME_USABLE) {
             save_apply_name(job, typed, true);
-            return R_OK;
+            return RES_OK;
         }
         int16_t choice = frontend_bad_name(*job->cx, check, typed);
-        if (choice == CHOICE_SKIP) return R_SKIPPED;
-        if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
+        if (choice == CHOICE_SKIP) return RES_SKIPPED;
+        if (choice == CHOICE_EXIT) return RES_NOT_ACCEPTED;
     }
 }
 
@@ -88,8 +88,8 @@ static bool save_entry_name_invalid(const SaveJob* job) {
     return std::strlen(name) != n || has_invalid_characters(name);
 }
 
-// Writes the six parts of the file to the temporary file. Gives R_OK,
-// R_DISK_FULL, R_DISK_ERROR, or R_CANNOT_OPEN for an error without a
+// Writes the six parts of the file to the temporary file. Gives RES_OK,
+// RES_DISK_FULL, RES_DISK_ERROR, or RES_CANNOT_OPEN for an error without a
 // critical error.
 static int16_t save_write(void* ctx, int h) {
     const SaveJob* job = static_cast<const SaveJob*>(ctx);
@@ -108,10 +108,10 @@ static int16_t save_write(void* ctx, int h) {
     for (const Part& part : parts) {
         if (part.n == 0) continue;
         long got = dosfile_write(h, part.p, part.n);
-        if (got < 0) return g_crit_flag ? R_DISK_ERROR : R_CANNOT_OPEN;
-        if (static_cast<size_t>(got) != part.n) return R_DISK_FULL;
+        if (got < 0) return g_crit_flag ? RES_DISK_ERROR : RES_CANNOT_OPEN;
+        if (static_cast<size_t>(got) != part.n) return RES_DISK_FULL;
     }
-    return R_OK;
+    return RES_OK;
 }
 
 // The rename of the file-exists question.
@@ -119,7 +119,7 @@ static int16_t save_rename_job(const CoreContext&, void* ctx) { return save_rena
 
 int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
                       int row) {
-    if (kind < 0 || kind >= KIND_LCD || row < 0 || row >= STATUS_ROWS_MAX) return R_INVALID_FILE;
+    if (kind < 0 || kind >= KIND_LCD || row < 0 || row >= STATUS_ROWS_MAX) return RES_INVALID_FILE;
     SaveJob job{};
     job.cx = &cx;
     job.name = name;
@@ -128,20 +128,20 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
     job.length = length;
     if (save_ordinary(kind)) {
         // One ordinary entry: H = 4 + N, at most 26 header bytes, D twice.
-        if (length < 6) return R_INVALID_FILE;
+        if (length < 6) return RES_INVALID_FILE;
         size_t h = var_word(data), d = var_word(data + 2);
-        if (h != 4u + data[5] || h + 2 > VAR_HEADER_MAX || length != h + 4 + d) return R_INVALID_FILE;
-        if (var_word(data + 2 + h) != d) return R_INVALID_FILE;
+        if (h != 4u + data[5] || h + 2 > VAR_HEADER_MAX || length != h + 4 + d) return RES_INVALID_FILE;
+        if (var_word(data + 2 + h) != d) return RES_INVALID_FILE;
         // The type must be of the file's kind: any other would make a file
         // that the readers refuse or that no list shows under its extension.
-        if (kind_of_type(data[4]) != kind) return R_INVALID_FILE;
+        if (kind_of_type(data[4]) != kind) return RES_INVALID_FILE;
         job.header_size = h + 2;
         std::memcpy(job.header, data, job.header_size);
         job.rest = data + job.header_size;
         job.rest_size = length - job.header_size;
     } else {
-        if (check_var_entries(data, length) != R_OK) return R_INVALID_FILE;
-        if ((kind == KIND_BACKUP) != (data[4] == VT_BACKUP)) return R_INVALID_FILE;
+        if (check_var_entries(data, length) != RES_OK) return RES_INVALID_FILE;
+        if ((kind == KIND_BACKUP) != (data[4] == VT_BACKUP)) return RES_INVALID_FILE;
         job.rest = data;
         job.rest_size = length;
     }
@@ -152,10 +152,10 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
                    (save_ordinary(kind) && !is_range_kind(kind) && save_entry_name_invalid(&job));
     if (invalid) {
         int16_t choice = frontend_bad_name(cx, NAME_INVALID, status.name);
-        if (choice == CHOICE_EXIT) return R_NOT_ACCEPTED;
-        if (choice == CHOICE_SKIP) return R_SKIPPED;
+        if (choice == CHOICE_EXIT) return RES_NOT_ACCEPTED;
+        if (choice == CHOICE_SKIP) return RES_SKIPPED;
         int16_t r = save_rename(&job);
-        if (r != R_OK) return r;
+        if (r != RES_OK) return r;
     }
     // Range variables always carry the fixed name of their kind.
     if (is_range_kind(kind)) save_apply_name(&job, kind_range_name(kind), false);
@@ -164,25 +164,25 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
 
 int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment) {
     int h = varfile_open(cx, name, DOSFILE_READ_WRITE);
-    if (h == -2) return R_DISK_ERROR;
-    if (h < 0) return R_CANNOT_OPEN;
+    if (h == -2) return RES_DISK_ERROR;
+    if (h < 0) return RES_CANNOT_OPEN;
     long size = dosfile_length(h);
     if (size < 0 || size >= static_cast<long>(DATA_BUFFER_SIZE)) {
         bool crit = size < 0 && g_crit_flag;
         dosfile_close(h);
-        if (!crit) return size < 0 ? R_CANNOT_OPEN : R_INVALID_FILE;
+        if (!crit) return size < 0 ? RES_CANNOT_OPEN : RES_INVALID_FILE;
         frontend_disk_error(cx, true);
-        return R_DISK_ERROR;
+        return RES_DISK_ERROR;
     }
     long got = dosfile_read(h, g_data_buffer, static_cast<size_t>(size));
     if (got < 0 && g_crit_flag) {
         dosfile_close(h);
         frontend_disk_error(cx, true);
-        return R_DISK_ERROR;
+        return RES_DISK_ERROR;
     }
-    if (got != size || check_var_image(g_data_buffer, static_cast<size_t>(size)) != R_OK) {
+    if (got != size || check_var_image(g_data_buffer, static_cast<size_t>(size)) != RES_OK) {
         dosfile_close(h);
-        return R_INVALID_FILE;
+        return RES_INVALID_FILE;
     }
     uint8_t old_head[VF_DATA - 2];
     std::memcpy(old_head, g_data_buffer, sizeof old_head);
@@ -190,7 +190,7 @@ int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* com
     if (dosfile_seek(h, 0) != 0) {
         dosfile_close(h);
         frontend_disk_error(cx, true);
-        return R_DISK_ERROR;
+        return RES_DISK_ERROR;
     }
     long put = dosfile_write(h, g_data_buffer, sizeof old_head);
     bool failed = put != static_cast<long>(sizeof old_head);
@@ -200,11 +200,11 @@ int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* com
         if (dosfile_seek(h, 0) == 0) dosfile_write(h, old_head, sizeof old_head);
         dosfile_close(h);
         frontend_disk_error(cx, true);
-        return R_DISK_ERROR;
+        return RES_DISK_ERROR;
     }
     if (dosfile_close(h) != 0 && g_crit_flag) {
         frontend_disk_error(cx, true);
-        return R_DISK_ERROR;
+        return RES_DISK_ERROR;
     }
-    return R_OK;
+    return RES_OK;
 }

@@ -62,7 +62,7 @@ static void comment_change() {
     char text[COMMENT_SIZE + 1];
     if (prompt_comment(text, g_list.current) == 0) {
         int16_t r = comment_set(screens_context(), g_list.current, text);
-        if (r == R_CANNOT_OPEN || r == R_INVALID_FILE) {
+        if (r == RES_CANNOT_OPEN || r == RES_INVALID_FILE) {
             char name[FILE_NAME_SIZE];
             file_name_of(g_list.current, name, sizeof name, FROM_FILE_LIST);
             comment_error_box(name);

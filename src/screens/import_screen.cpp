@@ -74,8 +74,8 @@ static int16_t import_run(const ImportShape* shape, const char* typed) {
     ImportFrontend frontend;
     ImportOutcome out;
     int16_t r = import_text_file(screens_context(&frontend), typed, shape, &out);
-    if (r == R_SYNTAX) report_import_error(IMPORT_ERR_SYNTAX, out.line);
-    if (r == R_DIMENSION) report_import_error(IMPORT_ERR_READ_COUNT, 0);
+    if (r == RES_SYNTAX) report_import_error(IMPORT_ERR_SYNTAX, out.line);
+    if (r == RES_DIMENSION) report_import_error(IMPORT_ERR_READ_COUNT, 0);
     return r;
 }
 
@@ -88,9 +88,9 @@ uint16_t run_import_screen() {
     if (import_questions(&shape, typed) == STEP_RUN) {
         char name[9];
         import_var_name(typed, name);
-        status_row_set(0, R_BLANK, KIND_IMPORT, 0, name);
+        status_row_set(0, RES_BLANK, KIND_IMPORT, 0, name);
         status_window_open();
-        import_show_row(status_word(R_BLANK));
+        import_show_row(status_word(RES_BLANK));
         g_status_rows[0].status = import_run(&shape, typed);
         import_show_row(status_word(g_status_rows[0].status));
         while (keycode_read() != KC_ESC) {

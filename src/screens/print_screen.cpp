@@ -54,7 +54,7 @@ static void print_toggle_current() {
 // rows fill the status window from its first line (file_screen_job_begin).
 static void print_marked() {
     CoreContext cx = screens_context();
-    if (print_job_start(cx) != R_OK) return;
+    if (print_job_start(cx) != RES_OK) return;
     file_screen_job_begin();
     int rows = print_job_marked(cx);
     file_screen_job_end(rows, print_screen_bar);

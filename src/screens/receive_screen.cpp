@@ -78,7 +78,7 @@ uint16_t run_receive_screen() {
     receive_box("READY for data...");
     int16_t ready = receive_wait();
     win_hide(g_win_info);
-    if (ready == R_OK) {
+    if (ready == RES_OK) {
         receive_box("RECEIVING data...");
         bool failed = receive_transfer(cx, &job);
         win_hide(g_win_info);

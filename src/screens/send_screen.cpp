@@ -97,7 +97,7 @@ static int16_t send_one(int index, int row, int line) {
     abort_disarm();
     status_row_set(row, r, e.kind, 0, e.name);
     status_line_write(line, e.name, e.kind, status_word(r));
-    if (r != R_OK) {
+    if (r != RES_OK) {
         // Let the calculator give up on this file too.
         serial_flush();
         serial_pause();
@@ -111,7 +111,7 @@ static void send_transmit(int choice) {
 
     int rows = 0;
     bool reached_link = false;
-    int16_t last = R_OK;
+    int16_t last = RES_OK;
     for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
         if (!g_file_list.entries[i].mark) continue;
         last = send_one(i, rows, win_status_line(rows, &g_list.top));

@@ -215,5 +215,5 @@ int main(int argc, char** argv) {
                 elapsed / line);
     if (chdir("/") != 0) return 1;
     std::string cmd = std::string("rm -rf '") + dir + "'";
-    return std::system(cmd.c_str()) == 0 && r == R_OK ? 0 : 1;
+    return std::system(cmd.c_str()) == 0 && r == RES_OK ? 0 : 1;
 }

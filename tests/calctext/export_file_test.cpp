@@ -60,13 +60,13 @@ protected:
 };
 
 TEST_F(ExportFileTest, WritesTheTextAndExportsReadOnlyFiles) {
-    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_OK);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), RES_OK);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), LIST_TEXT);
     // Root may open any file for writing, so the seam refuses it the way
     // the system refuses everyone else a read-only file.
     ::chmod("A.47N", 0444);
     dosfile_fail_next(DOSFILE_OP_OPEN_WRITE, EACCES, 0);
-    EXPECT_EQ(run_export("a.47n", "REAL.TXT"), R_OK);
+    EXPECT_EQ(run_export("a.47n", "REAL.TXT"), RES_OK);
     EXPECT_EQ(text_of(dir.read("REAL.TXT")), REAL_TEXT);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "L1.47L", "OUT.TXT", "REAL.TXT"}));
 }
@@ -80,15 +80,15 @@ TEST_F(ExportFileTest, RefusedInputsCreateNothing) {
         const char* input;
         int16_t result;
     } cases[] = {
-        {"BAD.47N", R_INVALID_FILE}, {"SHORT.47L", R_INVALID_FILE}, {"P.47P", R_INVALID_FILE},
-        {"NONE.47N", R_CANNOT_OPEN},
+        {"BAD.47N", RES_INVALID_FILE}, {"SHORT.47L", RES_INVALID_FILE}, {"P.47P", RES_INVALID_FILE},
+        {"NONE.47N", RES_CANNOT_OPEN},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run_export(c.input, "OUT.TXT"), c.result) << c.input;
         EXPECT_FALSE(dir.exists("OUT.TXT")) << c.input;
     }
-    EXPECT_EQ(run_export("A.47N", "PRN"), R_CANNOT_OPEN);
-    EXPECT_EQ(run_export("A.47N", "LPT1.TXT"), R_CANNOT_OPEN);
+    EXPECT_EQ(run_export("A.47N", "PRN"), RES_CANNOT_OPEN);
+    EXPECT_EQ(run_export("A.47N", "LPT1.TXT"), RES_CANNOT_OPEN);
     EXPECT_EQ(dir.names().size(), 5u);
 }
 
@@ -97,25 +97,25 @@ TEST_F(ExportFileTest, ExistingOutputOverwriteSkipOrRename) {
     dir.write("OUT.TXT", Bytes(old_text.begin(), old_text.end()));
 
     hx_text("S");
-    EXPECT_EQ(run_export("A.47N", "OUT.TXT"), R_OK);
+    EXPECT_EQ(run_export("A.47N", "OUT.TXT"), RES_OK);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), old_text);
     EXPECT_NE(hx_at(0).find("File  OUT.TXT  already exists."), -1);
     EXPECT_EQ(hx_at(0).find("EXIT, quit saving files."), -1);
 
     hx_text("O");
-    EXPECT_EQ(run_export("A.47N", "out.txt"), R_OK);
+    EXPECT_EQ(run_export("A.47N", "out.txt"), RES_OK);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), REAL_TEXT);
 
     // Rename to a new name; Escape at the name prompt exports nothing.
     hx_text("R");
     hx_text("NEW.TXT\r");
-    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_OK);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), RES_OK);
     EXPECT_STREQ(output, "NEW.TXT");
     EXPECT_EQ(text_of(dir.read("NEW.TXT")), LIST_TEXT);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), REAL_TEXT);
     hx_text("R");
     hx_key(KEY_ESC);
-    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_OK);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), RES_OK);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), REAL_TEXT);
     EXPECT_FALSE(hx_ran_dry());
 }
@@ -124,19 +124,19 @@ TEST_F(ExportFileTest, ExistingOutputOverwriteSkipOrRename) {
 // nor a spoilt older file is left behind.
 TEST_F(ExportFileTest, FailedWritesLeaveNoTextBehind) {
     dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 12);
-    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_DISK_FULL);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), RES_DISK_FULL);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "L1.47L"}));
 
     dir.write("OUT.TXT", {'o', 'l', 'd'});
     hx_text("O");
     dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 12);
-    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_DISK_FULL);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), RES_DISK_FULL);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), "old");
 
     hx_text("O");
     hx_key(KEY_ENTER);   // Cancel in the disk-error dialog
     dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 12);
-    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), R_DISK_ERROR);
+    EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), RES_DISK_ERROR);
     EXPECT_NE(hx_at(2).find("Disk Write Error."), -1);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), "old");
     EXPECT_EQ(dir.names().size(), 3u);

@@ -56,9 +56,9 @@ struct Capture {
 
 int16_t capture_write(void* ctx, const uint8_t* data, uint16_t count) {
     auto* c = static_cast<Capture*>(ctx);
-    if (c->writes++ == c->fail_at) return R_DISK_FULL;
+    if (c->writes++ == c->fail_at) return RES_DISK_FULL;
     c->text.append(reinterpret_cast<const char*>(data), count);
-    return R_OK;
+    return RES_OK;
 }
 
 std::string render(const std::vector<uint8_t>& section, int16_t* result = nullptr) {
@@ -293,9 +293,9 @@ TEST(ExportRender, RefusesWhatItCannotReadSafely) {
         good.section(4, "NINECHARS"), cut,
     };
     for (size_t i = 0; i < std::size(sections); ++i) {
-        int16_t result = R_OK;
+        int16_t result = RES_OK;
         EXPECT_EQ(render(sections[i], &result), "") << "case " << i;
-        EXPECT_EQ(result, R_INVALID_FILE) << "case " << i;
+        EXPECT_EQ(result, RES_INVALID_FILE) << "case " << i;
     }
 }
 
@@ -306,7 +306,7 @@ TEST(ExportRender, StopsAtTheFirstFailingWrite) {
     std::vector<uint8_t> s = l.section(4, "L");
     Capture c;
     c.fail_at = 2;
-    EXPECT_EQ(export_render(s.data(), static_cast<uint16_t>(s.size()), capture_write, &c), R_DISK_FULL);
+    EXPECT_EQ(export_render(s.data(), static_cast<uint16_t>(s.size()), capture_write, &c), RES_DISK_FULL);
     EXPECT_EQ(c.writes, 3);
 }
 

@@ -236,10 +236,10 @@ std::string export_text_of(const Bytes& file) {
     std::string out;
     auto sink = [](void* ctx, const uint8_t* data, uint16_t n) -> int16_t {
         static_cast<std::string*>(ctx)->append(reinterpret_cast<const char*>(data), n);
-        return R_OK;
+        return RES_OK;
     };
     Bytes section = fx_section(file);
-    EXPECT_EQ(export_render(section.data(), static_cast<uint16_t>(section.size()), sink, &out), R_OK);
+    EXPECT_EQ(export_render(section.data(), static_cast<uint16_t>(section.size()), sink, &out), RES_OK);
     return out;
 }
 

@@ -58,7 +58,7 @@ TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
              t->dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
              EXPECT_EQ(scan_files(t->job_cx(), KIND_STRING), 1);
              g_file_list.entries[0].mark = 0xFF;
-             if (print_job_start(t->job_cx()) != R_OK) return int16_t{-100};
+             if (print_job_start(t->job_cx()) != RES_OK) return int16_t{-100};
              EXPECT_EQ(print_job_marked(t->job_cx()), 1);
              return g_status_rows[0].status;
          }},
@@ -68,7 +68,7 @@ TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
              sends_eot(t->peer);
              t->peer.attach();
              ReceiveJob job{RECEIVE_TO_PRINTER, 0, 0, false};
-             EXPECT_EQ(receive_wait(), R_OK);
+             EXPECT_EQ(receive_wait(), RES_OK);
              EXPECT_FALSE(receive_transfer(t->job_cx(), &job));
              receive_store(t->job_cx(), &job);
              EXPECT_EQ(job.rows, 1);
@@ -90,7 +90,7 @@ TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
         g_recording.close_result = -1;   // and its output is lost at the end of the job
         g_printer_needs_init = 1;
         config.printer_type = CORE_PRINTER_LASERJET;
-        EXPECT_EQ(u.run(this), R_PRINTER);
+        EXPECT_EQ(u.run(this), RES_PRINTER);
         EXPECT_EQ(person.not_ready, 1);
         EXPECT_EQ(g_recording.jobs_closed, 1);
         EXPECT_EQ(g_printer_needs_init, 1);
@@ -108,11 +108,11 @@ TEST_F(PrintJob, AFrontEndThatGivesUpPrintsNothing) {
     dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
     g_recording.status = 0;
     frontend.script = {ScriptedFrontend::not_ready(false)};
-    EXPECT_EQ(print_job_start(cx()), R_PRINTER);
+    EXPECT_EQ(print_job_start(cx()), RES_PRINTER);
     EXPECT_EQ(frontend.asked, std::vector<std::string>{"printer_not_ready"});
     EXPECT_TRUE(g_recording.bytes.empty());
     // Without a front end nobody can switch it on: the job gives up at once.
-    EXPECT_EQ(print_job_start(CoreContext{&config, nullptr}), R_PRINTER);
+    EXPECT_EQ(print_job_start(CoreContext{&config, nullptr}), RES_PRINTER);
     EXPECT_TRUE(g_recording.bytes.empty());
 }
 
@@ -126,22 +126,22 @@ TEST_F(PrintJob, APrinterErrorIsRetriedFromTheStartOfTheItem) {
     ClearsJam person;
     person.script = {ScriptedFrontend::failed(true)};
     CoreContext context{&config, &person};
-    ASSERT_EQ(print_job_start(context), R_OK);
+    ASSERT_EQ(print_job_start(context), RES_OK);
     EXPECT_EQ(print_job_marked(context), 1);
     EXPECT_EQ(person.asked, std::vector<std::string>{"printer_failed"});
-    EXPECT_EQ(g_status_rows[0].status, R_OK);
+    EXPECT_EQ(g_status_rows[0].status, RES_OK);
     std::vector<std::string> statuses;
     for (const std::string& e : person.events)
         if (e.rfind("status 0 ", 0) == 0) statuses.push_back(e.substr(9));
-    EXPECT_EQ(statuses, (std::vector<std::string>{activity_word(ACTIVITY_PRINTING), status_word(R_PRINTER),
-                                                  activity_word(ACTIVITY_PRINTING), status_word(R_OK)}));
+    EXPECT_EQ(statuses, (std::vector<std::string>{activity_word(ACTIVITY_PRINTING), status_word(RES_PRINTER),
+                                                  activity_word(ACTIVITY_PRINTING), status_word(RES_OK)}));
 
     // After the 10 bytes of the broken attempt comes the whole item again,
     // behind the initialisation the failure asked for.
     Bytes printed = g_recording.bytes;
     recording_printer_install();
     g_printer_needs_init = 1;
-    ASSERT_EQ(print_job_start(context), R_OK);
+    ASSERT_EQ(print_job_start(context), RES_OK);
     ASSERT_EQ(print_job_marked(context), 1);
     ASSERT_GT(printed.size(), 10u);
     EXPECT_EQ(Bytes(printed.begin() + 10, printed.end()), g_recording.bytes);

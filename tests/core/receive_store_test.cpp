@@ -28,7 +28,7 @@ protected:
         peer.attach();
         CoreContext context{&config, fe};
         ReceiveJob job{RECEIVE_TO_FILES, 0, 0, false};
-        EXPECT_EQ(receive_wait(), R_OK);
+        EXPECT_EQ(receive_wait(), RES_OK);
         EXPECT_FALSE(receive_transfer(context, &job));
         receive_store(context, &job);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
@@ -49,21 +49,21 @@ TEST_F(ReceiveStore, ANameClashIsSettledByTheFrontEnd) {
         std::vector<std::string> files;
         Bytes x_section;   // what X.47N holds afterwards
     } cases[] = {
-        {"overwrite", false, {SF::exists(CHOICE_OVERWRITE)}, {"file_exists X.47N"}, R_OK, R_OK,
+        {"overwrite", false, {SF::exists(CHOICE_OVERWRITE)}, {"file_exists X.47N"}, RES_OK, RES_OK,
          {"S.47S", "X.47N"}, kCalcReal.entry()},
-        {"rename", false, {SF::exists(CHOICE_RENAME), SF::name("Y")}, {"file_exists X.47N", "new_name 0"}, R_OK,
-         R_OK, {"S.47S", "X.47N", "Y.47N"}, fx_section(old_x)},
-        {"skip", false, {SF::exists(CHOICE_SKIP)}, {"file_exists X.47N"}, R_SKIPPED, R_OK, {"S.47S", "X.47N"},
+        {"rename", false, {SF::exists(CHOICE_RENAME), SF::name("Y")}, {"file_exists X.47N", "new_name 0"}, RES_OK,
+         RES_OK, {"S.47S", "X.47N", "Y.47N"}, fx_section(old_x)},
+        {"skip", false, {SF::exists(CHOICE_SKIP)}, {"file_exists X.47N"}, RES_SKIPPED, RES_OK, {"S.47S", "X.47N"},
          fx_section(old_x)},
-        {"exit stops the storing", false, {SF::exists(CHOICE_EXIT)}, {"file_exists X.47N"}, R_NOT_ACCEPTED,
-         R_RECEIVED, {"X.47N"}, fx_section(old_x)},
-        {"no front end keeps the file", true, {}, {}, R_SKIPPED, R_OK, {"S.47S", "X.47N"}, fx_section(old_x)},
-        {"an answer not offered keeps the file", false, {SF::exists(42)}, {"file_exists X.47N"}, R_SKIPPED, R_OK,
+        {"exit stops the storing", false, {SF::exists(CHOICE_EXIT)}, {"file_exists X.47N"}, RES_NOT_ACCEPTED,
+         RES_RECEIVED, {"X.47N"}, fx_section(old_x)},
+        {"no front end keeps the file", true, {}, {}, RES_SKIPPED, RES_OK, {"S.47S", "X.47N"}, fx_section(old_x)},
+        {"an answer not offered keeps the file", false, {SF::exists(42)}, {"file_exists X.47N"}, RES_SKIPPED, RES_OK,
          {"S.47S", "X.47N"}, fx_section(old_x)},
         {"a new name too long is no name", false, {SF::exists(CHOICE_RENAME), SF::name("NINECHARS")},
-         {"file_exists X.47N", "new_name 0"}, R_SKIPPED, R_OK, {"S.47S", "X.47N"}, fx_section(old_x)},
+         {"file_exists X.47N", "new_name 0"}, RES_SKIPPED, RES_OK, {"S.47S", "X.47N"}, fx_section(old_x)},
         {"a new name leading out of the folder is no name", false, {SF::exists(CHOICE_RENAME), SF::name("../X")},
-         {"file_exists X.47N", "new_name 0"}, R_SKIPPED, R_OK, {"S.47S", "X.47N"}, fx_section(old_x)},
+         {"file_exists X.47N", "new_name 0"}, RES_SKIPPED, RES_OK, {"S.47S", "X.47N"}, fx_section(old_x)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,7 +80,7 @@ TEST_F(ReceiveStore, ANameClashIsSettledByTheFrontEnd) {
         EXPECT_EQ(g_status_rows[1].status, c.s_result);
         EXPECT_EQ(folder.names(), c.files);   // nothing else, no temporary file
         Bytes x = folder.read("X.47N");
-        EXPECT_EQ(check_var_image(x.data(), x.size()), R_OK);
+        EXPECT_EQ(check_var_image(x.data(), x.size()), RES_OK);
         EXPECT_EQ(fx_section(x), c.x_section);
         if (folder.exists("S.47S")) {
             EXPECT_EQ(fx_section(folder.read("S.47S")), kCalcString.entry());
@@ -100,7 +100,7 @@ TEST_F(ReceiveStore, ARenameToAReservedNameAsksAgain) {
     receive_to_files({kCalcReal}, &frontend);
     EXPECT_EQ(frontend.asked,
               (std::vector<std::string>{"file_exists X.47N", "new_name 0", "bad_name 1 SIN", "new_name 0"}));
-    EXPECT_EQ(g_status_rows[0].status, R_OK);
+    EXPECT_EQ(g_status_rows[0].status, RES_OK);
     EXPECT_EQ(fx_section(dir.read("Z.47N")), (CalcVar{0, "Z", kCalcReal.data}.entry()));
 }
 
@@ -114,9 +114,9 @@ TEST_F(ReceiveStore, AnUnusableReceivedNameIsRenamedInTheBuffer) {
         int16_t first;
         std::vector<std::string> files;
     } cases[] = {
-        {"renamed", {SF::bad(CHOICE_RENAME), SF::name("LONGNAME")}, R_OK, {"LONGNAME.47S", "X.47N"}},
-        {"skipped", {SF::bad(CHOICE_SKIP)}, R_SKIPPED, {"X.47N"}},
-        {"no name given", {SF::bad(CHOICE_RENAME), SF::name("")}, R_SKIPPED, {"X.47N"}},
+        {"renamed", {SF::bad(CHOICE_RENAME), SF::name("LONGNAME")}, RES_OK, {"LONGNAME.47S", "X.47N"}},
+        {"skipped", {SF::bad(CHOICE_SKIP)}, RES_SKIPPED, {"X.47N"}},
+        {"no name given", {SF::bad(CHOICE_RENAME), SF::name("")}, RES_SKIPPED, {"X.47N"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,10 +128,10 @@ TEST_F(ReceiveStore, AnUnusableReceivedNameIsRenamedInTheBuffer) {
         EXPECT_TRUE(frontend.script.empty());
         EXPECT_EQ(frontend.asked.front(), "bad_name 2 A/B");
         EXPECT_EQ(g_status_rows[0].status, c.first);
-        EXPECT_EQ(g_status_rows[1].status, R_OK);
+        EXPECT_EQ(g_status_rows[1].status, RES_OK);
         EXPECT_EQ(folder.names(), c.files);
         EXPECT_EQ(fx_section(folder.read("X.47N")), kCalcReal.entry());
-        if (c.first == R_OK) {
+        if (c.first == RES_OK) {
             EXPECT_EQ(fx_section(folder.read("LONGNAME.47S")), (CalcVar{12, "LONGNAME", slash.data}.entry()));
         }
     }

@@ -86,8 +86,8 @@ TEST_F(SimSendTest, SingleFilesArriveWhole) {
     files.write("L1.47L", fx_file(list));
     files.write("S.47S", fx_file(text));
     start({});
-    EXPECT_EQ(send_file(screens_context(), "L1.47L", 4), R_OK);
-    EXPECT_EQ(send_file(screens_context(), "S.47S", 16), R_OK);
+    EXPECT_EQ(send_file(screens_context(), "L1.47L", 4), RES_OK);
+    EXPECT_EQ(send_file(screens_context(), "S.47S", 16), RES_OK);
     Bytes wire = wire_of_entry(list, true) + wire_of_entry(text, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire);
     std::ifstream stored(sim.store + "/L1.47L", std::ios::binary);
@@ -101,7 +101,7 @@ TEST_F(SimSendTest, GroupWithItsThirdVariableSkipped) {
     Bytes e3 = fx_entry(4, "C", fx_bytes(30, 9)), e4 = fx_entry(12, "D", {'x'});
     files.write("G.47G", fx_group({e1, e2, e3, e4}));
     start({"--answer", "C=skip"});
-    EXPECT_EQ(send_file(screens_context(), "G.47G", 17), R_OK) << sim.log_text();
+    EXPECT_EQ(send_file(screens_context(), "G.47G", 17), RES_OK) << sim.log_text();
     Bytes wire = wire_of_entry(e1, true) + wire_of_entry(e2, true) + wire_of_entry(e3, false) + wire_of_entry(e4, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire);
 }
@@ -115,9 +115,9 @@ TEST_F(SimSendTest, AnswersThatEndAFile) {
         int16_t want;
         Bytes wire;
     } cases[] = {
-        {"skip of a single file", {"--answer", "X=skip"}, R_SKIPPED, wire_of_entry(e, false)},
-        {"refusal", {"--answer", "X=refuse"}, R_NOT_ACCEPTED, wire_of_entry(e, false)},
-        {"checksum error on the data", {"--nak", "3"}, R_CHECKSUM, wire_of_entry(e, true)},
+        {"skip of a single file", {"--answer", "X=skip"}, RES_SKIPPED, wire_of_entry(e, false)},
+        {"refusal", {"--answer", "X=refuse"}, RES_NOT_ACCEPTED, wire_of_entry(e, false)},
+        {"checksum error on the data", {"--nak", "3"}, RES_CHECKSUM, wire_of_entry(e, true)},
     };
     for (const Case& c : cases) {
         start(c.args);
@@ -134,10 +134,10 @@ TEST_F(SimSendTest, InvalidAndOversizedFilesPutNothingOnTheLine) {
     Bytes good = fx_entry(0, "OK", fx_bytes(10));
     files.write("OK.47N", fx_file(good));
     start({});
-    EXPECT_EQ(send_file(screens_context(), "BAD.47N", 6), R_INVALID_FILE);
-    EXPECT_EQ(send_file(screens_context(), "BIG.47L", 4), R_INVALID_FILE);
+    EXPECT_EQ(send_file(screens_context(), "BAD.47N", 6), RES_INVALID_FILE);
+    EXPECT_EQ(send_file(screens_context(), "BIG.47L", 4), RES_INVALID_FILE);
     // The line carries the good file's exchange and nothing before it.
-    EXPECT_EQ(send_file(screens_context(), "OK.47N", 6), R_OK) << sim.log_text();
+    EXPECT_EQ(send_file(screens_context(), "OK.47N", 6), RES_OK) << sim.log_text();
     Bytes wire = wire_of_entry(good, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
 }
@@ -147,7 +147,7 @@ TEST_F(SimSendTest, BackupArrivesAsABackup) {
     Bytes file = fx_backup(blocks);
     files.write("MEM.47B", file);
     start({});
-    EXPECT_EQ(send_file(screens_context(), "MEM.47B", 0), R_OK) << sim.log_text();
+    EXPECT_EQ(send_file(screens_context(), "MEM.47B", 0), RES_OK) << sim.log_text();
     std::ifstream stored(sim.store + "/BACKUP.47B", std::ios::binary);
     ASSERT_TRUE(stored.good()) << sim.log_text();
     Bytes got((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
@@ -176,7 +176,7 @@ TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
     int16_t r = send_file(screens_context(), "X.47N", 6);
     uint64_t ended = clock_now_ms();
     user.join();
-    EXPECT_EQ(r, R_ABORT);
+    EXPECT_EQ(r, RES_ABORT);
     EXPECT_LT(ended - escape_at, 300u);   // at once, not at some time limit
 }
 

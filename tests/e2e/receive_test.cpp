@@ -17,7 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#undef R_OK   // <unistd.h> names an access mode so
 
 #include "screens/prtscrn_dialog.h"
 #include "core/serial.h"

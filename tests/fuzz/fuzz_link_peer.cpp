@@ -56,8 +56,8 @@ void fuzz_port_make() {
 }
 
 bool link_result(int16_t r) {
-    return r == R_OK || r == R_SKIPPED || r == R_NOT_ACCEPTED || r == R_CHECKSUM || r == R_BAD_ID ||
-           r == R_BAD_COMMAND || r == R_ABORT || r == R_SEND_FAIL || r == R_RECEIVE_FAIL;
+    return r == RES_OK || r == RES_SKIPPED || r == RES_NOT_ACCEPTED || r == RES_CHECKSUM || r == RES_BAD_ID ||
+           r == RES_BAD_COMMAND || r == RES_ABORT || r == RES_SEND_FAIL || r == RES_RECEIVE_FAIL;
 }
 
 // The entries from the start of the buffer up to end, walked as the
@@ -88,7 +88,7 @@ void fuzz_receive(uint8_t decisions) {
     int offers = 0;
     for (;;) {
         r = receive_next();
-        if (r != R_OK || !g_receiver.pending) break;
+        if (r != RES_OK || !g_receiver.pending) break;
         // Refuse when the decision bit of this offer says so; a type
         // without a file kind is taken and dropped, as Receive does.
         if ((decisions >> (offers++ % 8)) & 1) {
@@ -100,7 +100,7 @@ void fuzz_receive(uint8_t decisions) {
     }
     if (!link_result(r)) __builtin_trap();
     if (g_receiver.write_pos > DATA_BUFFER_SIZE) __builtin_trap();
-    if (r == R_OK && !entries_whole(g_receiver.write_pos)) __builtin_trap();
+    if (r == RES_OK && !entries_whole(g_receiver.write_pos)) __builtin_trap();
 }
 
 void fuzz_screen() {
@@ -109,7 +109,7 @@ void fuzz_screen() {
     uint16_t length = 0;
     int16_t r = link_request_screen(image.data(), image.size(), &length);
     if (!link_result(r)) __builtin_trap();
-    if (r == R_OK && length + LINK_SUM_SIZE > image.size()) __builtin_trap();
+    if (r == RES_OK && length + LINK_SUM_SIZE > image.size()) __builtin_trap();
 }
 
 void fuzz_send(int mode) {

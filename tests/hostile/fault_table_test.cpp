@@ -15,7 +15,6 @@
 #include <map>
 #include <string>
 #include <vector>
-#undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
 #include "app/settings.h"
 #include "platform/dosfile.h"

@@ -24,7 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#undef R_OK   // <unistd.h> names an access mode so
 
 #include "core/result.h"
 #include "core/tiff_writer.h"
@@ -164,7 +163,7 @@ struct Offer {
 
 // The status words a row may end with.
 bool is_result_word(const std::string& row) {
-    for (int code = R_PRINTER; code <= R_RECEIVE_FAIL; ++code) {
+    for (int code = RES_PRINTER; code <= RES_RECEIVE_FAIL; ++code) {
         std::string word = status_word(static_cast<int16_t>(code));
         while (!word.empty() && word.back() == ' ') word.pop_back();
         if (!word.empty() && row.find(word) != std::string::npos) return true;   // codes without a word are blank

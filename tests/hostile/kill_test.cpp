@@ -20,7 +20,6 @@
 #include <random>
 #include <string>
 #include <vector>
-#undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
 #include "core/filelist.h"
 #include "platform/dosfile.h"

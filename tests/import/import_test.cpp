@@ -69,7 +69,7 @@ TEST(ImportBuild, ReadsNumbersBetweenSeparators) {
     };
     for (const auto& c : cases) {
         ImportOutcome out = build(c.text, LIST);
-        ASSERT_EQ(out.result, R_OK) << c.text;
+        ASSERT_EQ(out.result, RES_OK) << c.text;
         EXPECT_EQ(stored_values(out), c.values) << c.text;
     }
 }
@@ -91,18 +91,18 @@ TEST(ImportBuild, SyntaxErrorsNameTheirLine) {
     };
     for (const auto& c : cases) {
         ImportOutcome out = build(c.text, LIST);
-        EXPECT_EQ(out.result, R_SYNTAX) << c.text;
+        EXPECT_EQ(out.result, RES_SYNTAX) << c.text;
         EXPECT_EQ(out.line, c.line) << c.text;
     }
     // A number of exactly 1000 characters is read.
     ImportOutcome out = build("1" + std::string(999, '0') + "\n", LIST);
-    ASSERT_EQ(out.result, R_OK);
+    ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(stored_values(out), Texts{"1E999"});
 }
 
 TEST(ImportBuild, EntryLayoutOfAList) {
     ImportOutcome out = build("1.5 -2\n", LIST, "MYDATA");
-    ASSERT_EQ(out.result, R_OK);
+    ASSERT_EQ(out.result, RES_OK);
     const uint8_t* e = g_data_buffer;
     uint16_t d = 2 + 2 * 10;
     EXPECT_EQ(var_word(e), 6 + 4);
@@ -113,14 +113,14 @@ TEST(ImportBuild, EntryLayoutOfAList) {
     EXPECT_EQ(var_word(e + 12), d);
     EXPECT_EQ(var_word(e + 14), 2);   // element count
     EXPECT_EQ(out.entry_length, 10 + d + 4);
-    EXPECT_EQ(check_var_entries(e, out.entry_length), R_OK);
+    EXPECT_EQ(check_var_entries(e, out.entry_length), RES_OK);
 }
 
 TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
     std::string many;
     for (int i = 1; i <= 300; ++i) many += std::to_string(i) + " ";
     ImportOutcome out = build(many, VECTOR);
-    ASSERT_EQ(out.result, R_OK);
+    ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(out.values, 255);
     EXPECT_EQ(g_data_buffer[4], 2);
     EXPECT_EQ(g_data_buffer[6 + 4 + 2], 0x01);
@@ -129,7 +129,7 @@ TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
 
     // Complex: an odd value is dropped; every part carries bit 0.
     out = build("1 2 3\n", CLIST);
-    ASSERT_EQ(out.result, R_OK);
+    ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(stored_values(out), (Texts{"1", "2"}));
     EXPECT_EQ(g_data_buffer[4], 5);
     EXPECT_EQ(var_word(g_data_buffer + 6 + 4 + 2), 1);
@@ -138,7 +138,7 @@ TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
 
     // A 2 x 2 matrix of three values gets one filler element.
     out = build("1 2 3\n", ImportShape{IMPORT_MATRIX, IMPORT_REAL, 2, 2});
-    ASSERT_EQ(out.result, R_OK);
+    ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(stored_values(out), (Texts{"1", "2", "3", "0"}));
     const uint8_t* size = g_data_buffer + 6 + 4 + 2;
     EXPECT_EQ(size[0], 2);
@@ -149,17 +149,17 @@ TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
     // A 1 x 2 complex matrix takes four values and stops reading there,
     // so the bad text after them is never seen.
     out = build("1 2 3 4 5 x", ImportShape{IMPORT_MATRIX, IMPORT_COMPLEX, 1, 2});
-    ASSERT_EQ(out.result, R_OK);
+    ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(out.values, 4);
     EXPECT_EQ(g_data_buffer[4], 7);
 }
 
 TEST(ImportBuild, EmptyVectorOrMatrixIsADimensionError) {
-    EXPECT_EQ(build("", LIST).result, R_OK);
-    EXPECT_EQ(build("", VECTOR).result, R_DIMENSION);
-    EXPECT_EQ(build("7", CLIST).result, R_OK);
-    EXPECT_EQ(build("7\n", ImportShape{IMPORT_VECTOR, IMPORT_COMPLEX, 0, 0}).result, R_DIMENSION);
-    EXPECT_EQ(build(" \n", ImportShape{IMPORT_MATRIX, IMPORT_REAL, 3, 3}).result, R_DIMENSION);
+    EXPECT_EQ(build("", LIST).result, RES_OK);
+    EXPECT_EQ(build("", VECTOR).result, RES_DIMENSION);
+    EXPECT_EQ(build("7", CLIST).result, RES_OK);
+    EXPECT_EQ(build("7\n", ImportShape{IMPORT_VECTOR, IMPORT_COMPLEX, 0, 0}).result, RES_DIMENSION);
+    EXPECT_EQ(build(" \n", ImportShape{IMPORT_MATRIX, IMPORT_REAL, 3, 3}).result, RES_DIMENSION);
 }
 
 TEST(ImportVarName, FromTheTypedFileName) {
@@ -190,7 +190,7 @@ protected:
         ImportFile file;
         ImportOutcome out{};
         *opened = import_file_open(screens_context(), &file, name);
-        if (*opened != R_OK) return out;
+        if (*opened != RES_OK) return out;
         ImportSource source{import_file_next, &file};
         import_build("T", &LIST, &source, &out);
         import_file_close(&file);
@@ -205,19 +205,19 @@ TEST_F(ImportFileTest, DosTextMode) {
         int line;
         Texts values;
     } cases[] = {
-        {"1\r\n2\r\n\x1A" "3\r\n", R_OK, 0, {"1", "2"}},
-        {"1\r\n2\r\nx\r\n", R_SYNTAX, 3, {}},
-        {"1\r2\n", R_OK, 0, {"1", "2"}},
-        {"4\r", R_OK, 0, {"4"}},
-        {"//a\r\n//b\r\n5 6", R_OK, 0, {"5", "6"}},
+        {"1\r\n2\r\n\x1A" "3\r\n", RES_OK, 0, {"1", "2"}},
+        {"1\r\n2\r\nx\r\n", RES_SYNTAX, 3, {}},
+        {"1\r2\n", RES_OK, 0, {"1", "2"}},
+        {"4\r", RES_OK, 0, {"4"}},
+        {"//a\r\n//b\r\n5 6", RES_OK, 0, {"5", "6"}},
     };
     for (const auto& c : cases) {
         write("DATA.TXT", c.bytes);
         int16_t opened;
         ImportOutcome out = build_file("data.txt", &opened);
-        ASSERT_EQ(opened, R_OK);
+        ASSERT_EQ(opened, RES_OK);
         EXPECT_EQ(out.result, c.result);
-        if (c.result == R_SYNTAX) {
+        if (c.result == RES_SYNTAX) {
             EXPECT_EQ(out.line, c.line);
         } else {
             EXPECT_EQ(stored_values(out), c.values);
@@ -228,15 +228,15 @@ TEST_F(ImportFileTest, DosTextMode) {
 TEST_F(ImportFileTest, MissingFileAndFailedRead) {
     int16_t opened;
     build_file("NONE.TXT", &opened);
-    EXPECT_EQ(opened, R_CANNOT_OPEN);
+    EXPECT_EQ(opened, RES_CANNOT_OPEN);
 
     std::string text;
     for (int i = 0; i < 400; ++i) text += "12 ";
     write("BIG.TXT", text);
     dosfile_fail_next(DOSFILE_OP_READ, EINVAL, 700);
     ImportOutcome out = build_file("BIG.TXT", &opened);
-    ASSERT_EQ(opened, R_OK);
-    EXPECT_EQ(out.result, R_DISK_ERROR);
+    ASSERT_EQ(opened, RES_OK);
+    EXPECT_EQ(out.result, RES_DISK_ERROR);
 }
 
 }  // namespace

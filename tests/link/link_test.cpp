@@ -60,13 +60,13 @@ TEST_F(LinkTest, ReplyAcceptsOnlyAnAcknowledge) {
         int16_t want;
         uint16_t left;   // bytes left unread in the ring
     } cases[] = {
-        {"ack 0x85", ACK, R_OK, 0},
-        {"ack 0x05", wire_head(0x05, 0x56, 0), R_OK, 0},
-        {"ack with a length, rest unread", wire_head(CALC, 0x56, 3) + Bytes{1, 2, 3}, R_OK, 3},
-        {"checksum error", wire_head(CALC, 0x5A, 0), R_CHECKSUM, 0},
-        {"clear to send", CTS, R_BAD_COMMAND, 0},
-        {"machine id", wire_head(0x15, 0x56, 0), R_BAD_ID, 0},
-        {"three bytes, then silence", Bytes{CALC, 0x56, 0}, R_RECEIVE_FAIL, 0},
+        {"ack 0x85", ACK, RES_OK, 0},
+        {"ack 0x05", wire_head(0x05, 0x56, 0), RES_OK, 0},
+        {"ack with a length, rest unread", wire_head(CALC, 0x56, 3) + Bytes{1, 2, 3}, RES_OK, 3},
+        {"checksum error", wire_head(CALC, 0x5A, 0), RES_CHECKSUM, 0},
+        {"clear to send", CTS, RES_BAD_COMMAND, 0},
+        {"machine id", wire_head(0x15, 0x56, 0), RES_BAD_ID, 0},
+        {"three bytes, then silence", Bytes{CALC, 0x56, 0}, RES_RECEIVE_FAIL, 0},
     };
     for (const Case& c : cases) {
         peer_start();
@@ -79,15 +79,15 @@ TEST_F(LinkTest, ReplyAcceptsOnlyAnAcknowledge) {
 
 TEST_F(LinkTest, FixedPacketsAreTheBytesTheCalculatorKnows) {
     peer_send(ACK, 10);
-    EXPECT_EQ(link_refuse(), R_OK);
+    EXPECT_EQ(link_refuse(), RES_OK);
     EXPECT_EQ(peer_received(), (Bytes{0x05, 0x36, 0x01, 0x00, 0x01, 0x01, 0x00}));
     peer_start();
     peer_send(ACK, 10);
-    EXPECT_EQ(link_end_transfer(), R_OK);
+    EXPECT_EQ(link_end_transfer(), RES_OK);
     EXPECT_EQ(peer_received(), (Bytes{0x05, 0x92, 0x00, 0x00}));
     peer_start();
-    EXPECT_EQ(link_send_cts(), R_OK);
-    EXPECT_EQ(link_send_err(), R_OK);
+    EXPECT_EQ(link_send_cts(), RES_OK);
+    EXPECT_EQ(link_send_err(), RES_OK);
     EXPECT_EQ(peer_received(), (Bytes{0x05, 0x09, 0x00, 0x00, 0x05, 0x5A, 0x00, 0x00}));
 }
 
@@ -100,7 +100,7 @@ TEST_F(LinkTest, VariableIsOfferedAndSentOnClearToSend) {
     peer_send(CTS, 60000);   // the calculator's user takes a minute: no time limit here
     peer_expect(PC_ACK.size() + data.size());
     peer_send(ACK);
-    EXPECT_EQ(link_send_variable(e.data()), R_OK);
+    EXPECT_EQ(link_send_variable(e.data()), RES_OK);
     EXPECT_EQ(peer_received(), var + PC_ACK + data);
     EXPECT_EQ(peer_steps_left(), 0u);
 }
@@ -112,7 +112,7 @@ TEST_F(LinkTest, LongDataOnASlowLineAreAnsweredInTime) {
     peer_set_line_time(1);
     Bytes e = entry(0x04, "L1", Bytes(4000, 0x5A));
     peer_play_variable(e, CTS);
-    EXPECT_EQ(link_send_variable(e.data()), R_OK);
+    EXPECT_EQ(link_send_variable(e.data()), RES_OK);
     uint64_t most_queued = 0;
     for (size_t i = 0; i < peer_received().size(); ++i)
         most_queued = std::max(most_queued, peer_received_at(i) - peer_handed_at(i));
@@ -129,12 +129,12 @@ TEST_F(LinkTest, AnswersToAnOfferedVariable) {
         int16_t want;
         Bytes pc_after;   // what the PC sends after the offer
     } cases[] = {
-        {"skip, reason 2", wire_packet(CALC, 0x36, {2}), R_SKIPPED, PC_ACK},
-        {"skip with a wrong checksum is obeyed", bad_sum_skip, R_SKIPPED, PC_ACK},
-        {"refusal, reason 1", wire_packet(CALC, 0x36, {1}), R_NOT_ACCEPTED, PC_ACK},
-        {"refusal from a calculator with id 0x05", wire_packet(0x05, 0x36, {7}), R_NOT_ACCEPTED, PC_ACK},
-        {"unexpected command", wire_head(CALC, 0x92, 0), R_BAD_COMMAND, {}},
-        {"machine id", wire_head(0x07, 0x09, 0), R_BAD_ID, {}},
+        {"skip, reason 2", wire_packet(CALC, 0x36, {2}), RES_SKIPPED, PC_ACK},
+        {"skip with a wrong checksum is obeyed", bad_sum_skip, RES_SKIPPED, PC_ACK},
+        {"refusal, reason 1", wire_packet(CALC, 0x36, {1}), RES_NOT_ACCEPTED, PC_ACK},
+        {"refusal from a calculator with id 0x05", wire_packet(0x05, 0x36, {7}), RES_NOT_ACCEPTED, PC_ACK},
+        {"unexpected command", wire_head(CALC, 0x92, 0), RES_BAD_COMMAND, {}},
+        {"machine id", wire_head(0x07, 0x09, 0), RES_BAD_ID, {}},
     };
     for (const Case& c : cases) {
         peer_start();
@@ -153,7 +153,7 @@ TEST_F(LinkTest, ChecksumErrorInPlaceOfTheDataAcknowledge) {
     peer_send(CTS);
     peer_expect(4 + 4 + 2 + 2);
     peer_send(wire_head(CALC, 0x5A, 0));
-    EXPECT_EQ(link_send_variable(e.data()), R_CHECKSUM);
+    EXPECT_EQ(link_send_variable(e.data()), RES_CHECKSUM);
 }
 
 TEST_F(LinkTest, EscapeWhileTheCalculatorThinksAborts) {
@@ -162,7 +162,7 @@ TEST_F(LinkTest, EscapeWhileTheCalculatorThinksAborts) {
     peer_send(ACK);   // and then nothing, ever
     abort_arm();
     kbd_script_push(KEY_ESC, 90000);
-    EXPECT_EQ(link_send_variable(e.data()), R_ABORT);
+    EXPECT_EQ(link_send_variable(e.data()), RES_ABORT);
     EXPECT_EQ(clock_now_ms(), 90000u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(LinkTest, BackupSendsEveryBlockAndNoEndOfTransmission) {
         peer_expect((b == &b1 ? PC_ACK.size() : 0) + 4 + b->size() + 2);
         peer_send(ACK);
     }
-    EXPECT_EQ(link_send_backup(section.data(), static_cast<uint16_t>(section.size())), R_OK);
+    EXPECT_EQ(link_send_backup(section.data(), static_cast<uint16_t>(section.size())), RES_OK);
     Bytes blocks = wire_packet(0x05, 0x15, b1) + wire_packet(0x05, 0x15, b2) + wire_packet(0x05, 0x15, b3);
     EXPECT_EQ(peer_received(), var + PC_ACK + blocks);
 
@@ -189,13 +189,13 @@ TEST_F(LinkTest, BackupSendsEveryBlockAndNoEndOfTransmission) {
     peer_expect(var.size());
     peer_send(ACK);
     peer_send(wire_packet(CALC, 0x36, {2}));
-    EXPECT_EQ(link_send_backup(section.data(), static_cast<uint16_t>(section.size())), R_NOT_ACCEPTED);
+    EXPECT_EQ(link_send_backup(section.data(), static_cast<uint16_t>(section.size())), RES_NOT_ACCEPTED);
     EXPECT_EQ(peer_received(), var + PC_ACK);
 }
 
 TEST_F(LinkTest, BackupWhoseHeaderOverrunsTheSectionSendsNothing) {
     Bytes section = {0x20, 0x00, 0x00, 0x1D};
-    EXPECT_EQ(link_send_backup(section.data(), static_cast<uint16_t>(section.size())), R_INVALID_FILE);
+    EXPECT_EQ(link_send_backup(section.data(), static_cast<uint16_t>(section.size())), RES_INVALID_FILE);
     EXPECT_TRUE(peer_received().empty());
 }
 
@@ -208,7 +208,7 @@ TEST_F(LinkTest, ScreenRequest) {
     uint8_t buf[1100];
     std::memset(buf, 0xEE, sizeof buf);
     uint16_t length = 1;
-    EXPECT_EQ(link_request_screen(buf, sizeof buf, &length), R_OK);
+    EXPECT_EQ(link_request_screen(buf, sizeof buf, &length), RES_OK);
     EXPECT_EQ(length, 1024);
     EXPECT_EQ(Bytes(buf, buf + 1024), image);
     EXPECT_EQ(peer_received(), (Bytes{0x05, 0x6D, 0x00, 0x00} + PC_ACK));
@@ -228,10 +228,10 @@ TEST_F(LinkTest, ScreenAnswers) {
         uint16_t length;
         bool breaks;
     } cases[] = {
-        {"empty data packet", wire_head(CALC, 0x15, 0), 1100, R_OK, PC_ACK, 0, false},
-        {"wrong checksum", bad, 1100, R_CHECKSUM, {0x05, 0x5A, 0x00, 0x00}, 0, false},
-        {"not data", wire_head(CALC, 0x09, 0), 1100, R_BAD_COMMAND, {}, 0, false},
-        {"longer than the buffer", wire_packet(CALC, 0x15, image), 1025, R_RECEIVE_FAIL, {}, 0, true},
+        {"empty data packet", wire_head(CALC, 0x15, 0), 1100, RES_OK, PC_ACK, 0, false},
+        {"wrong checksum", bad, 1100, RES_CHECKSUM, {0x05, 0x5A, 0x00, 0x00}, 0, false},
+        {"not data", wire_head(CALC, 0x09, 0), 1100, RES_BAD_COMMAND, {}, 0, false},
+        {"longer than the buffer", wire_packet(CALC, 0x15, image), 1025, RES_RECEIVE_FAIL, {}, 0, true},
     };
     for (const Case& c : cases) {
         peer_start();
@@ -246,8 +246,8 @@ TEST_F(LinkTest, ScreenAnswers) {
         EXPECT_EQ(peer_received(), request + c.pc_after) << c.what;
         EXPECT_EQ(!peer_breaks().empty(), c.breaks) << c.what;
         // Nothing lands past the room given, and an empty answer leaves the buffer alone.
-        size_t untouched_from = c.want == R_OK ? 0 : c.room;
-        if (c.want == R_CHECKSUM) untouched_from = 1026;
+        size_t untouched_from = c.want == RES_OK ? 0 : c.room;
+        if (c.want == RES_CHECKSUM) untouched_from = 1026;
         for (size_t i = untouched_from; i < sizeof buf; ++i) ASSERT_EQ(buf[i], 0xEE) << c.what << " byte " << i;
     }
 }
@@ -262,7 +262,7 @@ TEST_F(LinkTest, AnswerCutAtEveryLengthFailsAsALostByte) {
         peer_send(Bytes(answer.begin(), answer.begin() + static_cast<long>(cut)));
         uint8_t buf[66];
         uint16_t length = 1;
-        int16_t want = cut == answer.size() ? R_OK : R_RECEIVE_FAIL;
+        int16_t want = cut == answer.size() ? RES_OK : RES_RECEIVE_FAIL;
         ASSERT_EQ(link_request_screen(buf, sizeof buf, &length), want) << "cut at " << cut;
         EXPECT_EQ(length, cut == answer.size() ? 64 : 0) << "cut at " << cut;
         EXPECT_EQ(peer_breaks().size(), cut == answer.size() ? 0u : 1u) << "cut at " << cut;
@@ -273,11 +273,11 @@ TEST_F(LinkTest, TakePayloadAcknowledgesARightChecksum) {
     Bytes header = {0x03, 0x00, 0x04, 0x02, 'L', '1'};
     peer_send(wire_packet(CALC, 0x06, header));
     LinkPacket head{};
-    ASSERT_EQ(link_wait_head(&head), R_OK);
+    ASSERT_EQ(link_wait_head(&head), RES_OK);
     EXPECT_EQ(head.command, CMD_VAR);
     EXPECT_EQ(head.length, 6);
     uint8_t buf[8];
-    EXPECT_EQ(link_take_payload(buf, sizeof buf, head.length), R_OK);
+    EXPECT_EQ(link_take_payload(buf, sizeof buf, head.length), RES_OK);
     EXPECT_EQ(Bytes(buf, buf + 6), header);
     EXPECT_EQ(peer_received(), PC_ACK);
 }

@@ -30,7 +30,7 @@ TEST_F(SendTest, SingleVariable) {
     Bytes e = fx_entry(4, "L1", fx_bytes(23));
     dir.write("L1.47L", fx_file(e));
     Bytes wire = peer_play_variable(e, PEER_CTS);
-    EXPECT_EQ(send_file(screens_context(), "L1.47L", 4), R_OK);
+    EXPECT_EQ(send_file(screens_context(), "L1.47L", 4), RES_OK);
     EXPECT_EQ(peer_received(), wire);
 }
 
@@ -42,7 +42,7 @@ TEST_F(SendTest, GroupLeavesOutTheSkippedThirdVariable) {
     wire = wire + peer_play_variable(e2, PEER_CTS);
     wire = wire + peer_play_variable(e3, PEER_SKIP);
     wire = wire + peer_play_variable(e4, PEER_CTS);
-    EXPECT_EQ(send_file(screens_context(), "G.47G", 17), R_OK);
+    EXPECT_EQ(send_file(screens_context(), "G.47G", 17), RES_OK);
     EXPECT_EQ(peer_received(), wire);
 }
 
@@ -57,9 +57,9 @@ TEST_F(SendTest, SkipsAndRefusalsEndTheFile) {
         Bytes answer;
         int16_t want;
     } cases[] = {
-        {"skip of a single variable", "X.47N", 6, PEER_SKIP, R_SKIPPED},
-        {"refusal of a single variable", "X.47N", 6, PEER_REFUSE, R_NOT_ACCEPTED},
-        {"refusal inside a group", "G.47G", 17, PEER_REFUSE, R_NOT_ACCEPTED},
+        {"skip of a single variable", "X.47N", 6, PEER_SKIP, RES_SKIPPED},
+        {"refusal of a single variable", "X.47N", 6, PEER_REFUSE, RES_NOT_ACCEPTED},
+        {"refusal inside a group", "G.47G", 17, PEER_REFUSE, RES_NOT_ACCEPTED},
     };
     for (const Case& c : cases) {
         peer_start();
@@ -74,7 +74,7 @@ TEST_F(SendTest, BackupGoesBlockByBlock) {
     Bytes file = fx_backup(blocks);
     dir.write("MEM.47B", file);
     Bytes wire = peer_play_backup(fx_section(file), 1000);
-    EXPECT_EQ(send_file(screens_context(), "MEM.47B", 0), R_OK);
+    EXPECT_EQ(send_file(screens_context(), "MEM.47B", 0), RES_OK);
     EXPECT_EQ(peer_received(), wire);
 }
 
@@ -91,8 +91,8 @@ TEST_F(SendTest, FilesThatFailTheirChecksNeverReachTheLine) {
         const char* file;
         int16_t want;
     } cases[] = {
-        {"BIG.47L", R_INVALID_FILE}, {"SIG.47N", R_INVALID_FILE}, {"SUM.47N", R_INVALID_FILE},
-        {"LEN.47N", R_INVALID_FILE}, {"NONE.47N", R_CANNOT_OPEN},
+        {"BIG.47L", RES_INVALID_FILE}, {"SIG.47N", RES_INVALID_FILE}, {"SUM.47N", RES_INVALID_FILE},
+        {"LEN.47N", RES_INVALID_FILE}, {"NONE.47N", RES_CANNOT_OPEN},
     };
     for (const Case& c : cases) {
         peer_start();
@@ -108,7 +108,7 @@ TEST_F(SendTest, EscapeWhileTheCalculatorHasNotAnswered) {
     peer_expect(var_packet(e).size());
     peer_send(PEER_ACK);
     kbd_script_push(KEY_ESC, 40000);
-    EXPECT_EQ(send_file(screens_context(), "X.47N", 6), R_ABORT);
+    EXPECT_EQ(send_file(screens_context(), "X.47N", 6), RES_ABORT);
     EXPECT_EQ(clock_now_ms(), 40000u);
 }
 

@@ -336,12 +336,12 @@ TEST_F(SerialDeviceTest, AHangUpEndsTheTransferAndTheDeviceIsFoundAgain) {
     });
     uint8_t got[100] = {};
     uint64_t t0 = clock_now_ms();
-    EXPECT_EQ(serial_receive(got, sizeof got), R_RECEIVE_FAIL);
+    EXPECT_EQ(serial_receive(got, sizeof got), RES_RECEIVE_FAIL);
     unplug.join();
     EXPECT_LT(clock_now_ms() - t0, 1500u) << "the gone line is noticed, not waited out";
     EXPECT_EQ(std::memcmp(got, part, sizeof part), 0);
     EXPECT_FALSE(serial_is_open());
-    EXPECT_EQ(serial_put_byte(0x55), R_SEND_FAIL);
+    EXPECT_EQ(serial_put_byte(0x55), RES_SEND_FAIL);
     EXPECT_EQ(serial_cable_ok(), -1);
     EXPECT_FALSE(std::filesystem::exists(first_lock));
     EXPECT_EQ(serial_open(cx(), 2), -1);   // not back yet
@@ -355,13 +355,13 @@ TEST_F(SerialDeviceTest, AHangUpEndsTheTransferAndTheDeviceIsFoundAgain) {
     EXPECT_TRUE(serial_is_open());
     ASSERT_EQ(write(again.master, part, 1), 1);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), R_OK);
+    EXPECT_EQ(serial_get_byte(&b), RES_OK);
     EXPECT_EQ(b, 1);
 
     // Gone while sending: the write fails and the port is closed.
     again.close_master();
     Bytes data(2000, 0x33);
-    EXPECT_EQ(serial_send(data.data(), data.size()), R_SEND_FAIL);
+    EXPECT_EQ(serial_send(data.data(), data.size()), RES_SEND_FAIL);
     EXPECT_FALSE(serial_is_open());
 }
 
@@ -388,7 +388,7 @@ TEST_F(SerialDeviceTest, ABurstOfFortyTwoThousandBytesArrivesWhole) {
         }
     });
     Bytes got(burst.size());
-    EXPECT_EQ(serial_receive(got.data(), got.size()), R_OK);
+    EXPECT_EQ(serial_receive(got.data(), got.size()), RES_OK);
     stop = true;
     writer.join();
     EXPECT_TRUE(got == burst) << "the burst arrived changed";
@@ -422,9 +422,9 @@ TEST_F(SerialDeviceTest, SixteenKilobytesReachAPeerThatReadsAtNineThousandSixHun
         const uint8_t ack = 0x56;
         if (!stop && write(pty.master, &ack, 1) != 1) return;
     });
-    EXPECT_EQ(serial_send(data.data(), data.size()), R_OK);
+    EXPECT_EQ(serial_send(data.data(), data.size()), RES_OK);
     uint8_t reply = 0;
-    EXPECT_EQ(serial_get_byte(&reply), R_OK) << "the reply wait ran out while the peer was still reading";
+    EXPECT_EQ(serial_get_byte(&reply), RES_OK) << "the reply wait ran out while the peer was still reading";
     stop = true;
     peer.join();
     EXPECT_EQ(reply, 0x56);

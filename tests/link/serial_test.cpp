@@ -34,7 +34,7 @@ struct SerialTest : ::testing::Test {
 
 TEST_F(SerialTest, GetWaitsThirtySixTicksThenBreaksTheLine) {
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), R_RECEIVE_FAIL);
+    EXPECT_EQ(serial_get_byte(&b), RES_RECEIVE_FAIL);
     ASSERT_EQ(peer_breaks().size(), 1u);
     EXPECT_EQ(peer_breaks()[0].on_ms, MS_36_TICKS);
     EXPECT_EQ(peer_breaks()[0].off_ms, MS_36_TICKS + MS_2_TICKS);
@@ -44,7 +44,7 @@ TEST_F(SerialTest, GetWaitsThirtySixTicksThenBreaksTheLine) {
 TEST_F(SerialTest, GetTakesAByteThatArrivesBeforeTheLimit) {
     peer_send({0x42}, MS_36_TICKS - 1);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), R_OK);
+    EXPECT_EQ(serial_get_byte(&b), RES_OK);
     EXPECT_EQ(b, 0x42);
     EXPECT_EQ(clock_now_ms(), MS_36_TICKS - 1);
     EXPECT_TRUE(peer_breaks().empty());
@@ -54,7 +54,7 @@ TEST_F(SerialTest, ReceiveStopsAtTheFirstGapAndKeepsWhatArrived) {
     peer_send({1, 2});
     peer_send({3}, 3000);   // too late for the third byte
     uint8_t buf[3] = {0, 0, 0};
-    EXPECT_EQ(serial_receive(buf, 3), R_RECEIVE_FAIL);
+    EXPECT_EQ(serial_receive(buf, 3), RES_RECEIVE_FAIL);
     EXPECT_EQ(buf[0], 1);
     EXPECT_EQ(buf[1], 2);
     EXPECT_EQ(buf[2], 0);
@@ -62,7 +62,7 @@ TEST_F(SerialTest, ReceiveStopsAtTheFirstGapAndKeepsWhatArrived) {
 
 TEST_F(SerialTest, CtsHeldByTheCableFailsThePutAfterThirtySevenTicks) {
     peer_modem(true, true);
-    EXPECT_EQ(serial_put_byte(0x55), R_SEND_FAIL);
+    EXPECT_EQ(serial_put_byte(0x55), RES_SEND_FAIL);
     EXPECT_EQ(clock_now_ms(), MS_37_TICKS);
     EXPECT_TRUE(peer_received().empty());
 }
@@ -70,7 +70,7 @@ TEST_F(SerialTest, CtsHeldByTheCableFailsThePutAfterThirtySevenTicks) {
 TEST_F(SerialTest, PutWaitsForCtsToFall) {
     peer_modem(true, true);
     peer_modem(false, true, 1000);
-    EXPECT_EQ(serial_put_byte(0x55), R_OK);
+    EXPECT_EQ(serial_put_byte(0x55), RES_OK);
     ASSERT_EQ(peer_received(), Bytes{0x55});
     EXPECT_GE(peer_received_at(0), 1000u);
     EXPECT_LT(peer_received_at(0), 1010u);
@@ -83,10 +83,10 @@ TEST_F(SerialTest, LineErrorStaysUntilFlush) {
     uint8_t b = 0;
     // The good byte before the faulty one is in the ring, yet every get and
     // put fails at once while the error stands.
-    EXPECT_EQ(serial_get_byte(&b), R_RECEIVE_FAIL);
+    EXPECT_EQ(serial_get_byte(&b), RES_RECEIVE_FAIL);
     EXPECT_EQ(clock_now_ms(), MS_2_TICKS);   // no waiting, only the BREAK
-    EXPECT_EQ(serial_get_byte(&b), R_RECEIVE_FAIL);
-    EXPECT_EQ(serial_put_byte(0x33), R_SEND_FAIL);
+    EXPECT_EQ(serial_get_byte(&b), RES_RECEIVE_FAIL);
+    EXPECT_EQ(serial_put_byte(0x33), RES_SEND_FAIL);
     EXPECT_TRUE(peer_received().empty());
     EXPECT_EQ(peer_breaks().size(), 2u);
 
@@ -94,9 +94,9 @@ TEST_F(SerialTest, LineErrorStaysUntilFlush) {
     EXPECT_EQ(g_serial.line_error, 0);
     EXPECT_EQ(serial_waiting(), 0);
     peer_send({0x44}, 500);
-    EXPECT_EQ(serial_get_byte(&b), R_OK);
+    EXPECT_EQ(serial_get_byte(&b), RES_OK);
     EXPECT_EQ(b, 0x44);
-    EXPECT_EQ(serial_put_byte(0x55), R_OK);
+    EXPECT_EQ(serial_put_byte(0x55), RES_OK);
 }
 
 TEST_F(SerialTest, EscapeEndsEveryWaitAtOnce) {
@@ -106,9 +106,9 @@ TEST_F(SerialTest, EscapeEndsEveryWaitAtOnce) {
         int16_t want;
         bool breaks;
     } cases[] = {
-        {"wait", [] { return serial_wait_data(); }, R_ABORT, false},
-        {"get", [] { uint8_t b; return serial_get_byte(&b); }, R_ABORT, true},
-        {"put under CTS", [] { return serial_put_byte(1); }, R_ABORT, false},
+        {"wait", [] { return serial_wait_data(); }, RES_ABORT, false},
+        {"get", [] { uint8_t b; return serial_get_byte(&b); }, RES_ABORT, true},
+        {"put under CTS", [] { return serial_put_byte(1); }, RES_ABORT, false},
     };
     for (const Case& c : cases) {
         peer_start();
@@ -125,7 +125,7 @@ TEST_F(SerialTest, EscapeEndsEveryWaitAtOnce) {
 
 TEST_F(SerialTest, WaitForDataHasNoTimeLimit) {
     peer_send({0x85}, 3600000);
-    EXPECT_EQ(serial_wait_data(), R_OK);
+    EXPECT_EQ(serial_wait_data(), RES_OK);
     EXPECT_EQ(clock_now_ms(), 3600000u);
     EXPECT_EQ(serial_waiting(), 1);
 }
@@ -135,7 +135,7 @@ TEST_F(SerialTest, BytesWaitInTheRingUntilFlush) {
     clock_advance_ms(60000);
     EXPECT_EQ(serial_waiting(), 3);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), R_OK);
+    EXPECT_EQ(serial_get_byte(&b), RES_OK);
     EXPECT_EQ(b, 9);
     serial_flush();
     EXPECT_EQ(serial_waiting(), 0);
@@ -166,7 +166,7 @@ TEST_F(SerialTest, PauseIsNotShortenedByEscapeButKeepsIt) {
     serial_pause();
     EXPECT_EQ(clock_now_ms(), MS_36_TICKS);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), R_ABORT);
+    EXPECT_EQ(serial_get_byte(&b), RES_ABORT);
 }
 
 // A burst longer than the ring: the ring fills, the rest waits on the line
@@ -179,7 +179,7 @@ TEST_F(SerialTest, ABurstLongerThanTheRingWaitsOnTheLine) {
     EXPECT_EQ(serial_waiting(), SERIAL_RING_SIZE - 1);
     EXPECT_EQ(g_serial.line_error, 0);
     Bytes got(flood.size());
-    ASSERT_EQ(serial_receive(got.data(), got.size()), R_OK);
+    ASSERT_EQ(serial_receive(got.data(), got.size()), RES_OK);
     EXPECT_EQ(got, flood);
     EXPECT_TRUE(peer_breaks().empty());
 }
@@ -193,7 +193,7 @@ TEST_F(SerialTest, RingHoldsThirtyTwoThousandSevenHundredSixtySevenBytesInOrder)
     ASSERT_EQ(serial_waiting(), SERIAL_RING_SIZE - 1);
     EXPECT_EQ(g_serial.line_error, 0);
     Bytes got(fill.size() + 1);
-    ASSERT_EQ(serial_receive(got.data(), got.size()), R_OK);
+    ASSERT_EQ(serial_receive(got.data(), got.size()), RES_OK);
     EXPECT_EQ(got, fill + Bytes{0x5A});
 }
 
@@ -214,7 +214,7 @@ TEST_F(SerialTest, PacingByTheLinesOwnTimeOrTheKernelsQueue) {
         peer_start();
         peer_set_line_time(c.line_ms);
         Bytes data(1000, 0x42);
-        ASSERT_EQ(serial_send(data.data(), data.size()), R_OK);
+        ASSERT_EQ(serial_send(data.data(), data.size()), RES_OK);
         ASSERT_EQ(peer_received().size(), data.size());
         uint64_t span = peer_handed_at(data.size() - 1) - peer_handed_at(0);
         EXPECT_GE(span, c.least);
@@ -231,8 +231,8 @@ TEST_F(SerialTest, CableFollowsDsrAndAGoneLine) {
     EXPECT_EQ(serial_waiting(), 0);
     EXPECT_EQ(serial_cable_ok(), -1);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), R_RECEIVE_FAIL);
-    EXPECT_EQ(serial_put_byte(1), R_SEND_FAIL);
+    EXPECT_EQ(serial_get_byte(&b), RES_RECEIVE_FAIL);
+    EXPECT_EQ(serial_put_byte(1), RES_SEND_FAIL);
 }
 
 TEST(SerialMarksTest, ErrorMarksAreDecodedAcrossReads) {
@@ -299,9 +299,9 @@ TEST_F(PtyTest, OpenSetsTheLineAndCloseRestoresIt) {
     for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(255 - i);
     ASSERT_EQ(write(master, all, sizeof all), 256);
     uint8_t got[256] = {};
-    EXPECT_EQ(serial_receive(got, sizeof got), R_OK);
+    EXPECT_EQ(serial_receive(got, sizeof got), RES_OK);
     EXPECT_EQ(std::memcmp(got, all, sizeof all), 0);
-    EXPECT_EQ(serial_send(all, sizeof all), R_OK);
+    EXPECT_EQ(serial_send(all, sizeof all), RES_OK);
     uint8_t back[256] = {};
     size_t n = 0;
     while (n < sizeof back) {
@@ -340,7 +340,7 @@ TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
     const uint8_t hello[] = {0x85, 0x56, 0x00, 0x00};
     ASSERT_EQ(write(master, hello, sizeof hello), 4);
     uint8_t got[4] = {};
-    EXPECT_EQ(serial_receive(got, sizeof got), R_OK);
+    EXPECT_EQ(serial_receive(got, sizeof got), RES_OK);
     EXPECT_EQ(std::memcmp(got, hello, sizeof hello), 0);
 
     // Opening the same port again keeps it raw, and closing puts back the

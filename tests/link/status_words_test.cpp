@@ -16,10 +16,10 @@ TEST(StatusWords, ResultsAroundTheEndsAndTheGap) {
         int16_t code;
         std::string word;
     } cases[] = {
-        {-11, blank},           {R_PRINTER, "Printer error  "}, {R_CANNOT_OPEN, "Cannot open file"},
-        {R_OK, "Done           "}, {R_BLANK, blank},               {R_DISK_ERROR, "Disk error     "},
-        {6, blank},             {11, blank},                    {R_SYNTAX, "Syntax error   "},
-        {R_DIMENSION, "Dimension error"}, {R_RECEIVE_FAIL, "Receive error  "}, {15, blank},
+        {-11, blank},           {RES_PRINTER, "Printer error  "}, {RES_CANNOT_OPEN, "Cannot open file"},
+        {RES_OK, "Done           "}, {RES_BLANK, blank},               {RES_DISK_ERROR, "Disk error     "},
+        {6, blank},             {11, blank},                    {RES_SYNTAX, "Syntax error   "},
+        {RES_DIMENSION, "Dimension error"}, {RES_RECEIVE_FAIL, "Receive error  "}, {15, blank},
     };
     for (const Case& c : cases) EXPECT_EQ(status_word(c.code), c.word) << c.code;
 }

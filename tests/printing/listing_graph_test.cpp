@@ -38,7 +38,7 @@ const Bytes X = {0x33, 'x'};
 TEST_F(ListingTest, FunctionDatabase) {
     Bytes data = word_bytes(0) + Bytes{0x00} + reals({"-10", "10", "1", "-10", "10", "1"}) + Bytes{2} +
                  equation(0x81, {SIN_X}) + equation(0x02, {X});
-    ASSERT_EQ(print_entry(fx_entry(13, "G", data), KIND_GDATABASE), R_OK);
+    ASSERT_EQ(print_entry(fx_entry(13, "G", data), KIND_GDATABASE), RES_OK);
     expect_lines(lines(), {"G        Func Graph Database", "", line9("Equations"), line9("y1\x7F" "sin x"), line9("y2=x"), "",
                            line9("Ranges"), range("xMin", NEG "10"), range("xMax", "10"), range("xScl", "1"),
                            range("yMin", NEG "10"), range("yMax", "10"), range("yScl", "1"), "", line9("Format Settings"),
@@ -50,7 +50,7 @@ TEST_F(ListingTest, PolarDatabaseWithALongEquationAndEveryFormatBit) {
     Bytes ones(100, '1');
     Bytes data = word_bytes(0) + Bytes{0x7F} + counting_reals(1, 9) + Bytes{1} +
                  equation(12, {Bytes{0x44} + ones + Bytes{0x00}});
-    ASSERT_EQ(print_entry(fx_entry(14, "PDB", data), KIND_GDATABASE), R_OK);
+    ASSERT_EQ(print_entry(fx_entry(14, "PDB", data), KIND_GDATABASE), RES_OK);
     // The label r12= is 13 characters: the text and its continuation start in column 13.
     expect_lines(lines(), {"PDB      Pol Graph Database", "", line9("Equations"), line9("r12=" + std::string(62, '1')),
                            std::string(13, ' ') + std::string(38, '1'), "", line9("Ranges"), range(THETA "Min", "1"),
@@ -64,7 +64,7 @@ TEST_F(ListingTest, ParametricDatabasePrintsBothPartsOfEachEquation) {
     Bytes cos_t = {0xAC, 0x33, 't'}, sin_t = {0xAA, 0x33, 't'}, t = {0x33, 't'};
     Bytes data = word_bytes(0) + Bytes{0x00} + counting_reals(1, 9) + Bytes{2} + equation(0x81, {cos_t, sin_t}) +
                  equation(0x02, {Bytes{}, t});
-    ASSERT_EQ(print_entry(fx_entry(15, "PAR", data), KIND_GDATABASE), R_OK);
+    ASSERT_EQ(print_entry(fx_entry(15, "PAR", data), KIND_GDATABASE), RES_OK);
     std::vector<std::string> l = lines();
     ASSERT_GE(l.size(), 8u);
     expect_lines(std::vector<std::string>(l.begin(), l.begin() + 8),
@@ -79,7 +79,7 @@ TEST_F(ListingTest, DifferentialEquationDatabase) {
     // Block: difTol, tPlot, tMin, tMax, tStep, xMin, xMax, xScl, yMin, yMax, yScl = 1 .. 11.
     Bytes data = word_bytes(0) + Bytes{0x54} + counting_reals(1, 11) + Bytes{0x23, 0x05} + Bytes{2} +
                  equation(0x01, {Bytes{0x33, 'Q'}}) + real_of("1.5") + equation(0x82, {X}) + no_value;
-    ASSERT_EQ(print_entry(fx_entry(16, "D", data), KIND_GDATABASE), R_OK);
+    ASSERT_EQ(print_entry(fx_entry(16, "D", data), KIND_GDATABASE), RES_OK);
     expect_lines(lines(), {"D        DifEq Graph Database", "", line9("Equations"), line9("Q'1=Q"), line9("Q'2\x7F" "x"), "",
                            line9("Initial Conditions"), line9("QI1=1.5"), line9("QI2="), "", line9("Axes"),
                            line9("x=Q'3"), line9("y="), "", line9("Ranges"), range("tMin", "3"), range("tMax", "4"),
@@ -100,7 +100,7 @@ TEST_F(ListingTest, AxisBytesOfDifferentialEquations) {
         recording_printer_install();
         g_lines_on_page = 0;
         Bytes data = word_bytes(0) + Bytes{0} + counting_reals(1, 11) + Bytes{c.axis, c.axis} + Bytes{0};
-        ASSERT_EQ(print_entry(fx_entry(16, "D", data), KIND_GDATABASE), R_OK);
+        ASSERT_EQ(print_entry(fx_entry(16, "D", data), KIND_GDATABASE), RES_OK);
         std::vector<std::string> l = lines();
         ASSERT_GE(l.size(), 10u);
         EXPECT_EQ(l[7], line9("x=") + c.text);
@@ -137,7 +137,7 @@ TEST_F(ListingTest, RangeVariablesInTheirPrintedOrder) {
         g_lines_on_page = 0;
         dir.write("R.47R", fx_single(c.type, "R", c.data));
         const uint8_t* pos = nullptr;
-        ASSERT_EQ(print_var_file(screens_context(), "R.47R", kind_of_type(c.type), &pos), R_OK);
+        ASSERT_EQ(print_var_file(screens_context(), "R.47R", kind_of_type(c.type), &pos), RES_OK);
         expect_lines(lines(), c.lines);
     }
 }
@@ -149,17 +149,17 @@ TEST_F(ListingTest, RangeNamesInFilesGroupsAndMemory) {
     dir.write("G.47G", fx_group({polar}));
     const uint8_t* pos = nullptr;
 
-    ASSERT_EQ(print_var_file(screens_context(), "POLAR.47R", KIND_RANGE_POLAR, &pos), R_OK);
+    ASSERT_EQ(print_var_file(screens_context(), "POLAR.47R", KIND_RANGE_POLAR, &pos), RES_OK);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], "Polar    " THETA "Min   = 1");
 
     recording_printer_install();
-    ASSERT_EQ(print_var_file(screens_context(), "G.47G", KIND_GROUP, &pos), R_OK);
+    ASSERT_EQ(print_var_file(screens_context(), "G.47G", KIND_GROUP, &pos), RES_OK);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], "Pol      " THETA "Min   = 1");
 
     recording_printer_install();
-    ASSERT_EQ(print_entry(polar, KIND_RANGE_POLAR), R_OK);
+    ASSERT_EQ(print_entry(polar, KIND_RANGE_POLAR), RES_OK);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], "Pol      " THETA "Min   = 1");
 }
@@ -180,9 +180,9 @@ TEST_F(ListingTest, GraphDataShorterThanItsCountsIsRefusedBeforePrinting) {
         // The whole data prints.
         recording_printer_install();
         Bytes entry = fx_entry(c.type, "X", c.data);
-        EXPECT_EQ(print_entry(entry, kind_of_type(c.type), DATA_BUFFER_SIZE - entry.size()), R_OK);
+        EXPECT_EQ(print_entry(entry, kind_of_type(c.type), DATA_BUFFER_SIZE - entry.size()), RES_OK);
     }
     // An equation count beyond the equations there are.
     Bytes data = word_bytes(0) + Bytes{0} + counting_reals(1, 6) + Bytes{3} + equation(1, {X});
-    EXPECT_EQ(print_entry(fx_entry(13, "G", data), KIND_GDATABASE), R_INVALID_FILE);
+    EXPECT_EQ(print_entry(fx_entry(13, "G", data), KIND_GDATABASE), RES_INVALID_FILE);
 }

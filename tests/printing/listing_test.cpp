@@ -97,7 +97,7 @@ TEST_F(ListingTest, PicturesAndScreenImagesPrintAsFramedImages) {
         recording_printer_install();
         printer_set_type(static_cast<int16_t>(type));
         g_lines_on_page = 0;
-        ASSERT_EQ(print_entry(fx_entry(17, "PIC", counted(pic)), KIND_PICTURE), R_OK);
+        ASSERT_EQ(print_entry(fx_entry(17, "PIC", counted(pic)), KIND_PICTURE), RES_OK);
         expect_lines(lines(), {"PIC     ", "<image>", ""});
         build_print_image(pic.data(), 0);
         std::vector<PrintedItem> items = printed_items(g_recording.bytes, type);
@@ -107,7 +107,7 @@ TEST_F(ListingTest, PicturesAndScreenImagesPrintAsFramedImages) {
 
         recording_printer_install();
         Bytes lcd(1024, 0x81);
-        ASSERT_EQ(print_entry(fx_entry(20, "PRTSCRN", lcd), KIND_LCD), R_OK);
+        ASSERT_EQ(print_entry(fx_entry(20, "PRTSCRN", lcd), KIND_LCD), RES_OK);
         expect_lines(lines(), {"PrtScrn", "<image>", ""});
         items = printed_items(g_recording.bytes, type);
         build_print_image(lcd.data(), 1);
@@ -125,7 +125,7 @@ TEST_F(ListingTest, APictureThatWouldNotFitStartsANewPage) {
         SCOPED_TRACE(c.before);
         recording_printer_install();
         g_lines_on_page = c.before;
-        ASSERT_EQ(print_entry(fx_entry(17, "P", counted(picture_rows())), KIND_PICTURE), R_OK);
+        ASSERT_EQ(print_entry(fx_entry(17, "P", counted(picture_rows())), KIND_PICTURE), RES_OK);
         std::vector<std::string> l = lines();
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(l[0] == "\f", c.new_page);
@@ -141,12 +141,12 @@ TEST_F(ListingTest, FilesPrintTheirFirstVariableAndGroupsAllOfThem) {
     dir.write("G.47G", fx_group({a, l}));
 
     const uint8_t* pos = nullptr;
-    ASSERT_EQ(print_var_file(screens_context(), "A.47N", KIND_REAL, &pos), R_OK);
+    ASSERT_EQ(print_var_file(screens_context(), "A.47N", KIND_REAL, &pos), RES_OK);
     expect_lines(lines(), {"A         1", ""});
     EXPECT_EQ(pos, g_data_buffer + 55 + a.size());
 
     recording_printer_install();
-    ASSERT_EQ(print_var_file(screens_context(), "G.47G", KIND_GROUP, &pos), R_OK);
+    ASSERT_EQ(print_var_file(screens_context(), "G.47G", KIND_GROUP, &pos), RES_OK);
     expect_lines(lines(), {"A         1", "", "L         { 2 }", ""});
     EXPECT_EQ(pos, g_data_buffer + 55 + a.size() + l.size());
 }
@@ -159,8 +159,8 @@ TEST_F(ListingTest, FilesThatCannotBePrinted) {
         const char* name;
         FileKind kind;
         int16_t result;
-    } cases[] = {{"NONE.47N", KIND_REAL, R_CANNOT_OPEN}, {"BAD.47N", KIND_REAL, R_INVALID_FILE},
-                 {"B.47G", KIND_GROUP, R_INVALID_FILE}};
+    } cases[] = {{"NONE.47N", KIND_REAL, RES_CANNOT_OPEN}, {"BAD.47N", KIND_REAL, RES_INVALID_FILE},
+                 {"B.47G", KIND_GROUP, RES_INVALID_FILE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recording_printer_install();
@@ -175,7 +175,7 @@ TEST_F(ListingTest, UnprintableTypesFromMemoryPrintNothing) {
     for (uint8_t type : {11, 19, 21, 22, 28, 29, 200}) {
         SCOPED_TRACE(static_cast<int>(type));
         recording_printer_install();
-        EXPECT_EQ(print_entry(fx_entry(type, "X", real_of("1")), 0), R_INVALID_FILE);
+        EXPECT_EQ(print_entry(fx_entry(type, "X", real_of("1")), 0), RES_INVALID_FILE);
         EXPECT_TRUE(g_recording.bytes.empty());
         EXPECT_EQ(g_abort_armed, 0);
     }
@@ -204,15 +204,15 @@ TEST_F(ListingTest, DataShorterThanItsCountsIsRefusedBeforePrinting) {
     // An entry whose length word reaches past the end of the buffer.
     Bytes entry = fx_entry(0, "X", real_of("1"));
     entry[entry.size() - 12] = 0xFF;   // the second copy of D
-    EXPECT_EQ(print_entry(entry, KIND_REAL, DATA_BUFFER_SIZE - entry.size()), R_INVALID_FILE);
+    EXPECT_EQ(print_entry(entry, KIND_REAL, DATA_BUFFER_SIZE - entry.size()), RES_INVALID_FILE);
     // A position outside the DataBuffer.
     const uint8_t* outside = g_render_buffer;
-    EXPECT_EQ(print_var_file(screens_context(), LISTING_FROM_BUFFER, KIND_REAL, &outside), R_INVALID_FILE);
+    EXPECT_EQ(print_var_file(screens_context(), LISTING_FROM_BUFFER, KIND_REAL, &outside), RES_INVALID_FILE);
 }
 
 TEST_F(ListingTest, TheJobInitialisesThePrinterFirstWhenAsked) {
     g_printer_needs_init = 1;
-    ASSERT_EQ(print_entry(fx_entry(0, "A", real_of("1")), KIND_REAL), R_OK);
+    ASSERT_EQ(print_entry(fx_entry(0, "A", real_of("1")), KIND_REAL), RES_OK);
     std::vector<PrintedItem> items = printed_items(g_recording.bytes, 0);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items[0].kind, PRINTED_INIT);
@@ -221,7 +221,7 @@ TEST_F(ListingTest, TheJobInitialisesThePrinterFirstWhenAsked) {
     recording_printer_install();
     g_printer_needs_init = 1;
     g_recording.fail_after = 0;
-    EXPECT_EQ(print_entry(fx_entry(0, "A", real_of("1")), KIND_REAL), R_PRINTER);
+    EXPECT_EQ(print_entry(fx_entry(0, "A", real_of("1")), KIND_REAL), RES_PRINTER);
     EXPECT_EQ(g_printer_needs_init, 1);
 }
 
@@ -232,7 +232,7 @@ TEST_F(ListingTest, PrinterFailuresEndTheJob) {
         recording_printer_install();
         g_recording.fail_after = static_cast<size_t>(fail_after);
         g_recording.fail_status = PRN_SELECTED | PRN_OUT_OF_PAPER;
-        EXPECT_EQ(print_entry(list, KIND_LIST), R_PRINTER);
+        EXPECT_EQ(print_entry(list, KIND_LIST), RES_PRINTER);
         EXPECT_EQ(g_recording.bytes.size(), static_cast<size_t>(fail_after));
         EXPECT_EQ(g_printer_needs_init, 1);
         EXPECT_EQ(g_abort_armed, 0);
@@ -242,7 +242,7 @@ TEST_F(ListingTest, PrinterFailuresEndTheJob) {
     recording_printer_install();
     g_recording.online_at_ms = UINT64_MAX;
     kbd_script_push(KEY_ESC, clock_now_ms() + 3000);
-    EXPECT_EQ(print_entry(list, KIND_LIST), R_ABORT);
+    EXPECT_EQ(print_entry(list, KIND_LIST), RES_ABORT);
     EXPECT_EQ(g_printer_needs_init, 1);
     EXPECT_EQ(g_abort_armed, 0);
 }

@@ -85,7 +85,7 @@ public:
         std::memcpy(g_data_buffer + offset, entry.data(), entry.size());
         const uint8_t* pos = g_data_buffer + offset;
         int16_t r = print_var_file(screens_context(), LISTING_FROM_BUFFER, kind, &pos);
-        if (r == R_OK) {
+        if (r == RES_OK) {
             EXPECT_EQ(pos, g_data_buffer + offset + entry.size());
         }
         return r;
@@ -116,7 +116,7 @@ inline void expect_layouts(PrintingTest* test, const std::vector<LayoutCase>& ca
         SCOPED_TRACE(testing::Message() << c.what << " on printer type " << printer_type());
         recording_printer_install();
         g_lines_on_page = 0;
-        ASSERT_EQ(test->print_entry(fx_entry(c.type, c.name, c.data), kind_of_type(c.type)), R_OK);
+        ASSERT_EQ(test->print_entry(fx_entry(c.type, c.name, c.data), kind_of_type(c.type)), RES_OK);
         expect_lines(test->lines(), c.lines);
         for (const std::string& l : test->lines()) EXPECT_LE(l.size(), 75u);
     }
@@ -130,7 +130,7 @@ inline void expect_refused_when_cut(PrintingTest* test, uint8_t type, const Byte
         SCOPED_TRACE(testing::Message() << "type " << int(type) << " cut to " << cut);
         recording_printer_install();
         Bytes entry = fx_entry(type, "X", Bytes(data.begin(), data.begin() + static_cast<long>(cut)));
-        ASSERT_EQ(test->print_entry(entry, kind_of_type(type), DATA_BUFFER_SIZE - entry.size()), R_INVALID_FILE);
+        ASSERT_EQ(test->print_entry(entry, kind_of_type(type), DATA_BUFFER_SIZE - entry.size()), RES_INVALID_FILE);
         ASSERT_TRUE(g_recording.bytes.empty());
     }
 }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
 #include "core/eps_writer.h"
 #include "core/tiff_writer.h"

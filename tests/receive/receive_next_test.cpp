@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
 #include "calc_peer.h"
 #include "core/receive_next.h"
@@ -66,13 +65,13 @@ TEST_F(ReceiveNextTest, ThreeVariablesLieBackToBackAsEntries) {
     } steps[] = {{0, "X", var_entry(h1, d1)}, {12, "STR1", var_entry(h2, d2)}, {23, "Func", var_entry(h3, d3)}};
     Bytes all;
     for (const Step& s : steps) {
-        ASSERT_EQ(receive_next(), R_OK);
+        ASSERT_EQ(receive_next(), RES_OK);
         ASSERT_EQ(g_receiver.pending, 1);
         EXPECT_EQ(g_receiver.pending_type, s.type);
         EXPECT_STREQ(g_receiver.display_name, s.name);
         all.insert(all.end(), s.entry.begin(), s.entry.end());
     }
-    ASSERT_EQ(receive_next(), R_OK);
+    ASSERT_EQ(receive_next(), RES_OK);
     EXPECT_EQ(g_receiver.pending, 0);
     EXPECT_EQ(g_receiver.entry_size, steps[2].entry.size());
     EXPECT_EQ(buffer(all.size()), all);
@@ -96,9 +95,9 @@ TEST_F(ReceiveNextTest, StringsLongerThanTheRingArriveInOneBurst) {
         peer.calc(packet(0x92));
         peer.pc(pc_ack());
         peer.attach();
-        ASSERT_EQ(receive_next(), R_OK);
+        ASSERT_EQ(receive_next(), RES_OK);
         EXPECT_EQ(g_receiver.pending, 1);
-        ASSERT_EQ(receive_next(), R_OK);   // the data, then the end
+        ASSERT_EQ(receive_next(), RES_OK);   // the data, then the end
         EXPECT_EQ(g_receiver.pending, 0);
         EXPECT_EQ(peer.breaks, 0);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
@@ -118,9 +117,9 @@ TEST_F(ReceiveNextTest, BackupTakesThreeBlocksAndEndsTheTransfer) {
         peer.pc(pc_ack());
     }
     peer.attach();
-    ASSERT_EQ(receive_next(), R_OK);
+    ASSERT_EQ(receive_next(), RES_OK);
     EXPECT_STREQ(g_receiver.display_name, "BACKUP");
-    ASSERT_EQ(receive_next(), R_OK);
+    ASSERT_EQ(receive_next(), RES_OK);
     EXPECT_EQ(g_receiver.pending, 0);
     Bytes want = {static_cast<uint8_t>(header.size()), 0};
     want.insert(want.end(), header.begin(), header.end());
@@ -140,9 +139,9 @@ TEST_F(ReceiveNextTest, ScreenImageEndsAfterOneDataPacket) {
     offer(var_header(0x14, "PRTSCRN", 1024));
     data(image);
     peer.attach();
-    ASSERT_EQ(receive_next(), R_OK);
+    ASSERT_EQ(receive_next(), RES_OK);
     EXPECT_STREQ(g_receiver.display_name, "PRTSCRN");
-    ASSERT_EQ(receive_next(), R_OK);
+    ASSERT_EQ(receive_next(), RES_OK);
     EXPECT_EQ(g_receiver.pending, 0);
     EXPECT_EQ(buffer(image.size() + 15).size(), 1039u);
     EXPECT_EQ(std::memcmp(g_data_buffer + 15, image.data(), image.size()), 0);
@@ -159,8 +158,8 @@ TEST_F(ReceiveNextTest, EmptyDataPacketKeepsTheEntryShape) {
     peer.calc(packet(0x92));
     peer.pc(pc_ack());
     peer.attach();
-    ASSERT_EQ(receive_next(), R_OK);
-    ASSERT_EQ(receive_next(), R_OK);
+    ASSERT_EQ(receive_next(), RES_OK);
+    ASSERT_EQ(receive_next(), RES_OK);
     EXPECT_EQ(g_receiver.pending, 0);
     Bytes want = var_entry(h, {});
     EXPECT_EQ(g_receiver.entry_size, want.size());
@@ -179,23 +178,23 @@ TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
         bool breaks;
     };
     const Case cases[] = {
-        {"header checksum", R_CHECKSUM, false,
+        {"header checksum", RES_CHECKSUM, false,
          [](ReceiveNextTest* t) {
              t->peer.calc(packet(0x06, var_header(0, "A", 10), 1));
              t->peer.pc(pc_err());
          },
          false},
-        {"data checksum", R_CHECKSUM, true,
+        {"data checksum", RES_CHECKSUM, true,
          [](ReceiveNextTest* t) {
              t->offer(var_header(0, "A", 10));
              t->data(Bytes(10, 1), 5);
          },
          false},
-        {"machine id", R_BAD_ID, false, [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, var_header(0, "A", 10), 0, 0x42)); },
+        {"machine id", RES_BAD_ID, false, [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, var_header(0, "A", 10), 0, 0x42)); },
          false},
-        {"command instead of a header", R_BAD_COMMAND, false, [](ReceiveNextTest* t) { t->peer.calc(packet(0x09)); },
+        {"command instead of a header", RES_BAD_COMMAND, false, [](ReceiveNextTest* t) { t->peer.calc(packet(0x09)); },
          false},
-        {"command instead of data", R_BAD_COMMAND, true,
+        {"command instead of data", RES_BAD_COMMAND, true,
          [](ReceiveNextTest* t) {
              t->offer(var_header(0, "A", 10));
              t->peer.pc(pc_cts());
@@ -203,18 +202,18 @@ TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
              t->peer.calc(packet(0x06, var_header(0, "B", 10)));
          },
          false},
-        {"silence after the clear to send", R_RECEIVE_FAIL, true,
+        {"silence after the clear to send", RES_RECEIVE_FAIL, true,
          [](ReceiveNextTest* t) {
              t->offer(var_header(0, "A", 10));
              t->peer.pc(pc_cts());
              t->peer.calc(calc_ack());
          },
          true},
-        {"name longer than its header", R_RECEIVE_FAIL, false,
+        {"name longer than its header", RES_RECEIVE_FAIL, false,
          [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, {10, 0, 0, 9, 'A', 'B'})); }, true},
-        {"header with bytes after the name", R_RECEIVE_FAIL, false,
+        {"header with bytes after the name", RES_RECEIVE_FAIL, false,
          [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, {10, 0, 0, 1, 'A', 'B'})); }, true},
-        {"data of another length than announced", R_RECEIVE_FAIL, true,
+        {"data of another length than announced", RES_RECEIVE_FAIL, true,
          [](ReceiveNextTest* t) {
              t->offer(var_header(0, "A", 10));
              t->peer.pc(pc_cts());
@@ -222,7 +221,7 @@ TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
              t->peer.calc(packet(0x15, Bytes(12, 1)));
          },
          true},
-        {"data larger than the buffer", R_RECEIVE_FAIL, true,
+        {"data larger than the buffer", RES_RECEIVE_FAIL, true,
          [](ReceiveNextTest* t) {
              t->offer(var_header(4, "BIG", 42990));
              t->peer.pc(pc_cts());
@@ -230,7 +229,7 @@ TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
              t->peer.calc(packet(0x15, Bytes(42990, 7)));
          },
          true},
-        {"header larger than the buffer", R_RECEIVE_FAIL, false,
+        {"header larger than the buffer", RES_RECEIVE_FAIL, false,
          [](ReceiveNextTest* t) { t->peer.calc(packet(0x06, Bytes(42997, 1))); }, true},
     };
     for (const Case& c : cases) {
@@ -241,7 +240,7 @@ TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
         c.script(this);
         peer.attach();
         if (c.second_call) {
-            ASSERT_EQ(receive_next(), R_OK);
+            ASSERT_EQ(receive_next(), RES_OK);
         }
         EXPECT_EQ(receive_next(), c.want);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
@@ -273,7 +272,7 @@ TEST_F(ReceiveNextTest, TransfersThatReachTheEndOfTheBuffer) {
                  t->peer.pc(pc_ack());
              }
          },
-         1, R_OK},
+         1, RES_OK},
         {"backup whose second empty block has no room",
          [](ReceiveNextTest* t) {
              Bytes header(42996, 0);
@@ -285,7 +284,7 @@ TEST_F(ReceiveNextTest, TransfersThatReachTheEndOfTheBuffer) {
              t->peer.pc(pc_ack());
              t->peer.calc(packet(0x15));
          },
-         1, R_RECEIVE_FAIL},
+         1, RES_RECEIVE_FAIL},
         {"offer after an empty variable that ends at the last byte",
          [](ReceiveNextTest* t) {
              t->offer(var_header(4, "A", 42982));
@@ -297,7 +296,7 @@ TEST_F(ReceiveNextTest, TransfersThatReachTheEndOfTheBuffer) {
              t->peer.pc(pc_ack());
              t->peer.calc(packet(0x06, var_header(4, "C", 0)));
          },
-         2, R_RECEIVE_FAIL},
+         2, RES_RECEIVE_FAIL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,11 +306,11 @@ TEST_F(ReceiveNextTest, TransfersThatReachTheEndOfTheBuffer) {
         peer.read_max = 1;   // packets longer than the serial ring arrive at the line's pace
         c.script(this);
         peer.attach();
-        for (int i = 0; i < c.calls; ++i) ASSERT_EQ(receive_next(), R_OK);
+        for (int i = 0; i < c.calls; ++i) ASSERT_EQ(receive_next(), RES_OK);
         EXPECT_EQ(receive_next(), c.want);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
-        EXPECT_EQ(peer.breaks > 0, c.want != R_OK);
-        if (c.want == R_OK) {
+        EXPECT_EQ(peer.breaks > 0, c.want != RES_OK);
+        if (c.want == RES_OK) {
             EXPECT_EQ(g_receiver.pending, 0);
             EXPECT_EQ(g_receiver.write_pos, DATA_BUFFER_SIZE);
         }
@@ -322,7 +321,7 @@ TEST_F(ReceiveNextTest, EscapeWhileWaitingForAnOffer) {
     peer.attach();
     g_abort_armed = 1;
     kbd_script_push(KEY_ESC, 60000);
-    EXPECT_EQ(receive_next(), R_ABORT);
+    EXPECT_EQ(receive_next(), RES_ABORT);
     EXPECT_EQ(clock_now_ms(), 60000u);
     EXPECT_TRUE(peer.pc_log.empty());
 }

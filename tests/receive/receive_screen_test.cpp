@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <string>
-#undef R_OK   // <unistd.h> (through gtest) names an access mode so
 
 #include "core/eps_writer.h"
 #include "core/tiff_writer.h"

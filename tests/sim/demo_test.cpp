@@ -153,7 +153,7 @@ TEST_F(DemoData, EveryFileKeepsTheFormatsRulesAndEveryKindIsThere)
             std::vector<Entry> entries = walk(item.path(), image);
             ASSERT_FALSE(entries.empty()) << file;
             // the program's own reader takes every file
-            EXPECT_EQ(check_var_image(image.data(), image.size()), R_OK) << file;
+            EXPECT_EQ(check_var_image(image.data(), image.size()), RES_OK) << file;
             if (letter == 'G') {
                 EXPECT_GE(entries.size(), 2u) << file;
                 continue;

@@ -49,7 +49,7 @@ protected:
     char name[13];
     int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
         std::strcpy(name, file);
-        status_row_set(0, R_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
+        status_row_set(0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
         return save_var_file(screens_context(), name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
     }
     // The choice line highlighted in a snapshot of the dialog, by its text.
@@ -161,13 +161,13 @@ TEST_F(Dialogs, RenameDuringSaveKeepsEveryLengthFieldConsistent) {
     hx_key('r');
     hx_text("newname\r");
     Bytes entry = fx_entry(4, "L1", fx_bytes(33));
-    ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_OK);
+    ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_OK);
     EXPECT_STREQ(name, "NEWNAME.47L");
     EXPECT_STREQ(g_status_rows[0].name, "NEWNAME");
     EXPECT_EQ(hx_page().text(DLG_COL + 5, 7, 8), "NEWNAME ");   // redrawn on status line 0
     EXPECT_EQ(dir.read("L1.47L"), old_file);
     Bytes renamed = dir.read("NEWNAME.47L");
-    ASSERT_EQ(check_var_image(renamed.data(), renamed.size()), R_OK);
+    ASSERT_EQ(check_var_image(renamed.data(), renamed.size()), RES_OK);
     EXPECT_EQ(renamed, fx_file(fx_entry(4, "NEWNAME", fx_bytes(33)), "List file dated 11/08/93, 11:42"));
 }
 
@@ -180,8 +180,8 @@ TEST_F(Dialogs, GroupAndBackupRenamesChangeOnlyTheFileName) {
     hx_text("other\r");
     hx_key('r');
     hx_text("saved\r");
-    ASSERT_EQ(save("ALL.47g", group, KIND_GROUP, "ALL"), R_OK);
-    ASSERT_EQ(save("BACKUP.47B", backup, KIND_BACKUP, "BACKUP"), R_OK);
+    ASSERT_EQ(save("ALL.47g", group, KIND_GROUP, "ALL"), RES_OK);
+    ASSERT_EQ(save("BACKUP.47B", backup, KIND_BACKUP, "BACKUP"), RES_OK);
     EXPECT_EQ(fx_section(dir.read("OTHER.47G")), group);
     EXPECT_EQ(fx_section(dir.read("SAVED.47B")), backup);
 }
@@ -191,14 +191,14 @@ TEST_F(Dialogs, UnusableReceivedNamesGoThroughTheNameErrorDialog) {
     Bytes slash = fx_entry(4, "../X", fx_bytes(5));
     Bytes high = fx_entry(4, "\xC1", fx_bytes(5));
     hx_key('s');
-    EXPECT_EQ(save("A B.47L", blank, KIND_LIST, "A B"), R_SKIPPED);
+    EXPECT_EQ(save("A B.47L", blank, KIND_LIST, "A B"), RES_SKIPPED);
     hx_key('x');
-    EXPECT_EQ(save("../X.47L", slash, KIND_LIST, "../X"), R_NOT_ACCEPTED);
+    EXPECT_EQ(save("../X.47L", slash, KIND_LIST, "../X"), RES_NOT_ACCEPTED);
     const char* text = "Filename  ../X  contains invalid";
     EXPECT_EQ(hx_at(1).text(DLG_COL + 2, DLG_ROW + 1, static_cast<int>(std::strlen(text))), text);
     hx_key('r');
     hx_text("theta\r");
-    EXPECT_EQ(save("\xC1.47L", high, KIND_LIST, "\xC1"), R_OK);
+    EXPECT_EQ(save("\xC1.47L", high, KIND_LIST, "\xC1"), RES_OK);
     EXPECT_EQ(fx_section(dir.read("THETA.47L")), fx_entry(4, "THETA", fx_bytes(5)));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"THETA.47L"});
 }
@@ -212,9 +212,9 @@ TEST_F(Dialogs, OverwriteReplacesOnlyWhenTheNewFileIsComplete) {
         std::initializer_list<uint16_t> keys;   // the dialogs' answers
         int16_t want;
     } cases[] = {
-        {ENOSPC, 100, {'o'}, R_DISK_FULL},
-        {EIO, 150, {'o', KEY_ENTER}, R_DISK_ERROR},   // then Cancel in the disk-error dialog
-        {EIO, 0, {'o', KEY_ENTER}, R_DISK_ERROR},
+        {ENOSPC, 100, {'o'}, RES_DISK_FULL},
+        {EIO, 150, {'o', KEY_ENTER}, RES_DISK_ERROR},   // then Cancel in the disk-error dialog
+        {EIO, 0, {'o', KEY_ENTER}, RES_DISK_ERROR},
     };
     for (const Case& c : cases) {
         dir.write("L1.47L", old_file);
@@ -225,7 +225,7 @@ TEST_F(Dialogs, OverwriteReplacesOnlyWhenTheNewFileIsComplete) {
         EXPECT_EQ(dir.names(), std::vector<std::string>{"L1.47L"}) << c.after;
     }
     hx_key('o');
-    ASSERT_EQ(save("l1.47l", entry, KIND_LIST, "L1"), R_OK);   // folded: the same file
+    ASSERT_EQ(save("l1.47l", entry, KIND_LIST, "L1"), RES_OK);   // folded: the same file
     EXPECT_EQ(dir.read("L1.47L"), fx_file(entry, "List file dated 11/08/93, 11:42"));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"L1.47L"});
 }
@@ -234,13 +234,13 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
     Bytes entry = fx_entry(4, "L1", fx_bytes(20));
     dosfile_fail_next(DOSFILE_OP_CREATE, EROFS, 0);
     hx_key(KEY_ENTER);   // Retry
-    EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_OK);
+    EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_OK);
     EXPECT_NE(hx_at(0).find("Write Protected Disk."), -1);
     EXPECT_NE(hx_at(0).find("Retry the operation."), -1);
 
     dosfile_fail_next(DOSFILE_OP_READ, EIO, 10);
     hx_key(KEY_ENTER);   // Cancel, the only answer
-    EXPECT_EQ(read_var_file(screens_context(), "L1.47L"), R_DISK_ERROR);
+    EXPECT_EQ(read_var_file(screens_context(), "L1.47L"), RES_DISK_ERROR);
     EXPECT_NE(hx_at(1).find("Disk Read Error."), -1);
     EXPECT_EQ(hx_at(1).find("Retry the operation."), -1);
 
@@ -257,7 +257,7 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     Bytes file = fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}, "old");
     dir.write("G.47G", file);
     std::string comment = std::string("new comment") + std::string(31, ' ');
-    ASSERT_EQ(rewrite_comment(screens_context(), "G.47G", comment.c_str()), R_OK);
+    ASSERT_EQ(rewrite_comment(screens_context(), "G.47G", comment.c_str()), RES_OK);
     Bytes after = dir.read("G.47G");
     ASSERT_EQ(after.size(), file.size());
     EXPECT_EQ(std::string(after.begin() + 11, after.begin() + 53), comment);   // 42 bytes, no NUL
@@ -266,7 +266,7 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     for (long cut : {0L, 20L, 52L}) {
         dosfile_fail_next(DOSFILE_OP_WRITE, EIO, cut);
         hx_key(KEY_ENTER);
-        EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str()), R_DISK_ERROR) << cut;
+        EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str()), RES_DISK_ERROR) << cut;
         EXPECT_EQ(dir.read("G.47G"), after) << cut;
     }
     // A seek that fails without a critical error is still reported: the
@@ -274,20 +274,20 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     size_t seek_key = hx_keys_taken();
     dosfile_fail_next(DOSFILE_OP_SEEK, EINVAL, 0);
     hx_key(KEY_ENTER);
-    EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str()), R_DISK_ERROR);
+    EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str()), RES_DISK_ERROR);
     EXPECT_EQ(hx_keys_taken(), seek_key + 1);
     EXPECT_NE(hx_at(seek_key).find("A Disk Error Occurred on Drive"), -1);
     EXPECT_EQ(dir.read("G.47G"), after);
     Bytes bad = fx_break(file, FX_BAD_CHECKSUM);
     dir.write("BAD.47G", bad);
-    EXPECT_EQ(rewrite_comment(screens_context(), "BAD.47G", comment.c_str()), R_INVALID_FILE);
+    EXPECT_EQ(rewrite_comment(screens_context(), "BAD.47G", comment.c_str()), RES_INVALID_FILE);
     EXPECT_EQ(dir.read("BAD.47G"), bad);
-    EXPECT_EQ(rewrite_comment(screens_context(), "NONE.47G", comment.c_str()), R_CANNOT_OPEN);
+    EXPECT_EQ(rewrite_comment(screens_context(), "NONE.47G", comment.c_str()), RES_CANNOT_OPEN);
     // Sound files of 42999 bytes are rewritten, of 43000 refused untouched.
     for (size_t total : {DATA_BUFFER_SIZE - 1, DATA_BUFFER_SIZE}) {
         Bytes sized = fx_single(4, "L", fx_bytes(total - 57 - 9));   // H 5: the entry takes D + 9
         dir.write("SIZED.47L", sized);
-        EXPECT_EQ(rewrite_comment(screens_context(), "SIZED.47L", comment.c_str()), total < DATA_BUFFER_SIZE ? R_OK : R_INVALID_FILE);
+        EXPECT_EQ(rewrite_comment(screens_context(), "SIZED.47L", comment.c_str()), total < DATA_BUFFER_SIZE ? RES_OK : RES_INVALID_FILE);
         EXPECT_EQ(fx_comment(dir.read("SIZED.47L")), total < DATA_BUFFER_SIZE ? comment : "Fixture file") << total;
     }
 }

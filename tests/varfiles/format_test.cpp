@@ -48,23 +48,23 @@ TEST(VarImage, AcceptsSoundFilesAndRejectsEachFault) {
         Bytes file;
         int16_t want;
     } cases[] = {
-        {"single", single, R_OK},
-        {"group of three", group, R_OK},
-        {"backup", backup, R_OK},
-        {"comment of 42 characters", long_comment, R_OK},
-        {"bad signature", fx_break(single, FX_BAD_SIGNATURE), R_INVALID_FILE},
-        {"bad checksum", fx_break(single, FX_BAD_CHECKSUM), R_INVALID_FILE},
-        {"wrong length", fx_break(single, FX_WRONG_LENGTH), R_INVALID_FILE},
-        {"short file", fx_break(single, FX_SHORT_FILE), R_INVALID_FILE},
-        {"unknown type", fx_break(single, FX_UNKNOWN_TYPE), R_INVALID_FILE},
-        {"name length 9", fx_break(single, FX_BAD_NAME_LENGTH), R_INVALID_FILE},
-        {"name length 0", fx_break(single, FX_ZERO_NAME_LENGTH), R_INVALID_FILE},
-        {"byte after the last entry", fx_break(group, FX_TRAILING_BYTE), R_INVALID_FILE},
-        {"copies of D differ", mismatched_d, R_INVALID_FILE},
-        {"backup block past the end", backup_block_past_end, R_INVALID_FILE},
-        {"screen image", screen_image, R_INVALID_FILE},
-        {"backup inside a group", backup_in_group, R_INVALID_FILE},
-        {"empty", Bytes{}, R_INVALID_FILE},
+        {"single", single, RES_OK},
+        {"group of three", group, RES_OK},
+        {"backup", backup, RES_OK},
+        {"comment of 42 characters", long_comment, RES_OK},
+        {"bad signature", fx_break(single, FX_BAD_SIGNATURE), RES_INVALID_FILE},
+        {"bad checksum", fx_break(single, FX_BAD_CHECKSUM), RES_INVALID_FILE},
+        {"wrong length", fx_break(single, FX_WRONG_LENGTH), RES_INVALID_FILE},
+        {"short file", fx_break(single, FX_SHORT_FILE), RES_INVALID_FILE},
+        {"unknown type", fx_break(single, FX_UNKNOWN_TYPE), RES_INVALID_FILE},
+        {"name length 9", fx_break(single, FX_BAD_NAME_LENGTH), RES_INVALID_FILE},
+        {"name length 0", fx_break(single, FX_ZERO_NAME_LENGTH), RES_INVALID_FILE},
+        {"byte after the last entry", fx_break(group, FX_TRAILING_BYTE), RES_INVALID_FILE},
+        {"copies of D differ", mismatched_d, RES_INVALID_FILE},
+        {"backup block past the end", backup_block_past_end, RES_INVALID_FILE},
+        {"screen image", screen_image, RES_INVALID_FILE},
+        {"backup inside a group", backup_in_group, RES_INVALID_FILE},
+        {"empty", Bytes{}, RES_INVALID_FILE},
     };
     for (const Case& c : cases) EXPECT_EQ(check_exact(c.file), c.want) << c.what;
 }
@@ -80,7 +80,7 @@ TEST(VarImage, EveryTruncationIsRejectedWithoutReadingPastTheEnd) {
     for (const Case& c : cases) {
         for (size_t n = 0; n < c.file.size(); ++n) {
             Bytes cut(c.file.begin(), c.file.begin() + static_cast<long>(n));
-            EXPECT_EQ(check_exact(cut), R_INVALID_FILE) << "cut to " << n;
+            EXPECT_EQ(check_exact(cut), RES_INVALID_FILE) << "cut to " << n;
             if (n < 57) continue;
             // Give the cut file a matching length word and checksum: it is
             // still refused unless its entries walk exactly to the end.
@@ -89,7 +89,7 @@ TEST(VarImage, EveryTruncationIsRejectedWithoutReadingPastTheEnd) {
             patched[54] = static_cast<uint8_t>((n - 57) >> 8);
             fx_fix_checksum(&patched);
             bool whole = std::find(c.whole.begin(), c.whole.end(), n - 57) != c.whole.end();
-            EXPECT_EQ(check_exact(patched), whole ? R_OK : R_INVALID_FILE) << "patched cut to " << n;
+            EXPECT_EQ(check_exact(patched), whole ? RES_OK : RES_INVALID_FILE) << "patched cut to " << n;
         }
     }
 }
@@ -110,25 +110,25 @@ TEST_F(VarFileRead, ReadsWholeFilesUpToTheBufferSize) {
     dir.write("TOOLONG.47L", too_long);
     dir.write("BAD.47P", fx_break(small, FX_BAD_CHECKSUM));
 
-    EXPECT_EQ(read_var_file(screens_context(), "PROG.47P"), R_OK);
+    EXPECT_EQ(read_var_file(screens_context(), "PROG.47P"), RES_OK);
     EXPECT_EQ(0, std::memcmp(g_data_buffer, small.data(), small.size()));
-    EXPECT_EQ(read_var_file(screens_context(), "LONGEST.47L"), R_OK);
+    EXPECT_EQ(read_var_file(screens_context(), "LONGEST.47L"), RES_OK);
     EXPECT_EQ(0, std::memcmp(g_data_buffer, longest.data(), longest.size()));
-    EXPECT_EQ(read_var_file(screens_context(), "TOOLONG.47L"), R_INVALID_FILE);
-    EXPECT_EQ(read_var_file(screens_context(), "BAD.47P"), R_INVALID_FILE);
-    EXPECT_EQ(read_var_file(screens_context(), "MISSING.47P"), R_CANNOT_OPEN);
+    EXPECT_EQ(read_var_file(screens_context(), "TOOLONG.47L"), RES_INVALID_FILE);
+    EXPECT_EQ(read_var_file(screens_context(), "BAD.47P"), RES_INVALID_FILE);
+    EXPECT_EQ(read_var_file(screens_context(), "MISSING.47P"), RES_CANNOT_OPEN);
 }
 
 TEST_F(VarFileRead, FoldsCaseAndRefusesDevices) {
     Bytes small = fx_single(0, "x", fx_bytes(10));
     dir.write("lower.47n", small);
-    EXPECT_EQ(read_var_file(screens_context(), "LOWER.47N"), R_OK);
+    EXPECT_EQ(read_var_file(screens_context(), "LOWER.47N"), RES_OK);
     EXPECT_EQ(0, std::memcmp(g_data_buffer, small.data(), small.size()));
     ASSERT_EQ(0, mkdir((dir.path() + "/DIR.47N").c_str(), 0700));
     ASSERT_EQ(0, mkfifo((dir.path() + "/FIFO.47N").c_str(), 0600));
-    EXPECT_EQ(read_var_file(screens_context(), "DIR.47N"), R_CANNOT_OPEN);
-    EXPECT_EQ(read_var_file(screens_context(), "FIFO.47N"), R_CANNOT_OPEN);   // never blocks on the FIFO
-    EXPECT_EQ(read_var_file(screens_context(), "NUL.47N"), R_CANNOT_OPEN);
+    EXPECT_EQ(read_var_file(screens_context(), "DIR.47N"), RES_CANNOT_OPEN);
+    EXPECT_EQ(read_var_file(screens_context(), "FIFO.47N"), RES_CANNOT_OPEN);   // never blocks on the FIFO
+    EXPECT_EQ(read_var_file(screens_context(), "NUL.47N"), RES_CANNOT_OPEN);
 }
 
 TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
@@ -137,8 +137,8 @@ TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
     dir.write("A.47L", a);
     dir.write("B.47S", b);
     uint16_t la = 0, lb = 0;
-    ASSERT_EQ(append_data_section(screens_context(), "A.47L", 0, &la), R_OK);
-    ASSERT_EQ(append_data_section(screens_context(), "B.47S", la, &lb), R_OK);
+    ASSERT_EQ(append_data_section(screens_context(), "A.47L", 0, &la), RES_OK);
+    ASSERT_EQ(append_data_section(screens_context(), "B.47S", la, &lb), RES_OK);
     Bytes want = fx_section(a);
     Bytes sb = fx_section(b);
     want.insert(want.end(), sb.begin(), sb.end());
@@ -151,22 +151,22 @@ TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
     dir.write("FITS.47L", fits);
     dir.write("OVER.47L", over);
     uint16_t l = 0;
-    EXPECT_EQ(append_data_section(screens_context(), "OVER.47L", la, &l), R_TOO_LARGE);
-    EXPECT_EQ(append_data_section(screens_context(), "FITS.47L", la, &l), R_OK);
+    EXPECT_EQ(append_data_section(screens_context(), "OVER.47L", la, &l), RES_TOO_LARGE);
+    EXPECT_EQ(append_data_section(screens_context(), "FITS.47L", la, &l), RES_OK);
     EXPECT_EQ(la + l + 57, 32000);
 
     dir.write("BACK.47B", fx_backup({fx_bytes(10)}));
     dir.write("BAD.47L", fx_break(a, FX_BAD_CHECKSUM));
-    EXPECT_EQ(append_data_section(screens_context(), "BACK.47B", 0, &l), R_INVALID_FILE);
-    EXPECT_EQ(append_data_section(screens_context(), "BAD.47L", 0, &l), R_INVALID_FILE);
-    EXPECT_EQ(append_data_section(screens_context(), "NONE.47L", 0, &l), R_CANNOT_OPEN);
+    EXPECT_EQ(append_data_section(screens_context(), "BACK.47B", 0, &l), RES_INVALID_FILE);
+    EXPECT_EQ(append_data_section(screens_context(), "BAD.47L", 0, &l), RES_INVALID_FILE);
+    EXPECT_EQ(append_data_section(screens_context(), "NONE.47L", 0, &l), RES_CANNOT_OPEN);
 }
 
 TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
     Bytes section = fx_section(fx_group({fx_entry(4, "LST", fx_bytes(12)), fx_entry(24, "junk", fx_bytes(30)),
                                          fx_entry(18, "PROGRAM8", fx_bytes(5))}));
     std::memcpy(g_data_buffer, section.data(), section.size());
-    g_status_rows[1].status = R_RECEIVED;   // the status is left as it is
+    g_status_rows[1].status = RES_RECEIVED;   // the status is left as it is
     ASSERT_EQ(index_data_section(static_cast<uint16_t>(section.size())), 3);
     struct Want {
         const char* name;
@@ -178,16 +178,16 @@ TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
         EXPECT_EQ(g_status_rows[i].kind, want[i].kind) << i;
         EXPECT_EQ(g_status_rows[i].size, want[i].size) << i;
     }
-    EXPECT_EQ(g_status_rows[1].status, R_RECEIVED);
+    EXPECT_EQ(g_status_rows[1].status, RES_RECEIVED);
     // One byte short of the last entry: the walk does not end at the end.
-    EXPECT_EQ(index_data_section(static_cast<uint16_t>(section.size() - 1)), R_INVALID_FILE);
+    EXPECT_EQ(index_data_section(static_cast<uint16_t>(section.size() - 1)), RES_INVALID_FILE);
 }
 
 TEST(IndexSection, RefusesMoreVariablesThanTheTableHolds) {
     Bytes entry = fx_entry(0, "R", {});
     size_t n = STATUS_ROWS_MAX + 1;
     for (size_t i = 0; i < n; ++i) std::memcpy(g_data_buffer + i * entry.size(), entry.data(), entry.size());
-    EXPECT_EQ(index_data_section(static_cast<uint16_t>(n * entry.size())), R_INVALID_FILE);
+    EXPECT_EQ(index_data_section(static_cast<uint16_t>(n * entry.size())), RES_INVALID_FILE);
     EXPECT_EQ(index_data_section(static_cast<uint16_t>((n - 1) * entry.size())), STATUS_ROWS_MAX);
 }
 

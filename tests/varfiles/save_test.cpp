@@ -38,7 +38,7 @@ protected:
     // Saves a data section for row 0 with the given row name; gives the result.
     int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
         std::strcpy(name, file);
-        status_row_set(0, R_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
+        status_row_set(0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
         return save_var_file(CoreContext{}, name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
     }
     char name[13];
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(Save, WritesHeaderCommentSectionAndChecksum) {
     Bytes entry = fx_entry(4, "L1", fx_bytes(33));
-    ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_OK);
+    ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_OK);
     Bytes file = dir.read("L1.47L");
     EXPECT_EQ(file, fx_file(entry, "List file dated 11/08/93, 11:42"));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"L1.47L"});   // no temporary file left
@@ -54,19 +54,19 @@ TEST_F(Save, WritesHeaderCommentSectionAndChecksum) {
 
 TEST_F(Save, KindsKeepTheirNamesRangesTheirFixedOnes) {
     // A range arrives under any name: file and entry carry the fixed name.
-    ASSERT_EQ(save("Polar.47R", fx_entry(24, "junk", fx_bytes(40)), KIND_RANGE_POLAR, "Polar"), R_OK);
+    ASSERT_EQ(save("Polar.47R", fx_entry(24, "junk", fx_bytes(40)), KIND_RANGE_POLAR, "Polar"), RES_OK);
     Bytes range = dir.read("POLAR.47R");
-    ASSERT_EQ(check_var_image(range.data(), range.size()), R_OK);
+    ASSERT_EQ(check_var_image(range.data(), range.size()), RES_OK);
     EXPECT_EQ(fx_section(range), fx_entry(24, "Polar", fx_bytes(40)));
     EXPECT_STREQ(name, "Polar.47R");
 
     // Group and backup data sections are written as they are; the group's
     // lower-case extension lands in capitals.
     Bytes group = fx_section(fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}));
-    ASSERT_EQ(save("ALL.47g", group, KIND_GROUP, "ALL"), R_OK);
+    ASSERT_EQ(save("ALL.47g", group, KIND_GROUP, "ALL"), RES_OK);
     EXPECT_EQ(dir.read("ALL.47G"), fx_file(group, "Grouped file dated 11/08/93, 11:42"));
     Bytes backup = fx_backup_entry({fx_bytes(100), fx_bytes(5), fx_bytes(2)});
-    ASSERT_EQ(save("BACKUP.47B", backup, KIND_BACKUP, "BACKUP"), R_OK);
+    ASSERT_EQ(save("BACKUP.47B", backup, KIND_BACKUP, "BACKUP"), RES_OK);
     EXPECT_EQ(dir.read("BACKUP.47B"), fx_file(backup, "Backup file dated 11/08/93, 11:42"));
 }
 
@@ -77,7 +77,7 @@ TEST_F(Save, DevicesAreRefusedWithNoHandleLeftOpen) {
     int fds = open_fd_count();
     Bytes entry = fx_entry(4, "L1", fx_bytes(10));
     for (const char* device : {"CON.47L", "nul.47L", "PRN.47L", "AUX.47L", "COM4.47L", "LPT1.47L", "PIPE.47L", "DIR.47L"})
-        EXPECT_EQ(save(device, entry, KIND_LIST, "L1"), R_CANNOT_OPEN) << device;
+        EXPECT_EQ(save(device, entry, KIND_LIST, "L1"), RES_CANNOT_OPEN) << device;
     EXPECT_EQ(open_fd_count(), fds);
     EXPECT_EQ(dir.names(), before);
 }
@@ -89,10 +89,10 @@ TEST_F(Save, DataThatWouldMakeAnInvalidFileIsRefused) {
     Bytes second = fx_entry(4, "L2", fx_bytes(10));
     two_entries.insert(two_entries.end(), second.begin(), second.end());
     Bytes bad_group = fx_section(fx_break(fx_group({fx_entry(0, "A", fx_bytes(10))}), FX_TRAILING_BYTE));
-    EXPECT_EQ(save("L1.47L", wrong_h, KIND_LIST, "L1"), R_INVALID_FILE);
-    EXPECT_EQ(save("L1.47L", two_entries, KIND_LIST, "L1"), R_INVALID_FILE);
-    EXPECT_EQ(save("G.47g", bad_group, KIND_GROUP, "G"), R_INVALID_FILE);
-    EXPECT_EQ(save("B.47B", fx_entry(4, "L1", fx_bytes(10)), KIND_BACKUP, "B"), R_INVALID_FILE);
+    EXPECT_EQ(save("L1.47L", wrong_h, KIND_LIST, "L1"), RES_INVALID_FILE);
+    EXPECT_EQ(save("L1.47L", two_entries, KIND_LIST, "L1"), RES_INVALID_FILE);
+    EXPECT_EQ(save("G.47g", bad_group, KIND_GROUP, "G"), RES_INVALID_FILE);
+    EXPECT_EQ(save("B.47B", fx_entry(4, "L1", fx_bytes(10)), KIND_BACKUP, "B"), RES_INVALID_FILE);
     // An entry whose type is not of the file's kind would make a file that
     // no reader takes or that no list shows under its extension.
     struct Mismatch {
@@ -107,7 +107,7 @@ TEST_F(Save, DataThatWouldMakeAnInvalidFileIsRefused) {
         {24, KIND_RANGE_FUNC, "Func.47R"},  // a Polar range under the Func name
     };
     for (const Mismatch& m : mismatches)
-        EXPECT_EQ(save(m.file, fx_entry(m.type, "T", fx_bytes(10)), m.kind, "T"), R_INVALID_FILE)
+        EXPECT_EQ(save(m.file, fx_entry(m.type, "T", fx_bytes(10)), m.kind, "T"), RES_INVALID_FILE)
             << "type " << int(m.type) << " kind " << m.kind;
     EXPECT_TRUE(dir.names().empty());
 }
@@ -116,11 +116,11 @@ TEST_F(Save, AFullDiskLeavesNoFileBehind) {
     Bytes entry = fx_entry(4, "L1", fx_bytes(200));
     for (long after : {0L, 30L, 100L, 256L}) {
         dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, after);
-        EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_DISK_FULL) << after;
+        EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_DISK_FULL) << after;
         EXPECT_TRUE(dir.names().empty()) << after;
     }
     // The seam is spent: the next save succeeds.
-    EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), R_OK);
+    EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_OK);
 }
 
 TEST(DosFile, ErrnoMapsToTheCriticalErrorDosWouldRaise) {

@@ -129,7 +129,7 @@ TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
         EXPECT_STREQ(name, g_file_list.entries[i].real);
         int16_t r = read_var_file(screens_context(), name);
         bool bad_checksum = std::strcmp(g_file_list.entries[i].name, "BS") == 0;   // listed all the same
-        EXPECT_EQ(r, bad_checksum ? R_INVALID_FILE : R_OK) << name;
+        EXPECT_EQ(r, bad_checksum ? RES_INVALID_FILE : RES_OK) << name;
     }
 }
 
@@ -163,7 +163,7 @@ TEST(FileNames, SplitAndBuildDosNames) {
         {KIND_LCD, "PRTSCRN", KIND_LCD, "PRTSCRN"}, {KIND_BLANK, "        ", KIND_BLANK, "        "},
     };
     for (const Row& r : rows) {
-        status_row_set(0, R_OK, r.kind, 0, r.name);
+        status_row_set(0, RES_OK, r.kind, 0, r.name);
         char out[13];
         EXPECT_EQ(file_name_of(0, out, sizeof out, FROM_STATUS_ROWS), r.result) << r.name;
         EXPECT_STREQ(out, r.want);

@@ -32,11 +32,11 @@ struct Writer {
             dosfile_remove_temp_from_signal();
             w->seen_mid_write = w->end_mid_write->names();
         }
-        if (got0 != 10) return R_DISK_FULL;
+        if (got0 != 10) return RES_DISK_FULL;
         long got = dosfile_write(handle, w->bytes.data() + 10, w->bytes.size() - 10);
-        return got == static_cast<long>(w->bytes.size() - 10) ? R_OK : R_DISK_FULL;
+        return got == static_cast<long>(w->bytes.size() - 10) ? RES_OK : RES_DISK_FULL;
     }
-    static int16_t rename(const CoreContext&, void*) { return R_SKIPPED; }
+    static int16_t rename(const CoreContext&, void*) { return RES_SKIPPED; }
 };
 
 class Store : public VarfilesHx {
@@ -60,9 +60,9 @@ TEST_F(Store, FailuresAfterTheWritesLeaveTheOldFileWhole) {
         int16_t want;
         bool dialog;
     } cases[] = {
-        {DOSFILE_OP_COMMIT, ENOSPC, R_DISK_FULL, false},   {DOSFILE_OP_COMMIT, EIO, R_DISK_ERROR, true},
-        {DOSFILE_OP_CLOSE, EDQUOT, R_DISK_FULL, false},    {DOSFILE_OP_CLOSE, EIO, R_DISK_ERROR, true},
-        {DOSFILE_OP_RENAME, EROFS, R_DISK_ERROR, true},    {DOSFILE_OP_RENAME, EPERM, R_CANNOT_OPEN, false},
+        {DOSFILE_OP_COMMIT, ENOSPC, RES_DISK_FULL, false},   {DOSFILE_OP_COMMIT, EIO, RES_DISK_ERROR, true},
+        {DOSFILE_OP_CLOSE, EDQUOT, RES_DISK_FULL, false},    {DOSFILE_OP_CLOSE, EIO, RES_DISK_ERROR, true},
+        {DOSFILE_OP_RENAME, EROFS, RES_DISK_ERROR, true},    {DOSFILE_OP_RENAME, EPERM, RES_CANNOT_OPEN, false},
     };
     for (bool over_old : {false, true}) {
         for (const Case& c : cases) {
@@ -92,7 +92,7 @@ TEST_F(Store, FailuresAfterTheWritesLeaveTheOldFileWhole) {
     }
     EXPECT_FALSE(hx_ran_dry());
     // With nothing failing the file lands under its name in capitals.
-    EXPECT_EQ(store("new.dat"), R_OK);
+    EXPECT_EQ(store("new.dat"), RES_OK);
     EXPECT_EQ(dir.read("NEW.DAT"), writer.bytes);
 }
 
@@ -101,7 +101,7 @@ TEST_F(Store, FailuresAfterTheWritesLeaveTheOldFileWhole) {
 TEST_F(Store, ANameTakenMeanwhileAsksAgain) {
     writer.race_dir = &dir;
     hx_key(kbd_code_for_char('s'));
-    EXPECT_EQ(store("OUT.DAT"), R_SKIPPED);
+    EXPECT_EQ(store("OUT.DAT"), RES_SKIPPED);
     EXPECT_NE(hx_at(0).find("File  OUT.DAT  already exists."), -1);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
     EXPECT_EQ(dir.read("OUT.DAT"), (Bytes{'r', 'i', 'v', 'a', 'l'}));
@@ -109,7 +109,7 @@ TEST_F(Store, ANameTakenMeanwhileAsksAgain) {
     ::remove("OUT.DAT");
     writer.calls = 0;
     hx_key(kbd_code_for_char('o'));
-    EXPECT_EQ(store("OUT.DAT"), R_OK);
+    EXPECT_EQ(store("OUT.DAT"), RES_OK);
     EXPECT_EQ(writer.calls, 2);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
     EXPECT_EQ(dir.read("OUT.DAT"), writer.bytes);
@@ -130,7 +130,7 @@ TEST_F(Store, TheTerminationHandlerLeavesNoPartOfAFile) {
 
     writer.end_mid_write = nullptr;
     hx_key(kbd_code_for_char('o'));
-    EXPECT_EQ(store("OUT.DAT"), R_OK);
+    EXPECT_EQ(store("OUT.DAT"), RES_OK);
     dosfile_remove_temp_from_signal();
     EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
     EXPECT_EQ(dir.read("OUT.DAT"), writer.bytes);
