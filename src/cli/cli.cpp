@@ -26,22 +26,22 @@
 #define CLI_LINK {"port", 0, true}, {"com1", 0, true}, {"com2", 0, true}, {"com3", 0, true}, {"com4", 0, true}
 #define CLI_PRINTER {"lpt1", 0, true}, {"printer", 0, true}
 
-static const CliOptionSpec g_send_options[] = {CLI_COMMON, CLI_LINK};
-static const CliOptionSpec g_receive_options[] = {
+static const CliOptionDesc g_send_options[] = {CLI_COMMON, CLI_LINK};
+static const CliOptionDesc g_receive_options[] = {
     CLI_COMMON, CLI_LINK, CLI_PRINTER, {"dir", 0, true}, {"group", 0, true}, {"print", 0, false},
     {"on-exists", 0, true}, {"screens", 0, true}, {"wait", 0, true}};
-static const CliOptionSpec g_screen_options[] = {CLI_COMMON, CLI_LINK, {"scale", 0, true}, {"on-exists", 0, true}};
-static const CliOptionSpec g_list_options[] = {CLI_COMMON, {"json", 0, false}};
-static const CliOptionSpec g_show_options[] = {CLI_COMMON};
-static const CliOptionSpec g_export_options[] = {CLI_COMMON, {"output", 'o', true}, {"on-exists", 0, true}};
-static const CliOptionSpec g_import_options[] = {
+static const CliOptionDesc g_screen_options[] = {CLI_COMMON, CLI_LINK, {"scale", 0, true}, {"on-exists", 0, true}};
+static const CliOptionDesc g_list_options[] = {CLI_COMMON, {"json", 0, false}};
+static const CliOptionDesc g_show_options[] = {CLI_COMMON};
+static const CliOptionDesc g_export_options[] = {CLI_COMMON, {"output", 'o', true}, {"on-exists", 0, true}};
+static const CliOptionDesc g_import_options[] = {
     CLI_COMMON, {"as", 0, true}, {"rows", 0, true}, {"cols", 0, true}, {"complex", 0, false},
     {"name", 0, true}, {"output", 'o', true}, {"on-exists", 0, true}};
-static const CliOptionSpec g_print_options[] = {CLI_COMMON, CLI_PRINTER};
-static const CliOptionSpec g_comment_options[] = {CLI_COMMON};
-static const CliOptionSpec g_group_options[] = {CLI_COMMON, {"on-exists", 0, true}};
-static const CliOptionSpec g_ungroup_options[] = {CLI_COMMON, {"dir", 0, true}, {"on-exists", 0, true}};
-static const CliOptionSpec g_ports_options[] = {CLI_COMMON};
+static const CliOptionDesc g_print_options[] = {CLI_COMMON, CLI_PRINTER};
+static const CliOptionDesc g_comment_options[] = {CLI_COMMON};
+static const CliOptionDesc g_group_options[] = {CLI_COMMON, {"on-exists", 0, true}};
+static const CliOptionDesc g_ungroup_options[] = {CLI_COMMON, {"dir", 0, true}, {"on-exists", 0, true}};
+static const CliOptionDesc g_ports_options[] = {CLI_COMMON};
 
 #define CLI_OPTS(a) a, static_cast<int>(sizeof a / sizeof a[0])
 

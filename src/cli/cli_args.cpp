@@ -24,11 +24,11 @@ const char* CliArgs::value(const char* name) const {
 }
 
 // The option of the command called name (long) or letter (short), or nullptr.
-static const CliOptionSpec* cli_args_find(const CliCommand& command, const char* name, size_t length, char letter) {
+static const CliOptionDesc* cli_args_find(const CliCommand& command, const char* name, size_t length, char letter) {
     for (int i = 0; i < command.option_count; ++i) {
-        const CliOptionSpec& spec = command.options[i];
-        if (letter ? spec.short_name == letter : std::strlen(spec.name) == length && std::strncmp(spec.name, name, length) == 0)
-            return &spec;
+        const CliOptionDesc& option = command.options[i];
+        if (letter ? option.short_name == letter : std::strlen(option.name) == length && std::strncmp(option.name, name, length) == 0)
+            return &option;
     }
     return nullptr;
 }
@@ -57,32 +57,32 @@ int cli_args_parse(const CliCommand& command, int argc, char** argv, int first, 
             options_done = true;
             continue;
         }
-        const CliOptionSpec* spec;
+        const CliOptionDesc* option;
         const char* inline_value = nullptr;
         std::string shown;
         if (arg[1] == '-') {
             const char* name = arg + 2;
             const char* eq = std::strchr(name, '=');
             size_t length = eq ? static_cast<size_t>(eq - name) : std::strlen(name);
-            spec = cli_args_find(command, name, length, 0);
+            option = cli_args_find(command, name, length, 0);
             if (eq) inline_value = eq + 1;
             shown = std::string("--") + std::string(name, length);
         } else {
-            spec = cli_args_find(command, nullptr, 0, arg[1]);
+            option = cli_args_find(command, nullptr, 0, arg[1]);
             if (arg[2]) inline_value = arg + 2;
             shown = std::string("-") + arg[1];
-            if (spec && !spec->takes_value && inline_value) spec = nullptr;   // "-qx": not a flag we know
+            if (option && !option->takes_value && inline_value) option = nullptr;   // "-qx": not a flag we know
         }
-        if (!spec) {
+        if (!option) {
             *error = "unknown option " + std::string(arg);
             return -1;
         }
-        if (!spec->takes_value) {
+        if (!option->takes_value) {
             if (inline_value) {
                 *error = shown + " takes no value";
                 return -1;
             }
-            out->options.emplace_back(spec->name, "");
+            out->options.emplace_back(option->name, "");
             continue;
         }
         if (!inline_value) {
@@ -92,7 +92,7 @@ int cli_args_parse(const CliCommand& command, int argc, char** argv, int first, 
             }
             inline_value = argv[++i];
         }
-        out->options.emplace_back(spec->name, inline_value);
+        out->options.emplace_back(option->name, inline_value);
     }
     return 0;
 }

@@ -16,7 +16,7 @@
 
 // One option of a command: "--name" with an optional one-letter form
 // ("-o"); takes_value options read the next argument or "=VALUE".
-struct CliOptionSpec {
+struct CliOptionDesc {
     const char* name;   // without the dashes
     char short_name;    // 0 for none
     bool takes_value;
@@ -53,7 +53,7 @@ struct CliCommand {
     const char* synopsis;   // after "zevo47 WORD "
     const char* summary;    // one line for the list of commands
     const char* help;       // the option descriptions
-    const CliOptionSpec* options;
+    const CliOptionDesc* options;
     int option_count;
     int min_operands, max_operands;   // max -1: any number
     bool link;                        // takes --port, --comN=, c1..c4
