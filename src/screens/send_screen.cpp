@@ -28,6 +28,7 @@
 #include "ui/window.h"
 #include "screens/file_screen.h"
 #include "core/filelist.h"
+#include "core/group.h"
 #include "screens/screen_frontend.h"
 #include "core/varfile.h"
 #include "screens/list_window.h"
@@ -50,38 +51,19 @@ static void send_screen_bar() {
     bar_key(62, "ESC-Exit", 0, nullptr);
 }
 
-// Gives true when another file of the same kind than entry index is marked.
-static bool send_kind_marked_elsewhere(int index) {
-    int16_t kind = g_file_list.entries[index].kind;
-    for (int i = 0; i < g_file_list.count; ++i)
-        if (i != index && g_file_list.entries[i].kind == kind && g_file_list.entries[i].mark) return true;
-    return false;
-}
+// Redraws a row whose mark the marking rule took off.
+static void send_redraw_row(int index) { list_draw_file_row(static_cast<int16_t>(index)); }
 
 // Toggles the current file's mark; marking a range file first takes the
-// mark off every other file of its range kind.
+// mark off every other file of its range kind (the core's marking rule).
 static void send_toggle_current() {
-    int16_t current = g_list.current;
-    FileEntry& e = g_file_list.entries[current];
-    if (is_range_kind(e.kind) && !e.mark) {
-        for (int16_t i = 0; i < g_file_list.count; ++i) {
-            FileEntry& other = g_file_list.entries[i];
-            if (i == current || other.kind != e.kind || !other.mark) continue;
-            other.mark = 0;
-            list_draw_file_row(i);
-        }
-    }
-    e.mark = e.mark ? 0 : 0xFF;
-    list_draw_file_row(current);
-    list_bar(LIST_FILES, true);
+    group_mark_toggle(g_list.current, send_redraw_row);
+    file_screen_redraw_current();
 }
 
 // Marks every file, but a range file only when no other file of its kind is marked.
 static void send_mark_all() {
-    for (int i = 0; i < g_file_list.count; ++i) {
-        FileEntry& e = g_file_list.entries[i];
-        if (!is_range_kind(e.kind) || e.mark || !send_kind_marked_elsewhere(i)) e.mark = 0xFF;
-    }
+    group_mark_every();
     list_draw_files();
 }
 
