@@ -26,7 +26,6 @@
 #include "ui/bell.h"
 #include "app/hooks.h"
 #include "ui/keycode.h"
-#include "core/serial.h"
 #include "screens/screen_frontend.h"
 #include "screens/menus.h"
 #include "app/options.h"
@@ -274,13 +273,11 @@ static int app_take_devices(const Options& o) {
 // Puts the command line's COM devices over the stored ones: --comN for its
 // port, then DEVICE for the port in use. Gives true when the port in use
 // was named on the command line (by its device or its word).
-static bool app_apply_com_devices(int argc, char** argv) {
+static bool app_apply_com_devices(bool word_named_port) {
     for (int port = 1; port <= 4; ++port)
         if (g_option_com[port][0]) std::memcpy(g_com_device[port], g_option_com[port], DEVICE_PATH_MAX);
     if (g_option_device[0]) std::memcpy(g_com_device[g_com_port], g_option_device, DEVICE_PATH_MAX);
-    int16_t word_port = 0, ignored = 0;
-    options_apply_words(argc, argv, &word_port, &ignored);
-    return g_option_device[0] || g_option_com[g_com_port][0] || word_port != 0;
+    return g_option_device[0] || g_option_com[g_com_port][0] || word_named_port;
 }
 
 // Opens the COM port at start-up. When it fails and the command line named
@@ -305,8 +302,10 @@ static void app_settings_and_port(int argc, char** argv, const DemoSetup& demo) 
     g_printer_type = 0;
     g_com_port = 1;
     if (!g_demo_running) settings_read();
-    options_apply_words(argc, argv, &g_com_port, &g_printer_type);
-    bool port_named = app_apply_com_devices(argc, argv);
+    int16_t word_port = 0;
+    options_apply_words(argc, argv, &word_port, &g_printer_type);
+    if (word_port) g_com_port = word_port;
+    bool port_named = app_apply_com_devices(word_port != 0);
     if (g_demo_running) {
         std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
         g_com_port = 1;

@@ -12,7 +12,6 @@
 #include "platform/keyboard.h"
 #include "core/listing.h"
 #include "core/print_job.h"
-#include "core/printer.h"
 #include "screens/screen_frontend.h"
 
 #include "ui/keycode.h"
@@ -61,7 +60,6 @@ static void print_marked() {
 }
 
 uint16_t run_print_screen() {
-    g_lines_on_page = 0;
     int choice = menus_pull(MENU_PRINT);
     if (choice < 0) return menus_sideways();
     if (choice >= PRINT_ITEMS) return 0;
