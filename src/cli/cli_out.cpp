@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "cli/cli_command.h"
 #include "core/result.h"
@@ -34,12 +36,21 @@ void cli_progress_clear() {
     g_progress_shown = false;
 }
 
+static std::string cli_terminal_text(const std::string& s);
+
+// A message names paths as the user gave them; a byte of a name that is no
+// UTF-8 text, or a control character, goes through the character set's map
+// like every other byte bound for the terminal.
 static void cli_vmessage(const CliContext& ctx, const char* format, va_list ap) {
     cli_progress_clear();
     std::fflush(stdout);
-    std::fprintf(stderr, "zevo47 %s: ", ctx.command->word);
-    std::vfprintf(stderr, format, ap);
-    std::fputc('\n', stderr);
+    va_list again;
+    va_copy(again, ap);
+    int n = std::vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, ap);
+    std::fprintf(stderr, "zevo47 %s: %s\n", ctx.command->word, cli_terminal_text(text).c_str());
 }
 
 int cli_error(const CliContext& ctx, int status, const char* format, ...) {
@@ -74,19 +85,39 @@ std::string cli_calc_text(const char* codes) {
     return cli_calc_text(reinterpret_cast<const uint8_t*>(codes), std::strlen(codes));
 }
 
+// The length of the UTF-8 character at s[i] that is no control character,
+// or 0 when none starts there.
+static size_t cli_utf8_char(const std::string& s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return 0;
+    int more = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
+    if (more < 0 || i + static_cast<size_t>(more) >= s.size()) return 0;
+    for (int k = 1; k <= more; ++k)
+        if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return 0;
+    return static_cast<size_t>(more) + 1;
+}
+
 // True when s is UTF-8 text without control characters.
 static bool cli_is_utf8_text(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c == 0x7F) return false;
-        int more = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
-        if (more < 0 || i + static_cast<size_t>(more) >= s.size()) return false;
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
-        i += static_cast<size_t>(more) + 1;
-    }
+    for (size_t i = 0, n; i < s.size(); i += n)
+        if ((n = cli_utf8_char(s, i)) == 0) return false;
     return true;
+}
+
+// s with each byte that starts no such character through the character set's map.
+static std::string cli_terminal_text(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = cli_utf8_char(s, i);
+        if (n == 0) {
+            out += charset_utf8(static_cast<uint8_t>(s[i]));
+            n = 1;
+        } else {
+            out.append(s, i, n);
+        }
+        i += n;
+    }
+    return out;
 }
 
 std::string cli_path_text(const std::string& path) { return cli_is_utf8_text(path) ? path : cli_calc_text(path.c_str()); }

@@ -231,6 +231,24 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
     EXPECT_NE(missing.err.find("NOPE: No such file or directory"), std::string::npos) << missing.err;
 }
 
+// A message names a path whose bytes are no text (an escape sequence, a
+// byte that is no UTF-8) through the character set's map: no raw byte
+// reaches the terminal, whether the file is missing or not a variable file.
+TEST_F(CliFiles, MessagesNeverCarryARawByteOfAName) {
+    const std::string missing = "A\x1B[7mB\xFF.47L", junk = "J\x1B[7mK\xFF.47L";
+    dir.write(junk, {'j', 'u', 'n', 'k'});
+    for (const char* command : {"show", "export", "send"}) {
+        for (const std::string& name : {missing, junk}) {
+            SCOPED_TRACE(std::string(command) + " " + name);
+            CliRun r = run({command, name});
+            EXPECT_NE(r.status, 0);
+            EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find('\xFF'), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("[7m"), std::string::npos) << r.err;
+        }
+    }
+}
+
 // The export text of a variable file as the rules make it, for comparing.
 std::string export_text_of(const Bytes& file) {
     std::string out;
