@@ -76,10 +76,25 @@ int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths) {
     return 0;
 }
 
-std::string cli_numbered_name(const std::string& stem, int n) {
+// stem with number n at its end, the stem cut to keep 8 characters.
+static std::string cli_numbered_name(const std::string& stem, int n) {
     std::string number = std::to_string(n);
     size_t keep = number.size() >= 8 ? 0 : 8 - number.size();
     return stem.substr(0, keep) + number;
+}
+
+std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem_out) {
+    size_t dot = taken.rfind('.');
+    std::string stem = dot == std::string::npos || dot == 0 ? taken : taken.substr(0, dot);
+    std::string ext = stem.size() == taken.size() ? "" : taken.substr(dot);
+    for (int n = 1; n < 100000000; ++n) {
+        std::string numbered = cli_numbered_name(stem, n);
+        if (numbered.size() + ext.size() > max_length) continue;
+        if (!cli_existing_name(numbered + ext).empty()) continue;
+        if (stem_out) *stem_out = numbered;
+        return numbered + ext;
+    }
+    return "";
 }
 
 std::string cli_existing_name(const std::string& name) {
@@ -112,17 +127,11 @@ static int cli_out_settle(CliContext& ctx, CliOnExists on_exists, CliOutFile* ou
         out->replaces = existing;
         return CLI_OUT_OPEN;
     case ON_EXISTS_RENAME: {
-        size_t dot = out->base.rfind('.');
-        std::string stem = dot == std::string::npos || dot == 0 ? out->base : out->base.substr(0, dot);
-        std::string ext = stem.size() == out->base.size() ? "" : out->base.substr(dot);
-        for (int n = 1; n < 100000; ++n) {
-            std::string candidate = cli_numbered_name(stem, n) + ext;
-            if (!cli_existing_name(candidate).empty()) continue;
-            out->path = out->path.substr(0, out->path.size() - out->base.size()) + candidate;
-            out->base = candidate;
-            return CLI_OUT_OPEN;
-        }
-        return cli_error(ctx, CLI_OUT_FAILED, "%s: no free name left", out->path.c_str());
+        std::string candidate = cli_free_name(out->base, std::string::npos);
+        if (candidate.empty()) return cli_error(ctx, CLI_OUT_FAILED, "%s: no free name left", out->path.c_str());
+        out->path = out->path.substr(0, out->path.size() - out->base.size()) + candidate;
+        out->base = candidate;
+        return CLI_OUT_OPEN;
     }
     default:
         if (!regular) return cli_path_error(ctx, CLI_OUT_FAILED, out->path.c_str(), S_ISDIR(st.st_mode) ? EISDIR : EEXIST);

@@ -40,10 +40,13 @@ bool cli_same_file(const std::string& a, const std::string& b);
 // 0, or -1 after the complaint.
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths);
 
-// The name for --on-exists rename: stem with number n at its end, the
-// stem cut so that the whole stays within 8 characters ("COPYDISP", 1 ->
-// "COPYDIS1").
-std::string cli_numbered_name(const std::string& stem, int n);
+// The name for --on-exists rename: the first of taken's stem with a number
+// at its end (the stem cut so that it stays within 8 characters:
+// "COPYDISP.TIF" -> "COPYDIS1.TIF", "COPYDIS2.TIF", ...), with taken's
+// extension, of at most max_length characters, that no entry of the current
+// directory has in any case; "" when none is free. *stem, when given, gets
+// the numbered stem alone.
+std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem = nullptr);
 // Gives the real name of a file in the current directory that equals
 // name without regard to case, or "" when there is none.
 std::string cli_existing_name(const std::string& name);

@@ -82,21 +82,14 @@ bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
         return true;
     }
     rename_pending_ = false;
-    std::string taken = exists_name_;
-    size_t dot = taken.rfind('.');
-    std::string stem = dot == std::string::npos || dot == 0 ? taken : taken.substr(0, dot);
-    std::string ext = stem.size() == taken.size() ? "" : taken.substr(dot);
     (void)proposal;
-    for (int n = 1; n < 10000000; ++n) {
-        std::string candidate = cli_numbered_name(stem, n);
-        if (what == NAME_ASK_TEXT_FILE && candidate.size() + ext.size() > 12) continue;
-        if (!cli_existing_name(candidate + ext).empty()) continue;
-        std::string answer = what == NAME_ASK_TEXT_FILE ? candidate + ext : candidate;
-        if (answer.size() >= NAME_ASK_SIZE) return false;
-        std::memcpy(out, answer.c_str(), answer.size() + 1);
-        return true;
-    }
-    return false;
+    std::string stem;
+    std::string free = cli_free_name(exists_name_, what == NAME_ASK_TEXT_FILE ? 12 : std::string::npos, &stem);
+    if (free.empty()) return false;
+    std::string answer = what == NAME_ASK_TEXT_FILE ? free : stem;
+    if (answer.size() >= NAME_ASK_SIZE) return false;
+    std::memcpy(out, answer.c_str(), answer.size() + 1);
+    return true;
 }
 
 bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
