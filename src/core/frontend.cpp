@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/naming.h"
 #include "platform/crit_error.h"
 
 int16_t Frontend::file_exists(const char*, bool) { return CHOICE_SKIP; }
@@ -33,15 +34,10 @@ int16_t frontend_bad_name(const CoreContext& cx, int16_t reason, const char* nam
     return choice >= CHOICE_RENAME && choice <= CHOICE_EXIT ? choice : int16_t{CHOICE_SKIP};
 }
 
-// True when out holds 1 to max printable bytes other than "/" and its NUL.
+// True when out holds 1 to max characters that can name a file (max is
+// below NAME_ASK_SIZE, so a name without its NUL there is never read on).
 static bool frontend_name_fits(const char* out, size_t max) {
-    size_t n = strnlen(out, NAME_ASK_SIZE);
-    if (n < 1 || n > max) return false;
-    for (size_t i = 0; i < n; ++i) {
-        auto c = static_cast<uint8_t>(out[i]);
-        if (c < 0x21 || c > 0x7E || c == '/') return false;
-    }
-    return true;
+    return strnlen(out, NAME_ASK_SIZE) <= max && !has_invalid_characters(out);
 }
 
 bool frontend_new_name(const CoreContext& cx, NameAsk what, const char* proposal, char* out) {
