@@ -75,18 +75,7 @@ static bool import_name_accept(uint8_t c, int) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ' ';
 }
 
-int16_t ask_file_name(char* name) {
-    import_prompt_open("Please enter the filename in the", "space below.  Press ENTER when");
-    char field[FILE_FIELD];
-    std::memset(field, ' ', sizeof field);
-    win_show(g_win_prompt, 20, 14, 1);
-    FieldDesc desc{g_win_prompt, 10, 5, FILE_FIELD,
-                   static_cast<uint16_t>(FIELD_UPPER | FIELD_BLANK_CLEARS | FIELD_RIGHT_TO_TEXT | FIELD_NEED_TEXT),
-                   import_name_accept};
-    if (field_edit(&desc, field) != 0) return -1;
-    field_text(field, FILE_FIELD, name, FILE_FIELD + 1);
-    return 0;
-}
+int16_t ask_file_name(char* name) { return prompt_name_field(FILE_FIELD, import_name_accept, nullptr, name); }
 
 // Asks for one dimension until it is 1 to 255; gives it, or -1 for Escape.
 static int import_ask_dimension(const char* first) {

@@ -112,22 +112,26 @@ static bool name_accept(uint8_t c, int pos) {
     return false;
 }
 
-int16_t prompt_file_name(char* out, const char* proposal) {
+int16_t prompt_name_field(int width, bool (*accept)(uint8_t c, int pos), const char* proposal, char* out) {
     Window* w = g_win_prompt;
     win_clear(w, nullptr, WHITE, BLACK, ' ');
     win_print(w, 4, 1, WHITE, BLACK, "Please enter the filename in the");
     win_print(w, 4, 2, WHITE, BLACK, "space below.  Press ENTER when");
     win_print(w, 4, 3, WHITE, BLACK, "completed or ESCAPE to cancel.");
-    win_print(w, 10, 5, BLACK, LIGHTGRAY, "        ");
     win_show(w, 20, 14, 1);
     // field_edit draws the field with its text before the first key.
-    char field[VAR_NAME_MAX];
+    char field[NAME_FIELD_MAX];
+    if (width > NAME_FIELD_MAX) width = NAME_FIELD_MAX;
     std::memset(field, ' ', sizeof field);
-    if (proposal) std::memcpy(field, proposal, strnlen(proposal, VAR_NAME_MAX));
-    FieldDesc desc{w, 10, 5, VAR_NAME_MAX,
+    if (proposal) std::memcpy(field, proposal, strnlen(proposal, static_cast<size_t>(width)));
+    FieldDesc desc{w, 10, 5, width,
                    static_cast<uint16_t>(FIELD_UPPER | FIELD_BLANK_CLEARS | FIELD_RIGHT_TO_TEXT | FIELD_NEED_TEXT),
-                   name_accept};
+                   accept};
     if (field_edit(&desc, field) != 0) return -1;
-    field_text(field, VAR_NAME_MAX, out, VAR_NAME_MAX + 1);
+    field_text(field, width, out, width + 1);
     return 0;
+}
+
+int16_t prompt_file_name(char* out, const char* proposal) {
+    return prompt_name_field(VAR_NAME_MAX, name_accept, proposal, out);
 }

@@ -13,6 +13,11 @@
 // field starts empty, or holds proposal (its first 8 characters) for the
 // user to take with Enter or edit.
 int16_t prompt_file_name(char* out, const char* proposal = nullptr);
+// The name prompt's window and text with a field of width cells (at most
+// NAME_FIELD_MAX) taking the characters accept allows; fills out (width + 1
+// bytes) as prompt_file_name does.
+constexpr int NAME_FIELD_MAX = 16;
+int16_t prompt_name_field(int width, bool (*accept)(uint8_t c, int pos), const char* proposal, char* out);
 // The name-error dialog (reason 1, 2 or 3): gives CHOICE_RENAME,
 // CHOICE_SKIP or CHOICE_EXIT.
 int16_t name_error_dialog(int16_t reason, const char* name);
