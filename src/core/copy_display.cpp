@@ -30,9 +30,12 @@ static int16_t copy_store(const CoreContext& cx, int destination, int row) {
     if (!frontend_new_name(cx, NAME_ASK_VARIABLE, "COPYDISP", name)) return RES_SKIPPED;
     frontend_row_name(cx, row, name);
     frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
-    std::strcat(name, destination == COPY_TIFF ? ".TIF" : ".EPS");
-    if (destination == COPY_TIFF) return write_tiff(cx, name, g_data_buffer, row);
-    return write_eps(cx, name, g_data_buffer, row);
+    return copy_display_write_image(cx, name, destination == COPY_TIFF, g_data_buffer, row);
+}
+
+int16_t copy_display_write_image(const CoreContext& cx, char* name, bool tiff, const uint8_t* image, int row) {
+    std::strcat(name, tiff ? ".TIF" : ".EPS");
+    return tiff ? write_tiff(cx, name, image, row) : write_eps(cx, name, image, row);
 }
 
 int16_t copy_display(const CoreContext& cx, int destination, int row) {

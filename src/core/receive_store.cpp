@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/eps_writer.h"
+#include "core/copy_display.h"
 #include "core/filelist.h"
 #include "core/lcd_image.h"
 #include "core/link.h"
@@ -16,7 +16,6 @@
 #include "core/activity.h"
 #include "core/result.h"
 #include "core/serial.h"
-#include "core/tiff_writer.h"
 #include "platform/keyboard.h"
 
 // Gives a row its result and shows its status word.
@@ -156,12 +155,7 @@ static int16_t receive_store_screen(const CoreContext& cx, int row, uint16_t pos
     frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
     char name[FILE_NAME_SIZE];
     std::strcpy(name, r.name);
-    if (choice == IMAGE_TO_TIFF) {
-        std::strcat(name, ".TIF");
-        return write_tiff(cx, name, image, row);
-    }
-    std::strcat(name, ".EPS");
-    return write_eps(cx, name, image, row);
+    return copy_display_write_image(cx, name, choice == IMAGE_TO_TIFF, image, row);
 }
 
 // True for the results after which no further row is stored.
