@@ -6,10 +6,10 @@
 
 #include <cstring>
 
+#include "core/serial.h"
 #include "screens/state.h"
 
 static const char g_trailer_tag[] = "ZEVO47-DEVICES ";   // then five digits and a line break
-static const char* const g_default_devices[5] = {"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
 
 static char g_stored[5][DEVICE_PATH_MAX];
 static bool g_block_read = false;
@@ -18,7 +18,7 @@ static char g_block[SETTINGS_DEVICES_MAX];
 const char* settings_stored_device(int port) { return port >= 1 && port <= 4 ? g_stored[port] : ""; }
 
 void settings_devices_clear() {
-    for (int port = 1; port <= 4; ++port) std::strcpy(g_stored[port], g_default_devices[port]);
+    for (int port = 1; port <= 4; ++port) std::strcpy(g_stored[port], serial_default_device(port));
     g_block_read = false;
 }
 
@@ -80,7 +80,7 @@ bool settings_devices_changed() {
 size_t settings_devices_format(char* out, size_t room) {
     bool needed = g_block_read;
     for (int port = 1; port <= 4; ++port)
-        if (std::strcmp(settings_devices_to_store(port), g_default_devices[port]) != 0) needed = true;
+        if (std::strcmp(settings_devices_to_store(port), serial_default_device(port)) != 0) needed = true;
     if (!needed) return 0;
     size_t at = 0;
     for (int port = 1; port <= 4; ++port) {

@@ -121,11 +121,15 @@ static char g_open_failure_path[SERIAL_OPEN_PATH_MAX];
 
 const SerialOpenFailure* serial_open_failure() { return &g_open_failure; }
 
+const char* serial_default_device(int port) {
+    static const char* const devices[5] = {"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+    return port >= 1 && port <= 4 ? devices[port] : "";
+}
+
 const char* serial_device_path(const CoreContext& cx, int port) {
-    static const char* const fallback[5] = {"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
     if (port < 1 || port > 4) return "";
     const char* path = core_com_device(cx, port);
-    return path[0] ? path : fallback[port];
+    return path[0] ? path : serial_default_device(port);
 }
 
 int serial_open(const CoreContext& cx, int port) {

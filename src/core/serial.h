@@ -84,6 +84,8 @@ extern SerialDriver g_serial;
 int serial_open(const CoreContext& cx, int port);
 // The device behind COMport (1..4): the one the configuration maps to it, else /dev/ttyS<port-1>.
 const char* serial_device_path(const CoreContext& cx, int port);
+// The device of COMn when none is set: /dev/ttyS0 .. /dev/ttyS3 ("" outside 1..4).
+const char* serial_default_device(int port);
 // Why the last serial_open failed: port 0 after one that succeeded; path
 // is the device it tried.
 constexpr size_t SERIAL_OPEN_PATH_MAX = 4096;
