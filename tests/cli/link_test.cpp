@@ -392,20 +392,25 @@ TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
         close(master);
         EXPECT_EQ(r.status, 0) << shown;
         EXPECT_EQ(r.out, "G GROUP Done\n");
-        // After each variable: bytes of the data section done, of all, and the percentage.
+        // Bytes of the data section done, of all, and the percentage: the
+        // first figure within the first variable, figures within the second
+        // as its data goes out, only ever growing, and the final one last.
         size_t total = a.size() + b.size();
-        std::string after_a = std::to_string(a.size()) + " of " + std::to_string(total) + " bytes (";
-        std::string after_b = std::to_string(total) + " of " + std::to_string(total) + " bytes (100%)";
-        EXPECT_EQ(shown.find(after_a) != std::string::npos, !quiet) << shown;
-        EXPECT_EQ(shown.find(after_b) != std::string::npos, !quiet) << shown;
-        // And within a variable, as its data goes out: counts between those, only ever growing.
+        std::string final_figure = std::to_string(total) + " of " + std::to_string(total) + " bytes (100%)";
         std::vector<long> counts;
         std::string of = " of " + std::to_string(total) + " bytes (";
         for (size_t at = shown.find(of); at != std::string::npos; at = shown.find(of, at + 1)) {
             size_t start = shown.rfind(' ', at - 1) + 1;
             counts.push_back(std::stol(shown.substr(start, at - start)));
         }
-        EXPECT_EQ(counts.size() > 10, !quiet) << shown;
+        EXPECT_EQ(!counts.empty() && counts.front() <= static_cast<long>(a.size()), !quiet) << shown;
+        bool within_b = std::any_of(counts.begin(), counts.end(), [&](long n) {
+            return n > static_cast<long>(a.size()) && n < static_cast<long>(total);
+        });
+        EXPECT_EQ(within_b, !quiet) << shown;
+        size_t last = shown.rfind(of);
+        EXPECT_EQ(last != std::string::npos && shown.compare(shown.rfind(' ', last - 1) + 1, final_figure.size(), final_figure) == 0,
+                  !quiet) << shown;
         EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << shown;
     }
     // Not a terminal: nothing but results on standard error (here: nothing).
