@@ -46,17 +46,6 @@ std::vector<std::string> all_names(const std::string& path) {
     return names;
 }
 
-// Appends what the terminal shows within timeout_ms to *seen; false when nothing came.
-bool read_tty(int tty, std::string* seen, int timeout_ms) {
-    pollfd p{tty, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
-    char buf[4096];
-    ssize_t n = read(tty, buf, sizeof buf);
-    if (n <= 0) return false;
-    seen->append(buf, static_cast<size_t>(n));
-    return true;
-}
-
 struct CliLink : ::testing::Test {
     FxDir dir;
     SimProcess sim;
@@ -71,28 +60,14 @@ struct CliLink : ::testing::Test {
     // Starts a receive with its standard error on a pseudo-terminal (held
     // in *tty) and waits until it says it waits for the calculator.
     CliChild start_receive(std::vector<std::string> args, int* tty) {
-        int slave = -1;
-        *tty = -1;
-        if (openpty(tty, &slave, nullptr, nullptr, nullptr) != 0) return CliChild{};
         args.insert(args.begin(), {"receive", "--port", sim.link});
-        CliChild c = cli_start(args, dir.path(), "", slave);
-        close(slave);
         std::string seen;
-        while (seen.find("Waiting for the calculator") == std::string::npos && read_tty(*tty, &seen, 10000)) {
-        }
+        CliChild c = cli_start_on_tty(args, dir.path(), "Waiting for the calculator", tty, &seen);
         EXPECT_NE(seen.find("Waiting for the calculator"), std::string::npos) << seen;
         return c;
     }
     // Collects a receive started so; its run's err is what the terminal showed.
-    CliRun finish_receive(CliChild* c, int tty) {
-        CliRun r = cli_finish(c);
-        std::string seen;
-        while (read_tty(tty, &seen, 200)) {
-        }
-        close(tty);
-        r.err = seen;
-        return r;
-    }
+    CliRun finish_receive(CliChild* c, int tty) { return cli_finish_on_tty(c, tty); }
     // A receive during which the calculator sends what the control line says.
     CliRun receive_with(const std::vector<std::string>& options, const std::string& control) {
         std::vector<std::string> args = {"--wait", "20"};
@@ -455,7 +430,7 @@ TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
     sim.later("send BIG", 0);
     // Interrupted once the progress line shows the data on its way.
     std::string seen;
-    while (seen.find(" of 1500 bytes (") == std::string::npos && read_tty(tty, &seen, 15000)) {
+    while (seen.find(" of 1500 bytes (") == std::string::npos && cli_read_tty(tty, &seen, 15000)) {
     }
     ASSERT_NE(seen.find(" of 1500 bytes ("), std::string::npos) << seen << sim.log_text();
     kill(c.pid, SIGINT);
