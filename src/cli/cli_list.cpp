@@ -4,7 +4,9 @@
 // each file named. The plain form gives one line per file (name, kind,
 // size in bytes, comment) and an indented line per variable of a group;
 // --json gives one array of objects. Calculator characters of names and
-// comments go through the character set's map in both.
+// comments go through the character set's map in both. A folder's names
+// are read and sorted first; then each file is read and written in turn,
+// so only the names are held.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -72,40 +74,62 @@ std::string json_object(const ListEntry& e) {
     return o + "}";
 }
 
-// The variable files of a folder in name order; -1 with errno when it cannot be read.
+// The variable files of a folder in name order; -1 with errno when it
+// cannot be read. The directory's own word on an entry's type spares a
+// look at each file; a link or an entry of no known type is looked at.
 int folder_names(const std::string& dir, std::vector<std::string>* names) {
     DIR* d = opendir(dir.c_str());
     if (!d) return -1;
     while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name[0] == '.' || !cli_is_varfile_name(name)) continue;
-        struct stat st;
-        std::string path = dir + "/" + name;
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(name);
+        if (e->d_name[0] == '.' || !cli_is_varfile_name(e->d_name)) continue;
+        if (e->d_type != DT_REG) {
+            if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+            struct stat st;
+            std::string path = dir + "/" + e->d_name;
+            if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        }
+        names->emplace_back(e->d_name);
     }
     closedir(d);
     std::sort(names->begin(), names->end());
     return 0;
 }
 
-// Adds the entry of one file; false after the complaint when it cannot be read.
-bool add_file(CliContext& ctx, const std::string& shown, const std::string& path, std::vector<ListEntry>* out) {
-    ListEntry e;
-    e.file = shown;
-    int err = cli_varfile_read(path, &e.var);
-    if (err) {
-        cli_path_error(ctx, CLI_NOT_DONE, shown.c_str(), err);
-        return false;
+// Writes each file's entry as soon as it is read: nothing of a file is
+// kept once it is written, so a folder of any size costs its names.
+class ListOut {
+public:
+    explicit ListOut(bool json) : json_(json) {
+        if (json_) std::printf("[");
     }
-    out->push_back(std::move(e));
-    return true;
-}
+    // Reads and writes the entry of one file; false after the complaint
+    // when it cannot be read.
+    bool add_file(CliContext& ctx, const std::string& shown, const std::string& path) {
+        ListEntry e;
+        e.file = shown;
+        int err = cli_varfile_read(path, &e.var);
+        if (err) {
+            cli_path_error(ctx, CLI_NOT_DONE, shown.c_str(), err);
+            return false;
+        }
+        if (json_) std::printf("%s\n  %s", written_ ? "," : "", json_object(e).c_str());
+        else print_plain(e);
+        ++written_;
+        return true;
+    }
+    void end() {
+        if (json_) std::printf("%s]\n", written_ ? "\n" : "");
+    }
+
+private:
+    bool json_;
+    size_t written_ = 0;
+};
 
 }  // namespace
 
 int cli_list(CliContext& ctx) {
     std::vector<std::pair<std::string, std::string>> targets;   // shown prefix, folder or file
-    std::vector<ListEntry> entries;
     int status = CLI_DONE;
     if (ctx.args.operands.empty()) {
         const CliConfig* config;
@@ -113,6 +137,7 @@ int cli_list(CliContext& ctx) {
         targets.emplace_back("", config->data_dir);
     }
     for (const std::string& p : ctx.args.operands) targets.emplace_back(p, p);
+    ListOut out(ctx.args.has("json"));
     for (const auto& t : targets) {
         struct stat st;
         if (stat(t.second.c_str(), &st) != 0) {
@@ -120,7 +145,7 @@ int cli_list(CliContext& ctx) {
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
-            if (cli_check_input(ctx, t.second) != 0 || !add_file(ctx, t.first, t.second, &entries)) status = CLI_NOT_DONE;
+            if (cli_check_input(ctx, t.second) != 0 || !out.add_file(ctx, t.first, t.second)) status = CLI_NOT_DONE;
             continue;
         }
         std::vector<std::string> names;
@@ -130,14 +155,8 @@ int cli_list(CliContext& ctx) {
         }
         std::string prefix = t.first.empty() ? "" : t.first.back() == '/' ? t.first : t.first + "/";
         for (const std::string& n : names)
-            if (!add_file(ctx, prefix + n, t.second + "/" + n, &entries)) status = CLI_NOT_DONE;
+            if (!out.add_file(ctx, prefix + n, t.second + "/" + n)) status = CLI_NOT_DONE;
     }
-    if (ctx.args.has("json")) {
-        std::printf("[");
-        for (size_t i = 0; i < entries.size(); ++i) std::printf("%s\n  %s", i ? "," : "", json_object(entries[i]).c_str());
-        std::printf("%s]\n", entries.empty() ? "" : "\n");
-    } else {
-        for (const ListEntry& e : entries) print_plain(e);
-    }
+    out.end();
     return status;
 }
