@@ -233,6 +233,13 @@ else
     fail "bash and zsh completions" "$(grep -v '^ok' <<<"$out")"
 fi
 
+# The README's uninstall: the files of install_manifest.txt, then the
+# README's folder, and nothing is left.
+xargs -d '\n' rm -f -- <"$build/install_manifest.txt" && rm -r "$prefix/share/doc/zevo47"
+left=$(find "$prefix" ! -type d)
+if [[ -z $left ]]; then pass "removing the files of install_manifest.txt uninstalls"
+else fail "removing the files of install_manifest.txt uninstalls" "left:$(echo $left)"; fi
+
 # The Debian package.
 info=$(dpkg-deb -I "$deb" 2>&1)
 field() { sed -n "s/^ $1: //p" <<<"$info"; }
