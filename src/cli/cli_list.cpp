@@ -15,6 +15,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_file.h"
 #include "cli/cli_varfile.h"
+#include "platform/dosfile.h"
 
 namespace {
 
@@ -72,10 +73,12 @@ std::string json_object(const ListEntry& e) {
     return o + "}";
 }
 
-// The variable files of a folder in name order; -1 with errno when it cannot be read.
+// The variable files of a folder in name order (the temporary files a
+// killed run left there removed first); -1 with errno when it cannot be read.
 int folder_names(const std::string& dir, std::vector<std::string>* names) {
     DIR* d = opendir(dir.c_str());
     if (!d) return -1;
+    dosfile_remove_stale_temps_in(dir.c_str());
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
         if (name[0] == '.' || !cli_is_varfile_name(name)) continue;
