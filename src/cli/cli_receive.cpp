@@ -103,20 +103,23 @@ static int16_t cli_receive_wait(long seconds) {
 struct CliReceiveProgress {
     CliFrontend* fe;
     const ReceiveJob* job;
+    const JobRows* rows;
 };
 
 static void cli_receive_progress(void* ctx, uint32_t done, uint32_t length) {
     auto* p = static_cast<CliReceiveProgress*>(ctx);
     // Headers are a few bytes; the data of the variable of the last row is what takes time.
-    if (p->job->rows > 0 && length > VAR_HEADER_MAX) p->fe->payload_bytes(p->job->rows - 1, done, length);
+    int last = p->job->rows - 1;
+    if (last >= 0 && length > VAR_HEADER_MAX) p->fe->payload_bytes(last, p->rows->row[last], done, length);
 }
 
 // Writes the PNG of each print-screen row the rules skipped for it.
 // dir: where the other files went (relative to the start directory).
-static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists on_exists, const std::string& dir) {
+static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, JobRows& rows, CliOnExists on_exists,
+                             const std::string& dir) {
     uint16_t pos = 0;
     for (int row = 0; row < job.rows; ++row) {
-        StatusRow& r = g_status_rows[row];
+        StatusRow& r = rows.row[row];
         uint16_t size = r.size;
         if (r.kind == KIND_LCD && r.status == RES_SKIPPED) {
             uint8_t image[LCD_BYTES], tiff[TIFF_FILE_BYTES];
@@ -137,13 +140,14 @@ static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists
 }
 
 // The label of a row's result line: PNG rows say so.
-static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, bool png, const std::string& dir) {
+static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobRows& rows, bool png,
+                              const std::string& dir) {
     for (int row = 0; row < job.rows; ++row) {
-        const StatusRow& r = g_status_rows[row];
+        const StatusRow& r = rows.row[row];
         if (r.kind == KIND_BLANK) continue;
         if (r.status == RES_CANNOT_OPEN && r.kind < KIND_LCD) {
             char file[FILE_NAME_SIZE];
-            file_name_of(static_cast<int16_t>(row), file, sizeof file, FROM_STATUS_ROWS);
+            job_rows_file_name(r, file, sizeof file);
             cli_explain_store(ctx, dir, file, r.status);
         }
         if (png && r.kind == KIND_LCD)
@@ -188,13 +192,13 @@ int cli_receive(CliContext& ctx) {
     if (ready == RES_OK) cli_progress(ctx, "Receiving...");
     bool failed = true;
     if (ready == RES_OK) {
-        CliReceiveProgress progress{&fe, &job};
+        CliReceiveProgress progress{&fe, &job, &core.rows};
         link_set_progress(cli_receive_progress, &progress);
         abort_arm();
         failed = receive_transfer(core.cx, &job);
         abort_disarm();
         link_set_progress(nullptr, nullptr);
-        if (failed && job.rows > 0) cli_link_report(ctx, g_status_rows[job.rows - 1].status);
+        if (failed && job.rows > 0) cli_link_report(ctx, core.rows.row[job.rows - 1].status);
         if (failed) {
             serial_flush();
             serial_pause();
@@ -204,9 +208,9 @@ int cli_receive(CliContext& ctx) {
     if (job.rows_full) cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
     if (!failed && !cli_interrupted()) {
         receive_store(core.cx, &job);
-        if (o.png) cli_receive_pngs(ctx, job, on_exists, out_dir);
+        if (o.png) cli_receive_pngs(ctx, job, core.rows, on_exists, out_dir);
     }
-    cli_receive_lines(ctx, job, o.png, out_dir);
+    cli_receive_lines(ctx, job, core.rows, o.png, out_dir);
     cli_leave(ctx);
     if (ready == RES_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
     if (job.rows == 0) {
