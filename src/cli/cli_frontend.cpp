@@ -1,8 +1,6 @@
 // cli_frontend.cpp: the answers and the progress line (see cli_frontend.h).
 #include "cli/cli_frontend.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -10,14 +8,9 @@
 #include "core/link.h"
 #include "core/naming.h"
 #include "core/varfile.h"
+#include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/printer_port.h"
-
-static uint64_t cli_now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
-}
 
 int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core) {
     const CliConfig* config;
@@ -126,8 +119,9 @@ int16_t CliFrontend::screen_image() { return screens; }
 
 void CliFrontend::row_begins(int row) {
     progress_row_ = row;
-    progress_start_ms_ = cli_now_ms();
+    progress_start_ms_ = clock_now_ms();
     progress_done_ = 0;
+    figure_shown_ = false;
 }
 
 void CliFrontend::row_bytes(int row, uint32_t done, uint32_t total) {
@@ -146,7 +140,12 @@ void CliFrontend::payload_bytes(int row, uint32_t done, uint32_t length) {
 
 void CliFrontend::show_bytes(int row, uint32_t done, uint32_t total) {
     if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX || total == 0) return;
-    uint64_t now = cli_now_ms();
+    uint64_t now = clock_now_ms();
+    // A row's first figure and its last are always shown; those between at
+    // most every CLI_PROGRESS_PERIOD_MS.
+    if (figure_shown_ && done < total && now - figure_ms_ < CLI_PROGRESS_PERIOD_MS) return;
+    figure_shown_ = true;
+    figure_ms_ = now;
     uint64_t elapsed = now - progress_start_ms_;
     char left[32] = "";
     if (done > 0 && elapsed > 0 && done < total) {

@@ -14,7 +14,9 @@
 // Progress: while standard error is a terminal (and not --quiet) one line
 // there shows the row being moved: its name, bytes done of bytes, percent
 // and the time left at the speed seen so far; it is rubbed out before any
-// result line or message.
+// result line or message. The figure is drawn when a row starts, at most
+// every CLI_PROGRESS_PERIOD_MS while it moves, and always when it is
+// complete, so the line's final figure is the last one drawn.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +25,9 @@
 #include "core/frontend.h"
 
 class CliFrontend;
+
+// The least time between two figures of the progress line.
+constexpr uint64_t CLI_PROGRESS_PERIOD_MS = 100;
 
 // The configuration and front end a rule is handed: the settings (when
 // loaded) with the command's --port, --lpt1 and --printer over them.
@@ -74,5 +79,7 @@ private:
     int progress_row_ = -1;
     uint64_t progress_start_ms_ = 0;
     uint32_t progress_done_ = 0;
+    bool figure_shown_ = false;   // a figure of the row has been drawn, at figure_ms_
+    uint64_t figure_ms_ = 0;
     void show_bytes(int row, uint32_t done, uint32_t total);
 };

@@ -14,6 +14,7 @@
 #include "cli/cli_varfile.h"
 #include "core/filelist.h"
 #include "core/result.h"
+#include "platform/dosfile.h"
 
 // True when the file's extension names the kind its contents have (any
 // range kind shares the letter R).
@@ -57,6 +58,7 @@ int cli_comment(CliContext& ctx) {
     if (int s = cli_core(ctx, &fe, &core)) return s;
     std::string base;
     if (cli_enter_dir_of(ctx, path, &base) != 0) return CLI_NOT_DONE;
+    dosfile_remove_stale_temps();   // as every command that writes into a folder
     int16_t r = rewrite_comment(core.cx, base.c_str(), comment);
     cli_leave(ctx);
     cli_result_path_line(ctx, path, var.kind, r, cli_file_bytes(ctx, path));

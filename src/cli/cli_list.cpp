@@ -16,6 +16,7 @@
 #include "cli/cli_file.h"
 #include "cli/cli_varfile.h"
 #include "core/result.h"
+#include "platform/dosfile.h"
 
 namespace {
 
@@ -70,10 +71,12 @@ void report(CliContext& ctx, const ListEntry& e) {
     cli_result(ctx, r);
 }
 
-// The variable files of a folder in name order; -1 with errno when it cannot be read.
+// The variable files of a folder in name order (the temporary files a
+// killed run left there removed first); -1 with errno when it cannot be read.
 int folder_names(const std::string& dir, std::vector<std::string>* names) {
     DIR* d = opendir(dir.c_str());
     if (!d) return -1;
+    dosfile_remove_stale_temps_in(dir.c_str());
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
         if (name[0] == '.' || !cli_is_varfile_name(name)) continue;

@@ -21,12 +21,15 @@
 #include "platform/dosfile.h"
 
 static bool g_progress_shown = false;
+static std::string g_progress_text;   // what the line shows while g_progress_shown
 
 void cli_progress(const CliContext& ctx, const char* text) {
     if (!ctx.progress) return;
+    if (g_progress_shown && g_progress_text == text) return;   // it shows that already
     std::fprintf(stderr, "\r\033[K%s", text);
     std::fflush(stderr);
     g_progress_shown = true;
+    g_progress_text = text;
 }
 
 void cli_progress_clear() {

@@ -9,6 +9,7 @@
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,4 +117,45 @@ inline CliRun cli_finish(CliChild* c, int timeout_ms = 60000) {
 inline CliRun cli_run(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "") {
     CliChild c = cli_start(args, cwd, config);
     return cli_finish(&c);
+}
+
+// Appends what the terminal shows within timeout_ms to *seen; false when nothing came.
+inline bool cli_read_tty(int tty, std::string* seen, int timeout_ms) {
+    pollfd p{tty, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(tty, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen->append(buf, static_cast<size_t>(n));
+    return true;
+}
+
+// Starts zevo47 with its standard error on a pseudo-terminal (the progress
+// line shows there; its master goes to *tty) and waits up to 10 s until the
+// terminal shows text (a receive: "Waiting for the calculator"). *seen, when
+// given, gets what it showed.
+inline CliChild cli_start_on_tty(const std::vector<std::string>& args, const std::string& cwd, const std::string& text,
+                                 int* tty, std::string* seen = nullptr) {
+    int slave = -1;
+    *tty = -1;
+    if (openpty(tty, &slave, nullptr, nullptr, nullptr) != 0) return CliChild{};
+    CliChild c = cli_start(args, cwd, "", slave);
+    close(slave);
+    std::string shown;
+    while (shown.find(text) == std::string::npos && cli_read_tty(*tty, &shown, 10000)) {
+    }
+    if (seen) *seen = shown;
+    return c;
+}
+
+// Collects a child started so (killing it after timeout_ms); its run's err
+// is what the terminal showed after the start.
+inline CliRun cli_finish_on_tty(CliChild* c, int tty, int timeout_ms = 60000) {
+    CliRun r = cli_finish(c, timeout_ms);
+    std::string seen;
+    while (cli_read_tty(tty, &seen, 200)) {
+    }
+    close(tty);
+    r.err = seen;
+    return r;
 }

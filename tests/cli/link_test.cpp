@@ -46,17 +46,6 @@ std::vector<std::string> all_names(const std::string& path) {
     return names;
 }
 
-// Appends what the terminal shows within timeout_ms to *seen; false when nothing came.
-bool read_tty(int tty, std::string* seen, int timeout_ms) {
-    pollfd p{tty, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return false;
-    char buf[4096];
-    ssize_t n = read(tty, buf, sizeof buf);
-    if (n <= 0) return false;
-    seen->append(buf, static_cast<size_t>(n));
-    return true;
-}
-
 struct CliLink : ::testing::Test {
     FxDir dir;
     SimProcess sim;
@@ -71,28 +60,14 @@ struct CliLink : ::testing::Test {
     // Starts a receive with its standard error on a pseudo-terminal (held
     // in *tty) and waits until it says it waits for the calculator.
     CliChild start_receive(std::vector<std::string> args, int* tty) {
-        int slave = -1;
-        *tty = -1;
-        if (openpty(tty, &slave, nullptr, nullptr, nullptr) != 0) return CliChild{};
         args.insert(args.begin(), {"receive", "--port", sim.link});
-        CliChild c = cli_start(args, dir.path(), "", slave);
-        close(slave);
         std::string seen;
-        while (seen.find("Waiting for the calculator") == std::string::npos && read_tty(*tty, &seen, 10000)) {
-        }
+        CliChild c = cli_start_on_tty(args, dir.path(), "Waiting for the calculator", tty, &seen);
         EXPECT_NE(seen.find("Waiting for the calculator"), std::string::npos) << seen;
         return c;
     }
     // Collects a receive started so; its run's err is what the terminal showed.
-    CliRun finish_receive(CliChild* c, int tty) {
-        CliRun r = cli_finish(c);
-        std::string seen;
-        while (read_tty(tty, &seen, 200)) {
-        }
-        close(tty);
-        r.err = seen;
-        return r;
-    }
+    CliRun finish_receive(CliChild* c, int tty) { return cli_finish_on_tty(c, tty); }
     // A receive during which the calculator sends what the control line says.
     CliRun receive_with(const std::vector<std::string>& options, const std::string& control) {
         std::vector<std::string> args = {"--wait", "20"};
@@ -417,20 +392,25 @@ TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
         close(master);
         EXPECT_EQ(r.status, 0) << shown;
         EXPECT_EQ(r.out, "G GROUP Done G.47G\n");
-        // After each variable: bytes of the data section done, of all, and the percentage.
+        // Bytes of the data section done, of all, and the percentage: the
+        // first figure within the first variable, figures within the second
+        // as its data goes out, only ever growing, and the final one last.
         size_t total = a.size() + b.size();
-        std::string after_a = std::to_string(a.size()) + " of " + std::to_string(total) + " bytes (";
-        std::string after_b = std::to_string(total) + " of " + std::to_string(total) + " bytes (100%)";
-        EXPECT_EQ(shown.find(after_a) != std::string::npos, !quiet) << shown;
-        EXPECT_EQ(shown.find(after_b) != std::string::npos, !quiet) << shown;
-        // And within a variable, as its data goes out: counts between those, only ever growing.
+        std::string final_figure = std::to_string(total) + " of " + std::to_string(total) + " bytes (100%)";
         std::vector<long> counts;
         std::string of = " of " + std::to_string(total) + " bytes (";
         for (size_t at = shown.find(of); at != std::string::npos; at = shown.find(of, at + 1)) {
             size_t start = shown.rfind(' ', at - 1) + 1;
             counts.push_back(std::stol(shown.substr(start, at - start)));
         }
-        EXPECT_EQ(counts.size() > 10, !quiet) << shown;
+        EXPECT_EQ(!counts.empty() && counts.front() <= static_cast<long>(a.size()), !quiet) << shown;
+        bool within_b = std::any_of(counts.begin(), counts.end(), [&](long n) {
+            return n > static_cast<long>(a.size()) && n < static_cast<long>(total);
+        });
+        EXPECT_EQ(within_b, !quiet) << shown;
+        size_t last = shown.rfind(of);
+        EXPECT_EQ(last != std::string::npos && shown.compare(shown.rfind(' ', last - 1) + 1, final_figure.size(), final_figure) == 0,
+                  !quiet) << shown;
         EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << shown;
     }
     // Not a terminal: nothing but results on standard error (here: nothing).
@@ -450,7 +430,7 @@ TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
     sim.later("send BIG", 0);
     // Interrupted once the progress line shows the data on its way.
     std::string seen;
-    while (seen.find(" of 1500 bytes (") == std::string::npos && read_tty(tty, &seen, 15000)) {
+    while (seen.find(" of 1500 bytes (") == std::string::npos && cli_read_tty(tty, &seen, 15000)) {
     }
     ASSERT_NE(seen.find(" of 1500 bytes ("), std::string::npos) << seen << sim.log_text();
     kill(c.pid, SIGINT);
