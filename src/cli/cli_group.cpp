@@ -106,8 +106,8 @@ int cli_group(CliContext& ctx) {
         fe.path_hint = files[i];
         uint16_t length = 0;
         int16_t r = append_data_section(core.cx, base.c_str(), offset, &length);
-        status_row_set(rows, r, vars[i].kind, length, vars[i].variables[0].name.c_str());
-        cli_result_line(ctx, g_status_rows[rows].name, vars[i].kind, r, files[i], cli_file_bytes(ctx, files[i]));
+        job_rows_set(core.cx, rows, r, vars[i].kind, length, vars[i].variables[0].name.c_str());
+        cli_result_line(ctx, core.rows.row[rows].name, vars[i].kind, r, files[i], cli_file_bytes(ctx, files[i]));
         ++rows;
         if (r == RES_OK) offset = static_cast<uint16_t>(offset + length);
         failed = r != RES_OK;
@@ -117,7 +117,7 @@ int cli_group(CliContext& ctx) {
     if (!failed && !cli_interrupted() && cli_enter_dir_of(ctx, out, &base) == 0) {
         if (base.size() > FILE_NAME_SIZE - 1) base.resize(FILE_NAME_SIZE - 1);
         std::string stem = base.substr(0, base.rfind('.'));
-        status_row_set(rows, RES_OK, KIND_GROUP, offset, stem.c_str());
+        job_rows_set(core.cx, rows, RES_OK, KIND_GROUP, offset, stem.c_str());
         char name[FILE_NAME_SIZE];
         std::snprintf(name, sizeof name, "%s", base.c_str());
         fe.path_hint = out;
@@ -148,7 +148,7 @@ int cli_ungroup(CliContext& ctx) {
     if (cli_enter_dir_of(ctx, path, &base) != 0) return CLI_NOT_DONE;
     uint16_t length = 0;
     int16_t r = append_data_section(core.cx, base.c_str(), 0, &length);
-    int16_t rows = r == RES_OK ? index_data_section(length) : r;
+    int16_t rows = r == RES_OK ? index_data_section(core.cx, g_data_buffer, length) : r;
     if (rows < 0) {
         cli_result_path_line(ctx, path, KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
@@ -159,9 +159,9 @@ int cli_ungroup(CliContext& ctx) {
     fe.dir_hint = dir;
     const uint8_t* data = g_data_buffer;
     for (int row = 0; row < rows && !cli_interrupted(); ++row) {
-        StatusRow& s = g_status_rows[row];
+        StatusRow& s = core.rows.row[row];
         char name[FILE_NAME_SIZE];
-        file_name_of(static_cast<int16_t>(row), name, sizeof name, FROM_STATUS_ROWS);
+        job_rows_file_name(s, name, sizeof name);
         fe.path_hint = name;
         int16_t result = save_var_file(core.cx, name, data, s.size, s.kind, row);
         data += s.size;

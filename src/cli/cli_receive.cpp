@@ -104,20 +104,23 @@ static int16_t cli_receive_wait(long seconds) {
 struct CliReceiveProgress {
     CliFrontend* fe;
     const ReceiveJob* job;
+    const JobRows* rows;
 };
 
 static void cli_receive_progress(void* ctx, uint32_t done, uint32_t length) {
     auto* p = static_cast<CliReceiveProgress*>(ctx);
     // Headers are a few bytes; the data of the variable of the last row is what takes time.
-    if (p->job->rows > 0 && length > VAR_HEADER_MAX) p->fe->payload_bytes(p->job->rows - 1, done, length);
+    int last = p->job->rows - 1;
+    if (last >= 0 && length > VAR_HEADER_MAX) p->fe->payload_bytes(last, p->rows->row[last], done, length);
 }
 
 // Writes the PNG of each print-screen row the rules skipped for it.
 // dir: where the other files went (relative to the start directory).
-static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists on_exists, const std::string& dir) {
+static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, JobRows& rows, CliOnExists on_exists,
+                             const std::string& dir) {
     uint16_t pos = 0;
     for (int row = 0; row < job.rows; ++row) {
-        StatusRow& r = g_status_rows[row];
+        StatusRow& r = rows.row[row];
         uint16_t size = r.size;
         if (r.kind == KIND_LCD && r.status == RES_SKIPPED) {
             uint8_t image[LCD_BYTES], tiff[TIFF_FILE_BYTES];
@@ -138,7 +141,7 @@ static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, CliOnExists
 }
 
 // The file a row went to: its own file in dir, the group file, or the printer.
-static std::string cli_receive_row_path(const CliReceiveOptions& o, const StatusRow& r, int row, const std::string& dir,
+static std::string cli_receive_row_path(const CliReceiveOptions& o, const StatusRow& r, const std::string& dir,
                                         const std::string& group, const std::string& lpt1) {
     if (r.kind == KIND_TIFF || r.kind == KIND_EPS || r.kind == KIND_LCD) {
         const char* ext = r.kind == KIND_TIFF ? ".TIF" : r.kind == KIND_EPS ? ".EPS" : o.png ? ".PNG" : "";
@@ -148,27 +151,27 @@ static std::string cli_receive_row_path(const CliReceiveOptions& o, const Status
     if (o.destination == RECEIVE_TO_GROUP) return group;
     if (has_invalid_characters(r.name)) return "";   // skipped: no file can have the name
     char file[FILE_NAME_SIZE];
-    file_name_of(static_cast<int16_t>(row), file, sizeof file, FROM_STATUS_ROWS);
+    job_rows_file_name(r, file, sizeof file);
     return cli_path_join(dir, file);
 }
 
 // The label of a row's result line: PNG rows say so.
-static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const CliReceiveOptions& o, const std::string& dir,
-                              const std::string& lpt1) {
+static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobRows& rows, const CliReceiveOptions& o,
+                              const std::string& dir, const std::string& lpt1) {
     // The group file under the name it was stored with (--on-exists rename).
     std::string group = o.group;
     for (int row = 0; row < job.rows; ++row)
-        if (g_status_rows[row].kind == KIND_GROUP)
-            group = o.group.substr(0, o.group.rfind('/') + 1) + g_status_rows[row].name + ".47G";
+        if (rows.row[row].kind == KIND_GROUP)
+            group = o.group.substr(0, o.group.rfind('/') + 1) + rows.row[row].name + ".47G";
     for (int row = 0; row < job.rows; ++row) {
-        const StatusRow& r = g_status_rows[row];
+        const StatusRow& r = rows.row[row];
         if (r.kind == KIND_BLANK) continue;
         if (r.status == RES_CANNOT_OPEN && r.kind < KIND_LCD) {
             char file[FILE_NAME_SIZE];
-            file_name_of(static_cast<int16_t>(row), file, sizeof file, FROM_STATUS_ROWS);
+            job_rows_file_name(r, file, sizeof file);
             cli_explain_store(ctx, dir, file, r.status);
         }
-        std::string path = cli_receive_row_path(o, r, row, dir, group, lpt1);
+        std::string path = cli_receive_row_path(o, r, dir, group, lpt1);
         long long bytes = r.status == RES_OK && o.destination != RECEIVE_TO_PRINTER ? cli_file_bytes(ctx, path) : -1;
         if (o.png && r.kind == KIND_LCD)
             cli_result_label_line(ctx, cli_calc_text(r.name), "PNG", r.status, path, bytes);
@@ -212,13 +215,13 @@ int cli_receive(CliContext& ctx) {
     if (ready == RES_OK) cli_progress(ctx, "Receiving...");
     bool failed = true;
     if (ready == RES_OK) {
-        CliReceiveProgress progress{&fe, &job};
+        CliReceiveProgress progress{&fe, &job, &core.rows};
         link_set_progress(cli_receive_progress, &progress);
         abort_arm();
         failed = receive_transfer(core.cx, &job);
         abort_disarm();
         link_set_progress(nullptr, nullptr);
-        if (failed && job.rows > 0) cli_link_report(ctx, g_status_rows[job.rows - 1].status);
+        if (failed && job.rows > 0) cli_link_report(ctx, core.rows.row[job.rows - 1].status);
         if (failed) {
             serial_flush();
             serial_pause();
@@ -228,9 +231,9 @@ int cli_receive(CliContext& ctx) {
     if (job.rows_full) cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
     if (!failed && !cli_interrupted()) {
         receive_store(core.cx, &job);
-        if (o.png) cli_receive_pngs(ctx, job, on_exists, out_dir);
+        if (o.png) cli_receive_pngs(ctx, job, core.rows, on_exists, out_dir);
     }
-    cli_receive_lines(ctx, job, o, out_dir, ctx.args.value("lpt1") ? ctx.args.value("lpt1") : core.lpt1);
+    cli_receive_lines(ctx, job, core.rows, o, out_dir, ctx.args.value("lpt1") ? ctx.args.value("lpt1") : core.lpt1);
     cli_leave(ctx);
     if (ready == RES_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
     if (job.rows == 0) {

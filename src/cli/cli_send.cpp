@@ -46,6 +46,7 @@ static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& file
 // data section (the rule tells the exact count after each variable).
 struct CliSendProgress {
     CliFrontend* fe;
+    const StatusRow* row;
     uint32_t moved, in_packet, total;
 };
 
@@ -53,7 +54,7 @@ static void cli_send_progress(void* ctx, uint32_t done, uint32_t) {
     auto* p = static_cast<CliSendProgress*>(ctx);
     p->moved += done > p->in_packet ? done - p->in_packet : done;   // a smaller count: the next packet
     p->in_packet = done;
-    p->fe->row_bytes(0, p->moved < p->total ? p->moved : p->total, p->total);
+    p->fe->row_bytes(0, *p->row, p->moved < p->total ? p->moved : p->total, p->total);
 }
 
 // The name a file's row shows: its variable's name, a group or backup by its file name.
@@ -81,11 +82,11 @@ int cli_send(CliContext& ctx) {
             last = RES_CANNOT_OPEN;
             break;
         }
-        status_row_set(0, RES_BLANK, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
+        job_rows_set(core.cx, 0, RES_BLANK, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
         fe.path_hint = files[i];
         serial_flush();
         fe.row_begins(0);
-        CliSendProgress progress{&fe, 0, 0, var_word(vars[i].image.data() + VF_LENGTH)};
+        CliSendProgress progress{&fe, &core.rows.row[0], 0, 0, var_word(vars[i].image.data() + VF_LENGTH)};
         link_set_progress(cli_send_progress, &progress);
         int16_t r = send_file(core.cx, base.c_str(), vars[i].kind, 0);
         link_set_progress(nullptr, nullptr);
@@ -93,7 +94,7 @@ int cli_send(CliContext& ctx) {
         cli_leave(ctx);
         if (i == 0 && cli_link_silent(r)) silent = true;
         if (!silent) cli_link_report(ctx, r);
-        cli_result_line(ctx, g_status_rows[0].name, vars[i].kind, r, files[i], static_cast<long long>(vars[i].image.size()));
+        cli_result_line(ctx, core.rows.row[0].name, vars[i].kind, r, files[i], static_cast<long long>(vars[i].image.size()));
         ++sent;
         last = r;
         if (r != RES_OK) {

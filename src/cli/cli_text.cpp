@@ -163,7 +163,7 @@ int cli_import(CliContext& ctx) {
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
-    status_row_set(0, RES_BLANK, kinds[shape.structure], 0, name.c_str());
+    job_rows_set(core.cx, 0, RES_BLANK, kinds[shape.structure], 0, name.c_str());
     // TEXT is read by its own path (any name: a text file is no DOS file),
     // through the import's DOS-text reader.
     ImportFile file{};
@@ -184,10 +184,10 @@ int cli_import(CliContext& ctx) {
         const CliConfig* config;
         if (!dir && cli_config(ctx, &config) == 0) dir = config->data_dir;
         if (!dir || cli_enter_dir(ctx, dir) != 0) return CLI_NOT_DONE;
-        StatusRow& row = g_status_rows[0];
+        StatusRow& row = core.rows.row[0];
         row.size = outcome.entry_length;
         char file_name[FILE_NAME_SIZE];
-        file_name_of(0, file_name, sizeof file_name, FROM_STATUS_ROWS);
+        job_rows_file_name(row, file_name, sizeof file_name);
         fe.path_hint = file_name;
         fe.dir_hint = dir;
         r = save_var_file(core.cx, file_name, g_data_buffer, outcome.entry_length, row.kind, 0);
@@ -196,6 +196,6 @@ int cli_import(CliContext& ctx) {
         stored = cli_path_join(dir, file_name);
     }
     if (stored.empty()) stored = text;
-    cli_result_line(ctx, g_status_rows[0].name, g_status_rows[0].kind, r, stored, r == RES_OK ? cli_file_bytes(ctx, stored) : -1);
+    cli_result_line(ctx, core.rows.row[0].name, core.rows.row[0].kind, r, stored, r == RES_OK ? cli_file_bytes(ctx, stored) : -1);
     return ctx.status;
 }

@@ -28,7 +28,8 @@ static int16_t copy_print(const CoreContext& cx, int destination, int row) {
 static int16_t copy_store(const CoreContext& cx, int destination, int row) {
     char name[FILE_NAME_SIZE];
     if (!frontend_new_name(cx, NAME_ASK_VARIABLE, "COPYDISP", name)) return RES_SKIPPED;
-    frontend_row_name(cx, row, name);
+    job_rows_name(cx, row, name);
+    frontend_row_name(cx, row);
     frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
     return copy_display_write_image(cx, name, destination == COPY_TIFF, g_data_buffer, row);
 }

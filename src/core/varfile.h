@@ -1,5 +1,4 @@
-// varfile.h: the variable file, its type tables, the DataBuffer and the
-// StatusRow table.
+// varfile.h: the variable file, its type tables and the DataBuffer.
 //
 // Principles of operation: every calculator variable kept on disk is one
 // variable file (VarFile) in the data directory:
@@ -33,6 +32,7 @@
 #include <cstdint>
 
 #include "core/frontend.h"
+#include "core/job_rows.h"
 
 constexpr size_t DATA_BUFFER_SIZE = 43000;   // files this long or longer are never loaded
 constexpr size_t GROUP_LIMIT = 32000;        // offset + file length allowed when grouping
@@ -108,20 +108,6 @@ uint16_t var_sum(const uint8_t* p, size_t n);
 // The one working buffer of the program.
 extern uint8_t g_data_buffer[DATA_BUFFER_SIZE];
 
-// The results table: one row per processed file or variable.
-struct StatusRow {
-    int16_t status;    // result code
-    int16_t kind;      // FileKind
-    uint16_t size;     // the entry's H + D + 4 (or a file's data-section length)
-    char name[10];     // at most 8 characters and a NUL
-};
-static_assert(sizeof(StatusRow) == 16);
-// Room for a full file list (500) and the two closing rows of a group.
-constexpr int STATUS_ROWS_MAX = 502;
-extern StatusRow g_status_rows[STATUS_ROWS_MAX];
-// Sets a row's four fields (the name cut to 8 characters).
-void status_row_set(int row, int16_t status, int16_t kind, uint16_t size, const char* name);
-
 // Checks the entries of a data section: ordinary entries with a name of 1
 // to 8 bytes, H = 4 + N, both copies of D equal, a VarType with a file kind,
 // walking exactly to the end; or one backup entry whose blocks do. Gives
@@ -143,11 +129,11 @@ int16_t read_var_file(const CoreContext& cx, const char* name);
 // *length is its L. RES_TOO_LARGE when offset + the file's length exceeds
 // 32000. Gives a result code.
 int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t offset, uint16_t* length);
-// Fills one StatusRow per entry of the data section at the start of the
-// DataBuffer (kind, size, name; range names fixed; the status untouched)
-// from row 0 on. Gives the number of rows, or RES_INVALID_FILE when the
-// entries do not walk exactly to the end or do not fit the table.
-int16_t index_data_section(uint16_t length);
+// Fills one row of cx.rows per entry of the data section (kind, size,
+// name; range names fixed; the status untouched) from row 0 on. Gives the
+// number of rows, or RES_INVALID_FILE when the entries do not walk exactly
+// to the end or do not fit the table (or there is no table).
+int16_t index_data_section(const CoreContext& cx, const uint8_t* section, uint16_t length);
 
 // Writes the default comment of a new file of that kind into a 42-byte
 // field ("Program file dated 11/08/93, 11:42"), NUL-ended and NUL-padded.
@@ -155,9 +141,9 @@ void make_file_comment(FileKind kind, char* out);
 
 // Writes a new variable file. name: the proposed file name, buffer of at
 // least 13 bytes, changed in place when the file gets another name; data,
-// length: the data section; kind: its FileKind; row: the StatusRow naming
-// the variable (a new name goes into it and, but for a group, to the
-// front end's row_name). Data that would not make a valid file of
+// length: the data section; kind: its FileKind; row: the row of cx.rows
+// naming the variable (a new name goes into it and, but for a group, to
+// the front end's row_name). Data that would not make a valid file of
 // that kind (an ordinary entry whose type is of another kind, a group that
 // does not walk, ...) is refused with RES_INVALID_FILE before anything is
 // asked or written. Gives RES_OK, RES_SKIPPED, RES_NOT_ACCEPTED, RES_CANNOT_OPEN,

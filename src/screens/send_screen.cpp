@@ -73,11 +73,13 @@ static int16_t send_one(int index, int row, int line) {
     status_line_write(line, e.name, e.kind, activity_word(ACTIVITY_SENDING));
     char name[FILE_NAME_SIZE];
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
+    CoreContext cx = screens_context();
+    job_rows_set(cx, row, RES_BLANK, e.kind, 0, e.name);
     serial_flush();
     abort_arm();
-    int16_t r = send_file(screens_context(), name, e.kind, row);
+    int16_t r = send_file(cx, name, e.kind, row);
     abort_disarm();
-    status_row_set(row, r, e.kind, 0, e.name);
+    job_rows_set(cx, row, r, e.kind, 0, e.name);
     status_line_write(line, e.name, e.kind, status_word(r));
     if (r != RES_OK) {
         // Let the calculator give up on this file too.

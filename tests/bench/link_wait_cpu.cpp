@@ -33,7 +33,7 @@ int main() {
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;
     CoreConfig config{};
     config.com_device[1] = ptsname(master);
-    if (serial_open(CoreContext{&config, nullptr}, 1) != 0) return 1;
+    if (serial_open(CoreContext{&config, nullptr, nullptr}, 1) != 0) return 1;
 
     std::thread calculator([master] {
         std::this_thread::sleep_for(std::chrono::seconds(10));   // the silence whose waiting costs are measured

@@ -75,7 +75,7 @@ struct SimSendTest : ::testing::Test {
         ASSERT_TRUE(sim.start("e2e-link", SIM_STORE, args)) << "vx47sim did not start";
         CoreConfig config{};
         config.com_device[1] = sim.link.c_str();
-        ASSERT_EQ(serial_open(CoreContext{&config, nullptr}, 1), 0);
+        ASSERT_EQ(serial_open(CoreContext{&config, nullptr, nullptr}, 1), 0);
         serial_flush();
     }
 };
@@ -315,7 +315,7 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
     EXPECT_EQ(access((dir + "/BACKUP.47B").c_str(), F_OK), 0) << "no sample files in " << dir;
     CoreConfig config{};
     config.com_device[1] = demo.com_device;
-    ASSERT_EQ(serial_open(CoreContext{&config, nullptr}, 1), 0);
+    ASSERT_EQ(serial_open(CoreContext{&config, nullptr, nullptr}, 1), 0);
     EXPECT_EQ(serial_cable_ok(), 0);
     demo_stop();
     // The simulator is gone: its line hangs up.

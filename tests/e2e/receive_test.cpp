@@ -200,7 +200,7 @@ struct SimReceiveTest : ::testing::Test {
         ASSERT_TRUE(calc.start("e2e-receive", SIM_CONTROL, args)) << "vx47sim did not start";
         CoreConfig config{};
         config.com_device[1] = calc.link.c_str();
-        ASSERT_EQ(serial_open(CoreContext{&config, nullptr}, 1), 0);
+        ASSERT_EQ(serial_open(CoreContext{&config, nullptr, nullptr}, 1), 0);
     }
     // Runs the Receive screen: the menu letter, the steps after the
     // transfer, and Escape in the results view.

@@ -17,6 +17,7 @@
 #include "support/scripted_peer.h"
 #include "support/varfile_fixture.h"
 #include "core/varfile.h"
+#include "screens/screen_frontend.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(SendScreenTest, SkipGoesOnRefusalStopsWithoutEnd) {
     EXPECT_EQ(word(results, 2), "Not Accepted   ");
     EXPECT_EQ(name(results, 3), std::string(8, ' '));   // D was never sent
     EXPECT_EQ(peer_received(), wire);
-    EXPECT_EQ(g_status_rows[2].status, RES_NOT_ACCEPTED);
+    EXPECT_EQ(screens_rows().row[2].status, RES_NOT_ACCEPTED);
 }
 
 TEST_F(SendScreenTest, InvalidFileGoesOnAndTheEndFollows) {
@@ -140,7 +141,7 @@ TEST_F(SendScreenTest, EscapeWhileTheCalculatorThinksAbortsTheSend) {
     EXPECT_EQ(run_send_screen(), 0);
     EXPECT_EQ(word(hx_at(2), 0), "Sending        ");   // while the calculator thinks
     EXPECT_EQ(word(hx_at(3), 0), "User abort     ");   // the results view
-    EXPECT_EQ(g_status_rows[0].status, RES_ABORT);
+    EXPECT_EQ(screens_rows().row[0].status, RES_ABORT);
     EXPECT_FALSE(ends_with_eot(peer_received()));
     EXPECT_EQ(peer_received().size(), 4u + 5u + 2u);   // the offer alone
 }

@@ -140,7 +140,7 @@ struct SerialDeviceTest : ::testing::Test {
     CoreConfig config{};
     CoreContext cx() {
         config.com_device[2] = com2.c_str();
-        return CoreContext{&config, nullptr};
+        return CoreContext{&config, nullptr, nullptr};
     }
     int open_com2(const std::string& device) {
         com2 = device;

@@ -264,7 +264,7 @@ struct PtyTest : ::testing::Test {
     int master = -1;
     char slave[256] = {};
     CoreConfig config{};
-    CoreContext cx() const { return CoreContext{&config, nullptr}; }
+    CoreContext cx() const { return CoreContext{&config, nullptr, nullptr}; }
     void SetUp() override {
         clock_set_virtual(false);
         master = posix_openpt(O_RDWR | O_NOCTTY);

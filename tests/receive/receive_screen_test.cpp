@@ -14,6 +14,7 @@
 #include "support/printer_decode.h"
 #include "ui/screen.h"
 #include "core/varfile.h"
+#include "screens/screen_frontend.h"
 
 using namespace calc_peer;
 
@@ -264,8 +265,8 @@ TEST_F(ReceiveScreenTest, RenamedPrintScreenImageKeepsTheOtherRows) {
     run("F", {kbd_code_for_char('T'), kbd_code_for_char('R'), kbd_code_for_char('S'), kbd_code_for_char('H'),
               kbd_code_for_char('O'), kbd_code_for_char('T'), KEY_ENTER});
     EXPECT_EQ(dir->names(), (std::vector<std::string>{"PRTSCRN.TIF", "SHOT.TIF", "X.47N"}));
-    EXPECT_STREQ(g_status_rows[0].name, "X");
-    EXPECT_STREQ(g_status_rows[1].name, "SHOT");
+    EXPECT_STREQ(screens_rows().row[0].name, "X");
+    EXPECT_STREQ(screens_rows().row[1].name, "SHOT");
     EXPECT_EQ(name(1), "SHOT    ");
     EXPECT_EQ(status(1), "Done           ");
 }

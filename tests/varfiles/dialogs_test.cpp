@@ -49,7 +49,7 @@ protected:
     char name[13];
     int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
         std::strcpy(name, file);
-        status_row_set(0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
+        job_rows_set(screens_context(), 0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
         return save_var_file(screens_context(), name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
     }
     // The choice line highlighted in a snapshot of the dialog, by its text.
@@ -163,7 +163,7 @@ TEST_F(Dialogs, RenameDuringSaveKeepsEveryLengthFieldConsistent) {
     Bytes entry = fx_entry(4, "L1", fx_bytes(33));
     ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_OK);
     EXPECT_STREQ(name, "NEWNAME.47L");
-    EXPECT_STREQ(g_status_rows[0].name, "NEWNAME");
+    EXPECT_STREQ(screens_rows().row[0].name, "NEWNAME");
     EXPECT_EQ(hx_page().text(DLG_COL + 5, 7, 8), "NEWNAME ");   // redrawn on status line 0
     EXPECT_EQ(dir.read("L1.47L"), old_file);
     Bytes renamed = dir.read("NEWNAME.47L");

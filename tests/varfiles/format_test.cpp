@@ -165,30 +165,38 @@ TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
 TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
     Bytes section = fx_section(fx_group({fx_entry(4, "LST", fx_bytes(12)), fx_entry(24, "junk", fx_bytes(30)),
                                          fx_entry(18, "PROGRAM8", fx_bytes(5))}));
-    std::memcpy(g_data_buffer, section.data(), section.size());
-    g_status_rows[1].status = RES_RECEIVED;   // the status is left as it is
-    ASSERT_EQ(index_data_section(static_cast<uint16_t>(section.size())), 3);
+    JobRows rows{};
+    CoreContext cx{nullptr, nullptr, &rows};
+    rows.row[1].status = RES_RECEIVED;   // the status is left as it is
+    ASSERT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>(section.size())), 3);
     struct Want {
         const char* name;
         int16_t kind;
         uint16_t size;
     } want[] = {{"LST", KIND_LIST, 7 + 4 + 12}, {"Polar", KIND_RANGE_POLAR, 8 + 4 + 30}, {"PROGRAM8", KIND_PROGRAM, 12 + 4 + 5}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_STREQ(g_status_rows[i].name, want[i].name) << i;
-        EXPECT_EQ(g_status_rows[i].kind, want[i].kind) << i;
-        EXPECT_EQ(g_status_rows[i].size, want[i].size) << i;
+        EXPECT_STREQ(rows.row[i].name, want[i].name) << i;
+        EXPECT_EQ(rows.row[i].kind, want[i].kind) << i;
+        EXPECT_EQ(rows.row[i].size, want[i].size) << i;
     }
-    EXPECT_EQ(g_status_rows[1].status, RES_RECEIVED);
+    EXPECT_EQ(rows.row[1].status, RES_RECEIVED);
     // One byte short of the last entry: the walk does not end at the end.
-    EXPECT_EQ(index_data_section(static_cast<uint16_t>(section.size() - 1)), RES_INVALID_FILE);
+    EXPECT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>(section.size() - 1)), RES_INVALID_FILE);
+    // Without a table there is nothing to index into.
+    EXPECT_EQ(index_data_section(CoreContext{nullptr, nullptr, nullptr}, section.data(),
+                                 static_cast<uint16_t>(section.size())),
+              RES_INVALID_FILE);
 }
 
 TEST(IndexSection, RefusesMoreVariablesThanTheTableHolds) {
     Bytes entry = fx_entry(0, "R", {});
     size_t n = STATUS_ROWS_MAX + 1;
-    for (size_t i = 0; i < n; ++i) std::memcpy(g_data_buffer + i * entry.size(), entry.data(), entry.size());
-    EXPECT_EQ(index_data_section(static_cast<uint16_t>(n * entry.size())), RES_INVALID_FILE);
-    EXPECT_EQ(index_data_section(static_cast<uint16_t>((n - 1) * entry.size())), STATUS_ROWS_MAX);
+    Bytes section;
+    for (size_t i = 0; i < n; ++i) section.insert(section.end(), entry.begin(), entry.end());
+    JobRows rows{};
+    CoreContext cx{nullptr, nullptr, &rows};
+    EXPECT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>(n * entry.size())), RES_INVALID_FILE);
+    EXPECT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>((n - 1) * entry.size())), STATUS_ROWS_MAX);
 }
 
 TEST(FileComment, DefaultCommentCarriesKindDateAndTime) {

@@ -163,9 +163,11 @@ TEST(FileNames, SplitAndBuildDosNames) {
         {KIND_LCD, "PRTSCRN", KIND_LCD, "PRTSCRN"}, {KIND_BLANK, "        ", KIND_BLANK, "        "},
     };
     for (const Row& r : rows) {
-        status_row_set(0, RES_OK, r.kind, 0, r.name);
+        StatusRow row{};
+        row.kind = r.kind;
+        std::strcpy(row.name, r.name);
         char out[13];
-        EXPECT_EQ(file_name_of(0, out, sizeof out, FROM_STATUS_ROWS), r.result) << r.name;
+        EXPECT_EQ(job_rows_file_name(row, out, sizeof out), r.result) << r.name;
         EXPECT_STREQ(out, r.want);
     }
 }
