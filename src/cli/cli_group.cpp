@@ -59,7 +59,7 @@ int cli_comment(CliContext& ctx) {
     std::string base;
     if (cli_enter_dir_of(ctx, path, &base) != 0) return CLI_NOT_DONE;
     dosfile_remove_stale_temps();   // as every command that writes into a folder
-    int16_t r = rewrite_comment(core.cx, base.c_str(), comment);
+    int16_t r = rewrite_comment(core.cx, base.c_str(), comment, g_data_buffer);
     cli_leave(ctx);
     cli_result_path_line(ctx, path, var.kind, r, cli_file_bytes(ctx, path));
     return ctx.status;
@@ -105,7 +105,7 @@ int cli_group(CliContext& ctx) {
         if (cli_enter_dir_of(ctx, files[i], &base) != 0) return CLI_NOT_DONE;
         fe.path_hint = files[i];
         uint16_t length = 0;
-        int16_t r = append_data_section(core.cx, base.c_str(), offset, &length);
+        int16_t r = append_data_section(core.cx, base.c_str(), g_data_buffer, offset, &length);
         job_rows_set(core.cx, rows, r, vars[i].kind, length, vars[i].variables[0].name.c_str());
         cli_result_line(ctx, core.rows.row[rows].name, vars[i].kind, r, files[i], cli_file_bytes(ctx, files[i]));
         ++rows;
@@ -147,7 +147,7 @@ int cli_ungroup(CliContext& ctx) {
     std::string base;
     if (cli_enter_dir_of(ctx, path, &base) != 0) return CLI_NOT_DONE;
     uint16_t length = 0;
-    int16_t r = append_data_section(core.cx, base.c_str(), 0, &length);
+    int16_t r = append_data_section(core.cx, base.c_str(), g_data_buffer, 0, &length);
     int16_t rows = r == RES_OK ? index_data_section(core.cx, g_data_buffer, length) : r;
     if (rows < 0) {
         cli_result_path_line(ctx, path, KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r, cli_file_bytes(ctx, path));

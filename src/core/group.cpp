@@ -58,7 +58,7 @@ static int group_collect(const CoreContext& cx, uint16_t* offset, bool* failed) 
         char name[FILE_NAME_SIZE];
         file_name_of(static_cast<int16_t>(i), name, sizeof name, FROM_FILE_LIST);
         uint16_t length = 0;
-        int16_t r = append_data_section(cx, name, *offset, &length);
+        int16_t r = append_data_section(cx, name, g_data_buffer, *offset, &length);
         if (r == RES_OK) {
             job_rows_set(cx, j, RES_OK, e.kind, length, e.name);
             *offset = static_cast<uint16_t>(*offset + length);
@@ -98,7 +98,7 @@ int ungroup_read(const CoreContext& cx) {
         char name[FILE_NAME_SIZE];
         file_name_of(static_cast<int16_t>(i), name, sizeof name, FROM_FILE_LIST);
         uint16_t length = 0;
-        int16_t r = append_data_section(cx, name, 0, &length);
+        int16_t r = append_data_section(cx, name, g_data_buffer, 0, &length);
         int16_t rows = RES_INVALID_FILE;
         if (r == RES_OK) rows = index_data_section(cx, g_data_buffer, length);
         if (r == RES_OK && rows < 0) {
@@ -138,7 +138,7 @@ int ungroup_store(const CoreContext& cx, int count) {
 int16_t comment_set(const CoreContext& cx, int16_t index, const char* text) {
     char name[FILE_NAME_SIZE];
     file_name_of(index, name, sizeof name, FROM_FILE_LIST);
-    int16_t r = rewrite_comment(cx, name, text);
+    int16_t r = rewrite_comment(cx, name, text, g_data_buffer);
     if (r == RES_OK) std::memcpy(g_file_list.entries[index].comment, text, COMMENT_SIZE + 1);
     return r;
 }

@@ -42,7 +42,7 @@ const FileKindInfo g_file_kinds[KIND_COUNT] = {
     {"IMPRT", 0, nullptr, nullptr},
 };
 
-uint8_t g_data_buffer[DATA_BUFFER_SIZE];
+DataBuffer g_data_buffer;
 
 FileKind kind_of_type(VarType type) {
     // Index: VarType 0 to 29; -1 where the code has no kind.
@@ -170,19 +170,20 @@ static int16_t varfile_load(const CoreContext& cx, const char* name, uint8_t* de
     return RES_OK;
 }
 
-int16_t read_var_file(const CoreContext& cx, const char* name) {
+int16_t read_var_file(const CoreContext& cx, const char* name, DataBuffer& buffer) {
     size_t length = 0;
-    int16_t r = varfile_load(cx, name, g_data_buffer, DATA_BUFFER_SIZE - 1, RES_INVALID_FILE, &length);
+    int16_t r = varfile_load(cx, name, buffer, DATA_BUFFER_SIZE - 1, RES_INVALID_FILE, &length);
     if (r != RES_OK) return r;
-    return check_var_image(g_data_buffer, length);
+    return check_var_image(buffer, length);
 }
 
-int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t offset, uint16_t* length) {
+int16_t append_data_section(const CoreContext& cx, const char* name, DataBuffer& buffer, uint16_t offset,
+                            uint16_t* length) {
     if (offset > GROUP_LIMIT) return RES_TOO_LARGE;
     size_t size = 0;
-    int16_t r = varfile_load(cx, name, g_data_buffer + offset, GROUP_LIMIT - offset, RES_TOO_LARGE, &size);
+    int16_t r = varfile_load(cx, name, buffer + offset, GROUP_LIMIT - offset, RES_TOO_LARGE, &size);
     if (r != RES_OK) return r;
-    uint8_t* image = g_data_buffer + offset;
+    uint8_t* image = buffer + offset;
     if (size > VF_FIRST_TYPE && image[VF_FIRST_TYPE] == VT_BACKUP) return RES_INVALID_FILE;
     r = check_var_image(image, size);
     if (r != RES_OK) return r;

@@ -20,8 +20,9 @@
 // A file is valid when it starts with the SignatureBlock, its length is
 // exactly L + 57, its checksum matches and its entries walk exactly to the
 // end of the data section (check_var_image). Files of 43000 bytes or more
-// are never loaded. All file operations work in the one DataBuffer and
-// report the program-wide result codes (core/result.h).
+// are never loaded. The readers work in a DataBuffer that their caller
+// holds (a file job its own, a link its transfer buffer) and report the
+// program-wide result codes (core/result.h).
 //
 // save_var_file is the only writer of new variable files: it settles the
 // name with the front end (core/frontend.h, naming rules in naming.h), writes the file under a temporary name and
@@ -105,8 +106,12 @@ inline void var_put_word(uint8_t* p, uint16_t v) {
 // The byte sum of n bytes modulo 65536 (the file checksum).
 uint16_t var_sum(const uint8_t* p, size_t n);
 
-// The one working buffer of the program.
-extern uint8_t g_data_buffer[DATA_BUFFER_SIZE];
+// A working buffer: a whole file of less than DATA_BUFFER_SIZE bytes, a
+// group being assembled, the entries a transfer takes in. Its holder hands
+// it to the readers (DataBuffer& binds to any uint8_t[DATA_BUFFER_SIZE]).
+using DataBuffer = uint8_t[DATA_BUFFER_SIZE];
+// The buffer of the jobs not yet given one by their caller.
+extern DataBuffer g_data_buffer;
 
 // Checks the entries of a data section: ordinary entries with a name of 1
 // to 8 bytes, H = 4 + N, both copies of D equal, a VarType with a file kind,
@@ -121,14 +126,15 @@ int16_t check_var_image(const uint8_t* image, size_t length);
 // front end to retry or cancel on a critical error; gives the handle, -1
 // when it does not open or -2 when the front end cancelled.
 int varfile_open(const CoreContext& cx, const char* name, int mode);
-// Reads a whole file into the DataBuffer from its first byte and checks it.
+// Reads a whole file into buffer from its first byte and checks it.
 // Gives RES_OK, RES_CANNOT_OPEN, RES_INVALID_FILE or RES_DISK_ERROR.
-int16_t read_var_file(const CoreContext& cx, const char* name);
-// Reads a whole file into the DataBuffer at offset, checks it (a backup is
+int16_t read_var_file(const CoreContext& cx, const char* name, DataBuffer& buffer);
+// Reads a whole file into buffer at offset, checks it (a backup is
 // RES_INVALID_FILE), and moves its data section down to offset; on success
 // *length is its L. RES_TOO_LARGE when offset + the file's length exceeds
 // 32000. Gives a result code.
-int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t offset, uint16_t* length);
+int16_t append_data_section(const CoreContext& cx, const char* name, DataBuffer& buffer, uint16_t offset,
+                            uint16_t* length);
 // Fills one row of cx.rows per entry of the data section (kind, size,
 // name; range names fixed; the status untouched) from row 0 on. Gives the
 // number of rows, or RES_INVALID_FILE when the entries do not walk exactly
@@ -150,7 +156,8 @@ void make_file_comment(FileKind kind, char* out);
 // RES_INVALID_FILE, RES_DISK_FULL or RES_DISK_ERROR.
 int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
                       int row);
-// Replaces the 42 comment bytes of an existing valid file, writing only its
-// first 53 bytes; a failed write puts the old bytes back. Gives RES_OK,
-// RES_CANNOT_OPEN, RES_INVALID_FILE or RES_DISK_ERROR.
-int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment);
+// Replaces the 42 comment bytes of an existing valid file (read whole into
+// buffer to be checked), writing only its first 53 bytes; a failed write
+// puts the old bytes back. Gives RES_OK, RES_CANNOT_OPEN, RES_INVALID_FILE
+// or RES_DISK_ERROR.
+int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment, DataBuffer& buffer);

@@ -160,7 +160,7 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
     return store_new_file(cx, StoreJob{name, false, save_write, save_rename_job, &job});
 }
 
-int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment) {
+int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment, DataBuffer& buffer) {
     int h = varfile_open(cx, name, DOSFILE_READ_WRITE);
     if (h == -2) return RES_DISK_ERROR;
     if (h < 0) return RES_CANNOT_OPEN;
@@ -173,27 +173,27 @@ int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* com
         frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
-    long got = dosfile_read(h, g_data_buffer, static_cast<size_t>(size));
+    long got = dosfile_read(h, buffer, static_cast<size_t>(size));
     if (got < 0 && g_crit_flag) {
         DiskError error = frontend_disk_error_of(name);
         dosfile_close(h);
         frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
-    if (got != size || check_var_image(g_data_buffer, static_cast<size_t>(size)) != RES_OK) {
+    if (got != size || check_var_image(buffer, static_cast<size_t>(size)) != RES_OK) {
         dosfile_close(h);
         return RES_INVALID_FILE;
     }
     uint8_t old_head[VF_DATA - 2];
-    std::memcpy(old_head, g_data_buffer, sizeof old_head);
-    std::memcpy(g_data_buffer + VF_COMMENT, comment, COMMENT_SIZE);
+    std::memcpy(old_head, buffer, sizeof old_head);
+    std::memcpy(buffer + VF_COMMENT, comment, COMMENT_SIZE);
     if (dosfile_seek(h, 0) != 0) {
         DiskError error = frontend_disk_error_of(name);
         dosfile_close(h);
         frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
-    long put = dosfile_write(h, g_data_buffer, sizeof old_head);
+    long put = dosfile_write(h, buffer, sizeof old_head);
     bool failed = put != static_cast<long>(sizeof old_head);
     if (!failed && dosfile_commit(h) != 0) failed = true;
     if (failed) {

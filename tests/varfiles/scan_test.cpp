@@ -127,7 +127,7 @@ TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
         char name[FILE_NAME_SIZE];
         EXPECT_EQ(file_name_of(i, name, sizeof name, FROM_FILE_LIST), 0);
         EXPECT_STREQ(name, g_file_list.entries[i].real);
-        int16_t r = read_var_file(screens_context(), name);
+        int16_t r = read_var_file(screens_context(), name, g_data_buffer);
         bool bad_checksum = std::strcmp(g_file_list.entries[i].name, "BS") == 0;   // listed all the same
         EXPECT_EQ(r, bad_checksum ? RES_INVALID_FILE : RES_OK) << name;
     }
