@@ -230,8 +230,11 @@ static bool tty_take(TtyLine* line, const char* path, SerialFault* f) {
         return false;
     }
     pid_t holder = 0;
-    if (serial_lock_take(fd, path, &line->lock, &holder) < 0) {
-        serial_fault_in_use(f, holder);
+    SerialLockBad bad{};
+    int locked = serial_lock_take(fd, path, &line->lock, &holder, &bad);
+    if (locked < 0) {
+        if (locked == -2) serial_fault_lock_file(f, bad.path, bad.type);
+        else serial_fault_in_use(f, holder);
         tty_give_up(line, false);
         return false;
     }
