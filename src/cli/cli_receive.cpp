@@ -24,6 +24,7 @@
 #include "core/lcd_image.h"
 #include "core/link.h"
 #include "core/link_line.h"
+#include "core/naming.h"
 #include "core/receive_store.h"
 #include "core/result.h"
 #include "platform/keyboard.h"
@@ -119,9 +120,29 @@ static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, JobRows& ro
     }
 }
 
+// The file a row went to: its own file in dir, the group file, or the printer.
+static std::string cli_receive_row_path(const CliReceiveOptions& o, const StatusRow& r, const std::string& dir,
+                                        const std::string& group, const std::string& lpt1) {
+    if (r.kind == KIND_TIFF || r.kind == KIND_EPS || r.kind == KIND_LCD) {
+        const char* ext = r.kind == KIND_TIFF ? ".TIF" : r.kind == KIND_EPS ? ".EPS" : o.png ? ".PNG" : "";
+        return cli_path_join(dir, std::string(r.name) + ext);
+    }
+    if (o.destination == RECEIVE_TO_PRINTER) return lpt1;
+    if (o.destination == RECEIVE_TO_GROUP) return group;
+    if (has_invalid_characters(r.name)) return "";   // skipped: no file can have the name
+    char file[FILE_NAME_SIZE];
+    job_rows_file_name(r, file, sizeof file);
+    return cli_path_join(dir, file);
+}
+
 // The label of a row's result line: PNG rows say so.
-static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobRows& rows, bool png,
-                              const std::string& dir) {
+static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobRows& rows, const CliReceiveOptions& o,
+                              const std::string& dir, const std::string& lpt1) {
+    // The group file under the name it was stored with (--on-exists rename).
+    std::string group = o.group;
+    for (int row = 0; row < job.rows; ++row)
+        if (rows.row[row].kind == KIND_GROUP)
+            group = o.group.substr(0, o.group.rfind('/') + 1) + rows.row[row].name + ".47G";
     for (int row = 0; row < job.rows; ++row) {
         const StatusRow& r = rows.row[row];
         if (r.kind == KIND_BLANK) continue;
@@ -130,10 +151,12 @@ static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobR
             job_rows_file_name(r, file, sizeof file);
             cli_explain_store(ctx, dir, file, r.status);
         }
-        if (png && r.kind == KIND_LCD)
-            cli_result_label_line(ctx, cli_calc_text(r.name).c_str(), "PNG", r.status);
+        std::string path = cli_receive_row_path(o, r, dir, group, lpt1);
+        long long bytes = r.status == RES_OK && o.destination != RECEIVE_TO_PRINTER ? cli_file_bytes(ctx, path) : -1;
+        if (o.png && r.kind == KIND_LCD)
+            cli_result_label_line(ctx, cli_calc_text(r.name), "PNG", r.status, path, bytes);
         else
-            cli_result_line(ctx, r.name, r.kind, r.status);
+            cli_result_line(ctx, r.name, r.kind, r.status, path, bytes);
     }
 }
 
@@ -193,7 +216,7 @@ int cli_receive(CliContext& ctx) {
         receive_store(core.cx, &job);
         if (o.png) cli_receive_pngs(ctx, job, core.rows, on_exists, out_dir);
     }
-    cli_receive_lines(ctx, job, core.rows, o.png, out_dir);
+    cli_receive_lines(ctx, job, core.rows, o, out_dir, ctx.args.value("lpt1") ? ctx.args.value("lpt1") : core.lpt1);
     cli_leave(ctx);
     if (ready == RES_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", device.c_str());
     if (job.rows == 0) {

@@ -119,7 +119,8 @@ int cli_screen(CliContext& ctx) {
             r = cli_out_whole(ctx, &out_path, on_exists, bytes.data(), bytes.size());
         }
     }
-    cli_result_label_line(ctx, out_path.c_str(), labels[format], r);
+    cli_result_label_line(ctx, cli_path_text(out_path), labels[format], r, out_path,
+                          r == RES_OK ? cli_file_bytes(ctx, out_path) : -1);
     if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", device.c_str());
     return ctx.status;
 }

@@ -96,7 +96,7 @@ int cli_send(CliContext& ctx) {
         cli_leave(ctx);
         if (i == 0 && cli_link_silent(*link, r)) silent = true;
         if (!silent) cli_link_report(ctx, *link, r);
-        cli_result_line(ctx, core.rows.row[0].name, vars[i].kind, r);
+        cli_result_line(ctx, core.rows.row[0].name, vars[i].kind, r, files[i], static_cast<long long>(vars[i].image.size()));
         ++sent;
         last = r;
         if (r != RES_OK) {
@@ -109,7 +109,8 @@ int cli_send(CliContext& ctx) {
     }
     // The files the sending did not come to still get their line.
     for (size_t i = sent; i < files.size(); ++i)
-        cli_result_line(ctx, cli_send_row_name(files[i], vars[i]).c_str(), vars[i].kind, RES_SKIPPED);
+        cli_result_line(ctx, cli_send_row_name(files[i], vars[i]).c_str(), vars[i].kind, RES_SKIPPED, files[i],
+                        static_cast<long long>(vars[i].image.size()));
     bool last_backup = sent > 0 && vars[sent - 1].kind == KIND_BACKUP;
     if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer(*link);
     std::string device = link_device(*link);
