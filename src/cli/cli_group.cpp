@@ -45,7 +45,7 @@ int cli_comment(CliContext& ctx) {
         if (c < 0x20 || c > 0x7E) return cli_usage(ctx, "a comment holds printable ASCII characters only");
     CliVarFile var;
     if (!cli_read_matching(ctx, path, &var)) {
-        cli_result_path_line(ctx, path.c_str(), var.kind, RES_INVALID_FILE);
+        cli_result_path_line(ctx, path, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     char comment[COMMENT_SIZE + 1];
@@ -61,7 +61,7 @@ int cli_comment(CliContext& ctx) {
     dosfile_remove_stale_temps();   // as every command that writes into a folder
     int16_t r = rewrite_comment(core.cx, base.c_str(), comment, g_data_buffer);
     cli_leave(ctx);
-    cli_result_path_line(ctx, path.c_str(), var.kind, r);
+    cli_result_path_line(ctx, path, var.kind, r, cli_file_bytes(ctx, path));
     return ctx.status;
 }
 
@@ -107,7 +107,7 @@ int cli_group(CliContext& ctx) {
         uint16_t length = 0;
         int16_t r = append_data_section(core.cx, base.c_str(), g_data_buffer, offset, &length);
         job_rows_set(core.cx, rows, r, vars[i].kind, length, vars[i].variables[0].name.c_str());
-        cli_result_line(ctx, core.rows.row[rows].name, vars[i].kind, r);
+        cli_result_line(ctx, core.rows.row[rows].name, vars[i].kind, r, files[i], cli_file_bytes(ctx, files[i]));
         ++rows;
         if (r == RES_OK) offset = static_cast<uint16_t>(offset + length);
         failed = r != RES_OK;
@@ -126,7 +126,7 @@ int cli_group(CliContext& ctx) {
         out = out.substr(0, out.size() - base.size()) + name;
     }
     cli_leave(ctx);
-    cli_result_path_line(ctx, out.c_str(), KIND_GROUP, r);
+    cli_result_path_line(ctx, out, KIND_GROUP, r, r == RES_OK ? cli_file_bytes(ctx, out) : -1);
     return ctx.status;
 }
 
@@ -137,7 +137,7 @@ int cli_ungroup(CliContext& ctx) {
     CliVarFile var;
     if (!cli_read_matching(ctx, path, &var) || var.kind != KIND_GROUP) {
         if (var.valid && var.kind != KIND_GROUP) cli_error(ctx, -1, "%s: not a group file", path.c_str());
-        cli_result_path_line(ctx, path.c_str(), var.kind, RES_INVALID_FILE);
+        cli_result_path_line(ctx, path, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     CliFrontend fe(ctx, on_exists);
@@ -150,7 +150,7 @@ int cli_ungroup(CliContext& ctx) {
     int16_t r = append_data_section(core.cx, base.c_str(), g_data_buffer, 0, &length);
     int16_t rows = r == RES_OK ? index_data_section(core.cx, g_data_buffer, length) : r;
     if (rows < 0) {
-        cli_result_path_line(ctx, path.c_str(), KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r);
+        cli_result_path_line(ctx, path, KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     const char* dir = ctx.args.value("dir");
@@ -166,7 +166,8 @@ int cli_ungroup(CliContext& ctx) {
         int16_t result = save_var_file(core.cx, name, data, s.size, s.kind, row);
         data += s.size;
         cli_explain_store(ctx, dir, name, result);
-        cli_result_line(ctx, s.name, s.kind, result);
+        std::string stored = cli_path_join(dir, name);
+        cli_result_line(ctx, s.name, s.kind, result, stored, result == RES_OK ? cli_file_bytes(ctx, stored) : -1);
         if (result == RES_NOT_ACCEPTED || result == RES_DISK_ERROR || result == RES_DISK_FULL) break;
     }
     cli_leave(ctx);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "core/result.h"
 #include "platform/serial_info.h"
 
 // The devices to list: those named, else the usual serial devices and
@@ -64,19 +65,27 @@ int cli_ports(CliContext& ctx) {
         SerialInfo info;
         serial_info_of(device.c_str(), &info);
         SerialFault fault = serial_info_fault(device.c_str(), info);
-        std::string shown = cli_path_text(device);
-        if (fault.kind == SERIAL_FAULT_NONE) {
-            std::printf("%s available\n", shown.c_str());
-        } else {
-            char reason[700];
-            serial_fault_text(&fault, false, reason, sizeof reason);
-            std::printf("%s unavailable: %s\n", shown.c_str(), cli_path_text(reason).c_str());
-        }
+        char reason[700] = "";
+        if (fault.kind != SERIAL_FAULT_NONE) serial_fault_text(&fault, false, reason, sizeof reason);
+        CliResult line;
+        line.name = cli_path_text(device);
+        line.path = device;
+        line.code = reason[0] ? RES_CANNOT_OPEN : RES_OK;
+        line.word = reason[0] ? "unavailable" : "available";
+        line.judges_run = false;   // an unavailable device is listed, not a failure
+        line.plain = line.name + " " + line.word + (reason[0] ? ": " + cli_path_text(reason) : "") + "\n";
+        if (reason[0]) line.json_more = ", \"reason\": " + cli_json_string(cli_path_text(reason));
         // A port without hardware behind it has nothing more to tell.
-        if (info.no_hardware) continue;
-        std::string facts = cli_ports_facts(info);
-        if (!facts.empty()) std::printf("  %s\n", cli_path_text(facts).c_str());
-        if (info.by_id[0]) std::printf("  by-id %s\n", cli_path_text(info.by_id).c_str());
+        std::string facts = info.no_hardware ? "" : cli_ports_facts(info);
+        if (!facts.empty()) {
+            line.plain += "  " + cli_path_text(facts) + "\n";
+            line.json_more += ", \"about\": " + cli_json_string(cli_path_text(facts));
+        }
+        if (info.by_id[0] && !info.no_hardware) {
+            line.plain += "  by-id " + cli_path_text(info.by_id) + "\n";
+            line.json_more += ", \"by_id\": " + cli_json_string(cli_path_text(info.by_id));
+        }
+        cli_result(ctx, line);
     }
     if (devices.empty()) cli_error(ctx, CLI_DONE, "no serial devices found");
     return CLI_DONE;
