@@ -32,6 +32,7 @@ zevo47 send --port ./tt|./ttyFAKE|
 zevo47 show |L1.47L|notes.txt
 zevo47 ungroup |A.47G|L1.47L notes.txt
 zevo47 screen |pic.png|L1.47L notes.txt
+zevo47 ports ./tt|./ttyFAKE|L1.47L
 zevo47 receive --on-exists |fail skip overwrite rename|
 zevo47 receive --on-exists=re|rename|fail
 zevo47 receive --screens |tif eps png|
