@@ -76,12 +76,11 @@ protected:
     CliContext ctx{};
     StderrFile err;
     std::vector<Drawn> drawn;
+    StatusRow rows[2] = {{RES_BLANK, KIND_LIST, 0, "L1"}, {RES_BLANK, KIND_LIST, 0, "L2"}};
 
     void SetUp() override {
         clock_set_virtual(true);
         ctx.progress = true;
-        status_row_set(0, RES_BLANK, KIND_LIST, 0, "L1");
-        status_row_set(1, RES_BLANK, KIND_LIST, 0, "L2");
     }
     void TearDown() override {
         cli_progress_clear();
@@ -111,11 +110,11 @@ TEST_F(ProgressLine, IsDrawnAtMostTenTimesASecondAndEndsWithTheFinalFigure) {
             size_t first = drawn.size();
             for (uint32_t done = step; done <= total; done += step) {
                 clock_advance_ms(step_ms);
-                if (c.payload) fe.payload_bytes(row, done, total);
-                else fe.row_bytes(row, done, total);
+                if (c.payload) fe.payload_bytes(row, rows[row], done, total);
+                else fe.row_bytes(row, rows[row], done, total);
                 look();
             }
-            if (!c.payload) fe.row_bytes(row, total, total);   // the rule's own count after the variable
+            if (!c.payload) fe.row_bytes(row, rows[row], total, total);   // the rule's own count after the variable
             look();
             const std::string name = row == 0 ? "L1" : "L2";
             ASSERT_GT(drawn.size(), first + 2);
