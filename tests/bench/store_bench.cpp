@@ -23,6 +23,7 @@
 
 #include "bench_files.h"
 #include "core/filelist.h"
+#include "core/job_rows.h"
 #include "core/receive_store.h"
 #include "core/result.h"
 #include "core/varfile.h"
@@ -39,13 +40,16 @@ const char* const NAMES[30] = {
     "VOLTAGES", "READINGS", "ABCDEFGH", "LISTNINE", "ZZTOPVAL", "LASTONE",
 };
 
+JobRows g_rows;
+const CoreContext g_cx{nullptr, nullptr, &g_rows};
+
 // The rows and data buffer as a transfer of the thirty variables leaves them.
 ReceiveJob received() {
     ReceiveJob job{RECEIVE_TO_FILES, 0, 0, false};
     for (const char* name : NAMES) {
         std::vector<uint8_t> entry = bench_list_entry(name, 40);
         std::memcpy(g_data_buffer + job.end, entry.data(), entry.size());
-        status_row_set(job.rows, RES_RECEIVED, KIND_LIST, static_cast<uint16_t>(entry.size()), name);
+        job_rows_set(g_cx, job.rows, RES_RECEIVED, KIND_LIST, static_cast<uint16_t>(entry.size()), name);
         job.end = static_cast<uint16_t>(job.end + entry.size());
         ++job.rows;
     }
@@ -58,15 +62,15 @@ double store_once(const std::string& dir) {
     if (chdir(dir.c_str()) != 0) std::abort();
     ReceiveJob job = received();
     auto t0 = std::chrono::steady_clock::now();
-    receive_store(CoreContext{}, &job);
+    receive_store(g_cx, &job);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     for (int row = 0; row < job.rows; ++row) {
-        if (g_status_rows[row].status != RES_OK) {
-            std::fprintf(stderr, "store_bench: %s was not stored (%d)\n", NAMES[row], g_status_rows[row].status);
+        if (g_rows.row[row].status != RES_OK) {
+            std::fprintf(stderr, "store_bench: %s was not stored (%d)\n", NAMES[row], g_rows.row[row].status);
             std::abort();
         }
         char file[FILE_NAME_SIZE];
-        file_name_of(static_cast<int16_t>(row), file, sizeof file, FROM_STATUS_ROWS);
+        job_rows_file_name(g_rows.row[row], file, sizeof file);
         for (char* p = file; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
         if (unlink(file) != 0) std::abort();
     }
