@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/charset.h"
 
 static constexpr uint8_t CODE_INVERSE = 0x11;
@@ -89,13 +90,6 @@ static const char* textmap_word_of(uint8_t code) {
     return nullptr;
 }
 
-static int textmap_hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The spelling word at s (the text after a backslash, n bytes): gives its
 // length and sets *code, or 0 when none begins there. "\" (a doubled
 // backslash) is the word of the backslash itself.
@@ -104,8 +98,8 @@ static size_t textmap_word_at(const char* s, size_t n, uint8_t* code) {
         *code = CODE_BACKSLASH;
         return 1;
     }
-    if (n >= 3 && s[0] == 'x' && textmap_hex(s[1]) >= 0 && textmap_hex(s[2]) >= 0) {
-        *code = static_cast<uint8_t>(textmap_hex(s[1]) * 16 + textmap_hex(s[2]));
+    if (n >= 3 && s[0] == 'x' && ascii_hex_digit(s[1]) >= 0 && ascii_hex_digit(s[2]) >= 0) {
+        *code = static_cast<uint8_t>(ascii_hex_digit(s[1]) * 16 + ascii_hex_digit(s[2]));
         return 3;
     }
     for (const TextmapSpellingRow& row : g_textmap_spellings) {
