@@ -5,7 +5,8 @@
 // SerialFault with what stood in the way: no such device, no permission
 // (with the group that may use the device, when joining it would help),
 // not a terminal line, in use by another program (with its PID when it can
-// be found), settings refused, or another system error. The texts come in
+// be found), a lock file's name that holds something else (its path and
+// kind), settings refused, or another system error. The texts come in
 // two forms: a full one for standard error and the command line ("permission
 // denied: /dev/ttyUSB0 belongs to the group dialout; ...") and a brief one
 // that fits one line of a 40-column message box ("not in group dialout").
@@ -26,6 +27,7 @@ enum SerialFaultKind {
     SERIAL_FAULT_NOT_TTY,      // a file, a directory, a pipe: not a terminal line
     SERIAL_FAULT_IN_USE,       // pid: the program holding it, 0 when unknown
     SERIAL_FAULT_SETTINGS,     // the line refuses 9600 baud, 8 data bits, no parity, 1 stop bit
+    SERIAL_FAULT_LOCK_FILE,    // lock_path, lock_type: the lock file's name holds no lock file
     SERIAL_FAULT_OTHER,        // err: the system's error number
 };
 
@@ -34,12 +36,16 @@ struct SerialFault {
     int err;          // errno of the failing call (0 when none)
     pid_t pid;        // SERIAL_FAULT_IN_USE: the holder, 0 when unknown
     char group[64];   // SERIAL_FAULT_PERMISSION: the owning group to join, "" when joining would not help
+    char lock_path[512];     // SERIAL_FAULT_LOCK_FILE: the lock file's path
+    const char* lock_type;   // SERIAL_FAULT_LOCK_FILE: what stands there ("a FIFO", ...)
 };
 
 // Fills f from the errno of a failed open of path.
 void serial_fault_from_open(SerialFault* f, const char* path, int err);
 // Sets f to "in use" by pid (0 when unknown).
 void serial_fault_in_use(SerialFault* f, pid_t pid);
+// Sets f to "the lock file's name holds no lock file": its path and what it is.
+void serial_fault_lock_file(SerialFault* f, const char* lock_path, const char* type);
 
 // The reason without the path: the full form for standard error, or the
 // brief form for a message box line. Gives out.
