@@ -7,17 +7,22 @@
 
 #include "core/result.h"
 #include "core/serial.h"
+#include "platform/net_address.h"
 #include "platform/serial_fault.h"
 #include "platform/serial_port.h"
 
 static std::string g_device;
 static bool g_open = false;
+static bool g_gone = false;          // the line went away under the command
+static SerialFault g_gone_fault{};   // and why, when it could tell
 
 const std::string& cli_link_device() { return g_device; }
 
-// A device named on the command line, relative to where the command started.
+// A device named on the command line, relative to where the command
+// started; a network address is no file name.
 static std::string cli_link_given(const CliContext& ctx, const char* path) {
-    return path[0] == '/' ? std::string(path) : ctx.start_path + "/" + path;
+    if (path[0] == '/' || net_address_kind(path) != NET_NONE) return path;
+    return ctx.start_path + "/" + path;
 }
 
 // The device the options and settings name; "" after a complaint.
@@ -42,10 +47,12 @@ int cli_link_open(CliContext& ctx) {
     g_device = cli_link_choose(ctx);
     if (g_device.empty()) return CLI_NOT_DONE;
     SerialFault fault{};
-    SerialPort* port = serial_port_open_tty(g_device.c_str(), &fault);
+    g_gone = false;
+    SerialPort* port = serial_port_open(g_device.c_str(), &fault);
     if (!port) {
         // The reason as the full-screen program gives it (no such device, the
-        // group to join, not a terminal line, in use by PID n).
+        // group to join, not a terminal line, in use by PID n; refused,
+        // unknown host, timed out for a network port).
         char reason[300];
         serial_fault_text(&fault, false, reason, sizeof reason);
         return cli_error(ctx, CLI_NO_LINK, "%s: %s", g_device.c_str(), reason);
@@ -61,8 +68,21 @@ int cli_link_open(CliContext& ctx) {
 }
 
 void cli_link_close() {
+    if (g_serial.hung_up && !g_gone) {
+        g_gone = true;
+        g_gone_fault = g_serial.gone;
+    }
     if (g_open) serial_close();
     g_open = false;
+}
+
+bool cli_link_gone() { return g_gone || g_serial.hung_up; }
+
+std::string cli_link_gone_text() {
+    const SerialFault& gone = g_serial.hung_up ? g_serial.gone : g_gone_fault;
+    if (gone.kind == SERIAL_FAULT_NONE) return "the line went away (hang-up: cable or adapter unplugged?)";
+    char reason[300];
+    return serial_fault_text(&gone, false, reason, sizeof reason);
 }
 
 void cli_link_listen() { g_serial.activity = 0; }
@@ -70,7 +90,7 @@ void cli_link_listen() { g_serial.activity = 0; }
 bool cli_link_heard() { return g_serial.activity != 0; }
 
 bool cli_link_silent(int16_t result) {
-    return (result == RES_RECEIVE_FAIL || result == RES_SEND_FAIL) && !cli_link_heard();
+    return (result == RES_RECEIVE_FAIL || result == RES_SEND_FAIL) && !cli_link_heard() && !cli_link_gone();
 }
 
 void cli_link_report(const CliContext& ctx, int16_t result) {
@@ -83,6 +103,9 @@ void cli_link_report(const CliContext& ctx, int16_t result) {
     case RES_BAD_COMMAND: what = "a packet came out of turn"; break;
     default: return;
     }
-    if (g_serial.hung_up) what = "the line went away (hang-up: cable or adapter unplugged?)";
+    if (g_serial.hung_up) {
+        cli_error(ctx, CLI_NO_LINK, "%s: %s", g_device.c_str(), cli_link_gone_text().c_str());
+        return;
+    }
     cli_error(ctx, CLI_NOT_DONE, "%s: %s", g_device.c_str(), what);
 }

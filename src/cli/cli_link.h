@@ -2,8 +2,10 @@
 //
 // The device is --port DEV, else the device behind the COM port (c1..c4
 // among the operands, else the settings' port): --comN=DEV, else the
-// settings' device mapping, else /dev/ttyS(N-1). A port that cannot be
-// opened or a missing cable ends the command with exit status 3.
+// settings' device mapping, else /dev/ttyS(N-1). A device is a path or a
+// network address (tcp:HOST:PORT, rfc2217:HOST:PORT). A port that cannot be
+// opened, a missing cable or a line that goes away under the transfer ends
+// the command with exit status 3.
 #pragma once
 #include <string>
 
@@ -14,6 +16,11 @@
 int cli_link_open(CliContext& ctx);
 // Puts the line back as it was found and closes it.
 void cli_link_close();
+// True when the line went away under the command (a hang-up, a network
+// connection closed or lost): the link could not be used (exit 3).
+bool cli_link_gone();
+// Why, as one reason for standard error.
+std::string cli_link_gone_text();
 // The device in use (for messages).
 const std::string& cli_link_device();
 

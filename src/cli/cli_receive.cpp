@@ -208,7 +208,9 @@ int cli_receive(CliContext& ctx) {
     }
     cli_receive_lines(ctx, job, o.png, out_dir);
     cli_leave(ctx);
-    if (ready == RES_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
+    if (ready == RES_RECEIVE_FAIL || (cli_link_gone() && job.rows == 0))
+        return cli_error(ctx, CLI_NO_LINK, "%s: %s", cli_link_device().c_str(), cli_link_gone_text().c_str());
+    if (cli_link_gone()) return CLI_NO_LINK;
     if (job.rows == 0) {
         if (ready == RES_BLANK) cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
         else if (ready == RES_OK) cli_error(ctx, CLI_NOT_DONE, "No files were received.");

@@ -117,5 +117,6 @@ int cli_screen(CliContext& ctx) {
     }
     cli_result_label_line(ctx, out_path.c_str(), labels[format], r);
     if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", cli_link_device().c_str());
+    if (cli_link_gone()) return CLI_NO_LINK;
     return ctx.status;
 }

@@ -111,5 +111,6 @@ int cli_send(CliContext& ctx) {
     if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer();
     cli_link_close();
     if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", cli_link_device().c_str());
+    if (cli_link_gone()) return CLI_NO_LINK;
     return ctx.status;
 }

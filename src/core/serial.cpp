@@ -42,6 +42,8 @@ static void serial_line_gone() {
     SerialPort* port = g_serial.port;
     g_serial.port = nullptr;
     g_serial.hung_up = true;
+    g_serial.gone = SerialFault{};
+    if (port && port->why_gone) port->why_gone(port, &g_serial.gone);
     if (port && port->close) port->close(port);
 }
 
@@ -110,6 +112,7 @@ int serial_attach(SerialPort* port) {
     if (g_serial.port) serial_close();
     g_serial.port = port;
     g_serial.hung_up = false;
+    g_serial.gone = SerialFault{};
     g_serial.line_busy_until_us = 0;
     serial_ring_reset();
     return port ? 0 : -1;
@@ -143,7 +146,7 @@ int serial_open(const CoreContext& cx, int port) {
     // device is closed first, or putting it back as found would undo the
     // settings of the new opening (and its locks would refuse this one).
     if (serial_port_is_device(g_serial.port, path)) serial_close();
-    SerialPort* opened = serial_port_open_tty(path, &g_open_failure.fault);
+    SerialPort* opened = serial_port_open(path, &g_open_failure.fault);
     if (!opened) {
         std::snprintf(g_open_failure_path, sizeof g_open_failure_path, "%s", path);
         g_open_failure.path = g_open_failure_path;
