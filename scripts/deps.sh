@@ -6,7 +6,7 @@
 set -euo pipefail
 RUN_PACKAGES=(build-essential cmake pkg-config libncurses-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev googletest libbenchmark-dev tmux clang libtiff-tools ghostscript
-               groff-base man-db bash-completion zsh dpkg-dev)
+               groff-base man-db bash-completion zsh dpkg-dev ser2net)
 case "${1:-run}" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;

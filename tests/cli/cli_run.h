@@ -9,6 +9,7 @@
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,4 +117,44 @@ inline CliRun cli_finish(CliChild* c, int timeout_ms = 60000) {
 inline CliRun cli_run(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "") {
     CliChild c = cli_start(args, cwd, config);
     return cli_finish(&c);
+}
+
+// A command whose standard error is a terminal (a pseudo-terminal the test
+// reads), for what it shows only there: its progress lines.
+struct CliTtyChild {
+    CliChild child;
+    int tty = -1;       // the terminal's other end
+    std::string shown;  // what it showed so far
+};
+
+// Starts zevo47 with standard error on a new pseudo-terminal.
+inline CliTtyChild cli_start_on_tty(const std::vector<std::string>& args, const std::string& cwd) {
+    CliTtyChild c;
+    int slave = -1;
+    if (openpty(&c.tty, &slave, nullptr, nullptr, nullptr) != 0) return c;
+    c.child = cli_start(args, cwd, "", slave);
+    close(slave);
+    return c;
+}
+
+// Reads the terminal until it has shown text (true) or timeout_ms passed with nothing new.
+inline bool cli_tty_wait(CliTtyChild* c, const std::string& text, int timeout_ms = 10000) {
+    char buf[4096];
+    while (c->shown.find(text) == std::string::npos) {
+        pollfd p{c->tty, POLLIN, 0};
+        if (poll(&p, 1, timeout_ms) <= 0) return false;
+        ssize_t n = read(c->tty, buf, sizeof buf);
+        if (n <= 0) return false;
+        c->shown.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Collects it; the run's err is all the terminal showed.
+inline CliRun cli_finish_on_tty(CliTtyChild* c) {
+    CliRun r = cli_finish(&c->child);
+    cli_tty_wait(c, std::string(1, '\0'), 200);   // what is left to read
+    close(c->tty);
+    r.err = c->shown;
+    return r;
 }

@@ -48,3 +48,6 @@ std::string ser2net_program();
 // A TCP port on 127.0.0.1 on which nothing listens (taken from the system
 // and let go again).
 int tcp_port_unused();
+// A connection to port on 127.0.0.1, as another client would hold it: its
+// socket, or -1.
+int tcp_connect_local(int port);
