@@ -1,8 +1,6 @@
 // cli_frontend.cpp: the answers and the progress line (see cli_frontend.h).
 #include "cli/cli_frontend.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -10,14 +8,8 @@
 #include "core/link.h"
 #include "core/naming.h"
 #include "core/varfile.h"
-#include "platform/dosfile.h"
+#include "platform/clock.h"
 #include "platform/printer_port.h"
-
-static uint64_t cli_now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
-}
 
 int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core) {
     const CliConfig* config;
@@ -40,7 +32,7 @@ int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core) {
         }
     }
     core->config.lpt1_target = core->lpt1.c_str();
-    core->cx = CoreContext{&core->config, fe};
+    core->cx = CoreContext{&core->config, fe, &core->rows};
     return 0;
 }
 
@@ -94,7 +86,7 @@ bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
 
 bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
     std::string what = path_hint.empty() ? std::string("disk") : path_hint;
-    int err = dosfile_error() > 0 ? dosfile_error() : 0;
+    int err = error.sys_errno;
     cli_error(ctx_, CLI_NOT_DONE, "%s: %s%s%s", what.c_str(), cli_trimmed(error.text).c_str(), err ? ": " : "",
               err ? std::strerror(err) : "");
     ctx_.status = CLI_NOT_DONE;
@@ -126,27 +118,33 @@ int16_t CliFrontend::screen_image() { return screens; }
 
 void CliFrontend::row_begins(int row) {
     progress_row_ = row;
-    progress_start_ms_ = cli_now_ms();
+    progress_start_ms_ = clock_now_ms();
     progress_done_ = 0;
+    figure_shown_ = false;
 }
 
-void CliFrontend::row_bytes(int row, uint32_t done, uint32_t total) {
-    if (row != progress_row_) row_begins(row);
+void CliFrontend::row_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total) {
+    if (index != progress_row_) row_begins(index);
     // The rule's count after each variable and the line's count within one
     // come from two places; the line only ever moves forward.
     if (done < progress_done_) done = progress_done_;
     progress_done_ = done;
-    show_bytes(row, done, total);
+    show_bytes(index, row, done, total);
 }
 
-void CliFrontend::payload_bytes(int row, uint32_t done, uint32_t length) {
-    if (row != progress_row_ || done <= LINK_PROGRESS_STEP) row_begins(row);
-    show_bytes(row, done, length);
+void CliFrontend::payload_bytes(int index, const StatusRow& row, uint32_t done, uint32_t length) {
+    if (index != progress_row_ || done <= LINK_PROGRESS_STEP) row_begins(index);
+    show_bytes(index, row, done, length);
 }
 
-void CliFrontend::show_bytes(int row, uint32_t done, uint32_t total) {
-    if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX || total == 0) return;
-    uint64_t now = cli_now_ms();
+void CliFrontend::show_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total) {
+    if (!ctx_.progress || index < 0 || index >= STATUS_ROWS_MAX || total == 0) return;
+    uint64_t now = clock_now_ms();
+    // A row's first figure and its last are always shown; those between at
+    // most every CLI_PROGRESS_PERIOD_MS.
+    if (figure_shown_ && done < total && now - figure_ms_ < CLI_PROGRESS_PERIOD_MS) return;
+    figure_shown_ = true;
+    figure_ms_ = now;
     uint64_t elapsed = now - progress_start_ms_;
     char left[32] = "";
     if (done > 0 && elapsed > 0 && done < total) {
@@ -154,22 +152,20 @@ void CliFrontend::show_bytes(int row, uint32_t done, uint32_t total) {
         std::snprintf(left, sizeof left, ", %llu s left", static_cast<unsigned long long>((ms + 999) / 1000));
     }
     char line[160];
-    std::snprintf(line, sizeof line, "%s %u of %u bytes (%u%%)%s", cli_calc_text(g_status_rows[row].name).c_str(),
+    std::snprintf(line, sizeof line, "%s %u of %u bytes (%u%%)%s", cli_calc_text(row.name).c_str(),
                   done, total, static_cast<unsigned>(100ull * done / total), left);
     cli_progress(ctx_, line);
 }
 
-void CliFrontend::row_status(int row, const char* word) {
-    if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX) return;
-    const StatusRow& r = g_status_rows[row];
+void CliFrontend::row_status(int index, const StatusRow& r, const char* word) {
+    if (!ctx_.progress || index < 0 || index >= STATUS_ROWS_MAX) return;
     std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " " + cli_trimmed(word);
     cli_progress(ctx_, line.c_str());
 }
 
-void CliFrontend::row_added(int row) {
-    row_begins(row);
-    if (!ctx_.progress || row < 0 || row >= STATUS_ROWS_MAX) return;
-    const StatusRow& r = g_status_rows[row];
+void CliFrontend::row_added(int index, const StatusRow& r) {
+    row_begins(index);
+    if (!ctx_.progress || index < 0 || index >= STATUS_ROWS_MAX) return;
     std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " ...";
     cli_progress(ctx_, line.c_str());
 }

@@ -14,15 +14,21 @@
 // Progress: while standard error is a terminal (and not --quiet) one line
 // there shows the row being moved: its name, bytes done of bytes, percent
 // and the time left at the speed seen so far; it is rubbed out before any
-// result line or message.
+// result line or message. The figure is drawn when a row starts, at most
+// every CLI_PROGRESS_PERIOD_MS while it moves, and always when it is
+// complete, so the line's final figure is the last one drawn.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "cli/cli_command.h"
 #include "core/frontend.h"
+#include "core/job_rows.h"
 
 class CliFrontend;
+
+// The least time between two figures of the progress line.
+constexpr uint64_t CLI_PROGRESS_PERIOD_MS = 100;
 
 // The configuration and front end a rule is handed: the settings (when
 // loaded) with the command's --port, --lpt1 and --printer over them.
@@ -30,6 +36,7 @@ struct CliCore {
     CoreConfig config{};
     CoreContext cx{};
     std::string lpt1;
+    JobRows rows{};   // the command's job rows (cx.rows)
 };
 // Fills core for a run with front end fe. Gives 0, or the exit status to
 // end with after the complaint (settings that cannot be read, a bad --printer).
@@ -46,14 +53,14 @@ public:
     bool printer_not_ready() override;
     bool printer_failed() override;
     int16_t screen_image() override;
-    void row_bytes(int row, uint32_t done, uint32_t total) override;
-    void row_status(int row, const char* word) override;
-    void row_added(int row) override;
+    void row_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total) override;
+    void row_status(int index, const StatusRow& row, const char* word) override;
+    void row_added(int index, const StatusRow& row) override;
     // A row's transfer starts now: its speed is measured from here.
     void row_begins(int row);
     // Progress within one payload on the line (receive: a variable's data,
     // a backup's block), from the link's progress observer.
-    void payload_bytes(int row, uint32_t done, uint32_t length);
+    void payload_bytes(int index, const StatusRow& row, uint32_t done, uint32_t length);
 
     // Where screen images go (IMAGE_TO_TIFF by default).
     int16_t screens = IMAGE_TO_TIFF;
@@ -74,5 +81,7 @@ private:
     int progress_row_ = -1;
     uint64_t progress_start_ms_ = 0;
     uint32_t progress_done_ = 0;
-    void show_bytes(int row, uint32_t done, uint32_t total);
+    bool figure_shown_ = false;   // a figure of the row has been drawn, at figure_ms_
+    uint64_t figure_ms_ = 0;
+    void show_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total);
 };

@@ -14,6 +14,7 @@
 #include "cli/cli_varfile.h"
 #include "core/filelist.h"
 #include "core/result.h"
+#include "platform/dosfile.h"
 
 // True when the file's extension names the kind its contents have (any
 // range kind shares the letter R).
@@ -44,7 +45,7 @@ int cli_comment(CliContext& ctx) {
         if (c < 0x20 || c > 0x7E) return cli_usage(ctx, "a comment holds printable ASCII characters only");
     CliVarFile var;
     if (!cli_read_matching(ctx, path, &var)) {
-        cli_result_path_line(ctx, path.c_str(), var.kind, RES_INVALID_FILE);
+        cli_result_path_line(ctx, path, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     char comment[COMMENT_SIZE + 1];
@@ -57,9 +58,10 @@ int cli_comment(CliContext& ctx) {
     if (int s = cli_core(ctx, &fe, &core)) return s;
     std::string base;
     if (cli_enter_dir_of(ctx, path, &base) != 0) return CLI_NOT_DONE;
-    int16_t r = rewrite_comment(core.cx, base.c_str(), comment);
+    dosfile_remove_stale_temps();   // as every command that writes into a folder
+    int16_t r = rewrite_comment(core.cx, base.c_str(), comment, g_data_buffer);
     cli_leave(ctx);
-    cli_result_path_line(ctx, path.c_str(), var.kind, r);
+    cli_result_path_line(ctx, path, var.kind, r, cli_file_bytes(ctx, path));
     return ctx.status;
 }
 
@@ -103,9 +105,9 @@ int cli_group(CliContext& ctx) {
         if (cli_enter_dir_of(ctx, files[i], &base) != 0) return CLI_NOT_DONE;
         fe.path_hint = files[i];
         uint16_t length = 0;
-        int16_t r = append_data_section(core.cx, base.c_str(), offset, &length);
-        status_row_set(rows, r, vars[i].kind, length, vars[i].variables[0].name.c_str());
-        cli_result_line(ctx, g_status_rows[rows].name, vars[i].kind, r);
+        int16_t r = append_data_section(core.cx, base.c_str(), g_data_buffer, offset, &length);
+        job_rows_set(core.cx, rows, r, vars[i].kind, length, vars[i].variables[0].name.c_str());
+        cli_result_line(ctx, core.rows.row[rows].name, vars[i].kind, r, files[i], cli_file_bytes(ctx, files[i]));
         ++rows;
         if (r == RES_OK) offset = static_cast<uint16_t>(offset + length);
         failed = r != RES_OK;
@@ -115,7 +117,7 @@ int cli_group(CliContext& ctx) {
     if (!failed && !cli_interrupted() && cli_enter_dir_of(ctx, out, &base) == 0) {
         if (base.size() > FILE_NAME_SIZE - 1) base.resize(FILE_NAME_SIZE - 1);
         std::string stem = base.substr(0, base.rfind('.'));
-        status_row_set(rows, RES_OK, KIND_GROUP, offset, stem.c_str());
+        job_rows_set(core.cx, rows, RES_OK, KIND_GROUP, offset, stem.c_str());
         char name[FILE_NAME_SIZE];
         std::snprintf(name, sizeof name, "%s", base.c_str());
         fe.path_hint = out;
@@ -124,7 +126,7 @@ int cli_group(CliContext& ctx) {
         out = out.substr(0, out.size() - base.size()) + name;
     }
     cli_leave(ctx);
-    cli_result_path_line(ctx, out.c_str(), KIND_GROUP, r);
+    cli_result_path_line(ctx, out, KIND_GROUP, r, r == RES_OK ? cli_file_bytes(ctx, out) : -1);
     return ctx.status;
 }
 
@@ -135,7 +137,7 @@ int cli_ungroup(CliContext& ctx) {
     CliVarFile var;
     if (!cli_read_matching(ctx, path, &var) || var.kind != KIND_GROUP) {
         if (var.valid && var.kind != KIND_GROUP) cli_error(ctx, -1, "%s: not a group file", path.c_str());
-        cli_result_path_line(ctx, path.c_str(), var.kind, RES_INVALID_FILE);
+        cli_result_path_line(ctx, path, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     CliFrontend fe(ctx, on_exists);
@@ -145,10 +147,10 @@ int cli_ungroup(CliContext& ctx) {
     std::string base;
     if (cli_enter_dir_of(ctx, path, &base) != 0) return CLI_NOT_DONE;
     uint16_t length = 0;
-    int16_t r = append_data_section(core.cx, base.c_str(), 0, &length);
-    int16_t rows = r == RES_OK ? index_data_section(length) : r;
+    int16_t r = append_data_section(core.cx, base.c_str(), g_data_buffer, 0, &length);
+    int16_t rows = r == RES_OK ? index_data_section(core.cx, g_data_buffer, length) : r;
     if (rows < 0) {
-        cli_result_path_line(ctx, path.c_str(), KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r);
+        cli_result_path_line(ctx, path, KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     const char* dir = ctx.args.value("dir");
@@ -157,14 +159,15 @@ int cli_ungroup(CliContext& ctx) {
     fe.dir_hint = dir;
     const uint8_t* data = g_data_buffer;
     for (int row = 0; row < rows && !cli_interrupted(); ++row) {
-        StatusRow& s = g_status_rows[row];
+        StatusRow& s = core.rows.row[row];
         char name[FILE_NAME_SIZE];
-        file_name_of(static_cast<int16_t>(row), name, sizeof name, FROM_STATUS_ROWS);
+        job_rows_file_name(s, name, sizeof name);
         fe.path_hint = name;
         int16_t result = save_var_file(core.cx, name, data, s.size, s.kind, row);
         data += s.size;
         cli_explain_store(ctx, dir, name, result);
-        cli_result_line(ctx, s.name, s.kind, result);
+        std::string stored = cli_path_join(dir, name);
+        cli_result_line(ctx, s.name, s.kind, result, stored, result == RES_OK ? cli_file_bytes(ctx, stored) : -1);
         if (result == RES_NOT_ACCEPTED || result == RES_DISK_ERROR || result == RES_DISK_FULL) break;
     }
     cli_leave(ctx);

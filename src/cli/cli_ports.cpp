@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cli/cli_commands.h"
+#include "core/result.h"
 #include "platform/serial_fault.h"
 
 // The reason the device cannot be opened now as the link opens it, or "" when it can.
@@ -36,10 +37,15 @@ int cli_ports(CliContext& ctx) {
             char target[PATH_MAX];
             std::string shown = path;
             if (std::strncmp(path, "/dev/serial/", 12) == 0 && realpath(path, target)) shown += std::string(" -> ") + target;
-            if (reason.empty())
-                std::printf("%s available\n", shown.c_str());
-            else
-                std::printf("%s unavailable: %s\n", shown.c_str(), reason.c_str());
+            CliResult line;
+            line.name = cli_path_text(path);
+            line.path = path;
+            line.code = reason.empty() ? RES_OK : RES_CANNOT_OPEN;
+            line.word = reason.empty() ? "available" : "unavailable";
+            line.judges_run = false;   // an unavailable device is listed, not a failure
+            line.plain = cli_path_text(shown) + " " + line.word + (reason.empty() ? "" : ": " + reason) + "\n";
+            if (!reason.empty()) line.json_more = ", \"reason\": " + cli_json_string(reason);
+            cli_result(ctx, line);
             ++found;
         }
         globfree(&g);

@@ -136,6 +136,7 @@ int cli_print(CliContext& ctx) {
                 if (r == RES_OK) r = RES_PRINTER;
         }
     }
-    for (size_t i = 0; i < files.size(); ++i) cli_result_path_line(ctx, files[i].c_str(), vars[i].kind, results[i]);
+    for (size_t i = 0; i < files.size(); ++i)
+        cli_result_path_line(ctx, files[i], vars[i].kind, results[i], static_cast<long long>(vars[i].image.size()));
     return ctx.status;
 }

@@ -52,12 +52,13 @@ static std::string cli_varfile_reason(const std::vector<uint8_t>& image) {
     return "";
 }
 
-// Fills the variables of a valid image (through the status-row index of the data section).
+// Fills the variables of a valid image (through the job-row index of the data section).
 static void cli_varfile_index(CliVarFile* out) {
     uint16_t length = var_word(out->image.data() + VF_LENGTH);
-    std::memcpy(g_data_buffer, out->image.data() + VF_DATA, length);
-    int16_t rows = index_data_section(length);
-    for (int i = 0; i < rows; ++i) out->variables.push_back({g_status_rows[i].name, g_status_rows[i].kind});
+    JobRows table;
+    CoreContext cx{nullptr, nullptr, &table};
+    int16_t rows = index_data_section(cx, out->image.data() + VF_DATA, length);
+    for (int i = 0; i < rows; ++i) out->variables.push_back({table.row[i].name, table.row[i].kind});
     // A backup's one entry has no name of its own.
     if (!out->variables.empty() && out->variables[0].kind == KIND_BACKUP && out->variables[0].name.empty())
         out->variables[0].name = "BACKUP";

@@ -53,7 +53,7 @@ static int16_t export_rename(const CoreContext& cx, void* ctx) {
 }
 
 int16_t export_var_file(const CoreContext& cx, const char* input, char* output) {
-    int16_t r = read_var_file(cx, input);
+    int16_t r = read_var_file(cx, input, g_data_buffer);
     if (r != RES_OK) return r;
     const uint8_t* section = g_data_buffer + VF_DATA;
     uint16_t length = var_word(g_data_buffer + VF_LENGTH);

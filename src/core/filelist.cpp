@@ -55,29 +55,16 @@ void split_dos_name(const char* found, char* base, char* ext) {
 int16_t file_name_of(int16_t index, char* out, size_t out_size, int16_t source) {
     if (out_size == 0) return -1;
     out[0] = 0;
-    const char* base;
-    FileKind kind;
-    if (source == FROM_FILE_LIST) {
-        if (index < 0 || index >= g_file_list.count) return -1;
-        const FileEntry& e = g_file_list.entries[index];
-        kind = e.kind;
-        base = e.base;
-        if (kind_letter(kind) && std::strlen(e.real) < out_size) {
-            std::strcpy(out, e.real);
-            return 0;
-        }
-    } else {
-        if (index < 0 || index >= STATUS_ROWS_MAX) return -1;
-        kind = g_status_rows[index].kind;
-        base = g_status_rows[index].name;
+    if (source != FROM_FILE_LIST || index < 0 || index >= g_file_list.count) return -1;
+    const FileEntry& e = g_file_list.entries[index];
+    if (kind_letter(e.kind) && std::strlen(e.real) < out_size) {
+        std::strcpy(out, e.real);
+        return 0;
     }
-    char letter = kind_letter(kind);
-    if (!letter) {
-        std::snprintf(out, out_size, "%s", base);
-        return kind;
-    }
-    std::snprintf(out, out_size, "%.8s.47%c", base, letter);
-    return 0;
+    StatusRow row{};
+    row.kind = e.kind;
+    std::memcpy(row.name, e.base, sizeof e.base);
+    return job_rows_file_name(row, out, out_size);
 }
 
 // The pattern of a selection code, or nullptr for an unknown code.
@@ -109,7 +96,7 @@ static long scan_read(const CoreContext& cx, const char* real) {
     int h = dosfile_open(real, DOSFILE_READ);
     if (h < 0) {
         if (!g_crit_flag) return -1;
-        frontend_disk_error(cx, true);
+        frontend_disk_error(cx, frontend_disk_error_of(real), true);
         return -2;
     }
     long size = dosfile_length(h);
@@ -119,9 +106,10 @@ static long scan_read(const CoreContext& cx, const char* real) {
     }
     long got = dosfile_read(h, g_scan_buffer, static_cast<size_t>(size));
     bool crit = got < 0 && g_crit_flag;
+    DiskError error = frontend_disk_error_of(real);
     dosfile_close(h);
     if (crit) {
-        frontend_disk_error(cx, true);
+        frontend_disk_error(cx, error, true);
         return -2;
     }
     return got == size ? size : -1;
@@ -165,7 +153,7 @@ static int scan_find(const CoreContext& cx, DosFind* find, const char* pattern, 
         int r = first ? dosfile_find_first(pattern, find) : dosfile_find_next(find);
         if (r >= 0) return r;
         if (!g_crit_flag) return 1;
-        if (!frontend_disk_error(cx, false)) return -1;
+        if (!frontend_disk_error(cx, frontend_disk_error_of(pattern), false)) return -1;
     }
 }
 

@@ -76,11 +76,11 @@ int16_t scan_files(const CoreContext& cx, int16_t code);
 // last "." into ext; both NUL-ended (base 9 bytes, ext 4 bytes).
 void split_dos_name(const char* found, char* base, char* ext);
 
-enum : int16_t { FROM_FILE_LIST = 0, FROM_STATUS_ROWS = 1 };
-// Builds the file name of an entry into out (out_size bytes; FILE_NAME_SIZE
-// holds any). From the file list: the entry's real name on disk (its base,
-// ".47" and its letter when the real name does not fit). From the status
-// rows: the row's name, ".47" and the kind's letter (R for every range
-// kind). Gives 0, or the kind when it has no letter (nothing is appended).
+enum : int16_t { FROM_FILE_LIST = 0 };
+// Builds the file name of a file-list entry into out (out_size bytes;
+// FILE_NAME_SIZE holds any): the entry's real name on disk (its base, ".47"
+// and its letter when the real name does not fit). Gives 0, or the kind
+// when it has no letter (nothing is appended). A job row's file name:
+// job_rows_file_name (core/job_rows.h).
 constexpr size_t FILE_NAME_SIZE = DOSFILE_NAME_SIZE;
 int16_t file_name_of(int16_t index, char* out, size_t out_size, int16_t source);

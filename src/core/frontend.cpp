@@ -6,8 +6,10 @@
 
 #include <cstring>
 
+#include "core/job_rows.h"
 #include "core/naming.h"
 #include "platform/crit_error.h"
+#include "platform/dosfile.h"
 
 int16_t Frontend::file_exists(const char*, bool) { return CHOICE_SKIP; }
 int16_t Frontend::bad_name(int16_t, const char*) { return CHOICE_SKIP; }
@@ -16,10 +18,10 @@ bool Frontend::disk_error(const DiskError&, bool) { return false; }
 bool Frontend::printer_not_ready() { return false; }
 bool Frontend::printer_failed() { return false; }
 int16_t Frontend::screen_image() { return IMAGE_TO_SKIP; }
-void Frontend::row_added(int) {}
-void Frontend::row_status(int, const char*) {}
-void Frontend::row_name(int, const char*) {}
-void Frontend::row_bytes(int, uint32_t, uint32_t) {}
+void Frontend::row_added(int, const StatusRow&) {}
+void Frontend::row_status(int, const StatusRow&, const char*) {}
+void Frontend::row_name(int, const StatusRow&) {}
+void Frontend::row_bytes(int, const StatusRow&, uint32_t, uint32_t) {}
 
 int16_t frontend_file_exists(const CoreContext& cx, const char* name, bool without_exit) {
     if (!cx.frontend) return CHOICE_SKIP;
@@ -51,9 +53,13 @@ bool frontend_new_name(const CoreContext& cx, NameAsk what, const char* proposal
     return true;
 }
 
-bool frontend_disk_error(const CoreContext& cx, bool cancel_only) {
+DiskError frontend_disk_error_of(const char* name) {
+    int err = dosfile_error();
+    return DiskError{g_crit_device, g_crit_code, crit_error_text(g_crit_code), err > 0 ? err : 0, name ? name : ""};
+}
+
+bool frontend_disk_error(const CoreContext& cx, const DiskError& error, bool cancel_only) {
     if (!cx.frontend) return false;
-    DiskError error{g_crit_device, g_crit_code, crit_error_text(g_crit_code)};
     bool retry = cx.frontend->disk_error(error, cancel_only);
     return retry && !cancel_only;
 }
@@ -68,20 +74,27 @@ int16_t frontend_screen_image(const CoreContext& cx) {
     return choice == IMAGE_TO_TIFF || choice == IMAGE_TO_EPS ? choice : int16_t{IMAGE_TO_SKIP};
 }
 
-void frontend_row_added(const CoreContext& cx, int row) {
-    if (cx.frontend) cx.frontend->row_added(row);
+// The row a report is about: the context's row, or an empty one.
+static const StatusRow& frontend_row_of(const CoreContext& cx, int index) {
+    static const StatusRow none{};
+    const StatusRow* row = job_rows_at(cx, index);
+    return row ? *row : none;
 }
 
-void frontend_row_status(const CoreContext& cx, int row, const char* word) {
-    if (cx.frontend) cx.frontend->row_status(row, word);
+void frontend_row_added(const CoreContext& cx, int index) {
+    if (cx.frontend) cx.frontend->row_added(index, frontend_row_of(cx, index));
 }
 
-void frontend_row_name(const CoreContext& cx, int row, const char* name) {
-    if (cx.frontend) cx.frontend->row_name(row, name);
+void frontend_row_status(const CoreContext& cx, int index, const char* word) {
+    if (cx.frontend) cx.frontend->row_status(index, frontend_row_of(cx, index), word);
 }
 
-void frontend_row_bytes(const CoreContext& cx, int row, uint32_t done, uint32_t total) {
-    if (cx.frontend) cx.frontend->row_bytes(row, done, total);
+void frontend_row_name(const CoreContext& cx, int index) {
+    if (cx.frontend) cx.frontend->row_name(index, frontend_row_of(cx, index));
+}
+
+void frontend_row_bytes(const CoreContext& cx, int index, uint32_t done, uint32_t total) {
+    if (cx.frontend) cx.frontend->row_bytes(index, frontend_row_of(cx, index), done, total);
 }
 
 const char* core_com_device(const CoreContext& cx, int port) {

@@ -24,8 +24,8 @@
 //   Frontend::file_exists / bad_name / new_name     naming questions
 //   Frontend::disk_error / printer_not_ready / printer_failed   retry or cancel
 //   Frontend::screen_image                          where a screen image goes
-//   Frontend::row_status / row_name / row_added / row_bytes   progress out
-//   CoreConfig, CoreContext                         configuration and front end
+//   Frontend::row_status / row_name / row_added / row_bytes   progress out, with the whole row
+//   CoreConfig, CoreContext                         configuration, front end and the job's rows
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,12 +48,18 @@ constexpr size_t NAME_ASK_SIZE = 13;   // the buffer new_name fills (NUL include
 enum : int16_t { IMAGE_TO_TIFF = 0, IMAGE_TO_EPS = 1, IMAGE_TO_SKIP = 2 };
 
 // A failed file call: the device word and code recorded by the file
-// services (platform/crit_error.h) and the 22-character text of the code.
+// services (platform/crit_error.h), the 22-character text of the code, the
+// system's errno (0 when none) and the name the call was about.
 struct DiskError {
     uint16_t device;    // bit 15 set: not a disk; else the drive number (0 = A)
     uint16_t code;
     const char* text;
+    int sys_errno;      // the errno of the failing call, 0 when it had none
+    const char* name;   // the file's name as the rule gave it ("" when none)
 };
+
+struct StatusRow;   // core/job_rows.h
+struct JobRows;
 
 // The front end. Every answer has a cautious default, so a front end
 // overrides only what it can answer; progress calls default to nothing.
@@ -85,12 +91,16 @@ public:
     // IMAGE_TO_SKIP. Default SKIP.
     virtual int16_t screen_image();
 
-    // Progress. Rows are StatusRow indices (core/varfile.h) of the rule's
-    // job; row_added comes before a new row is first shown.
-    virtual void row_added(int row);
-    virtual void row_status(int row, const char* word);
-    virtual void row_name(int row, const char* name);
-    virtual void row_bytes(int row, uint32_t done, uint32_t total);
+    // Progress. index is the row's place in the job's rows (core/job_rows.h)
+    // and row the row as it stands: name, kind, size and result code.
+    // row_added comes before a new row is first shown; row_status gives
+    // the word its status column shows (an activity word, or the status
+    // word of row.status); row_name follows a new name (row.name);
+    // row_bytes the bytes done of a total.
+    virtual void row_added(int index, const StatusRow& row);
+    virtual void row_status(int index, const StatusRow& row, const char* word);
+    virtual void row_name(int index, const StatusRow& row);
+    virtual void row_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total);
 };
 
 // The configuration a rule reads. The strings belong to the caller and
@@ -108,6 +118,7 @@ struct CoreConfig {
 struct CoreContext {
     const CoreConfig* config;   // nullptr: no serial device, no printer, Epson, current directory
     Frontend* frontend;         // nullptr: every question gets its cautious answer
+    JobRows* rows;              // the job's results, held by the caller; nullptr: unrecorded
 };
 
 // The questions as rules ask them: the front end's answer when it is one
@@ -115,15 +126,20 @@ struct CoreContext {
 int16_t frontend_file_exists(const CoreContext& cx, const char* name, bool without_exit);
 int16_t frontend_bad_name(const CoreContext& cx, int16_t reason, const char* name);
 bool frontend_new_name(const CoreContext& cx, NameAsk what, const char* proposal, char* out);
-// Builds the DiskError of the failure the file services recorded and asks.
-bool frontend_disk_error(const CoreContext& cx, bool cancel_only);
+// Asks about the failed file call error (true: retry it).
+bool frontend_disk_error(const CoreContext& cx, const DiskError& error, bool cancel_only);
+// The DiskError of the file call on name that has just failed, as the file
+// services recorded it (name "" when nullptr).
+DiskError frontend_disk_error_of(const char* name);
 bool frontend_printer_not_ready(const CoreContext& cx);
 bool frontend_printer_failed(const CoreContext& cx);
 int16_t frontend_screen_image(const CoreContext& cx);
-void frontend_row_added(const CoreContext& cx, int row);
-void frontend_row_status(const CoreContext& cx, int row, const char* word);
-void frontend_row_name(const CoreContext& cx, int row, const char* name);
-void frontend_row_bytes(const CoreContext& cx, int row, uint32_t done, uint32_t total);
+// The progress reports, each with row index of cx.rows as it stands (an
+// empty row when the context has none or index lies outside it).
+void frontend_row_added(const CoreContext& cx, int index);
+void frontend_row_status(const CoreContext& cx, int index, const char* word);
+void frontend_row_name(const CoreContext& cx, int index);
+void frontend_row_bytes(const CoreContext& cx, int index, uint32_t done, uint32_t total);
 
 // Makes the configured data directory the current directory, so that the
 // rules' file names are relative to it: 0 (also when none is configured:

@@ -52,21 +52,18 @@ static int group_collect(const CoreContext& cx, uint16_t* offset, bool* failed) 
     for (int i = 0; i < g_file_list.count; ++i) {
         const FileEntry& e = g_file_list.entries[i];
         if (!e.mark) continue;
-        status_row_set(j, RES_OK, e.kind, 0, e.name);
+        job_rows_set(cx, j, RES_OK, e.kind, 0, e.name);
         frontend_row_added(cx, j);
         frontend_row_status(cx, j, activity_word(ACTIVITY_GROUPING));
         char name[FILE_NAME_SIZE];
         file_name_of(static_cast<int16_t>(i), name, sizeof name, FROM_FILE_LIST);
         uint16_t length = 0;
-        int16_t r = append_data_section(cx, name, *offset, &length);
-        StatusRow& row = g_status_rows[j];
+        int16_t r = append_data_section(cx, name, g_data_buffer, *offset, &length);
         if (r == RES_OK) {
-            row.size = length;
+            job_rows_set(cx, j, RES_OK, e.kind, length, e.name);
             *offset = static_cast<uint16_t>(*offset + length);
-        } else {
-            row.status = r;
         }
-        frontend_row_status(cx, j, status_word(row.status));
+        job_rows_result(cx, j, r);
         ++j;
         if (r != RES_OK) {
             *failed = true;
@@ -81,13 +78,14 @@ int group_marked_files(const CoreContext& cx, const char* name) {
     bool failed = false;
     int j = group_collect(cx, &offset, &failed);
     if (offset == 0 || failed) return j;
+    job_rows_set(cx, j, RES_BLANK, KIND_BLANK, 0, "        ");
+    frontend_row_added(cx, j++);
+    job_rows_set(cx, j, RES_OK, KIND_GROUP, offset, name);
     frontend_row_added(cx, j);
-    status_row_set(j++, RES_BLANK, KIND_BLANK, 0, "        ");
-    frontend_row_added(cx, j);
-    status_row_set(j, RES_OK, KIND_GROUP, offset, name);
     char file[13];
     std::snprintf(file, sizeof file, "%s.47g", name);
-    g_status_rows[j].status = save_var_file(cx, file, g_data_buffer, offset, KIND_GROUP, j);
+    int16_t r = save_var_file(cx, file, g_data_buffer, offset, KIND_GROUP, j);
+    if (StatusRow* row = job_rows_at(cx, j)) row->status = r;
     return j + 1;
 }
 
@@ -95,24 +93,24 @@ int ungroup_read(const CoreContext& cx) {
     for (int i = 0; i < g_file_list.count; ++i) {
         const FileEntry& e = g_file_list.entries[i];
         if (!e.mark) continue;
-        status_row_set(0, RES_BLANK, e.kind, 0, e.name);
+        job_rows_set(cx, 0, RES_BLANK, e.kind, 0, e.name);
         frontend_row_status(cx, 0, "UnGroup ");
         char name[FILE_NAME_SIZE];
         file_name_of(static_cast<int16_t>(i), name, sizeof name, FROM_FILE_LIST);
         uint16_t length = 0;
-        int16_t r = append_data_section(cx, name, 0, &length);
+        int16_t r = append_data_section(cx, name, g_data_buffer, 0, &length);
         int16_t rows = RES_INVALID_FILE;
-        if (r == RES_OK) rows = index_data_section(length);
+        if (r == RES_OK) rows = index_data_section(cx, g_data_buffer, length);
         if (r == RES_OK && rows < 0) {
             // More variables than the table holds: nothing is stored.
             r = RES_INVALID_FILE;
-            status_row_set(0, r, e.kind, length, e.name);
+            job_rows_set(cx, 0, r, e.kind, length, e.name);
         }
-        g_status_rows[0].status = r;
         if (r != RES_OK) {
-            frontend_row_status(cx, 0, status_word(r));
+            job_rows_result(cx, 0, r);
             return 0;
         }
+        if (StatusRow* row = job_rows_at(cx, 0)) row->status = r;
         return rows;
     }
     return 0;
@@ -122,16 +120,16 @@ int ungroup_store(const CoreContext& cx, int count) {
     const uint8_t* data = g_data_buffer;
     int attempted = 0;
     for (int r = 0; r < count; ++r) {
-        StatusRow& row = g_status_rows[r];
+        StatusRow* row = job_rows_at(cx, r);
+        if (!row) break;
         frontend_row_added(cx, r);
         frontend_row_status(cx, r, activity_word(ACTIVITY_STORING));
         ++attempted;
         char name[13];
-        file_name_of(static_cast<int16_t>(r), name, sizeof name, FROM_STATUS_ROWS);
-        int16_t result = save_var_file(cx, name, data, row.size, row.kind, r);
-        row.status = result;
-        data += row.size;
-        frontend_row_status(cx, r, status_word(result));
+        job_rows_file_name(*row, name, sizeof name);
+        int16_t result = save_var_file(cx, name, data, row->size, row->kind, r);
+        data += row->size;
+        job_rows_result(cx, r, result);
         if (result == RES_NOT_ACCEPTED || result == RES_DISK_ERROR || result == RES_DISK_FULL) break;
     }
     return attempted;
@@ -140,7 +138,7 @@ int ungroup_store(const CoreContext& cx, int count) {
 int16_t comment_set(const CoreContext& cx, int16_t index, const char* text) {
     char name[FILE_NAME_SIZE];
     file_name_of(index, name, sizeof name, FROM_FILE_LIST);
-    int16_t r = rewrite_comment(cx, name, text);
+    int16_t r = rewrite_comment(cx, name, text, g_data_buffer);
     if (r == RES_OK) std::memcpy(g_file_list.entries[index].comment, text, COMMENT_SIZE + 1);
     return r;
 }

@@ -1,5 +1,5 @@
 // group.h: the rules of Group, Ungroup and Modify File Comment on the
-// FileList (core/filelist.h) and the StatusRow table.
+// FileList (core/filelist.h) and the job's rows (cx.rows, core/job_rows.h).
 //
 // Group joins the data sections of the marked files, in list order, into
 // one new group file: at most one range of each range kind can be marked,
@@ -35,7 +35,7 @@ void group_mark_every();
 void ungroup_mark_only(int index);
 
 // Groups the marked files into the group file name (1 to 8 characters,
-// ".47g" is added) from StatusRow 0 on. Gives the number of rows used.
+// ".47g" is added) from row 0 of cx.rows on. Gives the number of rows used.
 int group_marked_files(const CoreContext& cx, const char* name);
 
 // Reads the marked group file into the DataBuffer and walks it into the

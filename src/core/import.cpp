@@ -167,7 +167,7 @@ int16_t import_file_open(const CoreContext& cx, ImportFile* file, const char* na
         file->handle = dosfile_open(name, DOSFILE_READ);
         if (file->handle >= 0) return RES_OK;
         if (!g_crit_flag) return RES_CANNOT_OPEN;
-        if (!frontend_disk_error(cx, false)) return RES_DISK_ERROR;
+        if (!frontend_disk_error(cx, frontend_disk_error_of(name), false)) return RES_DISK_ERROR;
     }
 }
 
@@ -181,7 +181,7 @@ static int import_file_raw(ImportFile* file) {
     if (file->pos == file->length) {
         long got = dosfile_read(file->handle, file->buffer, sizeof file->buffer);
         if (got < 0) {
-            if (g_crit_flag) frontend_disk_error(file->cx, true);
+            if (g_crit_flag) frontend_disk_error(file->cx, frontend_disk_error_of(nullptr), true);
             return IMPORT_READ_FAILED;
         }
         if (got == 0) return IMPORT_END;
@@ -221,16 +221,18 @@ int16_t import_text_file(const CoreContext& cx, const char* text_name, const Imp
     int16_t opened = import_file_open(cx, &file, text_name);
     if (opened != RES_OK) return out->result = opened;
     ImportSource source{import_file_next, &file};
-    import_build(g_status_rows[0].name, shape, &source, out);
+    // The variable's name is row 0's, which the caller set.
+    StatusRow* row = job_rows_at(cx, 0);
+    import_build(row ? row->name : "", shape, &source, out);
     import_file_close(&file);
     if (out->result != RES_OK) return out->result;
 
     static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
-    StatusRow& row = g_status_rows[0];
-    row.kind = kinds[shape->structure];
-    row.size = out->entry_length;
+    if (!row) return RES_CANNOT_OPEN;   // no row names the variable
+    row->kind = kinds[shape->structure];
+    row->size = out->entry_length;
     frontend_row_status(cx, 0, activity_word(ACTIVITY_STORING));
     char file_name[FILE_NAME_SIZE];
-    file_name_of(0, file_name, sizeof file_name, FROM_STATUS_ROWS);
-    return save_var_file(cx, file_name, g_data_buffer, out->entry_length, row.kind, 0);
+    job_rows_file_name(*row, file_name, sizeof file_name);
+    return save_var_file(cx, file_name, g_data_buffer, out->entry_length, row->kind, 0);
 }

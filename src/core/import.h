@@ -76,7 +76,7 @@ int16_t import_file_open(const CoreContext& cx, ImportFile* file, const char* na
 void import_file_close(ImportFile* file);
 int import_file_next(void* file);   // for ImportSource
 
-// Imports the text file text_name as the variable that StatusRow 0 names,
+// Imports the text file text_name as the variable that row 0 of cx.rows names,
 // of the given shape, and stores it as a new variable file (save_var_file,
 // every naming question included). Row 0 gets the variable's kind and
 // size, and "Storing" goes to the front end before the file is written.

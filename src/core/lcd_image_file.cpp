@@ -10,6 +10,7 @@
 #include "platform/dosfile.h"
 #include "core/naming.h"
 #include "core/store.h"
+#include "core/job_rows.h"
 #include "core/varfile.h"
 
 // One image on its way to the disk.
@@ -38,10 +39,8 @@ static int16_t image_rename(const CoreContext& cx, void* ctx) {
     const ImageJob* job = static_cast<const ImageJob*>(ctx);
     char typed[NAME_ASK_SIZE];
     if (!frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, typed)) return RES_SKIPPED;
-    frontend_row_name(cx, job->status_row, typed);
-    StatusRow& row = g_status_rows[job->status_row];
-    std::memset(row.name, 0, sizeof row.name);
-    std::memcpy(row.name, typed, std::strlen(typed));
+    job_rows_name(cx, job->status_row, typed);
+    frontend_row_name(cx, job->status_row);
     std::strcpy(job->name, typed);
     std::strcat(job->name, job->ext);
     return RES_OK;

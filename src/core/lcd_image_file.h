@@ -15,7 +15,8 @@
 
 // Writes n bytes as the file name (a buffer of at least 13 bytes, changed
 // by a rename, which appends ext, ".tif" or ".eps"); a new name is stored as
-// the name of StatusRow status_row and told to the front end (row_name).
+// the name of row status_row of cx.rows and told to the front end
+// (row_name).
 // retitle (when given) puts the final name into the bytes before they are
 // written. Gives RES_OK, RES_SKIPPED, RES_NOT_ACCEPTED, RES_CANNOT_OPEN,
 // RES_DISK_FULL or RES_DISK_ERROR.

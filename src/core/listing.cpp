@@ -329,7 +329,7 @@ int16_t print_var_file(const CoreContext& cx, const char* name, FileKind kind, c
         at = *pos;
         end = g_data_buffer + DATA_BUFFER_SIZE;
     } else {
-        int16_t r = read_var_file(cx, name);
+        int16_t r = read_var_file(cx, name, g_data_buffer);
         if (r != RES_OK) return r;
         at = g_data_buffer + VF_DATA;
         end = at + var_word(g_data_buffer + VF_LENGTH);

@@ -86,13 +86,12 @@ static int16_t print_job_entry(const CoreContext& cx, int index, int row) {
     char name[FILE_NAME_SIZE];
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
     for (;;) {
-        status_row_set(row, RES_BLANK, e.kind, 0, e.name);
+        job_rows_set(cx, row, RES_BLANK, e.kind, 0, e.name);
         frontend_row_status(cx, row, activity_word(ACTIVITY_PRINTING));
         const uint8_t* pos = nullptr;
         int16_t r = print_var_file(cx, name, e.kind, &pos);
         abort_disarm();
-        status_row_set(row, r, e.kind, 0, e.name);
-        frontend_row_status(cx, row, status_word(r));
+        job_rows_result(cx, row, r);
         if (!print_job_retry(cx, r)) return r;
     }
 }
@@ -100,7 +99,9 @@ static int16_t print_job_entry(const CoreContext& cx, int index, int row) {
 int print_job_marked(const CoreContext& cx) {
     int rows = 0;
     for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
-        if (!g_file_list.entries[i].mark) continue;
+        const FileEntry& e = g_file_list.entries[i];
+        if (!e.mark) continue;
+        job_rows_set(cx, rows, RES_BLANK, e.kind, 0, e.name);
         frontend_row_added(cx, rows);
         int16_t r = print_job_entry(cx, i, rows);
         ++rows;
@@ -109,9 +110,8 @@ int print_job_marked(const CoreContext& cx) {
     if (print_job_end(cx) == RES_OK) return rows;
     // A job whose output the port lost (a spooler that failed) printed nothing.
     for (int row = 0; row < rows; ++row) {
-        if (g_status_rows[row].status != RES_OK) continue;
-        g_status_rows[row].status = RES_PRINTER;
-        frontend_row_status(cx, row, status_word(RES_PRINTER));
+        const StatusRow* done = job_rows_at(cx, row);
+        if (done && done->status == RES_OK) job_rows_result(cx, row, RES_PRINTER);
     }
     return rows;
 }

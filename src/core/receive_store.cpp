@@ -8,6 +8,7 @@
 #include "core/filelist.h"
 #include "core/lcd_image.h"
 #include "core/link.h"
+#include "core/link_line.h"
 #include "core/listing.h"
 #include "core/naming.h"
 #include "core/print_job.h"
@@ -19,52 +20,51 @@
 #include "platform/keyboard.h"
 
 // Gives a row its result and shows its status word.
-static void receive_set(const CoreContext& cx, int row, int16_t result) {
-    g_status_rows[row].status = result;
-    frontend_row_status(cx, row, status_word(result));
-}
+static void receive_set(const CoreContext& cx, int row, int16_t result) { job_rows_result(cx, row, result); }
 
 // Appends a row; the front end may make room for it.
 static int receive_add_row(const CoreContext& cx, ReceiveJob* job, int16_t status, int16_t kind, uint16_t size,
                            const char* name) {
     int row = job->rows++;
-    std::memset(&g_status_rows[row], 0, sizeof g_status_rows[row]);
-    g_status_rows[row].status = status;
-    g_status_rows[row].kind = kind;
-    g_status_rows[row].size = size;
-    std::memcpy(g_status_rows[row].name, name, strnlen(name, sizeof g_status_rows[row].name - 1));   // zeros after it
+    std::memset(&cx.rows->row[row], 0, sizeof cx.rows->row[row]);
+    cx.rows->row[row].status = status;
+    cx.rows->row[row].kind = kind;
+    cx.rows->row[row].size = size;
+    std::memcpy(cx.rows->row[row].name, name, strnlen(name, sizeof cx.rows->row[row].name - 1));   // zeros after it
     frontend_row_added(cx, row);
     return row;
 }
 
-int16_t receive_wait() {
+int16_t receive_wait(Link& link) {
     abort_arm();
-    int16_t ready = serial_wait_data();
+    int16_t ready = serial_wait_data(link);
     abort_disarm();
     return ready;
 }
 
-bool receive_transfer(const CoreContext& cx, ReceiveJob* job) {
-    receive_reset();
+bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
+    if (!cx.rows) return true;   // nothing to record the variables in: nothing is taken
+    receive_reset(link);
+    Receiver& rx = link.receiver;
     for (;;) {
         abort_arm();
-        int16_t r = receive_next();
+        int16_t r = receive_next(link);
         abort_disarm();
-        serial_flush();
+        serial_flush(link);
         if (job->rows > 0) {
-            StatusRow& last = g_status_rows[job->rows - 1];
+            StatusRow& last = cx.rows->row[job->rows - 1];
             // A dropped variable stays not accepted, and keeps no room in the buffer.
             bool dropped = last.status == RES_NOT_ACCEPTED;
             last.status = r != RES_OK ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
-            last.size = dropped ? 0 : g_receiver.entry_size;
-            job->end = g_receiver.write_pos;
+            last.size = dropped ? 0 : rx.entry_size;
+            job->end = rx.write_pos;
         }
         if (r != RES_OK) return true;
-        if (!g_receiver.pending) return false;
-        int16_t kind = kind_of_type(g_receiver.pending_type);
+        if (!rx.pending) return false;
+        int16_t kind = kind_of_type(rx.pending_type);
         bool refuse = kind == KIND_BACKUP && job->destination != RECEIVE_TO_FILES;
         if (job->rows == RECEIVE_ROWS_MAX) {
-            link_refuse();   // no row left to show it: the calculator is told at once
+            link_refuse(link);   // no row left to show it: the calculator is told at once
             job->rows_full = true;
             return false;
         }
@@ -72,16 +72,16 @@ bool receive_transfer(const CoreContext& cx, ReceiveJob* job) {
         // would end the calculator's whole sending: its data are taken and
         // dropped, and the calculator goes on with the next one.
         if (kind < 0) {
-            receive_add_row(cx, job, RES_NOT_ACCEPTED, kind, 0, g_receiver.display_name);
-            g_receiver.discard = true;
+            receive_add_row(cx, job, RES_NOT_ACCEPTED, kind, 0, rx.display_name);
+            rx.discard = true;
             continue;
         }
-        int row = receive_add_row(cx, job, RES_RECEIVED, kind, 0, g_receiver.display_name);
+        int row = receive_add_row(cx, job, RES_RECEIVED, kind, 0, rx.display_name);
         if (refuse) {
-            int16_t rr = link_refuse();
-            g_status_rows[row].status = rr != RES_OK ? rr : int16_t{RES_NOT_ACCEPTED};
-            g_status_rows[row].size = 0;
-            g_receiver.pending = 0;
+            int16_t rr = link_refuse(link);
+            cx.rows->row[row].status = rr != RES_OK ? rr : int16_t{RES_NOT_ACCEPTED};
+            cx.rows->row[row].size = 0;
+            rx.pending = 0;
             return false;
         }
     }
@@ -106,11 +106,11 @@ static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row,
     entry[5] = static_cast<uint8_t>(n);
     var_put_word(entry, static_cast<uint16_t>(var_word(entry) + delta));
     job->end = static_cast<uint16_t>(job->end + delta);
-    StatusRow& r = g_status_rows[row];
+    StatusRow& r = cx.rows->row[row];
     r.size = static_cast<uint16_t>(r.size + delta);
     std::memset(r.name, 0, sizeof r.name);
     std::memcpy(r.name, name, n);
-    frontend_row_name(cx, row, name);
+    frontend_row_name(cx, row);
     return RES_OK;
 }
 
@@ -118,7 +118,7 @@ static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row,
 // stored: gives RES_OK (the entry now has a usable name), RES_SKIPPED,
 // RES_NOT_ACCEPTED or RES_TOO_LARGE.
 static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
-    const StatusRow& r = g_status_rows[row];
+    const StatusRow& r = cx.rows->row[row];
     if (is_range_kind(r.kind) || r.kind == KIND_BACKUP || r.kind == KIND_LCD) return RES_OK;
     if (!receive_name_unusable(g_data_buffer + pos)) return RES_OK;
     int16_t choice = frontend_bad_name(cx, NAME_INVALID, r.name);
@@ -134,11 +134,11 @@ static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int r
 }
 
 // Takes a row's entry out of the buffer (a variable left out of the group).
-static void receive_drop_entry(ReceiveJob* job, int row, uint16_t pos) {
-    uint16_t size = g_status_rows[row].size;
+static void receive_drop_entry(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
+    uint16_t size = cx.rows->row[row].size;
     std::memmove(g_data_buffer + pos, g_data_buffer + pos + size, job->end - pos - size);
     job->end = static_cast<uint16_t>(job->end - size);
-    g_status_rows[row].size = 0;
+    cx.rows->row[row].size = 0;
 }
 
 // Stores the screen image of the row at pos as a TIFF or EPS file named
@@ -150,7 +150,7 @@ static int16_t receive_store_screen(const CoreContext& cx, int row, uint16_t pos
     lcd_image_take(data_word + 2, var_word(data_word), image);
     int16_t choice = frontend_screen_image(cx);
     if (choice == IMAGE_TO_SKIP) return RES_SKIPPED;
-    StatusRow& r = g_status_rows[row];
+    StatusRow& r = cx.rows->row[row];
     r.kind = choice == IMAGE_TO_TIFF ? KIND_TIFF : KIND_EPS;
     frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
     char name[FILE_NAME_SIZE];
@@ -170,7 +170,7 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
     uint16_t pos = 0;
     uint32_t total = 0;
     for (int row = 0; row < received; ++row) {
-        StatusRow& r = g_status_rows[row];
+        StatusRow& r = cx.rows->row[row];
         if (r.status != RES_RECEIVED) continue;
         if (r.kind == KIND_LCD) {
             frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
@@ -180,13 +180,13 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
         }
         int16_t settled = receive_settle_name(cx, job, row, pos);
         if (settled == RES_SKIPPED) {
-            receive_drop_entry(job, row, pos);
+            receive_drop_entry(cx, job, row, pos);
             receive_set(cx, row, RES_SKIPPED);
             continue;
         }
         if (settled != RES_OK) {
             for (int i = row; i < received; ++i)
-                if (g_status_rows[i].status == RES_RECEIVED) receive_set(cx, i, settled);
+                if (cx.rows->row[i].status == RES_RECEIVED) receive_set(cx, i, settled);
             return;
         }
         pos = static_cast<uint16_t>(pos + r.size);
@@ -200,23 +200,23 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
         int group = receive_add_row(cx, job, RES_RECEIVED, KIND_GROUP, static_cast<uint16_t>(total), name);
         std::strcat(name, ".47g");
         for (int row = 0; row < job->rows; ++row)
-            if (g_status_rows[row].status == RES_RECEIVED && g_status_rows[row].kind != KIND_LCD)
+            if (cx.rows->row[row].status == RES_RECEIVED && cx.rows->row[row].kind != KIND_LCD)
                 frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
         result = save_var_file(cx, name, g_data_buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
     }
     for (int row = 0; row < job->rows; ++row)
-        if (g_status_rows[row].status == RES_RECEIVED && g_status_rows[row].kind != KIND_LCD)
+        if (cx.rows->row[row].status == RES_RECEIVED && cx.rows->row[row].kind != KIND_LCD)
             receive_set(cx, row, result);
 }
 
 // Stores one row as a file of its own. Gives a result code.
 static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
-    StatusRow& r = g_status_rows[row];
+    StatusRow& r = cx.rows->row[row];
     if (r.kind == KIND_LCD) return receive_store_screen(cx, row, pos);
     int16_t result = receive_settle_name(cx, job, row, pos);
     if (result != RES_OK) return result;
     char name[FILE_NAME_SIZE];
-    file_name_of(static_cast<int16_t>(row), name, sizeof name, FROM_STATUS_ROWS);
+    job_rows_file_name(r, name, sizeof name);
     return save_var_file(cx, name, g_data_buffer + pos, r.size, r.kind, row);
 }
 
@@ -229,7 +229,7 @@ static int16_t receive_print_row(const CoreContext& cx, ReceiveJob*, int row, ui
         g_printer_needs_init = 0;
     }
     const uint8_t* at = g_data_buffer + pos;
-    return print_job_listing(cx, LISTING_FROM_BUFFER, g_status_rows[row].kind, &at);
+    return print_job_listing(cx, LISTING_FROM_BUFFER, cx.rows->row[row].kind, &at);
 }
 
 using ReceiveRowStore = int16_t (*)(const CoreContext&, ReceiveJob*, int, uint16_t);
@@ -239,13 +239,13 @@ using ReceiveRowStore = int16_t (*)(const CoreContext&, ReceiveJob*, int, uint16
 static void receive_store_rows(const CoreContext& cx, ReceiveJob* job, const char* word, ReceiveRowStore store) {
     uint16_t pos = 0;
     for (int row = 0; row < job->rows; ++row) {
-        uint16_t size = g_status_rows[row].size;
-        if (g_status_rows[row].status == RES_RECEIVED) {
+        uint16_t size = cx.rows->row[row].size;
+        if (cx.rows->row[row].status == RES_RECEIVED) {
             frontend_row_status(cx, row, word);
             int16_t result = store(cx, job, row, pos);
             receive_set(cx, row, result);
             if (receive_stops(result)) return;
-            size = g_status_rows[row].size;   // a new name may have changed it
+            size = cx.rows->row[row].size;   // a new name may have changed it
         }
         pos = static_cast<uint16_t>(pos + size);
     }
@@ -258,10 +258,11 @@ static void receive_to_printer(const CoreContext& cx, ReceiveJob* job) {
     receive_store_rows(cx, job, activity_word(ACTIVITY_PRINTING), receive_print_row);
     if (print_job_end(cx) == RES_OK) return;
     for (int row = 0; row < job->rows; ++row)
-        if (g_status_rows[row].status == RES_OK) receive_set(cx, row, RES_PRINTER);
+        if (cx.rows->row[row].status == RES_OK) receive_set(cx, row, RES_PRINTER);
 }
 
 void receive_store(const CoreContext& cx, ReceiveJob* job) {
+    if (!cx.rows) return;
     if (job->destination == RECEIVE_TO_GROUP)
         receive_to_group(cx, job);
     else if (job->destination == RECEIVE_TO_FILES)

@@ -27,20 +27,25 @@ static int16_t store_write_temp(const CoreContext& cx, const StoreJob& job, char
         h = dosfile_create_temp(temp, temp_size);
         if (h >= 0) break;
         if (!g_crit_flag) return RES_CANNOT_OPEN;
-        if (!frontend_disk_error(cx, false)) return RES_DISK_ERROR;
+        if (!frontend_disk_error(cx, frontend_disk_error_of(job.name), false)) return RES_DISK_ERROR;
     }
     int16_t r = job.write(job.ctx, h);
+    DiskError error = frontend_disk_error_of(job.name);   // the write's failure, if it failed
     // A commit or close that fails without a critical error means the disk
     // did not take the data: full.
-    if (r == RES_OK && dosfile_commit(h) != 0) r = g_crit_flag ? RES_DISK_ERROR : RES_DISK_FULL;
+    if (r == RES_OK && dosfile_commit(h) != 0) {
+        r = g_crit_flag ? RES_DISK_ERROR : RES_DISK_FULL;
+        error = frontend_disk_error_of(job.name);
+    }
     if (dosfile_close(h) != 0) {
+        if (g_crit_flag && r != RES_DISK_ERROR) error = frontend_disk_error_of(job.name);
         if (g_crit_flag) r = RES_DISK_ERROR;
         if (r == RES_OK) r = RES_DISK_FULL;
     }
     if (r == RES_OK) return RES_OK;
     dosfile_remove(temp);
     // The front end is told the device and error that the failing call recorded.
-    if (r == RES_DISK_ERROR) frontend_disk_error(cx, true);
+    if (r == RES_DISK_ERROR) frontend_disk_error(cx, error, true);
     return r;
 }
 
@@ -56,7 +61,7 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
             exists = dosfile_resolve(disk, real, sizeof real);
             if (exists >= 0) break;
             if (!g_crit_flag) return RES_CANNOT_OPEN;
-            if (!frontend_disk_error(cx, false)) return RES_DISK_ERROR;
+            if (!frontend_disk_error(cx, frontend_disk_error_of(job.name), false)) return RES_DISK_ERROR;
         }
         if (exists && !overwrite) {
             int16_t choice = frontend_file_exists(cx, job.name, job.without_exit);
@@ -77,10 +82,11 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
         if (moved == 0) return RES_OK;
         bool crit = g_crit_flag;
         int err = dosfile_error();
+        DiskError error = frontend_disk_error_of(job.name);
         dosfile_remove(temp);
         if (!overwrite && err == EEXIST) continue;   // the name was taken meanwhile: ask again
         if (crit) {
-            frontend_disk_error(cx, true);
+            frontend_disk_error(cx, error, true);
             return RES_DISK_ERROR;
         }
         return RES_CANNOT_OPEN;

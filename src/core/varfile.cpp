@@ -42,8 +42,7 @@ const FileKindInfo g_file_kinds[KIND_COUNT] = {
     {"IMPRT", 0, nullptr, nullptr},
 };
 
-uint8_t g_data_buffer[DATA_BUFFER_SIZE];
-StatusRow g_status_rows[STATUS_ROWS_MAX];
+DataBuffer g_data_buffer;
 
 FileKind kind_of_type(VarType type) {
     // Index: VarType 0 to 29; -1 where the code has no kind.
@@ -71,16 +70,6 @@ uint16_t var_sum(const uint8_t* p, size_t n) {
     uint32_t sum = 0;
     for (size_t i = 0; i < n; ++i) sum += p[i];
     return static_cast<uint16_t>(sum & 0xFFFF);
-}
-
-void status_row_set(int row, int16_t status, int16_t kind, uint16_t size, const char* name) {
-    if (row < 0 || row >= STATUS_ROWS_MAX) return;
-    StatusRow& r = g_status_rows[row];
-    r.status = status;
-    r.kind = kind;
-    r.size = size;
-    std::memset(r.name, 0, sizeof r.name);
-    std::strncpy(r.name, name, VAR_NAME_MAX);
 }
 
 // Walks the blocks of a backup entry; true when they end exactly at the end.
@@ -142,7 +131,7 @@ int varfile_open(const CoreContext& cx, const char* name, int mode) {
         int h = dosfile_open(name, mode);
         if (h >= 0) return h;
         if (!g_crit_flag) return -1;
-        if (!frontend_disk_error(cx, false)) return -2;
+        if (!frontend_disk_error(cx, frontend_disk_error_of(name), false)) return -2;
     }
 }
 
@@ -157,9 +146,10 @@ static int16_t varfile_load(const CoreContext& cx, const char* name, uint8_t* de
     long size = dosfile_length(h);
     if (size < 0) {
         bool crit = g_crit_flag;
+        DiskError error = frontend_disk_error_of(name);
         dosfile_close(h);
         if (!crit) return RES_CANNOT_OPEN;
-        frontend_disk_error(cx, true);
+        frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
     if (static_cast<size_t>(size) > limit) {
@@ -168,9 +158,10 @@ static int16_t varfile_load(const CoreContext& cx, const char* name, uint8_t* de
     }
     long got = dosfile_read(h, dest, static_cast<size_t>(size));
     bool crit = g_crit_flag;
+    DiskError error = frontend_disk_error_of(name);
     dosfile_close(h);
     if (got < 0 && crit) {
-        frontend_disk_error(cx, true);
+        frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
     if (got < 0) return RES_CANNOT_OPEN;
@@ -179,19 +170,20 @@ static int16_t varfile_load(const CoreContext& cx, const char* name, uint8_t* de
     return RES_OK;
 }
 
-int16_t read_var_file(const CoreContext& cx, const char* name) {
+int16_t read_var_file(const CoreContext& cx, const char* name, DataBuffer& buffer) {
     size_t length = 0;
-    int16_t r = varfile_load(cx, name, g_data_buffer, DATA_BUFFER_SIZE - 1, RES_INVALID_FILE, &length);
+    int16_t r = varfile_load(cx, name, buffer, DATA_BUFFER_SIZE - 1, RES_INVALID_FILE, &length);
     if (r != RES_OK) return r;
-    return check_var_image(g_data_buffer, length);
+    return check_var_image(buffer, length);
 }
 
-int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t offset, uint16_t* length) {
+int16_t append_data_section(const CoreContext& cx, const char* name, DataBuffer& buffer, uint16_t offset,
+                            uint16_t* length) {
     if (offset > GROUP_LIMIT) return RES_TOO_LARGE;
     size_t size = 0;
-    int16_t r = varfile_load(cx, name, g_data_buffer + offset, GROUP_LIMIT - offset, RES_TOO_LARGE, &size);
+    int16_t r = varfile_load(cx, name, buffer + offset, GROUP_LIMIT - offset, RES_TOO_LARGE, &size);
     if (r != RES_OK) return r;
-    uint8_t* image = g_data_buffer + offset;
+    uint8_t* image = buffer + offset;
     if (size > VF_FIRST_TYPE && image[VF_FIRST_TYPE] == VT_BACKUP) return RES_INVALID_FILE;
     r = check_var_image(image, size);
     if (r != RES_OK) return r;
@@ -202,16 +194,16 @@ int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t of
     return RES_OK;
 }
 
-int16_t index_data_section(uint16_t length) {
-    const uint8_t* section = g_data_buffer;
+int16_t index_data_section(const CoreContext& cx, const uint8_t* section, uint16_t length) {
     size_t pos = 0;
     int rows = 0;
     while (pos < length) {
         size_t size;
-        if (rows >= STATUS_ROWS_MAX) return RES_INVALID_FILE;   // more variables than rows
+        StatusRow* at = job_rows_at(cx, rows);
+        if (!at) return RES_INVALID_FILE;   // more variables than rows
         if (!walk_entry(section, length, pos, &size)) return RES_INVALID_FILE;
         const uint8_t* e = section + pos;
-        StatusRow& row = g_status_rows[rows];
+        StatusRow& row = *at;
         FileKind kind = kind_of_type(e[4]);
         std::memset(row.name, 0, sizeof row.name);
         if (is_range_kind(kind))

@@ -1,5 +1,4 @@
-// varfile.h: the variable file, its type tables, the DataBuffer and the
-// StatusRow table.
+// varfile.h: the variable file, its type tables and the DataBuffer.
 //
 // Principles of operation: every calculator variable kept on disk is one
 // variable file (VarFile) in the data directory:
@@ -21,8 +20,9 @@
 // A file is valid when it starts with the SignatureBlock, its length is
 // exactly L + 57, its checksum matches and its entries walk exactly to the
 // end of the data section (check_var_image). Files of 43000 bytes or more
-// are never loaded. All file operations work in the one DataBuffer and
-// report the program-wide result codes (core/result.h).
+// are never loaded. The readers work in a DataBuffer that their caller
+// holds (a file job its own, a link its transfer buffer) and report the
+// program-wide result codes (core/result.h).
 //
 // save_var_file is the only writer of new variable files: it settles the
 // name with the front end (core/frontend.h, naming rules in naming.h), writes the file under a temporary name and
@@ -33,6 +33,7 @@
 #include <cstdint>
 
 #include "core/frontend.h"
+#include "core/job_rows.h"
 
 constexpr size_t DATA_BUFFER_SIZE = 43000;   // files this long or longer are never loaded
 constexpr size_t GROUP_LIMIT = 32000;        // offset + file length allowed when grouping
@@ -105,22 +106,12 @@ inline void var_put_word(uint8_t* p, uint16_t v) {
 // The byte sum of n bytes modulo 65536 (the file checksum).
 uint16_t var_sum(const uint8_t* p, size_t n);
 
-// The one working buffer of the program.
-extern uint8_t g_data_buffer[DATA_BUFFER_SIZE];
-
-// The results table: one row per processed file or variable.
-struct StatusRow {
-    int16_t status;    // result code
-    int16_t kind;      // FileKind
-    uint16_t size;     // the entry's H + D + 4 (or a file's data-section length)
-    char name[10];     // at most 8 characters and a NUL
-};
-static_assert(sizeof(StatusRow) == 16);
-// Room for a full file list (500) and the two closing rows of a group.
-constexpr int STATUS_ROWS_MAX = 502;
-extern StatusRow g_status_rows[STATUS_ROWS_MAX];
-// Sets a row's four fields (the name cut to 8 characters).
-void status_row_set(int row, int16_t status, int16_t kind, uint16_t size, const char* name);
+// A working buffer: a whole file of less than DATA_BUFFER_SIZE bytes, a
+// group being assembled, the entries a transfer takes in. Its holder hands
+// it to the readers (DataBuffer& binds to any uint8_t[DATA_BUFFER_SIZE]).
+using DataBuffer = uint8_t[DATA_BUFFER_SIZE];
+// The buffer of the jobs not yet given one by their caller.
+extern DataBuffer g_data_buffer;
 
 // Checks the entries of a data section: ordinary entries with a name of 1
 // to 8 bytes, H = 4 + N, both copies of D equal, a VarType with a file kind,
@@ -135,19 +126,20 @@ int16_t check_var_image(const uint8_t* image, size_t length);
 // front end to retry or cancel on a critical error; gives the handle, -1
 // when it does not open or -2 when the front end cancelled.
 int varfile_open(const CoreContext& cx, const char* name, int mode);
-// Reads a whole file into the DataBuffer from its first byte and checks it.
+// Reads a whole file into buffer from its first byte and checks it.
 // Gives RES_OK, RES_CANNOT_OPEN, RES_INVALID_FILE or RES_DISK_ERROR.
-int16_t read_var_file(const CoreContext& cx, const char* name);
-// Reads a whole file into the DataBuffer at offset, checks it (a backup is
+int16_t read_var_file(const CoreContext& cx, const char* name, DataBuffer& buffer);
+// Reads a whole file into buffer at offset, checks it (a backup is
 // RES_INVALID_FILE), and moves its data section down to offset; on success
 // *length is its L. RES_TOO_LARGE when offset + the file's length exceeds
 // 32000. Gives a result code.
-int16_t append_data_section(const CoreContext& cx, const char* name, uint16_t offset, uint16_t* length);
-// Fills one StatusRow per entry of the data section at the start of the
-// DataBuffer (kind, size, name; range names fixed; the status untouched)
-// from row 0 on. Gives the number of rows, or RES_INVALID_FILE when the
-// entries do not walk exactly to the end or do not fit the table.
-int16_t index_data_section(uint16_t length);
+int16_t append_data_section(const CoreContext& cx, const char* name, DataBuffer& buffer, uint16_t offset,
+                            uint16_t* length);
+// Fills one row of cx.rows per entry of the data section (kind, size,
+// name; range names fixed; the status untouched) from row 0 on. Gives the
+// number of rows, or RES_INVALID_FILE when the entries do not walk exactly
+// to the end or do not fit the table (or there is no table).
+int16_t index_data_section(const CoreContext& cx, const uint8_t* section, uint16_t length);
 
 // Writes the default comment of a new file of that kind into a 42-byte
 // field ("Program file dated 11/08/93, 11:42"), NUL-ended and NUL-padded.
@@ -155,16 +147,17 @@ void make_file_comment(FileKind kind, char* out);
 
 // Writes a new variable file. name: the proposed file name, buffer of at
 // least 13 bytes, changed in place when the file gets another name; data,
-// length: the data section; kind: its FileKind; row: the StatusRow naming
-// the variable (a new name goes into it and, but for a group, to the
-// front end's row_name). Data that would not make a valid file of
+// length: the data section; kind: its FileKind; row: the row of cx.rows
+// naming the variable (a new name goes into it and, but for a group, to
+// the front end's row_name). Data that would not make a valid file of
 // that kind (an ordinary entry whose type is of another kind, a group that
 // does not walk, ...) is refused with RES_INVALID_FILE before anything is
 // asked or written. Gives RES_OK, RES_SKIPPED, RES_NOT_ACCEPTED, RES_CANNOT_OPEN,
 // RES_INVALID_FILE, RES_DISK_FULL or RES_DISK_ERROR.
 int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
                       int row);
-// Replaces the 42 comment bytes of an existing valid file, writing only its
-// first 53 bytes; a failed write puts the old bytes back. Gives RES_OK,
-// RES_CANNOT_OPEN, RES_INVALID_FILE or RES_DISK_ERROR.
-int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment);
+// Replaces the 42 comment bytes of an existing valid file (read whole into
+// buffer to be checked), writing only its first 53 bytes; a failed write
+// puts the old bytes back. Gives RES_OK, RES_CANNOT_OPEN, RES_INVALID_FILE
+// or RES_DISK_ERROR.
+int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment, DataBuffer& buffer);

@@ -49,11 +49,8 @@ static void save_apply_name(SaveJob* job, const char* new_name, bool redraw) {
         job->header_size = job->header_size + n - old_n;
         job->length = job->length + n - old_n;
     }
-    if (redraw && job->kind != KIND_GROUP) frontend_row_name(*job->cx, job->row, new_name);
-    if (job->row >= 0 && job->row < STATUS_ROWS_MAX) {
-        std::memset(g_status_rows[job->row].name, 0, sizeof g_status_rows[job->row].name);
-        std::memcpy(g_status_rows[job->row].name, new_name, n);
-    }
+    job_rows_name(*job->cx, job->row, new_name);
+    if (redraw && job->kind != KIND_GROUP) frontend_row_name(*job->cx, job->row);
     char ext[5] = "";
     size_t len = std::strlen(job->name);
     if (len >= 4) std::memcpy(ext, job->name + len - 4, 5);
@@ -120,6 +117,8 @@ static int16_t save_rename_job(const CoreContext&, void* ctx) { return save_rena
 int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
                       int row) {
     if (kind < 0 || kind >= KIND_LCD || row < 0 || row >= STATUS_ROWS_MAX) return RES_INVALID_FILE;
+    // The name the row goes by (none unrecorded: then the entry's own counts).
+    StatusRow* status = job_rows_at(cx, row);
     SaveJob job{};
     job.cx = &cx;
     job.name = name;
@@ -147,11 +146,10 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
     }
 
     // Names that cannot name a file go to the front end first.
-    StatusRow& status = g_status_rows[row];
-    bool invalid = has_invalid_characters(status.name) ||
+    bool invalid = (status && has_invalid_characters(status->name)) ||
                    (save_ordinary(kind) && !is_range_kind(kind) && save_entry_name_invalid(&job));
     if (invalid) {
-        int16_t choice = frontend_bad_name(cx, NAME_INVALID, status.name);
+        int16_t choice = frontend_bad_name(cx, NAME_INVALID, status ? status->name : "");
         if (choice == CHOICE_EXIT) return RES_NOT_ACCEPTED;
         if (choice == CHOICE_SKIP) return RES_SKIPPED;
         int16_t r = save_rename(&job);
@@ -162,48 +160,52 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
     return store_new_file(cx, StoreJob{name, false, save_write, save_rename_job, &job});
 }
 
-int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment) {
+int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment, DataBuffer& buffer) {
     int h = varfile_open(cx, name, DOSFILE_READ_WRITE);
     if (h == -2) return RES_DISK_ERROR;
     if (h < 0) return RES_CANNOT_OPEN;
     long size = dosfile_length(h);
     if (size < 0 || size >= static_cast<long>(DATA_BUFFER_SIZE)) {
         bool crit = size < 0 && g_crit_flag;
+        DiskError error = frontend_disk_error_of(name);
         dosfile_close(h);
         if (!crit) return size < 0 ? RES_CANNOT_OPEN : RES_INVALID_FILE;
-        frontend_disk_error(cx, true);
+        frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
-    long got = dosfile_read(h, g_data_buffer, static_cast<size_t>(size));
+    long got = dosfile_read(h, buffer, static_cast<size_t>(size));
     if (got < 0 && g_crit_flag) {
+        DiskError error = frontend_disk_error_of(name);
         dosfile_close(h);
-        frontend_disk_error(cx, true);
+        frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
-    if (got != size || check_var_image(g_data_buffer, static_cast<size_t>(size)) != RES_OK) {
+    if (got != size || check_var_image(buffer, static_cast<size_t>(size)) != RES_OK) {
         dosfile_close(h);
         return RES_INVALID_FILE;
     }
     uint8_t old_head[VF_DATA - 2];
-    std::memcpy(old_head, g_data_buffer, sizeof old_head);
-    std::memcpy(g_data_buffer + VF_COMMENT, comment, COMMENT_SIZE);
+    std::memcpy(old_head, buffer, sizeof old_head);
+    std::memcpy(buffer + VF_COMMENT, comment, COMMENT_SIZE);
     if (dosfile_seek(h, 0) != 0) {
+        DiskError error = frontend_disk_error_of(name);
         dosfile_close(h);
-        frontend_disk_error(cx, true);
+        frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
-    long put = dosfile_write(h, g_data_buffer, sizeof old_head);
+    long put = dosfile_write(h, buffer, sizeof old_head);
     bool failed = put != static_cast<long>(sizeof old_head);
     if (!failed && dosfile_commit(h) != 0) failed = true;
     if (failed) {
+        DiskError error = frontend_disk_error_of(name);
         // Put the old header back so that the file stays as it was.
         if (dosfile_seek(h, 0) == 0) dosfile_write(h, old_head, sizeof old_head);
         dosfile_close(h);
-        frontend_disk_error(cx, true);
+        frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
     if (dosfile_close(h) != 0 && g_crit_flag) {
-        frontend_disk_error(cx, true);
+        frontend_disk_error(cx, frontend_disk_error_of(name), true);
         return RES_DISK_ERROR;
     }
     return RES_OK;

@@ -92,9 +92,14 @@ static long temp_name_pid(const char* name) {
     return std::strcmp(p, ".tmp") == 0 ? pid : -1;
 }
 
-int dosfile_remove_stale_temps() {
-    DIR* dir = opendir(".");
-    if (!dir) return 0;
+int dosfile_remove_stale_temps_in(const char* path) {
+    int dir_fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return 0;
+    DIR* dir = fdopendir(dir_fd);
+    if (!dir) {
+        close(dir_fd);
+        return 0;
+    }
     int removed = 0;
     while (dirent* e = readdir(dir)) {
         long pid = temp_name_pid(e->d_name);
@@ -102,12 +107,14 @@ int dosfile_remove_stale_temps() {
         // A process that exists (EPERM: someone else's) may still be writing it.
         if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
         struct stat st;
-        if (lstat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (unlink(e->d_name) == 0) ++removed;
+        if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlinkat(dir_fd, e->d_name, 0) == 0) ++removed;
     }
     closedir(dir);
     return removed;
 }
+
+int dosfile_remove_stale_temps() { return dosfile_remove_stale_temps_in("."); }
 
 // Records a failure of an operation and raises the critical error DOS would
 // have raised for it; gives -1. writing: the call meant to change the disk.
@@ -262,15 +269,33 @@ int dosfile_open(const char* name, int mode) {
     return fd;
 }
 
+// Removes the stale temporary files of the current directory the first
+// time a temporary file is made there, so that every writer clears what a
+// killed run left in its folder without reading the folder for each file.
+static void dosfile_clean_once() {
+    static dev_t g_cleaned_dev = 0;
+    static ino_t g_cleaned_ino = 0;
+    static bool g_cleaned = false;
+    struct stat here;
+    if (stat(".", &here) != 0) return;
+    if (g_cleaned && here.st_dev == g_cleaned_dev && here.st_ino == g_cleaned_ino) return;
+    dosfile_remove_stale_temps();
+    g_cleaned = true;
+    g_cleaned_dev = here.st_dev;
+    g_cleaned_ino = here.st_ino;
+}
+
 int dosfile_create_temp(char* out, size_t out_size) {
     crit_clear();
     if (seam_take(DOSFILE_OP_CREATE)) return dosfile_fail(DOSFILE_OP_CREATE, g_seam.err, true);
+    dosfile_clean_once();
     static unsigned g_counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         int n = std::snprintf(out, out_size, ".zevo47-%ld-%u.tmp", static_cast<long>(getpid()),
                               g_counter++);
         if (n < 0 || static_cast<size_t>(n) >= out_size) return dosfile_fail(DOSFILE_OP_CREATE, EINVAL, true);
-        int fd = open(out, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        // Private while it is written; it gets its mode when it takes its name.
+        int fd = open(out, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             live_temp_start(out);
             return fd;
@@ -370,6 +395,30 @@ int dosfile_close(int handle) {
     return 0;
 }
 
+// The mode a file created now gets: read and write for all that the umask leaves.
+static mode_t dosfile_new_file_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Gives the temporary file the mode (and, where the process may, the owner
+// and group) that its name's file is to have: old, the file it replaces,
+// or nullptr for a new file.
+static void dosfile_set_attributes(const char* temp, const struct stat* old) {
+    int fd = open(temp, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    mode_t mode = dosfile_new_file_mode();
+    if (old) {
+        bool same_owner = fchown(fd, old->st_uid, old->st_gid) == 0;
+        if (!same_owner) (void)!fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+        // Set-ID bits stay only on a file of the same owner and group.
+        mode = old->st_mode & (same_owner ? 07777 : 0777);
+    }
+    (void)!fchmod(fd, mode);
+    close(fd);
+}
+
 int dosfile_rename_new(const char* from, const char* to) {
     crit_clear();
     if (seam_take(DOSFILE_OP_RENAME)) return dosfile_fail(DOSFILE_OP_RENAME, g_seam.err, true);
@@ -377,6 +426,7 @@ int dosfile_rename_new(const char* from, const char* to) {
     char real[DOSFILE_NAME_SIZE];
     int r = resolve_quiet(to, real, sizeof real);
     if (r != 0) return dosfile_fail(DOSFILE_OP_RENAME, r > 0 ? EEXIST : errno, true);
+    dosfile_set_attributes(from, nullptr);
     // link() refuses an existing name in one step; file systems without
     // hard links fall back to a rename after the look above.
     if (link(from, to) == 0) {
@@ -398,7 +448,13 @@ int dosfile_replace(const char* from, const char* to) {
     char real[DOSFILE_NAME_SIZE];
     int r = resolve_quiet(to, real, sizeof real);
     if (r < 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
-    if (rename(from, r > 0 ? real : to) != 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
+    const char* target = r > 0 ? real : to;
+    // The replacement keeps the mode, owner and group of the file it
+    // replaces; a symbolic link that is replaced lends it nothing.
+    struct stat old;
+    bool regular = r > 0 && lstat(target, &old) == 0 && S_ISREG(old.st_mode);
+    dosfile_set_attributes(from, regular ? &old : nullptr);
+    if (rename(from, target) != 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
     live_temp_done(from);
     return 0;
 }

@@ -71,7 +71,10 @@ constexpr size_t DOSFILE_NAME_SIZE = 256;
 // Opens a regular file by its DOS or real name; gives a handle (>= 0) or -1.
 int dosfile_open(const char* name, int mode);
 // Creates a new, empty, uniquely named hidden file in the current directory
-// for writing and puts its name into out; gives a handle or -1.
+// for writing, readable by its owner alone until it takes its name, and
+// puts its name into out; gives a handle or -1. The first temporary file
+// made in a directory clears the stale ones there first
+// (dosfile_remove_stale_temps).
 int dosfile_create_temp(char* out, size_t out_size);
 // Removes the temporary file that is still being written, if any, so that a
 // program told to end leaves no part of a file behind; safe in a signal
@@ -82,6 +85,8 @@ void dosfile_remove_temp_from_signal();
 // ".zevo47-PID-N.tmp" whose PID is no running process (this program's own
 // are kept). Gives the number removed.
 int dosfile_remove_stale_temps();
+// The same in the directory at path.
+int dosfile_remove_stale_temps_in(const char* path);
 // Reads up to n bytes; gives the count read (0 at the end) or -1.
 long dosfile_read(int handle, void* buffer, size_t n);
 // Writes n bytes; gives the count written (less than n when the disk is
@@ -100,10 +105,14 @@ int dosfile_commit(int handle);
 int dosfile_close(int handle);
 
 // Gives the new name to a written file when no file of that name (in any
-// case) exists yet; 0, or -1 (dosfile_error() EEXIST when the name exists).
+// case) exists yet, with the mode a new file gets under the umask; 0, or
+// -1 (dosfile_error() EEXIST when the name exists).
 int dosfile_rename_new(const char* from, const char* to);
 // Gives the new name to a written file, replacing the file of that name (in
-// whatever case it is spelled on disk) in one step; gives 0 or -1.
+// whatever case it is spelled on disk) in one step; gives 0 or -1. The
+// new file keeps the mode of the regular file it replaces and, where the
+// process may (root; a group it is in), its owner and group; set-ID bits
+// only when both are kept.
 int dosfile_replace(const char* from, const char* to);
 // Removes a file; gives 0 or -1. No critical error is raised.
 int dosfile_remove(const char* name);

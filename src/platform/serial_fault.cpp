@@ -81,6 +81,14 @@ void serial_fault_in_use(SerialFault* f, pid_t pid) {
     f->pid = pid;
 }
 
+void serial_fault_lock_file(SerialFault* f, const char* lock_path, const char* type) {
+    *f = SerialFault{};
+    f->kind = SERIAL_FAULT_LOCK_FILE;
+    f->err = EEXIST;
+    std::snprintf(f->lock_path, sizeof f->lock_path, "%s", lock_path);
+    f->lock_type = type;
+}
+
 // The system's text for err, with a small first letter as in the other reasons.
 static const char* serial_fault_system_text(int err, char* out, size_t size) {
     std::snprintf(out, size, "%s", std::strerror(err));
@@ -164,6 +172,16 @@ const char* serial_fault_text(const SerialFault* f, bool brief, char* out, size_
         std::snprintf(out, size, brief ? "refuses 9600 baud 8N1"
                                        : "does not take 9600 baud, 8 data bits, no parity, 1 stop bit");
         break;
+    case SERIAL_FAULT_LOCK_FILE: {
+        const char* type = f->lock_type ? f->lock_type : "not a lock file";
+        if (brief) {
+            std::snprintf(out, size, "lock file is %s", type);
+        } else {
+            std::snprintf(out, size, "the lock file %s is %s, not a lock file; remove it to use the device", f->lock_path,
+                          type);
+        }
+        break;
+    }
     case SERIAL_FAULT_OTHER: serial_fault_system_text(f->err, out, size); break;
     default: serial_fault_net_text(f, brief, out, size); break;
     }

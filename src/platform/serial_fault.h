@@ -5,7 +5,8 @@
 // SerialFault with what stood in the way: no such device, no permission
 // (with the group that may use the device, when joining it would help),
 // not a terminal line, in use by another program (with its PID when it can
-// be found), settings refused, or another system error; for a port on
+// be found), a lock file's name that holds something else (its path and
+// kind), settings refused, or another system error; for a port on
 // another machine (platform/net_port.h) a malformed address, an unknown
 // host, a refused connection, no route, no answer in time, a server that
 // will not speak the COM-PORT-OPTION or closes at once (another client has
@@ -31,6 +32,7 @@ enum SerialFaultKind {
     SERIAL_FAULT_NOT_TTY,      // a file, a directory, a pipe: not a terminal line
     SERIAL_FAULT_IN_USE,       // pid: the program holding it, 0 when unknown
     SERIAL_FAULT_SETTINGS,     // the line refuses 9600 baud, 8 data bits, no parity, 1 stop bit
+    SERIAL_FAULT_LOCK_FILE,    // lock_path, lock_type: the lock file's name holds no lock file
     SERIAL_FAULT_OTHER,        // err: the system's error number
     SERIAL_FAULT_NET_ADDRESS,        // what: what is wrong with the network address
     SERIAL_FAULT_NET_UNKNOWN_HOST,   // the host name does not resolve
@@ -49,13 +51,17 @@ struct SerialFault {
     int err;          // errno of the failing call (0 when none)
     pid_t pid;        // SERIAL_FAULT_IN_USE: the holder, 0 when unknown
     char group[64];   // SERIAL_FAULT_PERMISSION: the owning group to join, "" when joining would not help
-    const char* what; // SERIAL_FAULT_NET_ADDRESS: a static text
+    char lock_path[512];     // SERIAL_FAULT_LOCK_FILE: the lock file's path
+    const char* lock_type;   // SERIAL_FAULT_LOCK_FILE: what stands there ("a FIFO", ...)
+    const char* what;        // SERIAL_FAULT_NET_ADDRESS: a static text
 };
 
 // Fills f from the errno of a failed open of path.
 void serial_fault_from_open(SerialFault* f, const char* path, int err);
 // Sets f to "in use" by pid (0 when unknown).
 void serial_fault_in_use(SerialFault* f, pid_t pid);
+// Sets f to "the lock file's name holds no lock file": its path and what it is.
+void serial_fault_lock_file(SerialFault* f, const char* lock_path, const char* type);
 
 // The reason without the path: the full form for standard error, or the
 // brief form for a message box line. Gives out.

@@ -3,8 +3,7 @@
 // Each open line is one TtyLine record: the descriptor, the termios
 // settings as found, as wanted and as now in force, the modem lines as
 // found, the last error counters and the state of the error-mark decoder.
-// At most two lines are open at once (System Setup may hold the old port
-// while it tries a new one). Everything is put back by tty_close, and by
+// A few lines may be open at once (a program may hold several links). Everything is put back by tty_close, and by
 // serial_port_reset_all at exit or from a signal handler.
 //
 // A line is ours alone while it is open: an exclusive flock and a UUCP lock
@@ -42,7 +41,7 @@ struct TtyLine {
     SerialPort port;
 };
 
-static constexpr int TTY_LINES = 2;
+static constexpr int TTY_LINES = 8;
 static TtyLine g_lines[TTY_LINES];
 static bool g_atexit_done = false;
 
@@ -233,8 +232,11 @@ static bool tty_take(TtyLine* line, const char* path, SerialFault* f) {
         return false;
     }
     pid_t holder = 0;
-    if (serial_lock_take(fd, path, &line->lock, &holder) < 0) {
-        serial_fault_in_use(f, holder);
+    SerialLockBad bad{};
+    int locked = serial_lock_take(fd, path, &line->lock, &holder, &bad);
+    if (locked < 0) {
+        if (locked == -2) serial_fault_lock_file(f, bad.path, bad.type);
+        else serial_fault_in_use(f, holder);
         tty_give_up(line, false);
         return false;
     }

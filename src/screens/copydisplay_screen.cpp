@@ -37,8 +37,8 @@ static void copy_put(int line, int col, const char* text) {
 class CopyFrontend : public ScreenFrontend {
 public:
     explicit CopyFrontend(int line) : line_(line) {}
-    void row_status(int, const char* word) override { copy_put(line_, 21, word); }
-    void row_name(int, const char* name) override { status_line_name(line_, name); }
+    void row_status(int, const StatusRow&, const char* word) override { copy_put(line_, 21, word); }
+    void row_name(int, const StatusRow& row) override { status_line_name(line_, row.name); }
 
 private:
     int line_;
@@ -52,7 +52,7 @@ static void copy_one(int destination, int* line) {
     copy_put(*line, 4, "COPYDISP");
     copy_put(*line, 13, g_copy_destinations[destination].kind);
     CopyFrontend frontend(*line);
-    copy_display(screens_context(&frontend), destination, 0);
+    copy_display(screens_context(&frontend), port_link(), destination, 0);
     ++*line;
 }
 

@@ -23,19 +23,19 @@ static void disk_error_draw_answer(int row, const char* text, bool highlighted) 
     win_put_cell(g_win_error, 9, row, BLACK, LIGHTGRAY, static_cast<uint8_t>(text[1]));
 }
 
-// Shows the disk-error box for the recorded critical error; 0 Retry, 1 Cancel.
-int disk_error_dialog(int beep_code, bool cancel_only) {
+// Shows the disk-error box for the error; 0 Retry, 1 Cancel.
+int disk_error_dialog(const DiskError& error, int beep_code, bool cancel_only) {
     bell(beep_code);
     win_clear(g_win_error, nullptr, WHITE, RED, ' ');
-    if (g_crit_device & 0x8000) {
+    if (error.device & 0x8000) {
         win_print(g_win_error, 4, 1, WHITE, RED, "An Unknown Error occurred:");
     } else {
         char title[40];
         std::snprintf(title, sizeof title, "A Disk Error Occurred on Drive %c:",
-                      static_cast<char>('A' + (g_crit_device & 0xFF) % 26));
+                      static_cast<char>('A' + (error.device & 0xFF) % 26));
         win_print(g_win_error, 4, 1, WHITE, RED, title);
     }
-    win_print(g_win_error, 6, 2, WHITE, RED, crit_error_text(g_crit_code));
+    win_print(g_win_error, 6, 2, WHITE, RED, crit_error_text(error.code));
 
     int answer = cancel_only ? 1 : 0;
     if (cancel_only) {

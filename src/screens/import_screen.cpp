@@ -60,13 +60,13 @@ static ImportStep import_questions(ImportShape* shape, char* typed) {
 
 // Shows the import's one row on the first line of the status window with word.
 static void import_show_row(const char* word) {
-    const StatusRow& row = g_status_rows[0];
+    const StatusRow& row = screens_rows().row[0];
     status_line_write(0, row.name, row.kind, word);
 }
 
 class ImportFrontend : public ScreenFrontend {
 public:
-    void row_status(int, const char* word) override { import_show_row(word); }
+    void row_status(int, const StatusRow&, const char* word) override { import_show_row(word); }
 };
 
 // Reads the typed file into a variable and stores it; gives the status.
@@ -88,11 +88,12 @@ uint16_t run_import_screen() {
     if (import_questions(&shape, typed) == STEP_RUN) {
         char name[9];
         import_var_name(typed, name);
-        status_row_set(0, RES_BLANK, KIND_IMPORT, 0, name);
+        job_rows_set(screens_context(), 0, RES_BLANK, KIND_IMPORT, 0, name);
         status_window_open();
         import_show_row(status_word(RES_BLANK));
-        g_status_rows[0].status = import_run(&shape, typed);
-        import_show_row(status_word(g_status_rows[0].status));
+        StatusRow& row = screens_rows().row[0];
+        row.status = import_run(&shape, typed);
+        import_show_row(status_word(row.status));
         while (keycode_read() != KC_ESC) {
         }
         win_hide(g_win_status);

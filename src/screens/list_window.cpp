@@ -69,7 +69,7 @@ void status_line_name(int line, const char* name) {
 
 void list_draw_status_row(int16_t index) {
     if (index < g_list.top || index > g_list.bottom || index < 0 || index >= STATUS_ROWS_MAX) return;
-    const StatusRow& row = g_status_rows[index];
+    const StatusRow& row = screens_rows().row[index];
     status_line_write(index - g_list.top, row.name, row.kind, status_word(row.status));
 }
 

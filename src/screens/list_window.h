@@ -10,7 +10,7 @@ enum : int { LIST_FILES = 0, LIST_ROWS = 1 };
 
 // Clears the list window and draws the visible file rows, then the bar.
 void list_draw_files();
-// The same for the status window from the StatusRow table.
+// The same for the status window from the screens' job rows (screens_rows).
 void list_draw_rows();
 // Draws one row of either list (the bar is not touched).
 void list_draw_file_row(int16_t index);

@@ -25,9 +25,8 @@ bool ScreenFrontend::new_name(NameAsk what, const char* proposal, char* out) {
     return prompt_file_name(out, proposal) == 0;
 }
 
-bool ScreenFrontend::disk_error(const DiskError&, bool cancel_only) {
-    // The box reads the device and code the file services recorded.
-    return disk_error_dialog(0, cancel_only) == 0;
+bool ScreenFrontend::disk_error(const DiskError& error, bool cancel_only) {
+    return disk_error_dialog(error, 0, cancel_only) == 0;
 }
 
 bool ScreenFrontend::printer_not_ready() { return ask_printer_not_ready() == 0; }
@@ -40,20 +39,24 @@ int16_t ScreenFrontend::screen_image() {
     return prtscrn_dialog();
 }
 
-void ScreenFrontend::row_added(int row) { win_status_line(row, &g_list.top); }
+void ScreenFrontend::row_added(int index, const StatusRow&) { win_status_line(index, &g_list.top); }
 
-void ScreenFrontend::row_status(int row, const char* word) {
-    if (row < 0 || row >= STATUS_ROWS_MAX) return;
-    const StatusRow& r = g_status_rows[row];
-    status_line_write(row - g_list.top, r.name, r.kind, word);
+void ScreenFrontend::row_status(int index, const StatusRow& row, const char* word) {
+    if (index < 0 || index >= STATUS_ROWS_MAX) return;
+    status_line_write(index - g_list.top, row.name, row.kind, word);
 }
 
-void ScreenFrontend::row_name(int row, const char* name) { status_line_name(row - g_list.top, name); }
+void ScreenFrontend::row_name(int index, const StatusRow& row) { status_line_name(index - g_list.top, row.name); }
+
+JobRows& screens_rows() {
+    static JobRows rows;
+    return rows;
+}
 
 CoreContext screens_context(Frontend* frontend) {
     static ScreenFrontend screens;
     static CoreConfig config;
     config = CoreConfig{{nullptr, g_com_device[1], g_com_device[2], g_com_device[3], g_com_device[4]},
                         g_lpt1_target, g_printer_type, g_data_dir};
-    return CoreContext{&config, frontend ? frontend : &screens};
+    return CoreContext{&config, frontend ? frontend : &screens, &screens_rows()};
 }

@@ -20,13 +20,17 @@ public:
     int16_t screen_image() override;
 
     // Scrolls the status window up one line when the row would fall below it.
-    void row_added(int row) override;
-    void row_status(int row, const char* word) override;
-    void row_name(int row, const char* name) override;
+    void row_added(int index, const StatusRow& row) override;
+    void row_status(int index, const StatusRow& row, const char* word) override;
+    void row_name(int index, const StatusRow& row) override;
 };
 
 // The context the screens hand to the rules: the application's settings
-// (screens/state.h) as the configuration, and frontend (the ScreenFrontend
-// when none is given). Built afresh at each call, so a setting changed in
-// System Setup counts from the next rule on.
+// (screens/state.h) as the configuration, frontend (the ScreenFrontend
+// when none is given) and the screens' job rows (screens_rows). Built
+// afresh at each call, so a setting changed in System Setup counts from
+// the next rule on.
 CoreContext screens_context(Frontend* frontend = nullptr);
+// The rows of the job the status window shows: the screens hold one table,
+// which each job fills from row 0 and the results view then scrolls.
+JobRows& screens_rows();

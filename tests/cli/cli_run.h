@@ -36,13 +36,17 @@ struct CliChild {
 // Starts zevo47 with args in directory cwd (config: the directory for
 // XDG_CONFIG_HOME; empty: cwd). err_fd, when given, is its standard error
 // (a pseudo-terminal's slave, for the progress line) instead of a pipe.
+// before_exec, when given, runs in the test with the child's PID before the
+// child starts the program (the child waits for it).
 inline CliChild cli_start(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "",
-                          int err_fd = -1) {
+                          int err_fd = -1, const std::function<void(pid_t)>& before_exec = nullptr) {
     CliChild c;
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return c;
+    int out[2], err[2], go[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) return c;
     c.pid = fork();
     if (c.pid == 0) {
+        char byte;
+        if (before_exec && read(go[0], &byte, 1) != 1) _exit(125);
         dup2(out[1], 1);
         dup2(err_fd >= 0 ? err_fd : err[1], 2);
         int null = open("/dev/null", O_RDONLY);
@@ -56,6 +60,10 @@ inline CliChild cli_start(const std::vector<std::string>& args, const std::strin
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (before_exec) before_exec(c.pid);
+    if (write(go[1], "g", 1) != 1) kill(c.pid, SIGKILL);
+    close(go[0]);
+    close(go[1]);
     close(out[1]);
     close(err[1]);
     c.out = out[0];
@@ -119,42 +127,43 @@ inline CliRun cli_run(const std::vector<std::string>& args, const std::string& c
     return cli_finish(&c);
 }
 
-// A command whose standard error is a terminal (a pseudo-terminal the test
-// reads), for what it shows only there: its progress lines.
-struct CliTtyChild {
-    CliChild child;
-    int tty = -1;       // the terminal's other end
-    std::string shown;  // what it showed so far
-};
-
-// Starts zevo47 with standard error on a new pseudo-terminal.
-inline CliTtyChild cli_start_on_tty(const std::vector<std::string>& args, const std::string& cwd) {
-    CliTtyChild c;
-    int slave = -1;
-    if (openpty(&c.tty, &slave, nullptr, nullptr, nullptr) != 0) return c;
-    c.child = cli_start(args, cwd, "", slave);
-    close(slave);
-    return c;
-}
-
-// Reads the terminal until it has shown text (true) or timeout_ms passed with nothing new.
-inline bool cli_tty_wait(CliTtyChild* c, const std::string& text, int timeout_ms = 10000) {
+// Appends what the terminal shows within timeout_ms to *seen; false when nothing came.
+inline bool cli_read_tty(int tty, std::string* seen, int timeout_ms) {
+    pollfd p{tty, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
     char buf[4096];
-    while (c->shown.find(text) == std::string::npos) {
-        pollfd p{c->tty, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) <= 0) return false;
-        ssize_t n = read(c->tty, buf, sizeof buf);
-        if (n <= 0) return false;
-        c->shown.append(buf, static_cast<size_t>(n));
-    }
+    ssize_t n = read(tty, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen->append(buf, static_cast<size_t>(n));
     return true;
 }
 
-// Collects it; the run's err is all the terminal showed.
-inline CliRun cli_finish_on_tty(CliTtyChild* c) {
-    CliRun r = cli_finish(&c->child);
-    cli_tty_wait(c, std::string(1, '\0'), 200);   // what is left to read
-    close(c->tty);
-    r.err = c->shown;
+// Starts zevo47 with its standard error on a pseudo-terminal (the progress
+// line shows there; its master goes to *tty) and waits up to 10 s until the
+// terminal shows text (a receive: "Waiting for the calculator"). *seen, when
+// given, gets what it showed.
+inline CliChild cli_start_on_tty(const std::vector<std::string>& args, const std::string& cwd, const std::string& text,
+                                 int* tty, std::string* seen = nullptr) {
+    int slave = -1;
+    *tty = -1;
+    if (openpty(tty, &slave, nullptr, nullptr, nullptr) != 0) return CliChild{};
+    CliChild c = cli_start(args, cwd, "", slave);
+    close(slave);
+    std::string shown;
+    while (shown.find(text) == std::string::npos && cli_read_tty(*tty, &shown, 10000)) {
+    }
+    if (seen) *seen = shown;
+    return c;
+}
+
+// Collects a child started so (killing it after timeout_ms); its run's err
+// is what the terminal showed after the start.
+inline CliRun cli_finish_on_tty(CliChild* c, int tty, int timeout_ms = 60000) {
+    CliRun r = cli_finish(c, timeout_ms);
+    std::string seen;
+    while (cli_read_tty(tty, &seen, 200)) {
+    }
+    close(tty);
+    r.err = seen;
     return r;
 }

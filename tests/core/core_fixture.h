@@ -22,6 +22,7 @@ public:
     ScriptedFrontend frontend;
     CoreConfig config{};
     calc_peer::Peer peer;
+    JobRows rows{};
 
     void SetUp() override {
         clock_set_virtual(true);
@@ -36,11 +37,10 @@ public:
         dosfile_set_fixed_time(nullptr);
         dosfile_fail_clear();
         recording_printer_remove();
-        serial_attach(nullptr);
         abort_disarm();
         clock_set_virtual(false);
     }
-    CoreContext cx() { return CoreContext{&config, &frontend}; }
+    CoreContext cx() { return CoreContext{&config, &frontend, &rows}; }
 };
 
 // A variable as the calculator offers it and as a file holds it.

@@ -40,7 +40,7 @@ TEST_F(Headless, SendReportsItsProgress) {
     peer_start();
     Bytes wire = peer_play_variable(a, PEER_CTS);
     wire = wire + peer_play_variable(b, PEER_CTS);
-    EXPECT_EQ(send_file(cx(), "G.47G", KIND_GROUP, 3), RES_OK);
+    EXPECT_EQ(send_file(cx(), peer_link(), "G.47G", KIND_GROUP, 3), RES_OK);
     EXPECT_EQ(peer_received(), wire);
     std::string total = std::to_string(a.size() + b.size());
     EXPECT_EQ(frontend.events, (std::vector<std::string>{"bytes 3 " + std::to_string(a.size()) + "/" + total,
@@ -55,7 +55,7 @@ TEST_F(Headless, CopyDisplayToATiffFileWhoseNameIsTaken) {
     peer.attach();
     dir.write("COPYDISP.TIF", {1, 2, 3});
     frontend.script = {SF::name("COPYDISP"), SF::exists(CHOICE_RENAME), SF::name("SHOT")};
-    EXPECT_EQ(copy_display(cx(), COPY_TIFF, 0), RES_OK);
+    EXPECT_EQ(copy_display(cx(), *peer.link, COPY_TIFF, 0), RES_OK);
     EXPECT_EQ(frontend.asked, (std::vector<std::string>{"new_name 0 COPYDISP", "file_exists COPYDISP.TIF (no exit)",
                                                         "new_name 0"}));
     EXPECT_EQ(peer.pc_log, peer.pc_expected());
@@ -89,7 +89,7 @@ TEST_F(Headless, ExportIntoATakenNameAndImportBack) {
     frontend = ScriptedFrontend{};
     char var[9];
     import_var_name("NUMS.TXT", var);
-    status_row_set(0, RES_BLANK, KIND_IMPORT, 0, var);
+    job_rows_set(cx(), 0, RES_BLANK, KIND_IMPORT, 0, var);
     ImportShape list{IMPORT_LIST, IMPORT_REAL, 0, 0};
     ImportOutcome out;
     EXPECT_EQ(import_text_file(cx(), "NUMS.TXT", &list, &out), RES_OK);
@@ -122,8 +122,8 @@ TEST_F(Headless, CommentGroupAndUngroupWithAClash) {
     ASSERT_EQ(check_var_image(group.data(), group.size()), RES_OK);
     Bytes both = fx_section(dir.read(g_file_list.entries[0].real)) + fx_section(dir.read(g_file_list.entries[1].real));
     EXPECT_EQ(fx_section(group), both);
-    EXPECT_EQ(g_status_rows[3].status, RES_OK);
-    EXPECT_EQ(g_status_rows[3].kind, KIND_GROUP);
+    EXPECT_EQ(rows.row[3].status, RES_OK);
+    EXPECT_EQ(rows.row[3].kind, KIND_GROUP);
     EXPECT_TRUE(frontend.asked.empty());
 
     // Ungroup it again with X.47N still there, so the front end decides
@@ -137,8 +137,8 @@ TEST_F(Headless, CommentGroupAndUngroupWithAClash) {
     ASSERT_EQ(count, 2);
     EXPECT_EQ(ungroup_store(cx(), count), 2);
     EXPECT_EQ(frontend.asked, std::vector<std::string>{"file_exists X.47N"});
-    EXPECT_EQ(g_status_rows[0].status, RES_OK);
-    EXPECT_EQ(g_status_rows[1].status, RES_OK);
+    EXPECT_EQ(rows.row[0].status, RES_OK);
+    EXPECT_EQ(rows.row[1].status, RES_OK);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"BOTH.47G", "S.47S", "X.47N"}));
     EXPECT_EQ(fx_section(dir.read("S.47S")), s);
     EXPECT_EQ(fx_section(dir.read("X.47N")), x);
@@ -153,7 +153,7 @@ TEST_F(Headless, ADiskErrorIsAskedAndCancelLeavesTheFile) {
     dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 0);
     frontend.script = {SF::disk(false)};
     std::string text(COMMENT_SIZE, 'c');
-    EXPECT_EQ(rewrite_comment(cx(), "X.47N", text.c_str()), RES_DISK_ERROR);
+    EXPECT_EQ(rewrite_comment(cx(), "X.47N", text.c_str(), g_data_buffer), RES_DISK_ERROR);
     EXPECT_EQ(frontend.asked, std::vector<std::string>{"disk_error (cancel only)"});
     ASSERT_NE(frontend.last_disk_error.text, nullptr);
     EXPECT_EQ(std::string(frontend.last_disk_error.text).size(), 22u);

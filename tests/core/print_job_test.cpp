@@ -45,7 +45,7 @@ public:
 class PrintJob : public CoreTest {
 public:
     SwitchesPrinterOn person;
-    CoreContext job_cx() { return CoreContext{&config, &person}; }
+    CoreContext job_cx() { return CoreContext{&config, &person, &rows}; }
 };
 
 TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
@@ -60,7 +60,7 @@ TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
              g_file_list.entries[0].mark = 0xFF;
              if (print_job_start(t->job_cx()) != RES_OK) return int16_t{-100};
              EXPECT_EQ(print_job_marked(t->job_cx()), 1);
-             return g_status_rows[0].status;
+             return t->rows.row[0].status;
          }},
         {"Receive to the printer",
          [](PrintJob* t) {
@@ -68,17 +68,17 @@ TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
              sends_eot(t->peer);
              t->peer.attach();
              ReceiveJob job{RECEIVE_TO_PRINTER, 0, 0, false};
-             EXPECT_EQ(receive_wait(), RES_OK);
-             EXPECT_FALSE(receive_transfer(t->job_cx(), &job));
+             EXPECT_EQ(receive_wait(*t->peer.link), RES_OK);
+             EXPECT_FALSE(receive_transfer(t->job_cx(), *t->peer.link, &job));
              receive_store(t->job_cx(), &job);
              EXPECT_EQ(job.rows, 1);
-             return g_status_rows[0].status;
+             return t->rows.row[0].status;
          }},
         {"CopyDisplay",
          [](PrintJob* t) {
              answers_screen(t->peer, Bytes(1024, 0x81));
              t->peer.attach();
-             return copy_display(t->job_cx(), COPY_LARGE, 0);
+             return copy_display(t->job_cx(), *t->peer.link, COPY_LARGE, 0);
          }},
     };
     for (const User& u : users) {
@@ -112,7 +112,7 @@ TEST_F(PrintJob, AFrontEndThatGivesUpPrintsNothing) {
     EXPECT_EQ(frontend.asked, std::vector<std::string>{"printer_not_ready"});
     EXPECT_TRUE(g_recording.bytes.empty());
     // Without a front end nobody can switch it on: the job gives up at once.
-    EXPECT_EQ(print_job_start(CoreContext{&config, nullptr}), RES_PRINTER);
+    EXPECT_EQ(print_job_start(CoreContext{&config, nullptr, nullptr}), RES_PRINTER);
     EXPECT_TRUE(g_recording.bytes.empty());
 }
 
@@ -125,11 +125,11 @@ TEST_F(PrintJob, APrinterErrorIsRetriedFromTheStartOfTheItem) {
     g_recording.fail_after = 10;   // the first attempt breaks off after 10 bytes
     ClearsJam person;
     person.script = {ScriptedFrontend::failed(true)};
-    CoreContext context{&config, &person};
+    CoreContext context{&config, &person, &rows};
     ASSERT_EQ(print_job_start(context), RES_OK);
     EXPECT_EQ(print_job_marked(context), 1);
     EXPECT_EQ(person.asked, std::vector<std::string>{"printer_failed"});
-    EXPECT_EQ(g_status_rows[0].status, RES_OK);
+    EXPECT_EQ(rows.row[0].status, RES_OK);
     std::vector<std::string> statuses;
     for (const std::string& e : person.events)
         if (e.rfind("status 0 ", 0) == 0) statuses.push_back(e.substr(9));

@@ -26,10 +26,10 @@ protected:
         for (const CalcVar& v : vars) sends_variable(peer, v.header(), v.data);
         sends_eot(peer);
         peer.attach();
-        CoreContext context{&config, fe};
+        CoreContext context{&config, fe, &rows};
         ReceiveJob job{RECEIVE_TO_FILES, 0, 0, false};
-        EXPECT_EQ(receive_wait(), RES_OK);
-        EXPECT_FALSE(receive_transfer(context, &job));
+        EXPECT_EQ(receive_wait(*peer.link), RES_OK);
+        EXPECT_FALSE(receive_transfer(context, *peer.link, &job));
         receive_store(context, &job);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
         return job;
@@ -76,8 +76,8 @@ TEST_F(ReceiveStore, ANameClashIsSettledByTheFrontEnd) {
         ASSERT_EQ(job.rows, 2);
         EXPECT_EQ(frontend.asked, c.asked);
         EXPECT_TRUE(frontend.script.empty());
-        EXPECT_EQ(g_status_rows[0].status, c.x_result);
-        EXPECT_EQ(g_status_rows[1].status, c.s_result);
+        EXPECT_EQ(rows.row[0].status, c.x_result);
+        EXPECT_EQ(rows.row[1].status, c.s_result);
         EXPECT_EQ(folder.names(), c.files);   // nothing else, no temporary file
         Bytes x = folder.read("X.47N");
         EXPECT_EQ(check_var_image(x.data(), x.size()), RES_OK);
@@ -87,7 +87,7 @@ TEST_F(ReceiveStore, ANameClashIsSettledByTheFrontEnd) {
         }
         if (folder.exists("Y.47N")) {
             EXPECT_EQ(fx_section(folder.read("Y.47N")), renamed.entry());   // the entry carries the new name
-            EXPECT_STREQ(g_status_rows[0].name, "Y");
+            EXPECT_STREQ(rows.row[0].name, "Y");
             EXPECT_NE(std::find(frontend.events.begin(), frontend.events.end(), "name 0 Y"), frontend.events.end());
         }
     }
@@ -100,7 +100,7 @@ TEST_F(ReceiveStore, ARenameToAReservedNameAsksAgain) {
     receive_to_files({kCalcReal}, &frontend);
     EXPECT_EQ(frontend.asked,
               (std::vector<std::string>{"file_exists X.47N", "new_name 0", "bad_name 1 SIN", "new_name 0"}));
-    EXPECT_EQ(g_status_rows[0].status, RES_OK);
+    EXPECT_EQ(rows.row[0].status, RES_OK);
     EXPECT_EQ(fx_section(dir.read("Z.47N")), (CalcVar{0, "Z", kCalcReal.data}.entry()));
 }
 
@@ -127,8 +127,8 @@ TEST_F(ReceiveStore, AnUnusableReceivedNameIsRenamedInTheBuffer) {
         receive_to_files({slash, kCalcReal}, &frontend);
         EXPECT_TRUE(frontend.script.empty());
         EXPECT_EQ(frontend.asked.front(), "bad_name 2 A/B");
-        EXPECT_EQ(g_status_rows[0].status, c.first);
-        EXPECT_EQ(g_status_rows[1].status, RES_OK);
+        EXPECT_EQ(rows.row[0].status, c.first);
+        EXPECT_EQ(rows.row[1].status, RES_OK);
         EXPECT_EQ(folder.names(), c.files);
         EXPECT_EQ(fx_section(folder.read("X.47N")), kCalcReal.entry());
         if (c.first == RES_OK) {

@@ -355,7 +355,11 @@ TEST_F(SerialInTmux, ANetworkPortSendsAndConnectsAgainAfterItsServerStops) {
         })) << sim.log_text();
         server.stop();
         ASSERT_TRUE(tmux_wait_for(pane, "view results", 15000)) << tmux_capture(pane);
-        EXPECT_NE(tmux_capture(pane).find("LONG     STRNG   Transmit error"), std::string::npos) << tmux_capture(pane);
+        // Whichever the link met first, the next byte out or the next answer in, says so.
+        const std::string rows = tmux_capture(pane);
+        EXPECT_TRUE(rows.find("LONG     STRNG   Transmit error") != std::string::npos ||
+                    rows.find("LONG     STRNG   Receive error") != std::string::npos)
+            << rows;
         ASSERT_TRUE(press("Escape", "F1-Xmit"));
         // A key typed while the failed file's closing pause holds the line is dropped: pressed again.
         bool boxed = false;
@@ -365,7 +369,10 @@ TEST_F(SerialInTmux, ANetworkPortSendsAndConnectsAgainAfterItsServerStops) {
         ASSERT_TRUE(close_box());
 
         // Started again where it was, once the calculator gave up the broken packet.
-        ASSERT_TRUE(wait_for(10000, [&] { return sim.log_text().find("incomplete packet") != std::string::npos; }));
+        ASSERT_TRUE(wait_for(10000, [&] {
+            std::string log = sim.log_text();
+            return log.find("incomplete packet") != std::string::npos || log.find("exchange ended") != std::string::npos;
+        })) << sim.log_text();
         ASSERT_TRUE(server.start(c.stack, sim.link, "9600n81", port)) << server.output();
         ASSERT_TRUE(press("F1", "view results", 15000)) << tmux_capture(pane);
         EXPECT_NE(tmux_capture(pane).find("LONG     STRNG   Done"), std::string::npos) << tmux_capture(pane);

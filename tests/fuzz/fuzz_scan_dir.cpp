@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int16_t code = 0; code <= SCAN_EXPORTABLE; ++code) {
         if (code > KIND_GROUP && code < SCAN_MATCHING) continue;
-        int16_t found = scan_files(CoreContext{nullptr, nullptr}, code);
+        int16_t found = scan_files(CoreContext{nullptr, nullptr, nullptr}, code);
         if (found < 0 || found > files || found != g_file_list.count) __builtin_trap();
         for (int i = 0; i < found; ++i) {
             const FileEntry& e = g_file_list.entries[i];

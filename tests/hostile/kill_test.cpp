@@ -127,7 +127,7 @@ struct KillTest : LinkScreenTest {
                 done += fresh.count(name) && fresh.at(name) == bytes && !(old_files.count(name) && old_files.at(name) == bytes);
             mid_write += temps > 0;
             between += temps == 0 && done > 0 && done < written;
-            scan_files(CoreContext{nullptr, nullptr}, SCAN_MATCHING);   // the next scan of the directory
+            scan_files(CoreContext{nullptr, nullptr, nullptr}, SCAN_MATCHING);   // the next scan of the directory
             for (const std::string& n : dir->names()) EXPECT_FALSE(hidden(n)) << n << " left behind";
         }
         EXPECT_GT(mid_write, 0) << "no kill of " << k << " landed while a file was written";
@@ -156,7 +156,7 @@ TEST_F(KillTest, ReceivingThirtyVariablesHalfOverwriting) {
         }
         sends_eot(peer);
         peer.start_ms = 60000;
-        peer.attach();
+        attach_peer();
         hx_text("F");
         for (int i = 0; i < 15; ++i) hx_text("O");
         mark_at_key(1);   // storing begins: the first file-exists dialog

@@ -41,7 +41,7 @@ struct Stored {
 };
 Stored stored(const char* name) {
     Stored s;
-    if (read_var_file(screens_context(), name) != RES_OK) return s;
+    if (read_var_file(screens_context(), name, g_data_buffer) != RES_OK) return s;
     const uint8_t* e = g_data_buffer + VF_DATA;
     uint16_t d = var_word(e + 2);
     s.type = e[4];

@@ -38,10 +38,10 @@ zevo47 receive --screens |tif eps png|
 zevo47 import notes.txt --as |list vector matrix|
 zevo47 print --printer |ep lj|
 zevo47 receive --gr|--group|--port=/
-zevo47 receive --|--port --com1 --lpt1 --printer --wait --quiet --help|--json --as
+zevo47 receive --|--port --com1 --lpt1 --printer --wait --quiet --json --help|--as
 zevo47 send c|c1 c2 c3 c4|comment
 zevo47 send --com3 ./tt|./ttyFAKE|
-zevo47 show -|--help --quiet|--port --json
+zevo47 show -|--help --quiet --json|--port
 zevo47 export L1.47L --ou|--output|
 zevo47 import notes.txt -o |sub|L1.47L notes.txt
 TABLE

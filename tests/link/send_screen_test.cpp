@@ -11,12 +11,14 @@
 #include "core/serial.h"
 #include "platform/keyboard.h"
 #include "screens/menus.h"
+#include "screens/port_boxes.h"
 #include "screens/screens.h"
 #include "screens/state.h"
 #include "support/harness.h"
 #include "support/scripted_peer.h"
 #include "support/varfile_fixture.h"
 #include "core/varfile.h"
+#include "screens/screen_frontend.h"
 
 namespace {
 
@@ -36,11 +38,12 @@ struct SendScreenTest : HxTest {
         HxTest::SetUp();
         ASSERT_EQ(menus_create(), 0);
         peer_attach();
+        port_attach(peer_port());
         g_com_port = 1;
         g_port_ready = 1;
     }
     void TearDown() override {
-        serial_close();
+        port_close();
         g_port_ready = 0;
         HxTest::TearDown();
     }
@@ -101,7 +104,7 @@ TEST_F(SendScreenTest, SkipGoesOnRefusalStopsWithoutEnd) {
     EXPECT_EQ(word(results, 2), "Not Accepted   ");
     EXPECT_EQ(name(results, 3), std::string(8, ' '));   // D was never sent
     EXPECT_EQ(peer_received(), wire);
-    EXPECT_EQ(g_status_rows[2].status, RES_NOT_ACCEPTED);
+    EXPECT_EQ(screens_rows().row[2].status, RES_NOT_ACCEPTED);
 }
 
 TEST_F(SendScreenTest, InvalidFileGoesOnAndTheEndFollows) {
@@ -140,7 +143,7 @@ TEST_F(SendScreenTest, EscapeWhileTheCalculatorThinksAbortsTheSend) {
     EXPECT_EQ(run_send_screen(), 0);
     EXPECT_EQ(word(hx_at(2), 0), "Sending        ");   // while the calculator thinks
     EXPECT_EQ(word(hx_at(3), 0), "User abort     ");   // the results view
-    EXPECT_EQ(g_status_rows[0].status, RES_ABORT);
+    EXPECT_EQ(screens_rows().row[0].status, RES_ABORT);
     EXPECT_FALSE(ends_with_eot(peer_received()));
     EXPECT_EQ(peer_received().size(), 4u + 5u + 2u);   // the offer alone
 }

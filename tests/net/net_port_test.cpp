@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/net_port.h"
 #include "platform/serial_port.h"
@@ -113,17 +114,22 @@ struct Server {
 };
 
 struct NetPort : ::testing::Test {
-    void TearDown() override { serial_close(); }
-    // Opens device under the driver; false with the reason.
+    Link* link = nullptr;
+    void TearDown() override { end(); }
+    // Opens device as the link's line; false with the reason.
     ::testing::AssertionResult open(const std::string& device) {
+        end();
         SerialFault f{};
-        SerialPort* port = serial_port_open(device.c_str(), &f);
-        if (!port) {
+        link = link_open(device.c_str(), &f);
+        if (!link) {
             char why[300];
             return ::testing::AssertionFailure() << device << ": " << serial_fault_text(&f, false, why, sizeof why);
         }
-        serial_attach(port);
         return ::testing::AssertionSuccess();
+    }
+    void end() {
+        link_close(link);
+        link = nullptr;
     }
 };
 
@@ -149,11 +155,11 @@ TEST_F(NetPort, TheCableCheckTrustsDsrOnlyOnceTheServerHasReportedIt) {
         });
         ASSERT_TRUE(open(server.device("rfc2217://")));
         uint8_t byte = 0;
-        ASSERT_EQ(serial_get_byte(&byte), RES_OK);
+        ASSERT_EQ(serial_get_byte(*link, &byte), RES_OK);
         EXPECT_EQ(byte, 0x55);
-        EXPECT_EQ(serial_cable_ok() == 0, c.cable);
-        EXPECT_EQ(serial_put_byte(0x66), RES_OK);
-        serial_close();
+        EXPECT_EQ(serial_cable_ok(*link) == 0, c.cable);
+        EXPECT_EQ(serial_put_byte(*link, 0x66), RES_OK);
+        end();
     }
 }
 
@@ -168,11 +174,11 @@ TEST_F(NetPort, BytesGoBothWaysWith0xFFEscapedAndABreakGoesThroughTheServer) {
     });
     ASSERT_TRUE(open(server.device("rfc2217://")));
     uint8_t got[3];
-    ASSERT_EQ(serial_receive(got, 3), RES_OK);
+    ASSERT_EQ(serial_receive(*link, got, 3), RES_OK);
     EXPECT_EQ(Bytes(got, got + 3), (Bytes{0x01, 0xFF, 0x02}));
     const uint8_t out[] = {0x03, 0xFE, 0xFF, 0x04};
-    ASSERT_EQ(serial_send(out, sizeof out), RES_OK);
-    serial_break();
+    ASSERT_EQ(serial_send(*link, out, sizeof out), RES_OK);
+    serial_break(*link);
     server.join();
     EXPECT_TRUE((Peer{-1, from_client}.contains({0x03, 0xFE, IAC, IAC, 0x04})));
     auto at_on = std::search(from_client.begin(), from_client.end(), on.begin(), on.end());
@@ -188,14 +194,14 @@ TEST_F(NetPort, ARawPortPassesEveryByteAsItIsAndHasNoBreak) {
         from_client = p.got;
     });
     ASSERT_TRUE(open(server.device("tcp:")));
-    EXPECT_EQ(serial_cable_ok(), 0);
+    EXPECT_EQ(serial_cable_ok(*link), 0);
     uint8_t got[4];
-    ASSERT_EQ(serial_receive(got, 4), RES_OK);
+    ASSERT_EQ(serial_receive(*link, got, 4), RES_OK);
     EXPECT_EQ(Bytes(got, got + 4), (Bytes{0x01, 0xFF, 0xFF, 0x02}));
     const uint8_t out[] = {0x03, 0xFF, 0x04};
-    ASSERT_EQ(serial_send(out, sizeof out), RES_OK);
-    serial_break();
-    ASSERT_EQ(serial_put_byte(0x05), RES_OK);
+    ASSERT_EQ(serial_send(*link, out, sizeof out), RES_OK);
+    serial_break(*link);
+    ASSERT_EQ(serial_put_byte(*link, 0x05), RES_OK);
     server.join();
     EXPECT_EQ(from_client, (Bytes{0x03, 0xFF, 0x04, 0x05}));
 }
@@ -270,16 +276,16 @@ TEST_F(NetPort, AConnectionThatDropsIsAHangUpWithItsReasonAndThePortIsClosed) {
         });
         ASSERT_TRUE(open(server.device(scheme)));
         uint8_t byte = 0;
-        ASSERT_EQ(serial_get_byte(&byte), RES_OK);
+        ASSERT_EQ(serial_get_byte(*link, &byte), RES_OK);
         EXPECT_EQ(byte, 0x42);
-        ASSERT_EQ(serial_put_byte(0x43), RES_OK);
-        EXPECT_EQ(serial_get_byte(&byte), RES_RECEIVE_FAIL);
-        EXPECT_TRUE(g_serial.hung_up);
-        EXPECT_FALSE(serial_is_open());
-        EXPECT_EQ(g_serial.gone.kind, SERIAL_FAULT_NET_DROPPED);
+        ASSERT_EQ(serial_put_byte(*link, 0x43), RES_OK);
+        EXPECT_EQ(serial_get_byte(*link, &byte), RES_RECEIVE_FAIL);
+        EXPECT_TRUE(serial_hung_up(*link));
+        EXPECT_FALSE(serial_is_open(*link));
+        EXPECT_EQ(serial_gone(*link).kind, SERIAL_FAULT_NET_DROPPED);
         char why[200];
-        EXPECT_STREQ(serial_fault_text(&g_serial.gone, false, why, sizeof why), "the server closed the connection");
-        serial_close();
+        EXPECT_STREQ(serial_fault_text(&serial_gone(*link), false, why, sizeof why), "the server closed the connection");
+        end();
     }
 }
 

@@ -46,6 +46,15 @@ Bytes string_data(size_t n) {
     return d;
 }
 
+// True when a send's progress line has counted more than a few hundred bytes.
+bool data_flowing(const std::string& shown) {
+    size_t of = shown.rfind(" of ");
+    if (of == std::string::npos) return false;
+    size_t start = shown.find_last_not_of("0123456789", of - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    return of > start && std::stol(shown.substr(start, of - start)) > 300;
+}
+
 struct OverSer2net : ::testing::Test {
     FxDir dir;
     SimProcess sim;
@@ -88,14 +97,14 @@ TEST_F(OverSer2net, SendOfEveryKindPutsItsBytesOnTheFarLine) {
         ASSERT_TRUE(start(t, SIM_STORE));
         CliRun r = run(t, {"send", "A.47N", "L1.47L", "P.47P", "S.47S", "G.47G"});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "A REAL Done\nL1 LIST Done\nP PRGM Done\nS STRNG Done\nG GROUP Done\n");
+        EXPECT_EQ(r.out, "A REAL Done A.47N\nL1 LIST Done L1.47L\nP PRGM Done P.47P\nS STRNG Done S.47S\nG GROUP Done G.47G\n");
         Bytes wire = wire_of_entry(real, true) + wire_of_entry(list, true) + wire_of_entry(prog, true) +
                      wire_of_entry(text, true) + wire_of_entry(m1, true) + wire_of_entry(m2, true) +
                      wire_packet(0x05, 0x92, {});
         EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
         r = run(t, {"send", "MEM.47B"});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "MEM BCKUP Done\n");
+        EXPECT_EQ(r.out, "MEM BCKUP Done MEM.47B\n");
         wire = wire + backup_wire;
         EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
         EXPECT_EQ(fx_section(read_file(sim.store + "/S.47S")), text);
@@ -115,12 +124,15 @@ TEST_F(OverSer2net, ReceiveStoresTheCalculatorsVariablesAndAScreenCopyArrivesWho
         ASSERT_TRUE(start(t, SIM_CONTROL, {"--load", calc.path()}));
         std::string in = std::string("IN_") + t.scheme[0];
         ASSERT_EQ(mkdir((dir.path() + "/" + in).c_str(), 0755), 0);
-        CliTtyChild c = cli_start_on_tty({"receive", "--port", device(t), "--dir", in, "--wait", "20"}, dir.path());
-        ASSERT_TRUE(cli_tty_wait(&c, "Waiting for the calculator")) << c.shown;
+        int tty;
+        std::string seen;
+        CliChild c = cli_start_on_tty({"receive", "--port", device(t), "--dir", in, "--wait", "20"}, dir.path(),
+                                      "Waiting for the calculator", &tty, &seen);
+        ASSERT_NE(seen.find("Waiting for the calculator"), std::string::npos) << seen;
         sim.tell("send X T");
-        CliRun r = cli_finish_on_tty(&c);
+        CliRun r = cli_finish_on_tty(&c, tty);
         EXPECT_EQ(r.status, 0) << r.err << sim.log_text();
-        EXPECT_EQ(r.out, "X REAL Done\nT STRNG Done\n") << r.err;
+        EXPECT_EQ(r.out, "X REAL Done " + in + "/X.47N\nT STRNG Done " + in + "/T.47S\n") << r.err;
         EXPECT_EQ(fx_section(dir.read(in + "/X.47N")), x);
         EXPECT_EQ(fx_section(dir.read(in + "/T.47S")), s);
 
@@ -138,15 +150,19 @@ TEST_F(OverSer2net, AServerStoppedInTheMiddleEndsTheTransferAndTheNextOneAfterIt
         SCOPED_TRACE(t.name);
         ASSERT_TRUE(start(t, SIM_STORE, {"--timeout", "1000"}));
         const std::string dev = device(t);
-        CliChild c = cli_start({"send", "--port", dev, "LONG.47S"}, dir.path());
-        // The calculator said clear to send: the data is on its way.
-        ASSERT_TRUE(wait_for(15000, [&] { return sim.log_text().find(" CTS ") != std::string::npos; })) << sim.log_text();
+        int tty;
+        std::string seen;
+        CliChild c = cli_start_on_tty({"send", "--port", dev, "LONG.47S"}, dir.path(), " bytes (", &tty, &seen);
+        // The progress line counts the data on its way: stopped in the middle of it.
+        while (!data_flowing(seen) && cli_read_tty(tty, &seen, 15000)) {
+        }
+        ASSERT_TRUE(data_flowing(seen)) << seen;
         int port = server.port;
         server.stop();
-        CliRun r = cli_finish(&c);
+        CliRun r = cli_finish_on_tty(&c, tty);
         EXPECT_EQ(r.status, 3) << r.out << r.err;
-        EXPECT_EQ(r.out, "LONG STRNG Transmit error\n") << r.err;
-        EXPECT_TRUE(r.err.find(dev + ": the server closed the connection\n") != std::string::npos ||
+        EXPECT_EQ(r.out, "LONG STRNG Transmit error LONG.47S\n") << r.err;
+        EXPECT_TRUE(r.err.find(dev + ": the server closed the connection") != std::string::npos ||
                     r.err.find(dev + ": the connection was lost (") != std::string::npos)
             << r.err;
 
@@ -160,7 +176,7 @@ TEST_F(OverSer2net, AServerStoppedInTheMiddleEndsTheTransferAndTheNextOneAfterIt
         ASSERT_TRUE(server.start(t.stack, sim.link, "9600n81", port)) << server.output();
         r = run(t, {"send", "A.47N"});
         EXPECT_EQ(r.status, 0) << r.err << sim.log_text();
-        EXPECT_EQ(r.out, "A REAL Done\n");
+        EXPECT_EQ(r.out, "A REAL Done A.47N\n");
         EXPECT_TRUE(wait_for(5000, [&] { return access((sim.store + "/A.47N").c_str(), F_OK) == 0; }));
     }
 }
@@ -233,14 +249,16 @@ TEST_F(OverSer2net, TheFarLineIsSetTo9600BaudOneStopBitAndNoFlowControlThroughTh
 
     // While a receive waits over RFC 2217. The server on a pseudo-terminal
     // reports modem state 0: the cable check passes all the same.
-    CliTtyChild c = cli_start_on_tty(
-        {"receive", "--port", "rfc2217://127.0.0.1:" + std::to_string(telnet.port), "--wait", "20"}, dir.path());
-    ASSERT_TRUE(cli_tty_wait(&c, "Waiting for the calculator")) << c.shown;
+    int tty;
+    std::string seen;
+    CliChild c = cli_start_on_tty({"receive", "--port", "rfc2217://127.0.0.1:" + std::to_string(telnet.port), "--dir", ".", "--wait", "20"},
+                                  dir.path(), "Waiting for the calculator", &tty, &seen);
+    ASSERT_NE(seen.find("Waiting for the calculator"), std::string::npos) << seen;
     EXPECT_EQ(settings_now("rfc2217"), "9600 8N1 flow none");
     sim.tell("send X");
-    CliRun r = cli_finish_on_tty(&c);
+    CliRun r = cli_finish_on_tty(&c, tty);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "X REAL Done\n");
+    EXPECT_EQ(r.out, "X REAL Done ./X.47N\n");
 }
 
 }  // namespace

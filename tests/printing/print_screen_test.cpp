@@ -14,6 +14,7 @@
 #include "support/harness.h"
 #include "platform/printer_port.h"
 #include "ui/screen.h"
+#include "screens/screen_frontend.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(PrintScreenTest, AJobWhoseOutputWasLostSaysSo) {
     hx_keys({KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC});
     EXPECT_EQ(run_print_screen(), 0);
     EXPECT_EQ(word(hx_at(2), 0), "Printer error  ");
-    EXPECT_EQ(g_status_rows[0].status, RES_PRINTER);
+    EXPECT_EQ(screens_rows().row[0].status, RES_PRINTER);
     EXPECT_EQ(g_printer_needs_init, 1);
 }
 

@@ -14,6 +14,7 @@
 #include "support/printer_decode.h"
 #include "ui/screen.h"
 #include "core/varfile.h"
+#include "screens/screen_frontend.h"
 
 using namespace calc_peer;
 
@@ -36,7 +37,7 @@ Bytes backup_header() { return {0x20, 0x00, 0x1D, 0x11, 0x22, 0x33, 0x44, 0x55, 
 struct ReceiveScreenTest : LinkScreenTest {
     void run(const char* menu_letter, std::initializer_list<uint16_t> keys) {
         peer.start_ms = 60000;   // the user presses the calculator's send key a minute later
-        peer.attach();
+        attach_peer();
         hx_text(menu_letter);
         for (uint16_t k : keys) hx_key(k);
         hx_key(KEY_ESC);   // leaves the results view
@@ -264,8 +265,8 @@ TEST_F(ReceiveScreenTest, RenamedPrintScreenImageKeepsTheOtherRows) {
     run("F", {kbd_code_for_char('T'), kbd_code_for_char('R'), kbd_code_for_char('S'), kbd_code_for_char('H'),
               kbd_code_for_char('O'), kbd_code_for_char('T'), KEY_ENTER});
     EXPECT_EQ(dir->names(), (std::vector<std::string>{"PRTSCRN.TIF", "SHOT.TIF", "X.47N"}));
-    EXPECT_STREQ(g_status_rows[0].name, "X");
-    EXPECT_STREQ(g_status_rows[1].name, "SHOT");
+    EXPECT_STREQ(screens_rows().row[0].name, "X");
+    EXPECT_STREQ(screens_rows().row[1].name, "SHOT");
     EXPECT_EQ(name(1), "SHOT    ");
     EXPECT_EQ(status(1), "Done           ");
 }
@@ -354,15 +355,15 @@ TEST_F(ReceiveScreenTest, ChecksumErrorInTheSecondVariableStoresNothing) {
 // Leaving the pull-down still empties what the line held.
 TEST_F(ReceiveScreenTest, EscapeInThePullDownEmptiesTheLine) {
     peer.calc({0x85, 0x06, 0x07});
-    peer.attach();
+    attach_peer();
     hx_key(KEY_ESC);
     EXPECT_EQ(run_receive_screen(), 0);
-    EXPECT_EQ(serial_waiting(), 0);
+    EXPECT_EQ(serial_waiting(port_link()), 0);
     EXPECT_TRUE(peer.pc_log.empty());
 }
 
 TEST_F(ReceiveScreenTest, EscapeInTheReadyBoxReceivesNothing) {
-    peer.attach();
+    attach_peer();
     hx_text("G");
     hx_key_armed(KEY_ESC, 1000);
     hx_text("A");     // ignored: only Escape closes the notice

@@ -43,9 +43,8 @@ TEST_F(DiskErrorDialog, AnswersTitlesAndTexts) {
         hx_end();
         hx_begin();
         for (uint16_t k : c.keys) hx_key(k);
-        crit_raise(c.device, c.code);
         int beeps = bell_count();
-        int answer = disk_error_dialog(0, c.cancel_only);
+        int answer = disk_error_dialog(DiskError{c.device, c.code, crit_error_text(c.code), 0, ""}, 0, c.cancel_only);
         std::string what = std::string(c.text) + (c.cancel_only ? " (cancel only)" : "");
         EXPECT_EQ(answer, c.answer) << what;
         EXPECT_EQ(bell_count(), beeps + 1) << what;
@@ -75,8 +74,7 @@ TEST_F(DiskErrorDialog, AnswersTitlesAndTexts) {
 
 TEST_F(DiskErrorDialog, MovingTheHighlightMarksTheOtherAnswer) {
     hx_keys({KEY_DOWN, KEY_ENTER});
-    crit_raise(2, 0);
-    EXPECT_EQ(disk_error_dialog(0, false), 1);
+    EXPECT_EQ(disk_error_dialog(DiskError{2, 0, crit_error_text(0), 0, ""}, 0, false), 1);
     const HxScreen& moved = hx_at(1);
     EXPECT_EQ(moved.attr(31, 19), screen_attr(BLACK, LIGHTGRAY));   // Cancel wholly highlighted
     EXPECT_EQ(moved.attr(29, 18), screen_attr(BLACK, LIGHTGRAY));   // the hot R of Retry

@@ -9,6 +9,7 @@
 //   "file_exists X.47N", "bad_name 2 A/B", "new_name 0", "disk_error",
 //   "printer_not_ready", "printer_failed", "screen_image",
 //   "added 3", "status 0 Storing ", "name 0 Y", "bytes 0 12/24".
+// Each report also keeps the row it carried, whole (reports).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/frontend.h"
+#include "core/job_rows.h"
 
 class ScriptedFrontend : public Frontend {
 public:
@@ -57,6 +59,8 @@ public:
     bool disk_error(const DiskError& error, bool cancel_only) override {
         const Answer* a = next(DISK_ERROR, std::string("disk_error") + (cancel_only ? " (cancel only)" : ""));
         last_disk_error = error;
+        last_disk_error_name = error.name ? error.name : "";
+        last_disk_error.name = nullptr;   // the caller's string ends with the call
         return a && a->choice;
     }
     bool printer_not_ready() override {
@@ -72,19 +76,38 @@ public:
         return a ? a->choice : Frontend::screen_image();
     }
 
-    void row_added(int row) override { events.push_back("added " + std::to_string(row)); }
-    void row_status(int row, const char* word) override {
-        events.push_back("status " + std::to_string(row) + " " + word);
+    void row_added(int index, const StatusRow& row) override {
+        report("added " + std::to_string(index), index, row, "");
     }
-    void row_name(int row, const char* n) override { events.push_back("name " + std::to_string(row) + " " + n); }
-    void row_bytes(int row, uint32_t done, uint32_t total) override {
-        events.push_back("bytes " + std::to_string(row) + " " + std::to_string(done) + "/" + std::to_string(total));
+    void row_status(int index, const StatusRow& row, const char* word) override {
+        report("status " + std::to_string(index) + " " + word, index, row, word);
+    }
+    void row_name(int index, const StatusRow& row) override {
+        report("name " + std::to_string(index) + " " + row.name, index, row, "");
+    }
+    void row_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total) override {
+        report("bytes " + std::to_string(index) + " " + std::to_string(done) + "/" + std::to_string(total), index, row,
+               "");
     }
 
+    // A progress report with the row it carried.
+    struct Report {
+        std::string event;
+        int index;
+        StatusRow row;
+        std::string word;
+    };
+    std::vector<Report> reports;
+
     DiskError last_disk_error{};
+    std::string last_disk_error_name;
 
 private:
     Answer current_{};
+    void report(const std::string& event, int index, const StatusRow& row, const std::string& word) {
+        events.push_back(event);
+        reports.push_back({event, index, row, word});
+    }
     const Answer* next(Ask ask, const std::string& line) {
         asked.push_back(line);
         if (script.empty()) {

@@ -49,7 +49,7 @@ protected:
     char name[13];
     int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
         std::strcpy(name, file);
-        status_row_set(0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
+        job_rows_set(screens_context(), 0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
         return save_var_file(screens_context(), name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
     }
     // The choice line highlighted in a snapshot of the dialog, by its text.
@@ -163,7 +163,7 @@ TEST_F(Dialogs, RenameDuringSaveKeepsEveryLengthFieldConsistent) {
     Bytes entry = fx_entry(4, "L1", fx_bytes(33));
     ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_OK);
     EXPECT_STREQ(name, "NEWNAME.47L");
-    EXPECT_STREQ(g_status_rows[0].name, "NEWNAME");
+    EXPECT_STREQ(screens_rows().row[0].name, "NEWNAME");
     EXPECT_EQ(hx_page().text(DLG_COL + 5, 7, 8), "NEWNAME ");   // redrawn on status line 0
     EXPECT_EQ(dir.read("L1.47L"), old_file);
     Bytes renamed = dir.read("NEWNAME.47L");
@@ -240,7 +240,7 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
 
     dosfile_fail_next(DOSFILE_OP_READ, EIO, 10);
     hx_key(KEY_ENTER);   // Cancel, the only answer
-    EXPECT_EQ(read_var_file(screens_context(), "L1.47L"), RES_DISK_ERROR);
+    EXPECT_EQ(read_var_file(screens_context(), "L1.47L", g_data_buffer), RES_DISK_ERROR);
     EXPECT_NE(hx_at(1).find("Disk Read Error."), -1);
     EXPECT_EQ(hx_at(1).find("Retry the operation."), -1);
 
@@ -257,7 +257,7 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     Bytes file = fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}, "old");
     dir.write("G.47G", file);
     std::string comment = std::string("new comment") + std::string(31, ' ');
-    ASSERT_EQ(rewrite_comment(screens_context(), "G.47G", comment.c_str()), RES_OK);
+    ASSERT_EQ(rewrite_comment(screens_context(), "G.47G", comment.c_str(), g_data_buffer), RES_OK);
     Bytes after = dir.read("G.47G");
     ASSERT_EQ(after.size(), file.size());
     EXPECT_EQ(std::string(after.begin() + 11, after.begin() + 53), comment);   // 42 bytes, no NUL
@@ -266,7 +266,7 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     for (long cut : {0L, 20L, 52L}) {
         dosfile_fail_next(DOSFILE_OP_WRITE, EIO, cut);
         hx_key(KEY_ENTER);
-        EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str()), RES_DISK_ERROR) << cut;
+        EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), g_data_buffer), RES_DISK_ERROR) << cut;
         EXPECT_EQ(dir.read("G.47G"), after) << cut;
     }
     // A seek that fails without a critical error is still reported: the
@@ -274,20 +274,20 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     size_t seek_key = hx_keys_taken();
     dosfile_fail_next(DOSFILE_OP_SEEK, EINVAL, 0);
     hx_key(KEY_ENTER);
-    EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str()), RES_DISK_ERROR);
+    EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), g_data_buffer), RES_DISK_ERROR);
     EXPECT_EQ(hx_keys_taken(), seek_key + 1);
     EXPECT_NE(hx_at(seek_key).find("A Disk Error Occurred on Drive"), -1);
     EXPECT_EQ(dir.read("G.47G"), after);
     Bytes bad = fx_break(file, FX_BAD_CHECKSUM);
     dir.write("BAD.47G", bad);
-    EXPECT_EQ(rewrite_comment(screens_context(), "BAD.47G", comment.c_str()), RES_INVALID_FILE);
+    EXPECT_EQ(rewrite_comment(screens_context(), "BAD.47G", comment.c_str(), g_data_buffer), RES_INVALID_FILE);
     EXPECT_EQ(dir.read("BAD.47G"), bad);
-    EXPECT_EQ(rewrite_comment(screens_context(), "NONE.47G", comment.c_str()), RES_CANNOT_OPEN);
+    EXPECT_EQ(rewrite_comment(screens_context(), "NONE.47G", comment.c_str(), g_data_buffer), RES_CANNOT_OPEN);
     // Sound files of 42999 bytes are rewritten, of 43000 refused untouched.
     for (size_t total : {DATA_BUFFER_SIZE - 1, DATA_BUFFER_SIZE}) {
         Bytes sized = fx_single(4, "L", fx_bytes(total - 57 - 9));   // H 5: the entry takes D + 9
         dir.write("SIZED.47L", sized);
-        EXPECT_EQ(rewrite_comment(screens_context(), "SIZED.47L", comment.c_str()), total < DATA_BUFFER_SIZE ? RES_OK : RES_INVALID_FILE);
+        EXPECT_EQ(rewrite_comment(screens_context(), "SIZED.47L", comment.c_str(), g_data_buffer), total < DATA_BUFFER_SIZE ? RES_OK : RES_INVALID_FILE);
         EXPECT_EQ(fx_comment(dir.read("SIZED.47L")), total < DATA_BUFFER_SIZE ? comment : "Fixture file") << total;
     }
 }

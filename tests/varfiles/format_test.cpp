@@ -110,25 +110,25 @@ TEST_F(VarFileRead, ReadsWholeFilesUpToTheBufferSize) {
     dir.write("TOOLONG.47L", too_long);
     dir.write("BAD.47P", fx_break(small, FX_BAD_CHECKSUM));
 
-    EXPECT_EQ(read_var_file(screens_context(), "PROG.47P"), RES_OK);
+    EXPECT_EQ(read_var_file(screens_context(), "PROG.47P", g_data_buffer), RES_OK);
     EXPECT_EQ(0, std::memcmp(g_data_buffer, small.data(), small.size()));
-    EXPECT_EQ(read_var_file(screens_context(), "LONGEST.47L"), RES_OK);
+    EXPECT_EQ(read_var_file(screens_context(), "LONGEST.47L", g_data_buffer), RES_OK);
     EXPECT_EQ(0, std::memcmp(g_data_buffer, longest.data(), longest.size()));
-    EXPECT_EQ(read_var_file(screens_context(), "TOOLONG.47L"), RES_INVALID_FILE);
-    EXPECT_EQ(read_var_file(screens_context(), "BAD.47P"), RES_INVALID_FILE);
-    EXPECT_EQ(read_var_file(screens_context(), "MISSING.47P"), RES_CANNOT_OPEN);
+    EXPECT_EQ(read_var_file(screens_context(), "TOOLONG.47L", g_data_buffer), RES_INVALID_FILE);
+    EXPECT_EQ(read_var_file(screens_context(), "BAD.47P", g_data_buffer), RES_INVALID_FILE);
+    EXPECT_EQ(read_var_file(screens_context(), "MISSING.47P", g_data_buffer), RES_CANNOT_OPEN);
 }
 
 TEST_F(VarFileRead, FoldsCaseAndRefusesDevices) {
     Bytes small = fx_single(0, "x", fx_bytes(10));
     dir.write("lower.47n", small);
-    EXPECT_EQ(read_var_file(screens_context(), "LOWER.47N"), RES_OK);
+    EXPECT_EQ(read_var_file(screens_context(), "LOWER.47N", g_data_buffer), RES_OK);
     EXPECT_EQ(0, std::memcmp(g_data_buffer, small.data(), small.size()));
     ASSERT_EQ(0, mkdir((dir.path() + "/DIR.47N").c_str(), 0700));
     ASSERT_EQ(0, mkfifo((dir.path() + "/FIFO.47N").c_str(), 0600));
-    EXPECT_EQ(read_var_file(screens_context(), "DIR.47N"), RES_CANNOT_OPEN);
-    EXPECT_EQ(read_var_file(screens_context(), "FIFO.47N"), RES_CANNOT_OPEN);   // never blocks on the FIFO
-    EXPECT_EQ(read_var_file(screens_context(), "NUL.47N"), RES_CANNOT_OPEN);
+    EXPECT_EQ(read_var_file(screens_context(), "DIR.47N", g_data_buffer), RES_CANNOT_OPEN);
+    EXPECT_EQ(read_var_file(screens_context(), "FIFO.47N", g_data_buffer), RES_CANNOT_OPEN);   // never blocks on the FIFO
+    EXPECT_EQ(read_var_file(screens_context(), "NUL.47N", g_data_buffer), RES_CANNOT_OPEN);
 }
 
 TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
@@ -137,8 +137,8 @@ TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
     dir.write("A.47L", a);
     dir.write("B.47S", b);
     uint16_t la = 0, lb = 0;
-    ASSERT_EQ(append_data_section(screens_context(), "A.47L", 0, &la), RES_OK);
-    ASSERT_EQ(append_data_section(screens_context(), "B.47S", la, &lb), RES_OK);
+    ASSERT_EQ(append_data_section(screens_context(), "A.47L", g_data_buffer, 0, &la), RES_OK);
+    ASSERT_EQ(append_data_section(screens_context(), "B.47S", g_data_buffer, la, &lb), RES_OK);
     Bytes want = fx_section(a);
     Bytes sb = fx_section(b);
     want.insert(want.end(), sb.begin(), sb.end());
@@ -151,44 +151,52 @@ TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
     dir.write("FITS.47L", fits);
     dir.write("OVER.47L", over);
     uint16_t l = 0;
-    EXPECT_EQ(append_data_section(screens_context(), "OVER.47L", la, &l), RES_TOO_LARGE);
-    EXPECT_EQ(append_data_section(screens_context(), "FITS.47L", la, &l), RES_OK);
+    EXPECT_EQ(append_data_section(screens_context(), "OVER.47L", g_data_buffer, la, &l), RES_TOO_LARGE);
+    EXPECT_EQ(append_data_section(screens_context(), "FITS.47L", g_data_buffer, la, &l), RES_OK);
     EXPECT_EQ(la + l + 57, 32000);
 
     dir.write("BACK.47B", fx_backup({fx_bytes(10)}));
     dir.write("BAD.47L", fx_break(a, FX_BAD_CHECKSUM));
-    EXPECT_EQ(append_data_section(screens_context(), "BACK.47B", 0, &l), RES_INVALID_FILE);
-    EXPECT_EQ(append_data_section(screens_context(), "BAD.47L", 0, &l), RES_INVALID_FILE);
-    EXPECT_EQ(append_data_section(screens_context(), "NONE.47L", 0, &l), RES_CANNOT_OPEN);
+    EXPECT_EQ(append_data_section(screens_context(), "BACK.47B", g_data_buffer, 0, &l), RES_INVALID_FILE);
+    EXPECT_EQ(append_data_section(screens_context(), "BAD.47L", g_data_buffer, 0, &l), RES_INVALID_FILE);
+    EXPECT_EQ(append_data_section(screens_context(), "NONE.47L", g_data_buffer, 0, &l), RES_CANNOT_OPEN);
 }
 
 TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
     Bytes section = fx_section(fx_group({fx_entry(4, "LST", fx_bytes(12)), fx_entry(24, "junk", fx_bytes(30)),
                                          fx_entry(18, "PROGRAM8", fx_bytes(5))}));
-    std::memcpy(g_data_buffer, section.data(), section.size());
-    g_status_rows[1].status = RES_RECEIVED;   // the status is left as it is
-    ASSERT_EQ(index_data_section(static_cast<uint16_t>(section.size())), 3);
+    JobRows rows{};
+    CoreContext cx{nullptr, nullptr, &rows};
+    rows.row[1].status = RES_RECEIVED;   // the status is left as it is
+    ASSERT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>(section.size())), 3);
     struct Want {
         const char* name;
         int16_t kind;
         uint16_t size;
     } want[] = {{"LST", KIND_LIST, 7 + 4 + 12}, {"Polar", KIND_RANGE_POLAR, 8 + 4 + 30}, {"PROGRAM8", KIND_PROGRAM, 12 + 4 + 5}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_STREQ(g_status_rows[i].name, want[i].name) << i;
-        EXPECT_EQ(g_status_rows[i].kind, want[i].kind) << i;
-        EXPECT_EQ(g_status_rows[i].size, want[i].size) << i;
+        EXPECT_STREQ(rows.row[i].name, want[i].name) << i;
+        EXPECT_EQ(rows.row[i].kind, want[i].kind) << i;
+        EXPECT_EQ(rows.row[i].size, want[i].size) << i;
     }
-    EXPECT_EQ(g_status_rows[1].status, RES_RECEIVED);
+    EXPECT_EQ(rows.row[1].status, RES_RECEIVED);
     // One byte short of the last entry: the walk does not end at the end.
-    EXPECT_EQ(index_data_section(static_cast<uint16_t>(section.size() - 1)), RES_INVALID_FILE);
+    EXPECT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>(section.size() - 1)), RES_INVALID_FILE);
+    // Without a table there is nothing to index into.
+    EXPECT_EQ(index_data_section(CoreContext{nullptr, nullptr, nullptr}, section.data(),
+                                 static_cast<uint16_t>(section.size())),
+              RES_INVALID_FILE);
 }
 
 TEST(IndexSection, RefusesMoreVariablesThanTheTableHolds) {
     Bytes entry = fx_entry(0, "R", {});
     size_t n = STATUS_ROWS_MAX + 1;
-    for (size_t i = 0; i < n; ++i) std::memcpy(g_data_buffer + i * entry.size(), entry.data(), entry.size());
-    EXPECT_EQ(index_data_section(static_cast<uint16_t>(n * entry.size())), RES_INVALID_FILE);
-    EXPECT_EQ(index_data_section(static_cast<uint16_t>((n - 1) * entry.size())), STATUS_ROWS_MAX);
+    Bytes section;
+    for (size_t i = 0; i < n; ++i) section.insert(section.end(), entry.begin(), entry.end());
+    JobRows rows{};
+    CoreContext cx{nullptr, nullptr, &rows};
+    EXPECT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>(n * entry.size())), RES_INVALID_FILE);
+    EXPECT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>((n - 1) * entry.size())), STATUS_ROWS_MAX);
 }
 
 TEST(FileComment, DefaultCommentCarriesKindDateAndTime) {

@@ -134,7 +134,8 @@ class ResultsView : public HxTest {};
 
 TEST_F(ResultsView, ScrollsTheStatusRowsUntilEscape) {
     for (int n : {5, 17, 18, 40}) {
-        for (int i = 0; i < n; ++i) status_row_set(i, i % 2 ? RES_OK : RES_SKIPPED, KIND_REAL, 10, entry_name(i).c_str());
+        for (int i = 0; i < n; ++i)
+            job_rows_set(screens_context(), i, i % 2 ? RES_OK : RES_SKIPPED, KIND_REAL, 10, entry_name(i).c_str());
         // As a screen leaves it after the last row: the view scrolled to the end.
         g_list = ListState{0, static_cast<int16_t>(n - 1), static_cast<int16_t>(n - 1),
                            static_cast<int16_t>(n > 17 ? n - 17 : 0), static_cast<int16_t>(n - 1), static_cast<int16_t>(n)};

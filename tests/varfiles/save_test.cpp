@@ -38,10 +38,12 @@ protected:
     // Saves a data section for row 0 with the given row name; gives the result.
     int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
         std::strcpy(name, file);
-        status_row_set(0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
-        return save_var_file(CoreContext{}, name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
+        CoreContext cx{nullptr, nullptr, &rows};
+        job_rows_set(cx, 0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
+        return save_var_file(cx, name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
     }
     char name[13];
+    JobRows rows{};
 };
 
 TEST_F(Save, WritesHeaderCommentSectionAndChecksum) {

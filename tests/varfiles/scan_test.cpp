@@ -127,7 +127,7 @@ TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
         char name[FILE_NAME_SIZE];
         EXPECT_EQ(file_name_of(i, name, sizeof name, FROM_FILE_LIST), 0);
         EXPECT_STREQ(name, g_file_list.entries[i].real);
-        int16_t r = read_var_file(screens_context(), name);
+        int16_t r = read_var_file(screens_context(), name, g_data_buffer);
         bool bad_checksum = std::strcmp(g_file_list.entries[i].name, "BS") == 0;   // listed all the same
         EXPECT_EQ(r, bad_checksum ? RES_INVALID_FILE : RES_OK) << name;
     }
@@ -163,9 +163,11 @@ TEST(FileNames, SplitAndBuildDosNames) {
         {KIND_LCD, "PRTSCRN", KIND_LCD, "PRTSCRN"}, {KIND_BLANK, "        ", KIND_BLANK, "        "},
     };
     for (const Row& r : rows) {
-        status_row_set(0, RES_OK, r.kind, 0, r.name);
+        StatusRow row{};
+        row.kind = r.kind;
+        std::strcpy(row.name, r.name);
         char out[13];
-        EXPECT_EQ(file_name_of(0, out, sizeof out, FROM_STATUS_ROWS), r.result) << r.name;
+        EXPECT_EQ(job_rows_file_name(row, out, sizeof out), r.result) << r.name;
         EXPECT_STREQ(out, r.want);
     }
 }
