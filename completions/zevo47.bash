@@ -121,7 +121,6 @@ _zevo47()
         send) options="$link" ;;
         receive) options="$link $printer --dir --group --print --on-exists --screens --wait" ;;
         screen) options="$link --scale --on-exists" ;;
-        list) options="--json" ;;
         export) options="-o --output --on-exists" ;;
         import) options="--as --rows --cols --complex --name -o --output --on-exists" ;;
         print) options="$printer" ;;
@@ -129,7 +128,7 @@ _zevo47()
         ungroup) options="--dir --on-exists" ;;
     esac
     if [[ $cur == -* ]]; then
-        _zevo47_words "$options --quiet --settings --help"
+        _zevo47_words "$options --quiet --settings --json --help"
         return
     fi
     # The link commands take the full-screen program's c1..c4 too.
@@ -141,6 +140,7 @@ _zevo47()
         ungroup) _zevo47_files '*.47g' ;;
         screen) _zevo47_files '*.@(tif|tiff|eps|png)' ;;
         import) _zevo47_files '*' ;;
+        ports) _zevo47_device_paths ;;
     esac
 }
 complete -F _zevo47 zevo47

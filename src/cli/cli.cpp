@@ -22,7 +22,7 @@
 #include "platform/keyboard.h"
 #include "platform/serial_port.h"
 
-#define CLI_COMMON {"help", 'h', false}, {"quiet", 'q', false}, {"settings", 0, true}
+#define CLI_COMMON {"help", 'h', false}, {"quiet", 'q', false}, {"settings", 0, true}, {"json", 0, false}
 #define CLI_LINK {"port", 0, true}, {"com1", 0, true}, {"com2", 0, true}, {"com3", 0, true}, {"com4", 0, true}
 #define CLI_PRINTER {"lpt1", 0, true}, {"printer", 0, true}
 
@@ -31,7 +31,7 @@ static const CliOptionDesc g_receive_options[] = {
     CLI_COMMON, CLI_LINK, CLI_PRINTER, {"dir", 0, true}, {"group", 0, true}, {"print", 0, false},
     {"on-exists", 0, true}, {"screens", 0, true}, {"wait", 0, true}};
 static const CliOptionDesc g_screen_options[] = {CLI_COMMON, CLI_LINK, {"scale", 0, true}, {"on-exists", 0, true}};
-static const CliOptionDesc g_list_options[] = {CLI_COMMON, {"json", 0, false}};
+static const CliOptionDesc g_list_options[] = {CLI_COMMON};
 static const CliOptionDesc g_show_options[] = {CLI_COMMON};
 static const CliOptionDesc g_export_options[] = {CLI_COMMON, {"output", 'o', true}, {"on-exists", 0, true}};
 static const CliOptionDesc g_import_options[] = {
@@ -56,6 +56,7 @@ static const char g_on_exists_help[] =
     "                   number at the end of the name within 8 characters (rename)\n";
 static const char g_common_help[] =
     "  -q, --quiet      no progress line on standard error\n"
+    "  --json           each result as a JSON object a line, then a summary\n"
     "  --settings=FILE  the settings file of the full-screen program\n"
     "  -h, --help       show this text\n";
 
@@ -90,8 +91,8 @@ static const CliCommand g_commands[] = {
      "Lists each variable file of the folders (default: the data directory) or\n"
      "files named: file name, kind, size, comment, and for a group its variables.\n"
      "A file that is not a valid variable file is listed as invalid with the reason.\n"
-     "  --json           one JSON array of objects with the keys file, kind, size,\n"
-     "                   comment, valid, variables (name, kind) and reason\n",
+     "With --json each file's object also has the keys file, size, comment, valid,\n"
+     "variables (name, kind) and reason.\n",
      CLI_OPTS(g_list_options), 0, -1, false, cli_list},
     {"show", "FILE...", "show the listing that Print would print",
      "Writes the listing that Print would print as UTF-8 text on standard output.\n",
@@ -128,10 +129,13 @@ static const CliCommand g_commands[] = {
      "Writes each variable of the group file as a file of its own.\n"
      "  --dir DIR        where the files go (default: the data directory)\n",
      CLI_OPTS(g_ungroup_options), 1, 1, false, cli_ungroup},
-    {"ports", "", "list the serial devices",
+    {"ports", "[DEVICE...]", "list the serial devices",
      "Lists the serial devices found (/dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*,\n"
-     "/dev/serial/by-id/*) and whether each can be opened now, and if not, why.\n",
-     CLI_OPTS(g_ports_options), 0, 0, false, cli_ports},
+     "/dev/serial/by-id/*), or the devices named, and whether the link could\n"
+     "take each now, and if not, why; then what the system says of each\n"
+     "(driver, USB ids, maker, product, serial number, its /dev/serial/by-id\n"
+     "name). No device is opened: a listing never changes a line.\n",
+     CLI_OPTS(g_ports_options), 0, -1, false, cli_ports},
 };
 
 static const CliCommand* cli_find(const char* word) {
@@ -208,6 +212,24 @@ static void cli_install_signals() {
     signal(SIGPIPE, SIG_IGN);
 }
 
+// The last line under --json: what the run reported, and how it ends.
+//   {"type": "summary", "command": "send", "results": 3, "done": 2,
+//    "counts": {"Done": 2, "Skipped": 1}, "messages": [...], "exit": 1}
+static void cli_summary(const CliContext& ctx, int status) {
+    std::string o = "{\"type\": \"summary\", \"command\": " + cli_json_string(ctx.command->word);
+    o += ", \"results\": " + std::to_string(ctx.tally.results) + ", \"done\": " + std::to_string(ctx.tally.done);
+    o += ", \"counts\": {";
+    bool first = true;
+    for (const auto& w : ctx.tally.words) {
+        o += (first ? "" : ", ") + cli_json_string(w.first) + ": " + std::to_string(w.second);
+        first = false;
+    }
+    o += "}, \"messages\": [";
+    for (size_t i = 0; i < ctx.tally.messages.size(); ++i) o += (i ? ", " : "") + cli_json_string(ctx.tally.messages[i]);
+    o += "], \"exit\": " + std::to_string(status) + "}";
+    std::printf("%s\n", o.c_str());
+}
+
 int cli_main(int argc, char** argv, const CliHost* host) {
     const CliCommand* command = argc > 1 ? cli_find(argv[1]) : nullptr;
     if (!command) return CLI_USAGE;
@@ -227,6 +249,7 @@ int cli_main(int argc, char** argv, const CliHost* host) {
     if (command->max_operands >= 0 && n > command->max_operands)
         return cli_usage(ctx, "extra operand '%s'", ctx.args.operands[command->max_operands].c_str());
     ctx.quiet = ctx.args.has("quiet");
+    ctx.json = ctx.args.has("json");
     ctx.progress = !ctx.quiet && isatty(STDERR_FILENO);
     ctx.start_dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (ctx.start_dir < 0) return cli_path_error(ctx, CLI_NOT_DONE, ".", errno);
@@ -238,7 +261,8 @@ int cli_main(int argc, char** argv, const CliHost* host) {
     cli_install_signals();
     int status = command->run(ctx);
     close(ctx.start_dir);
-    if (cli_interrupted()) return CLI_INTERRUPTED;
+    if (cli_interrupted()) status = CLI_INTERRUPTED;
+    if (ctx.json) cli_summary(ctx, status);
     // Results that could not all be written are not done.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "zevo47 %s: cannot write to standard output: %s\n", command->word, std::strerror(errno));

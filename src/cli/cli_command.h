@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct CliArgs {
 
 struct CliCommand;
 
+// What a run reported: its results by status word and its messages.
+struct CliTally {
+    int results = 0, done = 0;
+    std::map<std::string, int> words;
+    std::vector<std::string> messages;
+};
+
 // The run of one command.
 struct CliContext {
     const CliCommand* command;
@@ -46,6 +54,8 @@ struct CliContext {
     int status;         // the exit status so far (CLI_DONE or CLI_NOT_DONE)
     bool config_loaded;
     CliConfig config;
+    bool json;          // --json: results as JSON lines
+    mutable CliTally tally;   // what was reported, for the summary
 };
 
 struct CliCommand {
@@ -81,13 +91,49 @@ std::string cli_path_text(const std::string& path);
 // A status word or kind label without its padding blanks.
 std::string cli_trimmed(const char* text);
 
-// One result line on standard output: "NAME KIND Status" (name through the
-// character set's map); a result other than RES_OK marks the run not done.
-void cli_result_line(CliContext& ctx, const char* name, int16_t kind, int16_t result);
-// The same for a line whose name is a path on this system (shown as it is).
-void cli_result_path_line(CliContext& ctx, const char* path, int16_t kind, int16_t result);
-// The same with a label of the command's own (e.g. "PNG").
-void cli_result_label_line(CliContext& ctx, const char* path, const char* label, int16_t result);
+// One result of a command: what it did with one variable or file. Plain,
+// one line on standard output: "NAME KIND Status PATH" (the path left out
+// when the name is the path itself), e.g. "L1 LIST Done ./L1.47L". Under
+// --json, one JSON object a line instead:
+//   {"type": "result", "command": "receive", "name": "L1", "kind": "LIST",
+//    "status": "Done", "code": 0, "path": "./L1.47L", "bytes": 97}
+// ("kind", "path" and "bytes" null when there is none), and after the last
+// one the summary object (cli_main). A code other than RES_OK makes the run
+// not done.
+struct CliResult {
+    std::string name;          // as shown (UTF-8): cli_calc_text of a calculator name, cli_path_text of a path
+    std::string kind;          // a kind label without blanks ("LIST"), or the command's own ("PNG"); "" none
+    int16_t code = 0;          // the outcome, RES_*
+    std::string word;          // the status word; "": the code's own ("Done")
+    std::string path;          // the file read or written as the user would name it ("./L1.47L"; "-"
+                               // for standard output); "" none
+    long long bytes = -1;      // its size in bytes; -1 unknown
+    bool judges_run = true;    // false: the code describes the file (list), not what the command did
+    std::string plain;         // when set: the plain line(s) written instead of the standard one
+    std::string json_more;     // members added to the JSON object, each ", \"key\": value"
+    bool at_once = true;       // written out at once (a reader may wait for it); false: with the
+                               // next ones (a listing's lines come one after another)
+};
+void cli_result(CliContext& ctx, const CliResult& r);
+
+// The usual result lines, each with the path read or written and its size
+// (-1 unknown): a variable by its calculator name (mapped) and kind; a file
+// by its path, which is then the name; a line with a label of the command's
+// own ("PNG") and a name as shown.
+void cli_result_line(CliContext& ctx, const char* name, int16_t kind, int16_t result, const std::string& path,
+                     long long bytes);
+void cli_result_path_line(CliContext& ctx, const std::string& path, int16_t kind, int16_t result, long long bytes);
+void cli_result_label_line(CliContext& ctx, const std::string& name, const char* label, int16_t result,
+                           const std::string& path, long long bytes);
+
+// dir and file joined as a result line names them: "./L1.47L" for "." and
+// "" alike, "out/L1.47L", "/tmp/L1.47L".
+std::string cli_path_join(const std::string& dir, const std::string& file);
+// The size of the regular file at path (relative to the start directory),
+// or -1.
+long long cli_file_bytes(const CliContext& ctx, const std::string& path);
+// s as a JSON string (UTF-8 kept, control characters escaped).
+std::string cli_json_string(const std::string& s);
 
 // Shows text as the progress line on standard error when ctx.progress;
 // result lines and messages rub it out first.

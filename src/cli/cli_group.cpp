@@ -55,7 +55,7 @@ int cli_comment(CliContext& ctx) {
         if (c < 0x20 || c > 0x7E) return cli_usage(ctx, "a comment holds printable ASCII characters only");
     CliVarFile var;
     if (int16_t r = cli_read_matching(ctx, path, &var)) {
-        cli_result_path_line(ctx, path.c_str(), var.kind, r);
+        cli_result_path_line(ctx, path, var.kind, r, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     char comment[COMMENT_SIZE + 1];
@@ -72,7 +72,7 @@ int cli_comment(CliContext& ctx) {
     JobFile job = file.file();
     comment_files(core.cx, &job, 1, comment, core.buffer);
     cli_leave(ctx);
-    cli_result_path_line(ctx, path.c_str(), var.kind, core.rows.row[0].status);
+    cli_result_path_line(ctx, path, var.kind, core.rows.row[0].status, cli_file_bytes(ctx, path));
     return ctx.status;
 }
 
@@ -120,7 +120,7 @@ int cli_group(CliContext& ctx) {
     // The group's folder must be there before anything is read for it.
     std::string ignored;
     if (cli_enter_dir_of(ctx, out, &ignored) != 0) {
-        cli_result_path_line(ctx, out.c_str(), KIND_GROUP, RES_CANNOT_OPEN);
+        cli_result_path_line(ctx, out, KIND_GROUP, RES_CANNOT_OPEN, -1);
         return CLI_NOT_DONE;
     }
 
@@ -146,9 +146,11 @@ int cli_group(CliContext& ctx) {
     // written, its line says so with the group's result.
     for (int i = 0; i < rows && i < n; ++i) {
         const StatusRow& row = core.rows.row[i];
-        cli_result_line(ctx, row.name, row.kind, written && row.status == RES_OK ? r : row.status);
+        const std::string& member = files[static_cast<size_t>(i)];
+        cli_result_line(ctx, row.name, row.kind, written && row.status == RES_OK ? r : row.status, member,
+                        cli_file_bytes(ctx, member));
     }
-    cli_result_path_line(ctx, out.c_str(), KIND_GROUP, r);
+    cli_result_path_line(ctx, out, KIND_GROUP, r, r == RES_OK ? cli_file_bytes(ctx, out) : -1);
     return ctx.status;
 }
 
@@ -163,7 +165,7 @@ int cli_ungroup(CliContext& ctx) {
         checked = RES_INVALID_FILE;
     }
     if (checked != RES_OK) {
-        cli_result_path_line(ctx, path.c_str(), var.kind, checked);
+        cli_result_path_line(ctx, path, var.kind, checked, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     CliFrontend fe(ctx, on_exists);
@@ -182,14 +184,15 @@ int cli_ungroup(CliContext& ctx) {
         char name[FILE_NAME_SIZE];
         job_rows_file_name(s, name, sizeof name);
         cli_explain_store(ctx, dir, name, s.status);
-        cli_result_line(ctx, s.name, s.kind, s.status);
+        std::string stored = cli_path_join(dir, name);
+        cli_result_line(ctx, s.name, s.kind, s.status, stored, s.status == RES_OK ? cli_file_bytes(ctx, stored) : -1);
     };
     CliJobFile group = cli_job_file(ctx, path, KIND_GROUP, cli_group_row_name(path, var));
     int count = ungroup_file(core.cx, group.file(), store.c_str(), core.buffer);
     cli_leave(ctx);
     if (count == 0) {
         int16_t r = core.rows.row[0].status;
-        cli_result_path_line(ctx, path.c_str(), KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r);
+        cli_result_path_line(ctx, path, KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     return ctx.status;

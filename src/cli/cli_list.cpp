@@ -3,10 +3,14 @@
 // Every variable file (a ".47x" name) of each folder, in name order, or
 // each file named. The plain form gives one line per file (name, kind,
 // size in bytes, comment) and an indented line per variable of a group;
-// --json gives one array of objects. Calculator characters of names and
-// comments go through the character set's map in both.
+// --json gives one JSON object a file. Calculator characters of names and
+// comments go through the character set's map in both. A folder's names
+// are read and sorted first; then each file is read and reported in turn,
+// so only the names are held.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_file.h"
 #include "cli/cli_varfile.h"
+#include "core/result.h"
 #include "platform/dosfile.h"
 
 namespace {
@@ -24,83 +29,93 @@ struct ListEntry {
     CliVarFile var;
 };
 
-// A JSON string of UTF-8 text.
-std::string json_string(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string kind_text(FileKind kind) { return cli_trimmed(kind_label(kind)); }
 
-void print_plain(const ListEntry& e) {
-    if (!e.var.valid) {
-        std::printf("%s invalid: %s\n", cli_path_text(e.file).c_str(), e.var.reason.c_str());
-        return;
-    }
-    std::printf("%s %s %zu %s\n", cli_path_text(e.file).c_str(), kind_text(e.var.kind).c_str(), e.var.image.size(),
-                cli_calc_text(e.var.comment.c_str()).c_str());
-    if (e.var.kind != KIND_GROUP) return;
-    for (const CliVariable& v : e.var.variables)
-        std::printf("  %s %s\n", cli_calc_text(v.name.c_str()).c_str(), kind_text(v.kind).c_str());
+// The plain line(s) of a file: name, kind, size and comment, and an
+// indented line for each variable of a group; or why it is invalid.
+std::string plain_lines(const ListEntry& e) {
+    if (!e.var.valid) return cli_path_text(e.file) + " invalid: " + e.var.reason + "\n";
+    std::string out = cli_path_text(e.file) + " " + kind_text(e.var.kind) + " " + std::to_string(e.var.image.size()) +
+                      " " + cli_calc_text(e.var.comment.c_str()) + "\n";
+    if (e.var.kind != KIND_GROUP) return out;
+    for (const CliVariable& v : e.var.variables) out += "  " + cli_calc_text(v.name.c_str()) + " " + kind_text(v.kind) + "\n";
+    return out;
 }
 
-std::string json_object(const ListEntry& e) {
-    std::string o = "{\"file\": " + json_string(cli_path_text(e.file));
-    o += ", \"kind\": " + (e.var.kind >= 0 ? json_string(kind_text(e.var.kind)) : std::string("null"));
+// The JSON members of a file beside the result's own: file, size, comment,
+// valid, variables (name, kind) and, for an invalid file, reason.
+std::string json_members(const ListEntry& e) {
+    std::string o = ", \"file\": " + cli_json_string(cli_path_text(e.file));
     o += ", \"size\": " + std::to_string(e.var.image.size());
-    o += ", \"comment\": " + json_string(cli_calc_text(e.var.comment.c_str()));
+    o += ", \"comment\": " + cli_json_string(cli_calc_text(e.var.comment.c_str()));
     o += std::string(", \"valid\": ") + (e.var.valid ? "true" : "false");
     o += ", \"variables\": [";
     for (size_t i = 0; i < e.var.variables.size(); ++i) {
         const CliVariable& v = e.var.variables[i];
-        o += (i ? ", " : "") + std::string("{\"name\": ") + json_string(cli_calc_text(v.name.c_str())) +
-             ", \"kind\": " + json_string(kind_text(v.kind)) + "}";
+        o += (i ? ", " : "") + std::string("{\"name\": ") + cli_json_string(cli_calc_text(v.name.c_str())) +
+             ", \"kind\": " + cli_json_string(kind_text(v.kind)) + "}";
     }
     o += "]";
-    if (!e.var.valid) o += ", \"reason\": " + json_string(e.var.reason);
-    return o + "}";
+    if (!e.var.valid) o += ", \"reason\": " + cli_json_string(e.var.reason);
+    return o;
 }
 
-// The variable files of a folder in name order (the temporary files a
-// killed run left there removed first); -1 with errno when it cannot be read.
-int folder_names(const std::string& dir, std::vector<std::string>* names) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return -1;
+// The result of a listed file: the file is its name and path; an invalid
+// file is listed, which is no failure of the command.
+void report(CliContext& ctx, const ListEntry& e) {
+    CliResult r;
+    r.name = cli_path_text(e.file);
+    r.kind = e.var.kind >= 0 ? kind_text(e.var.kind) : "";
+    r.code = e.var.valid ? RES_OK : RES_INVALID_FILE;
+    r.path = e.file;
+    r.bytes = static_cast<long long>(e.var.image.size());
+    r.judges_run = false;
+    if (ctx.json) r.json_more = json_members(e);
+    else r.plain = plain_lines(e);
+    r.at_once = false;
+    cli_result(ctx, r);
+}
+
+// The variable files of the open folder dir_fd in name order (the
+// temporary files a killed run left there removed first); -1 with errno
+// when it cannot be read. The directory's own word on an entry's type
+// spares a look at each file; a link or an entry of no known type is
+// looked at.
+int folder_names(const std::string& dir, int dir_fd, std::vector<std::string>* names) {
+    int again = dup(dir_fd);
+    DIR* d = again >= 0 ? fdopendir(again) : nullptr;
+    if (!d) {
+        int err = errno;
+        if (again >= 0) close(again);
+        errno = err;
+        return -1;
+    }
     dosfile_remove_stale_temps_in(dir.c_str());
     while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name[0] == '.' || !cli_is_varfile_name(name)) continue;
-        struct stat st;
-        std::string path = dir + "/" + name;
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(name);
+        if (e->d_name[0] == '.' || !cli_is_varfile_name(e->d_name)) continue;
+        if (e->d_type != DT_REG) {
+            if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+            struct stat st;
+            if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        }
+        names->emplace_back(e->d_name);
     }
     closedir(d);
     std::sort(names->begin(), names->end());
     return 0;
 }
 
-// Adds the entry of one file; false after the complaint when it cannot be read.
-bool add_file(CliContext& ctx, const std::string& shown, const std::string& path, std::vector<ListEntry>* out) {
+// Reads one file (path relative to dir_fd) and reports it at once, as
+// shown: nothing of it is kept. False after the complaint when it cannot be read.
+bool list_file(CliContext& ctx, const std::string& shown, int dir_fd, const std::string& path) {
     ListEntry e;
     e.file = shown;
-    int err = cli_varfile_read(path, &e.var);
+    int err = cli_varfile_read_at(dir_fd, path, &e.var);
     if (err) {
         cli_path_error(ctx, CLI_NOT_DONE, shown.c_str(), err);
         return false;
     }
-    out->push_back(std::move(e));
+    report(ctx, e);
     return true;
 }
 
@@ -108,7 +123,6 @@ bool add_file(CliContext& ctx, const std::string& shown, const std::string& path
 
 int cli_list(CliContext& ctx) {
     std::vector<std::pair<std::string, std::string>> targets;   // shown prefix, folder or file
-    std::vector<ListEntry> entries;
     int status = CLI_DONE;
     if (ctx.args.operands.empty()) {
         const CliConfig* config;
@@ -123,24 +137,20 @@ int cli_list(CliContext& ctx) {
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
-            if (cli_check_input(ctx, t.second) != 0 || !add_file(ctx, t.first, t.second, &entries)) status = CLI_NOT_DONE;
+            if (cli_check_input(ctx, t.second) != 0 || !list_file(ctx, t.first, AT_FDCWD, t.second)) status = CLI_NOT_DONE;
             continue;
         }
         std::vector<std::string> names;
-        if (folder_names(t.second, &names) != 0) {
+        int dir_fd = open(t.second.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir_fd < 0 || folder_names(t.second, dir_fd, &names) != 0) {
             status = cli_path_error(ctx, CLI_NOT_DONE, t.second.c_str(), errno);
+            if (dir_fd >= 0) close(dir_fd);
             continue;
         }
         std::string prefix = t.first.empty() ? "" : t.first.back() == '/' ? t.first : t.first + "/";
         for (const std::string& n : names)
-            if (!add_file(ctx, prefix + n, t.second + "/" + n, &entries)) status = CLI_NOT_DONE;
-    }
-    if (ctx.args.has("json")) {
-        std::printf("[");
-        for (size_t i = 0; i < entries.size(); ++i) std::printf("%s\n  %s", i ? "," : "", json_object(entries[i]).c_str());
-        std::printf("%s]\n", entries.empty() ? "" : "\n");
-    } else {
-        for (const ListEntry& e : entries) print_plain(e);
+            if (!list_file(ctx, prefix + n, dir_fd, n)) status = CLI_NOT_DONE;
+        close(dir_fd);
     }
     return status;
 }

@@ -54,7 +54,9 @@ static void cli_vmessage(const CliContext& ctx, const char* format, va_list ap) 
     va_end(again);
     std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
     if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, ap);
-    std::fprintf(stderr, "zevo47 %s: %s\n", ctx.command->word, cli_terminal_text(text).c_str());
+    std::string shown = cli_terminal_text(text);
+    std::fprintf(stderr, "zevo47 %s: %s\n", ctx.command->word, shown.c_str());
+    ctx.tally.messages.push_back(shown);
 }
 
 int cli_error(const CliContext& ctx, int status, const char* format, ...) {
@@ -133,27 +135,90 @@ std::string cli_trimmed(const char* text) {
     return s;
 }
 
-// Writes "name LABEL Status" (the label left out when there is none).
-static void cli_line(CliContext& ctx, const std::string& name, const std::string& label, int16_t result) {
-    std::string word = cli_trimmed(status_word(result));
+std::string cli_json_string(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// A JSON string, or null for "".
+static std::string cli_json_or_null(const std::string& s) { return s.empty() ? "null" : cli_json_string(s); }
+
+void cli_result(CliContext& ctx, const CliResult& r) {
+    std::string word = r.word.empty() ? cli_trimmed(status_word(r.code)) : r.word;
     cli_progress_clear();
     // A file that could not be stored: the system's reason, as far as the file services kept it.
-    if (result == RES_DISK_FULL) cli_error(ctx, CLI_NOT_DONE, "%s: %s", name.c_str(), std::strerror(ENOSPC));
-    std::printf("%s%s%s %s\n", name.c_str(), label.empty() ? "" : " ", label.c_str(), word.c_str());
-    std::fflush(stdout);
-    if (result != RES_OK) ctx.status = CLI_NOT_DONE;
+    if (r.code == RES_DISK_FULL) cli_error(ctx, CLI_NOT_DONE, "%s: %s", r.name.c_str(), std::strerror(ENOSPC));
+    std::string shown_path = cli_path_text(r.path);
+    if (ctx.json) {
+        std::string o = "{\"type\": \"result\", \"command\": " + cli_json_string(ctx.command->word);
+        o += ", \"name\": " + cli_json_string(r.name) + ", \"kind\": " + cli_json_or_null(r.kind);
+        o += ", \"status\": " + cli_json_string(word) + ", \"code\": " + std::to_string(r.code);
+        o += ", \"path\": " + cli_json_or_null(shown_path);
+        o += ", \"bytes\": " + (r.bytes < 0 ? std::string("null") : std::to_string(r.bytes));
+        std::printf("%s%s}\n", o.c_str(), r.json_more.c_str());
+    } else if (!r.plain.empty()) {
+        std::fputs(r.plain.c_str(), stdout);
+    } else {
+        std::string line = r.name;
+        for (const std::string* part : {&r.kind, static_cast<const std::string*>(&word)})
+            if (!part->empty()) line += (line.empty() ? "" : " ") + *part;
+        if (!shown_path.empty() && shown_path != r.name) line += " " + shown_path;
+        std::printf("%s\n", line.c_str());
+    }
+    if (r.at_once) std::fflush(stdout);
+    ++ctx.tally.results;
+    if (r.code == RES_OK) ++ctx.tally.done;
+    ++ctx.tally.words[word];
+    if (r.code != RES_OK && r.judges_run) ctx.status = CLI_NOT_DONE;
 }
 
-void cli_result_line(CliContext& ctx, const char* name, int16_t kind, int16_t result) {
-    cli_line(ctx, cli_calc_text(name), cli_trimmed(kind_label(kind)), result);
+// A standard result line of the parts given.
+static void cli_result_of(CliContext& ctx, std::string name, std::string kind, int16_t code, const std::string& path,
+                          long long bytes) {
+    CliResult r;
+    r.name = std::move(name);
+    r.kind = std::move(kind);
+    r.code = code;
+    r.path = path;
+    r.bytes = bytes;
+    cli_result(ctx, r);
 }
 
-void cli_result_path_line(CliContext& ctx, const char* path, int16_t kind, int16_t result) {
-    cli_line(ctx, cli_path_text(path), cli_trimmed(kind_label(kind)), result);
+void cli_result_line(CliContext& ctx, const char* name, int16_t kind, int16_t result, const std::string& path,
+                     long long bytes) {
+    cli_result_of(ctx, cli_calc_text(name), cli_trimmed(kind_label(kind)), result, path, bytes);
 }
 
-void cli_result_label_line(CliContext& ctx, const char* path, const char* label, int16_t result) {
-    cli_line(ctx, cli_path_text(path), label, result);
+void cli_result_path_line(CliContext& ctx, const std::string& path, int16_t kind, int16_t result, long long bytes) {
+    cli_result_of(ctx, cli_path_text(path), cli_trimmed(kind_label(kind)), result, path, bytes);
+}
+
+void cli_result_label_line(CliContext& ctx, const std::string& name, const char* label, int16_t result,
+                           const std::string& path, long long bytes) {
+    cli_result_of(ctx, name, label ? label : "", result, path, bytes);
+}
+
+std::string cli_path_join(const std::string& dir, const std::string& file) {
+    if (dir.empty() || dir == ".") return "./" + file;
+    return dir.back() == '/' ? dir + file : dir + "/" + file;
+}
+
+long long cli_file_bytes(const CliContext& ctx, const std::string& path) {
+    struct stat st;
+    if (path.empty() || path == "-" || fstatat(ctx.start_dir, path.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
 }
 
 void cli_explain_store(const CliContext& ctx, const std::string& dir, const char* file, int16_t result) {

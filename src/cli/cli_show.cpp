@@ -128,6 +128,7 @@ int cli_print(CliContext& ctx) {
             cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed)", core.lpt1.c_str());
         for (int i = 0; i < rows; ++i) results[static_cast<size_t>(i)] = core.rows.row[i].status;
     }
-    for (size_t i = 0; i < files.size(); ++i) cli_result_path_line(ctx, files[i].c_str(), vars[i].kind, results[i]);
+    for (size_t i = 0; i < files.size(); ++i)
+        cli_result_path_line(ctx, files[i], vars[i].kind, results[i], static_cast<long long>(vars[i].image.size()));
     return ctx.status;
 }

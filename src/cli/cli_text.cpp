@@ -49,7 +49,7 @@ int cli_export(CliContext& ctx) {
     if (int err = cli_varfile_read(input, &var)) return cli_path_error(ctx, CLI_NOT_DONE, input.c_str(), err);
     if (!var.valid) {
         cli_error(ctx, CLI_NOT_DONE, "%s: %s", input.c_str(), var.reason.c_str());
-        cli_result_path_line(ctx, input.c_str(), var.kind, RES_INVALID_FILE);
+        cli_result_path_line(ctx, input, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, input));
         return CLI_NOT_DONE;
     }
     const uint8_t* section = var.image.data() + VF_DATA;
@@ -57,7 +57,7 @@ int cli_export(CliContext& ctx) {
     std::string name = var.variables.empty() ? input : var.variables[0].name;
     if (export_check(section, length) != RES_OK) {
         cli_error(ctx, CLI_NOT_DONE, "%s: a %s variable is not exported", input.c_str(), cli_trimmed(kind_label(var.kind)).c_str());
-        cli_result_line(ctx, name.c_str(), var.kind, RES_INVALID_FILE);
+        cli_result_line(ctx, name.c_str(), var.kind, RES_INVALID_FILE, input, cli_file_bytes(ctx, input));
         return CLI_NOT_DONE;
     }
     std::string output = ctx.args.value("output") ? ctx.args.value("output") : cli_export_default(input);
@@ -66,7 +66,7 @@ int cli_export(CliContext& ctx) {
     CliOutFile out;
     int opened = cli_out_open(ctx, output, on_exists, &out);
     if (opened != CLI_OUT_OPEN) {
-        cli_result_line(ctx, name.c_str(), var.kind, opened == CLI_OUT_SKIPPED ? RES_SKIPPED : RES_NOT_ACCEPTED);
+        cli_result_line(ctx, name.c_str(), var.kind, opened == CLI_OUT_SKIPPED ? RES_SKIPPED : RES_NOT_ACCEPTED, output, -1);
         return CLI_NOT_DONE;
     }
     CliExportSink sink{&out, 0};
@@ -78,7 +78,7 @@ int cli_export(CliContext& ctx) {
     } else if (cli_out_commit(ctx, &out) != 0) {
         r = cli_interrupted() ? RES_ABORT : RES_DISK_ERROR;
     }
-    if (output != "-") cli_result_line(ctx, name.c_str(), var.kind, r);
+    if (output != "-") cli_result_line(ctx, name.c_str(), var.kind, r, out.path, r == RES_OK ? cli_file_bytes(ctx, out.path) : -1);
     else if (r != RES_OK) ctx.status = CLI_NOT_DONE;
     return ctx.status;
 }
@@ -175,6 +175,7 @@ int cli_import(CliContext& ctx) {
     import_build(name.c_str(), &shape, &source, &outcome);
     import_file_close(&file);
     int16_t r = outcome.result;
+    std::string stored;   // the variable file's path once it is stored
     if (r == RES_SYNTAX) cli_error(ctx, CLI_NOT_DONE, "%s: syntax error on line %ld", text.c_str(), static_cast<long>(outcome.line));
     if (r == RES_DISK_ERROR) cli_error(ctx, CLI_NOT_DONE, "%s: the file could not be read", text.c_str());
     if (r == RES_DIMENSION) cli_error(ctx, CLI_NOT_DONE, "%s: invalid number of elements read from the file", text.c_str());
@@ -192,7 +193,9 @@ int cli_import(CliContext& ctx) {
         r = save_var_file(core.cx, file_name, g_data_buffer, outcome.entry_length, row.kind, 0);
         cli_explain_store(ctx, dir, file_name, r);
         cli_leave(ctx);
+        stored = cli_path_join(dir, file_name);
     }
-    cli_result_line(ctx, core.rows.row[0].name, core.rows.row[0].kind, r);
+    if (stored.empty()) stored = text;
+    cli_result_line(ctx, core.rows.row[0].name, core.rows.row[0].kind, r, stored, r == RES_OK ? cli_file_bytes(ctx, stored) : -1);
     return ctx.status;
 }

@@ -6,13 +6,17 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/file_type.h"
 
 static char g_lock_dir[SERIAL_LOCK_PATH_MAX] = "/var/lock";
 
@@ -43,10 +47,17 @@ static int serial_lock_file_path(const char* path, char* out, size_t size) {
 }
 
 // The PID a lock file holds: ten ASCII digits (or the old four binary
-// bytes); 0 when it holds none.
+// bytes); 0 when it holds none, -1 when what is there is no regular file.
+// Never waits (a FIFO or device there is not read) and never follows a
+// symbolic link.
 static pid_t serial_lock_read_pid(const char* file) {
-    int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return 0;
+    int fd = open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ELOOP ? -1 : 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
     char text[32];
     ssize_t n = read(fd, text, sizeof text - 1);
     close(fd);
@@ -72,6 +83,17 @@ pid_t serial_lock_file_holder(const char* path) {
     return serial_lock_pid_alive(pid) ? pid : 0;
 }
 
+int serial_lock_file_bad(const char* path, SerialLockBad* bad) {
+    char file[SERIAL_LOCK_PATH_MAX];
+    if (serial_lock_file_path(path, file, sizeof file) < 0) return 0;
+    struct stat st;
+    if (lstat(file, &st) != 0 || S_ISREG(st.st_mode)) return 0;
+    std::snprintf(bad->path, sizeof bad->path, "%.*s", static_cast<int>(sizeof bad->path) - 1, file);
+    const char* type = file_type_at(file);
+    bad->type = type ? type : file_type_text(st.st_mode);
+    return 1;
+}
+
 pid_t serial_lock_flock_holder(const char* path) {
     struct stat st;
     if (stat(path, &st) != 0) return 0;
@@ -94,13 +116,33 @@ pid_t serial_lock_flock_holder(const char* path) {
     return found;
 }
 
+// Makes a new file beside the lock under a name no other program can
+// guess (LCK..NAME.<random>.tmp), without following a link; gives its
+// descriptor with the name in temp, or -1 with errno.
+static int serial_lock_create_temp(const char* file, char* temp, size_t size) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        uint64_t secret = 0;
+        if (getrandom(&secret, sizeof secret, 0) != static_cast<ssize_t>(sizeof secret)) return -1;
+        int n = std::snprintf(temp, size, "%s.%016llx.tmp", file, static_cast<unsigned long long>(secret));
+        if (n < 0 || static_cast<size_t>(n) >= size) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // Writes our PID into a temporary file beside the lock and links it into
-// place. Gives 0, EEXIST when a lock file is there, or another errno.
+// place. Gives 0, EEXIST when something is at the lock's name, or another
+// errno.
 static int serial_lock_create(const char* file) {
     char temp[SERIAL_LOCK_PATH_MAX + 32];
-    std::snprintf(temp, sizeof temp, "%s.%ld.tmp", file, static_cast<long>(getpid()));
-    int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd = serial_lock_create_temp(file, temp, sizeof temp);
     if (fd < 0) return errno;
+    (void)fchmod(fd, 0644);   // readable by every program that looks for the holder, whatever the umask
     char text[16];
     int n = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(getpid()));
     bool written = write(fd, text, static_cast<size_t>(n)) == n;
@@ -115,8 +157,9 @@ static int serial_lock_create(const char* file) {
     return rc;
 }
 
-// Takes the lock file; 0 when taken or skipped, -1 with *holder when held.
-static int serial_lock_take_file(const char* path, SerialLock* lock, pid_t* holder) {
+// Takes the lock file; 0 when taken or skipped, -1 with *holder when held,
+// -2 with *bad when something other than a lock file stands at its name.
+static int serial_lock_take_file(const char* path, SerialLock* lock, pid_t* holder, SerialLockBad* bad) {
     char file[SERIAL_LOCK_PATH_MAX];
     if (serial_lock_file_path(path, file, sizeof file) < 0) return 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -126,18 +169,21 @@ static int serial_lock_take_file(const char* path, SerialLock* lock, pid_t* hold
             return 0;
         }
         if (rc != EEXIST) return 0;   // no lock directory we may write: go without, as others do
+        if (serial_lock_file_bad(path, bad)) return -2;
         pid_t pid = serial_lock_read_pid(file);
+        if (pid < 0) continue;   // changed while we looked: look again
         if (pid != getpid() && serial_lock_pid_alive(pid)) {
             *holder = pid;
             return -1;
         }
         unlink(file);   // stale (or an earlier one of ours): take it over
     }
-    *holder = serial_lock_read_pid(file);
+    pid_t pid = serial_lock_read_pid(file);
+    *holder = pid > 0 ? pid : 0;
     return -1;
 }
 
-int serial_lock_take(int fd, const char* path, SerialLock* lock, pid_t* holder) {
+int serial_lock_take(int fd, const char* path, SerialLock* lock, pid_t* holder, SerialLockBad* bad) {
     lock->file[0] = '\0';
     *holder = 0;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -146,11 +192,9 @@ int serial_lock_take(int fd, const char* path, SerialLock* lock, pid_t* holder) 
         if (!*holder) *holder = serial_lock_file_holder(path);
         return -1;
     }
-    if (serial_lock_take_file(path, lock, holder) < 0) {
-        flock(fd, LOCK_UN);
-        return -1;
-    }
-    return 0;
+    int taken = serial_lock_take_file(path, lock, holder, bad);
+    if (taken < 0) flock(fd, LOCK_UN);
+    return taken;
 }
 
 void serial_lock_release(SerialLock* lock) {

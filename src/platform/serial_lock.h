@@ -8,10 +8,15 @@
 //   the owner's PID as ten ASCII digits and a newline, where NAME is the
 //   device's name below /dev with '/' as '_' (LCK..ttyUSB0, LCK..pts_3),
 //   taken for the real device behind any symbolic link. It is written
-//   under a temporary name and linked into place, so a reader never sees a
-//   half-written one. A lock file whose PID is no running process is stale
-//   and is taken over; where the directory is missing or not writable the
-//   file is skipped, as other programs do.
+//   under a temporary name that no other program can guess, made new
+//   (never an existing file, never through a link), and linked into place,
+//   so a reader never sees a half-written one. A lock file whose PID is no
+//   running process is stale and is taken over; where the directory is
+//   missing or not writable the file is skipped, as other programs do.
+//   Lock files are read without waiting and without following links; what
+//   stands at a lock's name and is no regular file (a FIFO, a directory, a
+//   symbolic link, a device) is never taken over: it is reported with its
+//   path and kind, since the lock directory is writable by every user.
 // The holder of a refused lock is named by its PID: the lock file's, or the
 // flock owner's from /proc/locks.
 #pragma once
@@ -32,10 +37,17 @@ void serial_lock_set_dir(const char* dir);
 // when it does not fit.
 int serial_lock_name(const char* path, char* out, size_t size);
 
+// What stands at a lock file's name when it is no lock file.
+struct SerialLockBad {
+    char path[512];     // the lock file's path
+    const char* type;   // what it is: "a FIFO", "a directory", ... (platform/file_type.h)
+};
+
 // Takes both locks for the device open on fd under the name path. Gives 0,
-// or -1 when another program holds one, with its PID in *holder (0 when
-// unknown).
-int serial_lock_take(int fd, const char* path, SerialLock* lock, pid_t* holder);
+// -1 when another program holds one, with its PID in *holder (0 when
+// unknown), or -2 when the lock file's name holds no lock file (*bad says
+// what).
+int serial_lock_take(int fd, const char* path, SerialLock* lock, pid_t* holder, SerialLockBad* bad);
 // Removes the lock file we made (the flock goes with the descriptor);
 // async-signal-safe.
 void serial_lock_release(SerialLock* lock);
@@ -45,3 +57,6 @@ void serial_lock_release(SerialLock* lock);
 pid_t serial_lock_flock_holder(const char* path);
 // The PID in the device's lock file when that process is running, else 0.
 pid_t serial_lock_file_holder(const char* path);
+// Gives 1 and fills *bad when the device's lock file's name holds
+// something that is no regular file, else 0. Opens nothing.
+int serial_lock_file_bad(const char* path, SerialLockBad* bad);

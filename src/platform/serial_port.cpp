@@ -3,8 +3,7 @@
 // Each open line is one TtyLine record: the descriptor, the termios
 // settings as found, as wanted and as now in force, the modem lines as
 // found, the last error counters and the state of the error-mark decoder.
-// At most two lines are open at once (System Setup may hold the old port
-// while it tries a new one). Everything is put back by tty_close, and by
+// A few lines may be open at once (a program may hold several links). Everything is put back by tty_close, and by
 // serial_port_reset_all at exit or from a signal handler.
 //
 // A line is ours alone while it is open: an exclusive flock and a UUCP lock
@@ -23,6 +22,8 @@
 
 #include <cstdlib>
 
+#include "platform/net_address.h"
+#include "platform/net_port.h"
 #include "platform/serial_lock.h"
 
 enum : uint8_t { MARK_NONE, MARK_FF, MARK_FF00 };
@@ -40,7 +41,7 @@ struct TtyLine {
     SerialPort port;
 };
 
-static constexpr int TTY_LINES = 2;
+static constexpr int TTY_LINES = 8;
 static TtyLine g_lines[TTY_LINES];
 static bool g_atexit_done = false;
 
@@ -160,6 +161,7 @@ static void tty_close(SerialPort* port) {
 }
 
 bool serial_port_is_device(const SerialPort* port, const char* path) {
+    if (net_address_kind(path) != NET_NONE) return net_port_is_device(port, path);
     if (!port || port->close != tty_close || !path) return false;
     const TtyLine* line = static_cast<const TtyLine*>(port->ctx);
     struct stat open_one {}, named {};
@@ -230,8 +232,11 @@ static bool tty_take(TtyLine* line, const char* path, SerialFault* f) {
         return false;
     }
     pid_t holder = 0;
-    if (serial_lock_take(fd, path, &line->lock, &holder) < 0) {
-        serial_fault_in_use(f, holder);
+    SerialLockBad bad{};
+    int locked = serial_lock_take(fd, path, &line->lock, &holder, &bad);
+    if (locked < 0) {
+        if (locked == -2) serial_fault_lock_file(f, bad.path, bad.type);
+        else serial_fault_in_use(f, holder);
         tty_give_up(line, false);
         return false;
     }
@@ -246,6 +251,16 @@ static bool tty_take(TtyLine* line, const char* path, SerialFault* f) {
         return false;
     }
     return true;
+}
+
+SerialPort* serial_port_open(const char* device, SerialFault* fault) {
+    if (net_address_kind(device) != NET_NONE) {
+        SerialFault f{};
+        SerialPort* port = net_port_open(device, &f);
+        if (fault) *fault = f;
+        return port;
+    }
+    return serial_port_open_tty(device, fault);
 }
 
 SerialPort* serial_port_open_tty(const char* path, SerialFault* fault) {

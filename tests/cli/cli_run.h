@@ -36,13 +36,17 @@ struct CliChild {
 // Starts zevo47 with args in directory cwd (config: the directory for
 // XDG_CONFIG_HOME; empty: cwd). err_fd, when given, is its standard error
 // (a pseudo-terminal's slave, for the progress line) instead of a pipe.
+// before_exec, when given, runs in the test with the child's PID before the
+// child starts the program (the child waits for it).
 inline CliChild cli_start(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "",
-                          int err_fd = -1) {
+                          int err_fd = -1, const std::function<void(pid_t)>& before_exec = nullptr) {
     CliChild c;
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return c;
+    int out[2], err[2], go[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) return c;
     c.pid = fork();
     if (c.pid == 0) {
+        char byte;
+        if (before_exec && read(go[0], &byte, 1) != 1) _exit(125);
         dup2(out[1], 1);
         dup2(err_fd >= 0 ? err_fd : err[1], 2);
         int null = open("/dev/null", O_RDONLY);
@@ -56,6 +60,10 @@ inline CliChild cli_start(const std::vector<std::string>& args, const std::strin
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (before_exec) before_exec(c.pid);
+    if (write(go[1], "g", 1) != 1) kill(c.pid, SIGKILL);
+    close(go[0]);
+    close(go[1]);
     close(out[1]);
     close(err[1]);
     c.out = out[0];

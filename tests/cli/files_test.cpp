@@ -113,6 +113,18 @@ Json parse_json(const std::string& text, bool* ok) {
     return v;
 }
 
+// Each line of text as one JSON value (a line that is none fails the test).
+std::vector<Json> json_lines(const std::string& text) {
+    std::vector<Json> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        bool ok = false;
+        out.push_back(parse_json(line, &ok));
+        EXPECT_TRUE(ok) << line;
+    }
+    return out;
+}
+
 struct CliFiles : ::testing::Test {
     FxDir dir;
     CliRun run(const std::vector<std::string>& args) { return cli_run(args, dir.path()); }
@@ -199,13 +211,23 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
 
     CliRun js = run({"list", "--json", "."});
     ASSERT_EQ(js.status, 0) << js.err;
-    bool ok = false;
-    Json v = parse_json(js.out, &ok);
-    ASSERT_TRUE(ok) << js.out;
-    ASSERT_EQ(v.type, Json::ARRAY);
+    // One object a line: a result for each file, then the summary.
+    std::vector<Json> lines = json_lines(js.out);
+    ASSERT_EQ(lines.size(), 5u) << js.out;
     std::map<std::string, const Json*> by_file;
-    for (const Json& o : v.items) by_file[o["file"].s] = &o;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const Json& o = lines[i];
+        EXPECT_EQ(o["type"].s, "result");
+        EXPECT_EQ(o["path"].s, o["file"].s);
+        EXPECT_EQ(o["bytes"].n, o["size"].n);
+        by_file[o["file"].s] = &o;
+    }
     ASSERT_EQ(by_file.size(), 4u) << js.out;
+    const Json& summary = lines.back();
+    EXPECT_EQ(summary["type"].s, "summary");
+    EXPECT_EQ(summary["results"].n, 4);
+    EXPECT_EQ(summary["counts"]["Invalid File"].n, 1);
+    EXPECT_EQ(summary["exit"].n, 0);   // an invalid file is listed, which is no failure
     const Json& list = *by_file.at("./L1.47L");
     EXPECT_EQ(list["kind"].s, "LIST");
     EXPECT_EQ(list["size"].n, 97);
@@ -219,6 +241,7 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
     EXPECT_EQ(group["variables"].items[2]["kind"].s, "RANGE");
     const Json& bad = *by_file.at("./BAD.47N");
     EXPECT_FALSE(bad["valid"].b);
+    EXPECT_EQ(bad["status"].s, "Invalid File");
     EXPECT_EQ(bad["reason"].s, "checksum does not match");
     // A calculator character goes through the map, never as its raw byte.
     const Json& theta = *by_file.at("./\u03B8T.47N");
@@ -229,6 +252,21 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
     CliRun missing = run({"list", "NOPE"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("NOPE: No such file or directory"), std::string::npos) << missing.err;
+}
+
+// A folder's files in name order, one entry each as it is read: a link
+// to a file counts as the file; a directory, a FIFO or a link to nothing
+// of a variable file's name is no file and is left out.
+TEST_F(CliFiles, ListTakesTheFolderInNameOrderAndOnlyItsFiles) {
+    dir.write("B.47L", fx_single(4, "B", fx_bytes(30)));
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    ASSERT_EQ(symlink("B.47L", (dir.path() + "/C.47L").c_str()), 0);
+    ASSERT_EQ(symlink("NONE.47L", (dir.path() + "/GONE.47L").c_str()), 0);
+    ASSERT_EQ(mkdir((dir.path() + "/D.47L").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((dir.path() + "/F.47N").c_str(), 0600), 0);
+    CliRun plain = run({"list", "."});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "./A.47N REAL 76 Fixture file\n./B.47L LIST 96 Fixture file\n./C.47L LIST 96 Fixture file\n");
 }
 
 // A message names a path whose bytes are no text (an escape sequence, a
@@ -265,14 +303,14 @@ TEST_F(CliFiles, ImportThenExportRoundTrip) {
     std::ofstream(dir.path() + "/NUMS.TXT") << "1 2.5\r\n-3 // a comment\r\n4E2\r\n";
     CliRun imp = run({"import", "NUMS.TXT", "--as", "list", "--name", "nl", "-o", "."});
     ASSERT_EQ(imp.status, 0) << imp.err;
-    EXPECT_EQ(imp.out, "NL LIST Done\n");
+    EXPECT_EQ(imp.out, "NL LIST Done ./NL.47L\n");
     ASSERT_TRUE(dir.exists("NL.47L"));
     std::string want = export_text_of(dir.read("NL.47L"));
     EXPECT_NE(want.find("2.5"), std::string::npos) << want;
 
     CliRun exp = run({"export", "NL.47L", "-o", "out.txt"});
     ASSERT_EQ(exp.status, 0) << exp.err;
-    EXPECT_EQ(exp.out, "NL LIST Done\n");
+    EXPECT_EQ(exp.out, "NL LIST Done out.txt\n");
     EXPECT_EQ(text_of("out.txt"), want);
     CliRun to_stdout = run({"export", "NL.47L", "-o", "-"});
     EXPECT_EQ(to_stdout.status, 0);
@@ -287,10 +325,10 @@ TEST_F(CliFiles, ImportThenExportRoundTrip) {
         const char* file;
         const char* old_text;
     } cases[] = {
-        {"fail", 1, "NL LIST Not Accepted\n", nullptr, "keep me"},
-        {"skip", 1, "NL LIST Skipped\n", nullptr, "keep me"},
-        {"rename", 0, "NL LIST Done\n", "old1.txt", "keep me"},
-        {"overwrite", 0, "NL LIST Done\n", nullptr, nullptr},
+        {"fail", 1, "NL LIST Not Accepted old.txt\n", nullptr, "keep me"},
+        {"skip", 1, "NL LIST Skipped old.txt\n", nullptr, "keep me"},
+        {"rename", 0, "NL LIST Done old1.txt\n", "old1.txt", "keep me"},
+        {"overwrite", 0, "NL LIST Done old.txt\n", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         CliRun r = run({"export", "NL.47L", "-o", "old.txt", "--on-exists", c.mode});
@@ -371,7 +409,7 @@ TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
     mkdir((dir.path() + "/OUT").c_str(), 0755);
     CliRun g = run({"group", "OUT/BOTH.47G", "A.47N", "S.47S"});
     ASSERT_EQ(g.status, 0) << g.err;
-    EXPECT_EQ(g.out, "A REAL Done\nS STRNG Done\nOUT/BOTH.47G GROUP Done\n");
+    EXPECT_EQ(g.out, "A REAL Done A.47N\nS STRNG Done S.47S\nOUT/BOTH.47G GROUP Done\n");
     EXPECT_EQ(fx_section(dir.read("OUT/BOTH.47G")), a + s);
 
     CliRun twice = run({"group", "OUT/T.47G", "A.47N", "./A.47N"});
@@ -390,10 +428,10 @@ TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
         const char* renamed;
         bool replaced;
     } cases[] = {
-        {"fail", 1, "A REAL Skipped\nS STRNG Done\n", nullptr, false},
-        {"skip", 1, "A REAL Skipped\nS STRNG Done\n", nullptr, false},   // skipped: not done
-        {"rename", 0, "A1 REAL Done\nS STRNG Done\n", "A1.47N", false},
-        {"overwrite", 0, "A REAL Done\nS STRNG Done\n", nullptr, true},
+        {"fail", 1, "A REAL Skipped U_fail/A.47N\nS STRNG Done U_fail/S.47S\n", nullptr, false},
+        {"skip", 1, "A REAL Skipped U_skip/A.47N\nS STRNG Done U_skip/S.47S\n", nullptr, false},   // skipped: not done
+        {"rename", 0, "A1 REAL Done U_rename/A1.47N\nS STRNG Done U_rename/S.47S\n", "A1.47N", false},
+        {"overwrite", 0, "A REAL Done U_overwrite/A.47N\nS STRNG Done U_overwrite/S.47S\n", nullptr, true},
     };
     for (const Case& c : cases) {
         std::string sub = std::string("U_") + c.mode;
@@ -446,7 +484,7 @@ TEST_F(CliFiles, RefusalsThatLoseNothing) {
     mkdir((dir.path() + "/UD/A.47N").c_str(), 0755);
     CliRun u = run({"ungroup", "--dir", "UD", "G.47G"});
     EXPECT_EQ(u.status, 1);
-    EXPECT_EQ(u.out, "Func RANGE Done\nA REAL Cannot open file\n");
+    EXPECT_EQ(u.out, "Func RANGE Done UD/Func.47R\nA REAL Cannot open file UD/A.47N\n");
     EXPECT_NE(u.err.find("UD/A.47N: Is a directory"), std::string::npos) << u.err;
     // Help that cannot be written is not a success.
     int status = std::system(("cd " + dir.path() + " && " + CLI_PROGRAM + " send --help >/dev/full 2>/dev/null").c_str());
@@ -458,6 +496,7 @@ TEST_F(CliFiles, PortsSaysOfEachDeviceWhetherItOpens) {
     EXPECT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0) continue;   // what is known of the device above
         EXPECT_EQ(line.rfind("/dev/", 0), 0u) << line;
         bool available = line.size() > 10 && line.compare(line.size() - 10, 10, " available") == 0;
         EXPECT_TRUE(available || line.find(" unavailable: ") != std::string::npos) << line;

@@ -95,7 +95,7 @@ TEST_F(CliLink, SendEachKindPutsItsBytesOnTheLine) {
     // Ordinary files and a group (its skipped member left out), then the end of transmission.
     CliRun r = run({"send", "A.47N", "L1.47L", "P.47P", "S.47S", "G.47G"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "A REAL Done\nL1 LIST Done\nP PRGM Done\nS STRNG Done\nG GROUP Done\n");
+    EXPECT_EQ(r.out, "A REAL Done A.47N\nL1 LIST Done L1.47L\nP PRGM Done P.47P\nS STRNG Done S.47S\nG GROUP Done G.47G\n");
     Bytes wire = wire_of_entry(real, true) + wire_of_entry(list, true) + wire_of_entry(prog, true) + wire_of_entry(text, true) +
                  wire_of_entry(m1, true) + wire_of_entry(m2, false) + wire_of_entry(m3, true) + WIRE_EOT;
     EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
@@ -103,7 +103,7 @@ TEST_F(CliLink, SendEachKindPutsItsBytesOnTheLine) {
     // A backup: its description, then block by block, and no end of transmission.
     r = run({"send", "MEM.47B"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "MEM BCKUP Done\n");
+    EXPECT_EQ(r.out, "MEM BCKUP Done MEM.47B\n");
     Bytes section = fx_section(fx_backup(blocks));
     size_t h = fx_word(section, 0);
     wire = wire + wire_packet(0x05, 0x06, Bytes(section.begin() + 2, section.begin() + 2 + static_cast<long>(h))) + PC_ACK;
@@ -118,7 +118,7 @@ TEST_F(CliLink, ExitStatusOfARefusalAMissingPortAndASilentLine) {
     start({"--answer", "X=refuse"});
     CliRun refused = run({"send", "X.47N", "Y.47N"});
     EXPECT_EQ(refused.status, 1) << refused.err;
-    EXPECT_EQ(refused.out, "X REAL Not Accepted\nY REAL Skipped\n");   // a refusal ends the sending
+    EXPECT_EQ(refused.out, "X REAL Not Accepted X.47N\nY REAL Skipped Y.47N\n");   // a refusal ends the sending
 
     CliRun missing = cli_run({"send", "--port", dir.path() + "/nothing", "X.47N"}, dir.path());
     EXPECT_EQ(missing.status, 3);
@@ -206,10 +206,10 @@ TEST_F(CliLink, ReceiveToFilesWithEachOnExists) {
         const char* x_file;   // where the received X is
         bool old_kept;
     } cases[] = {
-        {"fail", 1, "X REAL Skipped\nL2 LIST Done\n", nullptr, true},
-        {"skip", 1, "X REAL Skipped\nL2 LIST Done\n", nullptr, true},
-        {"rename", 0, "X1 REAL Done\nL2 LIST Done\n", "X1.47N", true},
-        {"overwrite", 0, "X REAL Done\nL2 LIST Done\n", "X.47N", false},
+        {"fail", 1, "X REAL Skipped R_fail/X.47N\nL2 LIST Done R_fail/L2.47L\n", nullptr, true},
+        {"skip", 1, "X REAL Skipped R_skip/X.47N\nL2 LIST Done R_skip/L2.47L\n", nullptr, true},
+        {"rename", 0, "X1 REAL Done R_rename/X1.47N\nL2 LIST Done R_rename/L2.47L\n", "X1.47N", true},
+        {"overwrite", 0, "X REAL Done R_overwrite/X.47N\nL2 LIST Done R_overwrite/L2.47L\n", "X.47N", false},
     };
     for (const Case& c : cases) {
         std::string sub = std::string("R_") + c.mode;
@@ -242,20 +242,20 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
 
     CliRun group = receive_with({"--group", "ALL.47G"}, "send X L2");
     EXPECT_EQ(group.status, 0) << group.err;
-    EXPECT_EQ(group.out, "X REAL Done\nL2 LIST Done\nALL GROUP Done\n");
+    EXPECT_EQ(group.out, "X REAL Done ALL.47G\nL2 LIST Done ALL.47G\nALL GROUP Done ALL.47G\n");
     EXPECT_EQ(fx_section(dir.read("ALL.47G")), x + l2);
     CliRun again = receive_with({"--group", "ALL.47G"}, "send X");
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
     CliRun renamed = receive_with({"--group", "ALL.47G", "--on-exists", "rename"}, "send X");
     EXPECT_EQ(renamed.status, 0) << renamed.err;
-    EXPECT_EQ(renamed.out, "X REAL Done\nALL1 GROUP Done\n");
+    EXPECT_EQ(renamed.out, "X REAL Done ALL1.47G\nALL1 GROUP Done ALL1.47G\n");
     EXPECT_EQ(fx_section(dir.read("ALL1.47G")), x);
     EXPECT_EQ(fx_section(dir.read("ALL.47G")), x + l2);
 
     CliRun printed = receive_with({"--print", "--lpt1", "R.PRN"}, "send X L2");
     EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_EQ(printed.out, "X REAL Done\nL2 LIST Done\n");
+    EXPECT_EQ(printed.out, "X REAL Done R.PRN\nL2 LIST Done R.PRN\n");
     std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
@@ -264,22 +264,22 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;
     CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
     EXPECT_EQ(no_backup.status, 1);
-    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted\n");
+    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted R.PRN\n");
 
     CliRun backup = receive_with({"--dir", "."}, "send-backup");
     EXPECT_EQ(backup.status, 0) << backup.err;
-    EXPECT_EQ(backup.out, "BACKUP BCKUP Done\n");
+    EXPECT_EQ(backup.out, "BACKUP BCKUP Done ./BACKUP.47B\n");
     EXPECT_EQ(fx_section(dir.read("BACKUP.47B")), fx_section(fx_backup(blocks)));
 
     uint8_t tiff[TIFF_FILE_BYTES];
     tiff_build(lcd.data(), tiff);
     CliRun tif = receive_with({"--dir", "."}, "print-screen");
     EXPECT_EQ(tif.status, 0) << tif.err;
-    EXPECT_EQ(tif.out, "PRTSCRN TIFF Done\n");
+    EXPECT_EQ(tif.out, "PRTSCRN TIFF Done ./PRTSCRN.TIF\n");
     EXPECT_EQ(dir.read("PRTSCRN.TIF"), Bytes(tiff, tiff + TIFF_FILE_BYTES));
     CliRun png = receive_with({"--dir", ".", "--screens", "png"}, "print-screen");
     EXPECT_EQ(png.status, 0) << png.err;
-    EXPECT_EQ(png.out, "PRTSCRN PNG Done\n");
+    EXPECT_EQ(png.out, "PRTSCRN PNG Done ./PRTSCRN.PNG\n");
     EXPECT_TRUE(dir.exists("PRTSCRN.PNG"));
 }
 
@@ -293,7 +293,7 @@ TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
         mkdir((dir.path() + "/" + sub).c_str(), 0755);
         CliRun r = receive_with({"--dir", sub, "--on-exists", mode}, "send A/B OK");
         EXPECT_EQ(r.status, 1) << mode;
-        EXPECT_EQ(r.out, "A/B REAL Skipped\nOK REAL Done\n") << mode;
+        EXPECT_EQ(r.out, "A/B REAL Skipped\nOK REAL Done " + sub + "/OK.47N\n") << mode;
         EXPECT_NE(r.err.find("A/B: the name cannot name a file; skipped"), std::string::npos) << r.err;
         EXPECT_EQ(all_names(dir.path() + "/" + sub), std::vector<std::string>{"OK.47N"}) << mode;
     }
@@ -391,7 +391,7 @@ TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
         }
         close(master);
         EXPECT_EQ(r.status, 0) << shown;
-        EXPECT_EQ(r.out, "G GROUP Done\n");
+        EXPECT_EQ(r.out, "G GROUP Done G.47G\n");
         // Bytes of the data section done, of all, and the percentage: the
         // first figure within the first variable, figures within the second
         // as its data goes out, only ever growing, and the final one last.
@@ -446,7 +446,7 @@ TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
     kill(c.pid, SIGINT);
     r = cli_finish(&c);
     EXPECT_EQ(r.status, 130) << r.err;
-    EXPECT_EQ(r.out, "X REAL User abort\n");
+    EXPECT_EQ(r.out, "X REAL User abort X.47N\n");
 }
 
 }  // namespace

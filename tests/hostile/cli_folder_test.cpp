@@ -189,7 +189,7 @@ LeftOver kill_while_writing(CliFolder& t) {
     for (int attempt = 0; attempt < 60; ++attempt) {
         for (const std::string& n : names_in(t.path("OUT"))) std::remove(t.path("OUT/" + n).c_str());
         CliChild c = cli_start({"ungroup", "--dir", "OUT", "BIG.47G"}, t.dir.path());
-        auto stored = [](const CliRun& r) { return r.out.find(" Done\n") != std::string::npos; };
+        auto stored = [](const CliRun& r) { return r.out.find(" Done ") != std::string::npos; };
         bool started = cli_wait_output(&c, stored, 20000);
         long delay_us = std::uniform_int_distribution<long>(0, 30000)(random);
         timespec ts{0, delay_us * 1000};
