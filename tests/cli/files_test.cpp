@@ -258,7 +258,7 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
 // to a file counts as the file; a directory, a FIFO or a link to nothing
 // of a variable file's name is no file and is left out.
 TEST_F(CliFiles, ListTakesTheFolderInNameOrderAndOnlyItsFiles) {
-    dir.write("B.47L", fx_single(4, "B", fx_bytes(30)));
+    dir.write("B.47L", fx_single(4, "B", fx_data(4, 32)));
     dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
     ASSERT_EQ(symlink("B.47L", (dir.path() + "/C.47L").c_str()), 0);
     ASSERT_EQ(symlink("NONE.47L", (dir.path() + "/GONE.47L").c_str()), 0);
@@ -266,7 +266,7 @@ TEST_F(CliFiles, ListTakesTheFolderInNameOrderAndOnlyItsFiles) {
     ASSERT_EQ(mkfifo((dir.path() + "/F.47N").c_str(), 0600), 0);
     CliRun plain = run({"list", "."});
     EXPECT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.out, "./A.47N REAL 76 Fixture file\n./B.47L LIST 96 Fixture file\n./C.47L LIST 96 Fixture file\n");
+    EXPECT_EQ(plain.out, "./A.47N REAL 76 Fixture file\n./B.47L LIST 98 Fixture file\n./C.47L LIST 98 Fixture file\n");
 }
 
 // A message names a path whose bytes are no text (an escape sequence, a
