@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "core/naming.h"
 #include "core/result.h"
 #include "platform/ascii.h"
 
@@ -30,11 +30,7 @@ bool cli_is_varfile_name(const std::string& name) { return cli_kind_of_extension
 
 bool cli_is_prompt_name(const std::string& path) {
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    std::string stem = base.substr(0, base.find('.'));
-    if (stem.empty() || stem.size() > VAR_NAME_MAX) return false;
-    for (char c : stem)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '\'') return false;
-    return true;
+    return naming_is_prompt_name(base.substr(0, base.find('.')).c_str());
 }
 
 // The first broken rule of the image, or "" when the image is valid.
@@ -64,9 +60,11 @@ static void cli_varfile_index(CliVarFile* out) {
         out->variables[0].name = "BACKUP";
 }
 
-int cli_varfile_read(const std::string& path, CliVarFile* out) {
+int cli_varfile_read(const std::string& path, CliVarFile* out) { return cli_varfile_read_at(AT_FDCWD, path, out); }
+
+int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out) {
     *out = CliVarFile{};
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     struct stat st;
     if (fstat(fd, &st) != 0) {
