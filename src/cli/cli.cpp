@@ -47,7 +47,9 @@ static const CliOptionDesc g_ports_options[] = {CLI_COMMON};
 
 static const char g_link_help[] =
     "  --port DEV       the serial device of the link (else the COM port of the\n"
-    "                   settings, c1..c4, and its device, --com1=DEV..--com4=DEV)\n";
+    "                   settings, c1..c4, and its device, --com1=DEV..--com4=DEV);\n"
+    "                   a path, or tcp:HOST:PORT or rfc2217://HOST:PORT for a\n"
+    "                   port shared over the network\n";
 static const char g_on_exists_help[] =
     "  --on-exists fail|skip|overwrite|rename\n"
     "                   a file of that name exists: store nothing and report it\n"
