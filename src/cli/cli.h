@@ -1,8 +1,12 @@
 // cli.h: the command-line front end: `zevo47 COMMAND [OPTIONS] [ARGS]`.
 //
-// Principles of operation: one fixed word picks a command (send, receive,
+// Principles of operation: one word picks a command (send, receive,
 // screen, list, show, export, import, print, comment, group, ungroup,
-// ports); everything after it is that command's options and arguments.
+// ports, help); the options all commands share may stand before it
+// (zevo47 -q --settings=F list), and everything after it is that command's
+// options and arguments. A word of letters that is no command is a usage
+// error with the command meant ("'lsit' is not a command; did you mean
+// 'list'?"), never the full-screen program.
 // The command line uses the same rules as the screens (the core), never
 // reads the keyboard and never draws: results go to standard output, one
 // line per variable or file ("L1 LIST Done"), errors to standard error
@@ -39,11 +43,16 @@ struct CliHost {
     int (*load_config)(const char* settings_path, CliConfig* out, char* error, int error_size);
 };
 
-// True when word is one of the command words.
-bool cli_is_command(const char* word);
+// The place in argv of the command word, or 0 when the arguments are the
+// full-screen program's. The first argument that is no option (nor the
+// value of one) is the command word when it is a word of letters other
+// than c1..c4, ep and lj; a known command or not (cli_main says which
+// commands there are).
+int cli_command_word(int argc, char* const* argv);
 
-// Runs the command argv[1] with its arguments argv[2..]; gives the exit status.
-int cli_main(int argc, char** argv, const CliHost* host);
+// Runs the command argv[word] with the options before it and its
+// arguments after it; gives the exit status.
+int cli_main(int argc, char** argv, int word, const CliHost* host);
 
 // The lines that `zevo47 --help` adds: the list of commands.
 const char* cli_commands_help();

@@ -255,7 +255,8 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
 
     CliRun printed = receive_with({"--print", "--lpt1", "R.PRN"}, "send X L2");
     EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_EQ(printed.out, "X REAL Done R.PRN\nL2 LIST Done R.PRN\n");
+    // The printer by its whole name: a relative one is the start directory's.
+    EXPECT_EQ(printed.out, "X REAL Done " + dir.path() + "/R.PRN\nL2 LIST Done " + dir.path() + "/R.PRN\n");
     std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
@@ -264,7 +265,7 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;
     CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
     EXPECT_EQ(no_backup.status, 1);
-    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted R.PRN\n");
+    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted " + dir.path() + "/R.PRN\n");
 
     CliRun backup = receive_with({"--dir", "."}, "send-backup");
     EXPECT_EQ(backup.status, 0) << backup.err;
