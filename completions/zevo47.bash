@@ -152,6 +152,7 @@ _zevo47()
         ungroup) _zevo47_files '*.47g' ;;
         screen) _zevo47_files '*.@(tif|tiff|eps|png)' ;;
         import) _zevo47_files '*' ;;
+        ports) _zevo47_device_paths ;;
     esac
 }
 complete -F _zevo47 zevo47

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running need ("run", the
-# default) or that and the test tools ("test"), when run as root and any is
+# default), that and what making the Debian package needs ("package"), or
+# all that and the test tools ("test"), when run as root and any is
 # missing; otherwise says which to install.
-# Usage: scripts/deps.sh [run|test]
+# Usage: scripts/deps.sh [run|package|test]
 set -euo pipefail
 RUN_PACKAGES=(build-essential cmake pkg-config libncurses-dev libpng-dev)
+PACKAGE_PACKAGES=(dpkg-dev)
 TEST_PACKAGES=(libgtest-dev googletest libbenchmark-dev tmux clang libtiff-tools ghostscript
-               groff-base man-db bash-completion zsh dpkg-dev)
+               groff-base man-db bash-completion zsh lintian)
 case "${1:-run}" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
-  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: scripts/deps.sh [run|test]" >&2; exit 2 ;;
+  package) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/deps.sh [run|package|test]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${PACKAGES[@]}"; do

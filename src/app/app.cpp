@@ -28,6 +28,7 @@
 #include "ui/keycode.h"
 #include "screens/screen_frontend.h"
 #include "screens/menus.h"
+#include "screens/port_boxes.h"
 #include "app/options.h"
 #include "screens/screens.h"
 #include "app/settings.h"
@@ -94,11 +95,11 @@ int app_neighbour(int id, uint16_t arrow) {
 static uint16_t app_run_screen(int id) {
     switch (id) {
     case MENU_SEND:
-        if (g_port_ready) serial_flush();
+        if (g_port_ready) serial_flush(port_link());
         return run_send_screen();
     case MENU_RECEIVE: return run_receive_screen();
     case MENU_COPYDISPLAY:
-        if (g_port_ready) serial_flush();
+        if (g_port_ready) serial_flush(port_link());
         return run_copydisplay_screen();
     case MENU_PRINT: return run_print_screen();
     case MENU_UTILITIES: return app_utilities_screen();
@@ -195,7 +196,7 @@ static bool app_read_cwd(char* dir, size_t size) {
 
 // The restoring steps of the shutdown, in order: serial port, hooks, terminal, start directory, settings.
 static void app_shutdown() {
-    if (g_port_ready) serial_close();
+    port_close();
     g_port_ready = 0;
     hooks_remove_break();
     if (term_active()) {
@@ -285,11 +286,11 @@ static bool app_apply_com_devices(bool word_named_port) {
 // the port, standard error says which device and why, before the screen
 // takes the terminal; the screens show the same in the unavailable-port box.
 static void app_open_port(bool named) {
-    if (serial_open(screens_context(), g_com_port) == 0) {
+    if (port_open(g_com_port) == 0) {
         g_port_ready = 1;
         return;
     }
-    const SerialOpenFailure* failed = serial_open_failure();
+    const PortOpenFailure* failed = port_open_failure();
     if (!named || !failed->path[0]) return;
     char reason[300];
     serial_fault_text(&failed->fault, false, reason, sizeof reason);

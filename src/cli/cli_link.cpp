@@ -1,19 +1,13 @@
 // cli_link.cpp: opening the link for a command (see cli_link.h).
 #include "cli/cli_link.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "core/link_line.h"
 #include "core/result.h"
 #include "core/serial.h"
+#include "platform/keyboard.h"
 #include "platform/serial_fault.h"
-#include "platform/serial_port.h"
-
-static std::string g_device;
-static bool g_open = false;
-
-const std::string& cli_link_device() { return g_device; }
 
 // A device named on the command line, relative to where the command started.
 static std::string cli_link_given(const CliContext& ctx, const char* path) {
@@ -34,46 +28,42 @@ static std::string cli_link_choose(CliContext& ctx) {
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
-int cli_link_open(CliContext& ctx) {
+int cli_link_open(CliContext& ctx, Link** out) {
+    *out = nullptr;
     if (!ctx.args.value("port") && !ctx.config_loaded) {
         const CliConfig* config;
         if (cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
     }
-    g_device = cli_link_choose(ctx);
-    if (g_device.empty()) return CLI_NOT_DONE;
+    std::string device = cli_link_choose(ctx);
+    if (device.empty()) return CLI_NOT_DONE;
     SerialFault fault{};
-    SerialPort* port = serial_port_open_tty(g_device.c_str(), &fault);
-    if (!port) {
+    Link* link = link_open(device.c_str(), &fault);
+    if (!link) {
+        if (fault.kind == SERIAL_FAULT_NONE)
+            return cli_error(ctx, CLI_NO_LINK, "%s: the port cannot be used", device.c_str());
         // The reason as the full-screen program gives it (no such device, the
         // group to join, not a terminal line, in use by PID n).
         char reason[300];
         serial_fault_text(&fault, false, reason, sizeof reason);
-        return cli_error(ctx, CLI_NO_LINK, "%s: %s", g_device.c_str(), reason);
+        return cli_error(ctx, CLI_NO_LINK, "%s: %s", device.c_str(), reason);
     }
-    if (serial_attach(port) != 0) return cli_error(ctx, CLI_NO_LINK, "%s: the port cannot be used", g_device.c_str());
-    g_open = true;
-    if (serial_cable_ok() != 0) {
-        cli_link_close();
-        return cli_error(ctx, CLI_NO_LINK, "%s: no cable (the calculator's line is not there)", g_device.c_str());
+    link->stop = &g_abort_requested;
+    if (serial_cable_ok(*link) != 0) {
+        cli_link_close(link);
+        return cli_error(ctx, CLI_NO_LINK, "%s: no cable (the calculator's line is not there)", device.c_str());
     }
-    serial_flush();
+    // The line is emptied where each job starts (before each file, each copy, the wait), not here as well.
+    *out = link;
     return 0;
 }
 
-void cli_link_close() {
-    if (g_open) serial_close();
-    g_open = false;
+void cli_link_close(Link* link) { link_close(link); }
+
+bool cli_link_silent(Link& link, int16_t result) {
+    return (result == RES_RECEIVE_FAIL || result == RES_SEND_FAIL) && !serial_heard(link);
 }
 
-void cli_link_listen() { g_serial.activity = 0; }
-
-bool cli_link_heard() { return g_serial.activity != 0; }
-
-bool cli_link_silent(int16_t result) {
-    return (result == RES_RECEIVE_FAIL || result == RES_SEND_FAIL) && !cli_link_heard();
-}
-
-void cli_link_report(const CliContext& ctx, int16_t result) {
+void cli_link_report(const CliContext& ctx, Link& link, int16_t result) {
     const char* what = nullptr;
     switch (result) {
     case RES_SEND_FAIL: what = "the calculator did not take a byte in time, or the line failed"; break;
@@ -83,6 +73,6 @@ void cli_link_report(const CliContext& ctx, int16_t result) {
     case RES_BAD_COMMAND: what = "a packet came out of turn"; break;
     default: return;
     }
-    if (g_serial.hung_up) what = "the line went away (hang-up: cable or adapter unplugged?)";
-    cli_error(ctx, CLI_NOT_DONE, "%s: %s", g_device.c_str(), what);
+    if (serial_hung_up(link)) what = "the line went away (hang-up: cable or adapter unplugged?)";
+    cli_error(ctx, CLI_NOT_DONE, "%s: %s", link_device(link), what);
 }

@@ -4,30 +4,28 @@
 // among the operands, else the settings' port): --comN=DEV, else the
 // settings' device mapping, else /dev/ttyS(N-1). A port that cannot be
 // opened or a missing cable ends the command with exit status 3.
+//
+// The command holds the Link it opened (core/link_line.h) and closes it;
+// Ctrl-C is the link's request to stop, so that no wait for the
+// calculator starts after it.
 #pragma once
 #include <string>
 
 #include "cli/cli_command.h"
 
-// Opens the link and empties its receive buffer. Gives 0, or CLI_NO_LINK
-// (or CLI_NOT_DONE when the settings cannot be read) after the complaint.
-int cli_link_open(CliContext& ctx);
-// Puts the line back as it was found and closes it.
-void cli_link_close();
-// The device in use (for messages).
-const std::string& cli_link_device();
+struct Link;
 
-// Forgets what the calculator has said so far, so that cli_link_heard can
-// tell a calculator that never answered.
-void cli_link_listen();
-// True when any byte came from the calculator since cli_link_listen.
-bool cli_link_heard();
+// Opens the link into *out. Gives 0, or CLI_NO_LINK (or CLI_NOT_DONE when
+// the settings cannot be read) after the complaint.
+int cli_link_open(CliContext& ctx, Link** out);
+// Puts the line back as it was found and closes it (nullptr: nothing).
+void cli_link_close(Link* link);
 
 // Says on standard error why a transfer failed on the line (the device
 // and what happened: the line went away, a time-out, a wrong checksum, a
 // packet out of turn), for the link failures; nothing for other results.
-void cli_link_report(const CliContext& ctx, int16_t result);
+void cli_link_report(const CliContext& ctx, Link& link, int16_t result);
 
 // True when a result means the line went quiet before the calculator said
-// anything at all: the link could not be used (exit 3).
-bool cli_link_silent(int16_t result);
+// anything at all since serial_listen: the link could not be used (exit 3).
+bool cli_link_silent(Link& link, int16_t result);

@@ -23,6 +23,7 @@
 #include "core/filelist.h"
 #include "core/lcd_image.h"
 #include "core/link.h"
+#include "core/link_line.h"
 #include "core/naming.h"
 #include "core/receive_store.h"
 #include "core/result.h"
@@ -71,32 +72,11 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
 
 // Waits for the calculator's first byte. Gives RES_OK, RES_ABORT (Ctrl-C),
 // RES_BLANK (--wait ran out) or RES_RECEIVE_FAIL (the line went away).
-static int16_t cli_receive_wait(long seconds) {
-    abort_arm();
-    int16_t r = RES_BLANK;
-    if (seconds < 0) {
-        r = serial_wait_data();
-    } else {
-        uint64_t deadline = clock_now_ms() + static_cast<uint64_t>(seconds) * 1000;
-        for (;;) {
-            if (serial_waiting() > 0) {
-                r = RES_OK;
-                break;
-            }
-            if (g_serial.hung_up) {
-                r = RES_RECEIVE_FAIL;
-                break;
-            }
-            int w = wait_until(&g_serial.port->rx, deadline, 0);
-            if (w == WAIT_ABORT) {
-                r = RES_ABORT;
-                break;
-            }
-            if (w == WAIT_TIMEOUT || w == WAIT_STARVED) break;
-        }
-    }
-    if (g_serial.hung_up && serial_waiting() == 0 && !cli_interrupted()) r = RES_RECEIVE_FAIL;
-    abort_disarm();
+static int16_t cli_receive_wait(Link& link, long seconds) {
+    serial_set_silence_limit(link, seconds < 0 ? 0 : static_cast<uint64_t>(seconds) * 1000);
+    int16_t r = receive_wait(link);
+    if (r == RES_RECEIVE_FAIL && serial_silence_ended(link)) r = RES_BLANK;
+    serial_set_silence_limit(link, 0);
     return r;
 }
 
@@ -192,42 +172,45 @@ int cli_receive(CliContext& ctx) {
     // Nothing is taken from the calculator that could only be dropped.
     if (o.destination == RECEIVE_TO_PRINTER && core.lpt1.empty())
         return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
-    if (int opened = cli_link_open(ctx)) return opened;
+    Link* link;
+    if (int opened = cli_link_open(ctx, &link)) return opened;
+    serial_flush(*link);   // as the Receive screen empties the line before it waits
     // Where the files go: the group's folder, --dir, or the data directory.
     std::string dir = ctx.args.value("dir") ? ctx.args.value("dir") : core.config.data_dir;
     std::string out_dir = dir;
     if (o.destination == RECEIVE_TO_GROUP) {
         std::string base;
         out_dir = o.group.find('/') == std::string::npos ? "." : o.group.substr(0, o.group.rfind('/'));
-        if (cli_enter_dir_of(ctx, o.group, &base) != 0) return cli_link_close(), CLI_NOT_DONE;
+        if (cli_enter_dir_of(ctx, o.group, &base) != 0) return cli_link_close(link), CLI_NOT_DONE;
         fe.name_answer = base.substr(0, base.rfind('.'));
         fe.dir_hint = out_dir;
         fe.path_hint = o.group;
     } else if (cli_enter_dir(ctx, dir.c_str()) != 0) {
-        cli_link_close();
+        cli_link_close(link);
         return CLI_NOT_DONE;
     } else {
         fe.dir_hint = dir;
     }
     ReceiveJob job{o.destination, 0, 0, false};
     cli_progress(ctx, "Waiting for the calculator to send...");
-    int16_t ready = cli_receive_wait(o.wait_seconds);
+    int16_t ready = cli_receive_wait(*link, o.wait_seconds);
     if (ready == RES_OK) cli_progress(ctx, "Receiving...");
     bool failed = true;
     if (ready == RES_OK) {
         CliReceiveProgress progress{&fe, &job, &core.rows};
-        link_set_progress(cli_receive_progress, &progress);
+        link_set_progress(*link, cli_receive_progress, &progress);
         abort_arm();
-        failed = receive_transfer(core.cx, &job);
+        failed = receive_transfer(core.cx, *link, &job);
         abort_disarm();
-        link_set_progress(nullptr, nullptr);
-        if (failed && job.rows > 0) cli_link_report(ctx, core.rows.row[job.rows - 1].status);
+        link_set_progress(*link, nullptr, nullptr);
+        if (failed && job.rows > 0) cli_link_report(ctx, *link, core.rows.row[job.rows - 1].status);
         if (failed) {
-            serial_flush();
-            serial_pause();
+            serial_flush(*link);
+            serial_pause(*link);
         }
     }
-    cli_link_close();
+    std::string device = link_device(*link);
+    cli_link_close(link);
     if (job.rows_full) cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
     if (!failed && !cli_interrupted()) {
         receive_store(core.cx, &job);
@@ -235,7 +218,7 @@ int cli_receive(CliContext& ctx) {
     }
     cli_receive_lines(ctx, job, core.rows, o, out_dir, ctx.args.value("lpt1") ? ctx.args.value("lpt1") : core.lpt1);
     cli_leave(ctx);
-    if (ready == RES_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", cli_link_device().c_str());
+    if (ready == RES_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", device.c_str());
     if (job.rows == 0) {
         if (ready == RES_BLANK) cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
         else if (ready == RES_OK) cli_error(ctx, CLI_NOT_DONE, "No files were received.");

@@ -17,6 +17,7 @@
 #include "core/eps_writer.h"
 #include "core/lcd_image.h"
 #include "core/link.h"
+#include "core/link_line.h"
 #include "core/result.h"
 #include "core/serial.h"
 #include "core/tiff_writer.h"
@@ -38,17 +39,18 @@ static CliImageFormat cli_screen_format(const std::string& path) {
 }
 
 // Asks for the display into image (LCD_BYTES; *got: the bytes that came). Gives a result code.
-static int16_t cli_screen_fetch(uint8_t* image, uint16_t* got) {
-    cli_link_listen();
+static int16_t cli_screen_fetch(Link& link, uint8_t* image, uint16_t* got) {
+    serial_flush(link);
+    serial_listen(link);
     abort_arm();
     uint16_t length = 0;
-    int16_t r = link_request_screen(g_data_buffer, DATA_BUFFER_SIZE, &length);
+    int16_t r = link_request_screen(link, g_data_buffer, DATA_BUFFER_SIZE, &length);
     abort_disarm();
     if (r == RES_OK && length == 0) r = RES_BLANK;   // an empty reply: no picture to store
     if (r == RES_OK) lcd_image_take(g_data_buffer, length, image);
     *got = length;
-    serial_flush();
-    serial_pause();
+    serial_flush(link);
+    serial_pause(link);
     return r;
 }
 
@@ -88,19 +90,21 @@ int cli_screen(CliContext& ctx) {
     }
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
-    int opened = cli_link_open(ctx);
+    Link* link;
+    int opened = cli_link_open(ctx, &link);
     if (opened != 0) return opened;
     uint8_t image[LCD_BYTES];
     uint16_t got = 0;
-    int16_t r = cli_screen_fetch(image, &got);
-    bool silent = cli_link_silent(r);
-    if (!silent) cli_link_report(ctx, r);
+    int16_t r = cli_screen_fetch(*link, image, &got);
+    bool silent = cli_link_silent(*link, r);
+    if (!silent) cli_link_report(ctx, *link, r);
     if (r == RES_OK && got < LCD_BYTES) {
         // Stored as CopyDisplay stores it (blank where it ends), but not called complete.
         cli_error(ctx, CLI_NOT_DONE, "the calculator sent %u of the screen's %d bytes; the rest is blank", got, LCD_BYTES);
         ctx.status = CLI_NOT_DONE;
     }
-    cli_link_close();
+    std::string device = link_device(*link);
+    cli_link_close(link);
     static const char* const labels[] = {"", "TIFF", "EPS", "PNG"};
     if (r == RES_BLANK) {
         cli_error(ctx, CLI_NOT_DONE, "the calculator sent an empty screen image");
@@ -117,6 +121,6 @@ int cli_screen(CliContext& ctx) {
     }
     cli_result_label_line(ctx, cli_path_text(out_path), labels[format], r, out_path,
                           r == RES_OK ? cli_file_bytes(ctx, out_path) : -1);
-    if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", cli_link_device().c_str());
+    if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", device.c_str());
     return ctx.status;
 }

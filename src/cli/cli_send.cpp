@@ -15,6 +15,7 @@
 #include "cli/cli_link.h"
 #include "cli/cli_varfile.h"
 #include "core/link.h"
+#include "core/link_line.h"
 #include "core/result.h"
 #include "platform/keyboard.h"
 #include "core/send.h"
@@ -71,8 +72,9 @@ int cli_send(CliContext& ctx) {
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
-    if (int opened = cli_link_open(ctx)) return opened;
-    cli_link_listen();
+    Link* link;
+    if (int opened = cli_link_open(ctx, &link)) return opened;
+    serial_listen(*link);
     bool reached_link = false, silent = false;
     int16_t last = RES_OK;
     size_t sent = 0;
@@ -84,23 +86,23 @@ int cli_send(CliContext& ctx) {
         }
         job_rows_set(core.cx, 0, RES_BLANK, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
         fe.path_hint = files[i];
-        serial_flush();
+        serial_flush(*link);
         fe.row_begins(0);
         CliSendProgress progress{&fe, &core.rows.row[0], 0, 0, var_word(vars[i].image.data() + VF_LENGTH)};
-        link_set_progress(cli_send_progress, &progress);
-        int16_t r = send_file(core.cx, base.c_str(), vars[i].kind, 0);
-        link_set_progress(nullptr, nullptr);
+        link_set_progress(*link, cli_send_progress, &progress);
+        int16_t r = send_file(core.cx, *link, base.c_str(), vars[i].kind, 0);
+        link_set_progress(*link, nullptr, nullptr);
         abort_disarm();
         cli_leave(ctx);
-        if (i == 0 && cli_link_silent(r)) silent = true;
-        if (!silent) cli_link_report(ctx, r);
+        if (i == 0 && cli_link_silent(*link, r)) silent = true;
+        if (!silent) cli_link_report(ctx, *link, r);
         cli_result_line(ctx, core.rows.row[0].name, vars[i].kind, r, files[i], static_cast<long long>(vars[i].image.size()));
         ++sent;
         last = r;
         if (r != RES_OK) {
             // Let the calculator give up on this file too.
-            serial_flush();
-            serial_pause();
+            serial_flush(*link);
+            serial_pause(*link);
         }
         reached_link = reached_link || send_result_used_link(r);
         if (!send_result_goes_on(r)) break;
@@ -110,8 +112,9 @@ int cli_send(CliContext& ctx) {
         cli_result_line(ctx, cli_send_row_name(files[i], vars[i]).c_str(), vars[i].kind, RES_SKIPPED, files[i],
                         static_cast<long long>(vars[i].image.size()));
     bool last_backup = sent > 0 && vars[sent - 1].kind == KIND_BACKUP;
-    if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer();
-    cli_link_close();
-    if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", cli_link_device().c_str());
+    if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer(*link);
+    std::string device = link_device(*link);
+    cli_link_close(link);
+    if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", device.c_str());
     return ctx.status;
 }

@@ -128,10 +128,13 @@ static const CliCommand g_commands[] = {
     {"ungroup", "[--dir DIR] [--on-exists MODE] FILE", "split a group file into single files",
      "Writes each variable of the group file as a file of its own.\n", CLI_OPTS(g_ungroup_options), 1, 1, false,
      cli_ungroup},
-    {"ports", "", "list the serial devices",
+    {"ports", "[DEVICE...]", "list the serial devices",
      "Lists the serial devices found (/dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*,\n"
-     "/dev/serial/by-id/*) and whether each can be opened now, and if not, why.\n",
-     CLI_OPTS(g_ports_options), 0, 0, false, cli_ports},
+     "/dev/serial/by-id/*), or the devices named, and whether the link could\n"
+     "take each now, and if not, why; then what the system says of each\n"
+     "(driver, USB ids, maker, product, serial number, its /dev/serial/by-id\n"
+     "name). No device is opened: a listing never changes a line.\n",
+     CLI_OPTS(g_ports_options), 0, -1, false, cli_ports},
     {"help", "[COMMAND]", "show the help of a command, or the list of commands",
      "Shows what zevo47 COMMAND --help shows, or without COMMAND the commands.\n", CLI_OPTS(g_help_options), 0, 1,
      false, nullptr},

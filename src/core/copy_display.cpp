@@ -7,6 +7,7 @@
 #include "core/filelist.h"
 #include "core/lcd_image.h"
 #include "core/link.h"
+#include "core/link_line.h"
 #include "core/print_job.h"
 #include "core/activity.h"
 #include "core/result.h"
@@ -39,12 +40,12 @@ int16_t copy_display_write_image(const CoreContext& cx, char* name, bool tiff, c
     return tiff ? write_tiff(cx, name, image, row) : write_eps(cx, name, image, row);
 }
 
-int16_t copy_display(const CoreContext& cx, int destination, int row) {
+int16_t copy_display(const CoreContext& cx, Link& link, int destination, int row) {
     frontend_row_status(cx, row, activity_word(ACTIVITY_RECEIVING));
-    serial_flush();
+    serial_flush(link);
     abort_arm();
     uint16_t length = 0;
-    int16_t result = link_request_screen(g_data_buffer, DATA_BUFFER_SIZE, &length);
+    int16_t result = link_request_screen(link, g_data_buffer, DATA_BUFFER_SIZE, &length);
     abort_disarm();
     // A short image is blank where it ends, as a received one is; what lay
     // in the buffer before (and the packet's checksum) is no part of it.
@@ -58,7 +59,7 @@ int16_t copy_display(const CoreContext& cx, int destination, int row) {
             result = copy_store(cx, destination, row);
     }
     frontend_row_status(cx, row, status_word(result));
-    serial_flush();
-    serial_pause();
+    serial_flush(link);
+    serial_pause(link);
     return result;
 }

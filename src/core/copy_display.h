@@ -14,12 +14,14 @@
 
 #include "core/frontend.h"
 
+struct Link;
+
 enum : int { COPY_SMALL = 0, COPY_LARGE = 1, COPY_TIFF = 2, COPY_EPS = 3 };
 
 // Makes one copy to destination (COPY_SMALL .. COPY_EPS), reporting on
 // front-end row row (also the StatusRow a stored copy's new name goes to).
 // Gives the result code.
-int16_t copy_display(const CoreContext& cx, int destination, int row);
+int16_t copy_display(const CoreContext& cx, Link& link, int destination, int row);
 // Writes a screen image as the TIFF (tiff) or EPS file name, a buffer of
 // at least 13 bytes that gets the extension (and a rename's new name); the
 // row is told as write_tiff and write_eps tell it. Gives their result.

@@ -5,6 +5,7 @@
 // by byte; payloads are read only into room they fit.
 #include "core/link.h"
 
+#include "core/link_line.h"
 #include "core/result.h"
 #include "core/serial.h"
 
@@ -28,48 +29,45 @@ uint16_t link_sum_check(const uint8_t* p, size_t n) {
     return static_cast<uint16_t>(link_sum(p, n) - link_word(p + n));
 }
 
-static LinkProgress g_link_progress = nullptr;
-static void* g_link_progress_ctx = nullptr;
-
-void link_set_progress(LinkProgress observer, void* ctx) {
-    g_link_progress = observer;
-    g_link_progress_ctx = ctx;
+void link_set_progress(Link& link, LinkProgress observer, void* ctx) {
+    link.progress = observer;
+    link.progress_ctx = ctx;
 }
 
 // Sends length payload bytes from out, or receives them into in, telling
 // the progress observer.
-static int16_t link_move_payload(const uint8_t* out, uint8_t* in, uint16_t length) {
-    if (!g_link_progress) return out ? serial_send(out, length) : serial_receive(in, length);
+static int16_t link_move_payload(Link& link, const uint8_t* out, uint8_t* in, uint16_t length) {
+    if (!link.progress) return out ? serial_send(link, out, length) : serial_receive(link, in, length);
     for (uint16_t done = 0; done < length;) {
         uint16_t n = static_cast<uint16_t>(length - done < LINK_PROGRESS_STEP ? length - done : LINK_PROGRESS_STEP);
-        int16_t r = out ? serial_send(out + done, n) : serial_receive(in + done, n);
+        int16_t r = out ? serial_send(link, out + done, n) : serial_receive(link, in + done, n);
         if (r != RES_OK) return r;
         done = static_cast<uint16_t>(done + n);
-        g_link_progress(g_link_progress_ctx, done, length);
+        link.progress(link.progress_ctx, done, length);
     }
     return RES_OK;
 }
 
-int16_t link_send_packet(uint8_t command, const uint8_t* payload, uint16_t length) {
+int16_t link_send_packet(Link& link, uint8_t command, const uint8_t* payload, uint16_t length) {
     uint8_t head[LINK_HEAD_SIZE] = {LINK_ID_PC, command, static_cast<uint8_t>(length & 0xFF),
                                     static_cast<uint8_t>(length >> 8)};
-    int16_t r = serial_send(head, sizeof head);
+    int16_t r = serial_send(link, head, sizeof head);
     if (r != RES_OK || length == 0) return r;
-    r = link_move_payload(payload, nullptr, length);
+    r = link_move_payload(link, payload, nullptr, length);
     if (r != RES_OK) return r;
     uint16_t sum = link_sum(payload, length);
     uint8_t tail[LINK_SUM_SIZE] = {static_cast<uint8_t>(sum & 0xFF), static_cast<uint8_t>(sum >> 8)};
-    return serial_send(tail, sizeof tail);
+    return serial_send(link, tail, sizeof tail);
 }
 
-int16_t link_send_ack() { return serial_send(LINK_PACKET_ACK, LINK_HEAD_SIZE); }
-int16_t link_send_cts() { return serial_send(LINK_PACKET_CTS, LINK_HEAD_SIZE); }
-int16_t link_send_err() { return serial_send(LINK_PACKET_ERR, LINK_HEAD_SIZE); }
-int16_t link_send_eot() { return serial_send(LINK_PACKET_EOT, LINK_HEAD_SIZE); }
+int16_t link_send_ack(Link& link) { return serial_send(link, LINK_PACKET_ACK, LINK_HEAD_SIZE); }
+int16_t link_send_cts(Link& link) { return serial_send(link, LINK_PACKET_CTS, LINK_HEAD_SIZE); }
+int16_t link_send_err(Link& link) { return serial_send(link, LINK_PACKET_ERR, LINK_HEAD_SIZE); }
+int16_t link_send_eot(Link& link) { return serial_send(link, LINK_PACKET_EOT, LINK_HEAD_SIZE); }
 
-int16_t link_read_head(LinkPacket* head) {
+int16_t link_read_head(Link& link, LinkPacket* head) {
     uint8_t raw[LINK_HEAD_SIZE];
-    int16_t r = serial_receive(raw, sizeof raw);
+    int16_t r = serial_receive(link, raw, sizeof raw);
     if (r != RES_OK) return r;
     head->id = raw[0];
     head->command = raw[1];
@@ -78,99 +76,99 @@ int16_t link_read_head(LinkPacket* head) {
     return RES_OK;
 }
 
-int16_t link_wait_head(LinkPacket* head) {
-    int16_t r = serial_wait_data();
+int16_t link_wait_head(Link& link, LinkPacket* head) {
+    int16_t r = serial_wait_data(link);
     if (r != RES_OK) return r;
-    return link_read_head(head);
+    return link_read_head(link, head);
 }
 
-int16_t link_reply() {
+int16_t link_reply(Link& link) {
     LinkPacket head;
-    int16_t r = link_read_head(&head);
+    int16_t r = link_read_head(link, &head);
     if (r != RES_OK) return r;
     if (head.command == CMD_ACK) return RES_OK;
     if (head.command == CMD_ERR) return RES_CHECKSUM;
     return RES_BAD_COMMAND;
 }
 
-int16_t link_read_payload(uint8_t* dest, size_t room, uint16_t length) {
+int16_t link_read_payload(Link& link, uint8_t* dest, size_t room, uint16_t length) {
     size_t need = static_cast<size_t>(length) + LINK_SUM_SIZE;
     if (need > room) {
         // Too long for the buffer: fail like a lost byte, so the calculator gives up.
-        serial_break();
+        serial_break(link);
         return RES_RECEIVE_FAIL;
     }
-    int16_t r = link_move_payload(nullptr, dest, length);
-    return r != RES_OK ? r : serial_receive(dest + length, LINK_SUM_SIZE);
+    int16_t r = link_move_payload(link, nullptr, dest, length);
+    return r != RES_OK ? r : serial_receive(link, dest + length, LINK_SUM_SIZE);
 }
 
-int16_t link_take_payload(uint8_t* dest, size_t room, uint16_t length) {
-    int16_t r = link_read_payload(dest, room, length);
+int16_t link_take_payload(Link& link, uint8_t* dest, size_t room, uint16_t length) {
+    int16_t r = link_read_payload(link, dest, room, length);
     if (r != RES_OK) return r;
     if (link_sum_check(dest, length) != 0) {
-        link_send_err();
+        link_send_err(link);
         return RES_CHECKSUM;
     }
-    return link_send_ack();
+    return link_send_ack(link);
 }
 
-int16_t link_end_transfer() {
-    int16_t r = link_send_eot();
+int16_t link_end_transfer(Link& link) {
+    int16_t r = link_send_eot(link);
     if (r != RES_OK) return r;
-    return link_reply();
+    return link_reply(link);
 }
 
-int16_t link_refuse() {
-    int16_t r = serial_send(LINK_PACKET_REFUSAL, sizeof LINK_PACKET_REFUSAL);
+int16_t link_refuse(Link& link) {
+    int16_t r = serial_send(link, LINK_PACKET_REFUSAL, sizeof LINK_PACKET_REFUSAL);
     if (r != RES_OK) return r;
-    return link_reply();
+    return link_reply(link);
 }
 
 // Reads the payload of a CMD_SKIP (its checksum is not checked) and
 // acknowledges it; *reason gets the reason byte (0 when there is none).
-static int16_t link_take_skip(const LinkPacket& head, uint8_t* reason) {
+static int16_t link_take_skip(Link& link, const LinkPacket& head, uint8_t* reason) {
     uint8_t payload[LINK_SKIP_ROOM];
-    int16_t r = link_read_payload(payload, sizeof payload, head.length);
+    int16_t r = link_read_payload(link, payload, sizeof payload, head.length);
     if (r != RES_OK) return r;
     *reason = head.length > 0 ? payload[0] : 0;
-    return link_send_ack();
+    return link_send_ack(link);
 }
 
 // Offers a variable header and runs the calculator's answer to it, read
 // after a wait without a time limit: CMD_CTS is acknowledged (0); a
 // CMD_SKIP is read and acknowledged (-9 for reason 2, else -8); any other
 // command gives -3.
-static int16_t link_offer_header(const uint8_t* entry) {
+static int16_t link_offer_header(Link& link, const uint8_t* entry) {
     uint16_t header_length = link_word(entry);
-    int16_t r = link_send_packet(CMD_VAR, entry + 2, header_length);
+    int16_t r = link_send_packet(link, CMD_VAR, entry + 2, header_length);
     if (r != RES_OK) return r;
-    r = link_reply();
+    r = link_reply(link);
     if (r != RES_OK) return r;
     LinkPacket answer;
-    r = link_wait_head(&answer);
+    r = link_wait_head(link, &answer);
     if (r != RES_OK) return r;
     if (answer.command == CMD_SKIP) {
         uint8_t reason = 0;
-        r = link_take_skip(answer, &reason);
+        r = link_take_skip(link, answer, &reason);
         if (r != RES_OK) return r;
         return reason == LINK_SKIP_SKIPPED ? RES_SKIPPED : RES_NOT_ACCEPTED;
     }
     if (answer.command != CMD_CTS) return RES_BAD_COMMAND;
-    return link_send_ack();
+    return link_send_ack(link);
 }
 
-int16_t link_send_variable(const uint8_t* entry) {
-    int16_t r = link_offer_header(entry);
+int16_t link_send_variable(Link& link, const uint8_t* entry) {
+    int16_t r = link_offer_header(link, entry);
     if (r != RES_OK) return r;
     const uint8_t* data_word = entry + 2 + link_word(entry);
-    r = link_send_packet(CMD_DATA, data_word + 2, link_word(data_word));
+    r = link_send_packet(link, CMD_DATA, data_word + 2, link_word(data_word));
     if (r != RES_OK) return r;
-    return link_reply();
+    return link_reply(link);
 }
 
-int16_t link_send_backup(const uint8_t* section, uint16_t length) {
+int16_t link_send_backup(Link& link, const uint8_t* section, uint16_t length) {
     if (length < 2 || 2u + link_word(section) > length) return RES_INVALID_FILE;
-    int16_t r = link_offer_header(section);
+    int16_t r = link_offer_header(link, section);
     if (r == RES_SKIPPED) return RES_NOT_ACCEPTED;   // a backup knows no skip
     if (r != RES_OK) return r;
     // The blocks follow the header, each a length word and its bytes.
@@ -179,27 +177,27 @@ int16_t link_send_backup(const uint8_t* section, uint16_t length) {
         if (pos + 2 > length) return RES_INVALID_FILE;
         uint16_t block = link_word(section + pos);
         if (pos + 2 + block > length) return RES_INVALID_FILE;
-        r = link_send_packet(CMD_DATA, section + pos + 2, block);
+        r = link_send_packet(link, CMD_DATA, section + pos + 2, block);
         if (r != RES_OK) return r;
-        r = link_reply();
+        r = link_reply(link);
         if (r != RES_OK) return r;
         pos += 2u + block;
     }
     return RES_OK;
 }
 
-int16_t link_request_screen(uint8_t* image, size_t room, uint16_t* length) {
+int16_t link_request_screen(Link& link, uint8_t* image, size_t room, uint16_t* length) {
     *length = 0;
-    int16_t r = serial_send(LINK_PACKET_SCREEN, LINK_HEAD_SIZE);
+    int16_t r = serial_send(link, LINK_PACKET_SCREEN, LINK_HEAD_SIZE);
     if (r != RES_OK) return r;
-    r = link_reply();
+    r = link_reply(link);
     if (r != RES_OK) return r;
     LinkPacket head;
-    r = link_read_head(&head);
+    r = link_read_head(link, &head);
     if (r != RES_OK) return r;
     if (head.command != CMD_DATA) return RES_BAD_COMMAND;
-    if (head.length == 0) return link_send_ack();
-    r = link_take_payload(image, room, head.length);
+    if (head.length == 0) return link_send_ack(link);
+    r = link_take_payload(link, image, room, head.length);
     if (r == RES_OK) *length = head.length;
     return r;
 }

@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Link;
+
 enum : uint8_t {
     LINK_ID_PC = 0x05,     // every packet the PC sends
     LINK_ID_CALC = 0x85,   // the calculator's (0x05 is accepted as well)
@@ -75,53 +77,53 @@ uint16_t link_sum(const uint8_t* p, size_t n);
 // The sum of n bytes minus the word stored right after them: 0 when the checksum is right.
 uint16_t link_sum_check(const uint8_t* p, size_t n);
 
-// Progress of long payloads: while an observer is set, it hears the bytes
-// of the payload moved so far (sent by link_send_packet, read by
+// Progress of long payloads: while a link has an observer, it hears the
+// bytes of the payload moved so far (sent by link_send_packet, read by
 // link_read_payload), every LINK_PROGRESS_STEP bytes and at the payload's
 // end, with the payload's length. A front end uses it for a progress line.
 constexpr uint16_t LINK_PROGRESS_STEP = 32;
 using LinkProgress = void (*)(void* ctx, uint32_t done, uint32_t length);
-void link_set_progress(LinkProgress observer, void* ctx);
+void link_set_progress(Link& link, LinkProgress observer, void* ctx);
 
 // Sends one packet with machine id 0x05: the head, and when length is not
 // 0 the payload and its checksum. Gives 0 or the serial_send failure.
-int16_t link_send_packet(uint8_t command, const uint8_t* payload, uint16_t length);
-int16_t link_send_ack();
-int16_t link_send_cts();
-int16_t link_send_err();
-int16_t link_send_eot();
+int16_t link_send_packet(Link& link, uint8_t command, const uint8_t* payload, uint16_t length);
+int16_t link_send_ack(Link& link);
+int16_t link_send_cts(Link& link);
+int16_t link_send_err(Link& link);
+int16_t link_send_eot(Link& link);
 
 // Reads a 4-byte head: 0, the serial failure (14, -2), or -5 for a machine
 // id other than 0x85 and 0x05.
-int16_t link_read_head(LinkPacket* head);
+int16_t link_read_head(Link& link, LinkPacket* head);
 // Waits without a time limit for the first byte, then reads the head.
-int16_t link_wait_head(LinkPacket* head);
+int16_t link_wait_head(Link& link, LinkPacket* head);
 // The reply: a head that must be CMD_ACK (0); CMD_ERR gives -6, any other
 // command -3, a bad machine id -5. The length is not looked at.
-int16_t link_reply();
+int16_t link_reply(Link& link);
 
 // Reads a payload of length bytes and its checksum into dest (room bytes):
 // 0, the serial failure, or 14 (with a BREAK) when length + 2 exceeds room.
-int16_t link_read_payload(uint8_t* dest, size_t room, uint16_t length);
+int16_t link_read_payload(Link& link, uint8_t* dest, size_t room, uint16_t length);
 // Reads a payload as link_read_payload does, then answers it: a wrong
 // checksum is answered with CMD_ERR and gives -6, a right one with CMD_ACK.
-int16_t link_take_payload(uint8_t* dest, size_t room, uint16_t length);
+int16_t link_take_payload(Link& link, uint8_t* dest, size_t room, uint16_t length);
 
 // Ends a send: end of transmission, then the reply.
-int16_t link_end_transfer();
+int16_t link_end_transfer(Link& link);
 // Refuses the offered variable (skip code 1), then the reply.
-int16_t link_refuse();
+int16_t link_refuse(Link& link);
 
 // Sends one ordinary variable entry (H, header, D, data) and runs the
 // exchange: 0 sent, -9 the calculator skipped it (code 2), -8 refused it
 // (any other code), or the failing step's code.
-int16_t link_send_variable(const uint8_t* entry);
+int16_t link_send_variable(Link& link, const uint8_t* entry);
 // Sends a backup: the first entry's header, then every data block up to
 // the end of the data section of length bytes. 0, -8 refused, or the
 // failing step's code. No end of transmission follows a backup.
-int16_t link_send_backup(const uint8_t* section, uint16_t length);
+int16_t link_send_backup(Link& link, const uint8_t* section, uint16_t length);
 
 // Asks for a copy of the display. The payload (and its checksum) land in
 // image, which has room bytes; *length gives the payload length, 0 when the
 // calculator sent an empty data packet (image untouched). Gives a result code.
-int16_t link_request_screen(uint8_t* image, size_t room, uint16_t* length);
+int16_t link_request_screen(Link& link, uint8_t* image, size_t room, uint16_t* length);

@@ -10,13 +10,12 @@
 #include <cstring>
 
 #include "core/link.h"
+#include "core/link_line.h"
 #include "core/result.h"
 #include "core/serial.h"
 #include "core/varfile.h"
 
-Receiver g_receiver;
-
-void receive_reset() { std::memset(&g_receiver, 0, sizeof g_receiver); }
+void receive_reset(Link& link) { link.receiver = Receiver{}; }
 
 void receive_display_name(const uint8_t* header, uint16_t header_length, char* out) {
     out[0] = 0;
@@ -46,15 +45,15 @@ static bool receive_header_whole(const uint8_t* header, uint16_t length) {
 
 // Fails the transfer the way a lost byte does: a BREAK on the line, so the
 // calculator gives up too. Gives RES_RECEIVE_FAIL.
-static int16_t receive_fail() {
-    serial_break();
+static int16_t receive_fail(Link& link) {
+    serial_break(link);
     return RES_RECEIVE_FAIL;
 }
 
 // The room behind a packet's length word at the write position, or -1 when
 // not even the word fits.
-static long receive_room() {
-    long left = static_cast<long>(DATA_BUFFER_SIZE) - g_receiver.write_pos;
+static long receive_room(const Link& link) {
+    long left = static_cast<long>(DATA_BUFFER_SIZE) - link.receiver.write_pos;
     return left < 2 ? -1 : left - 2;
 }
 
@@ -62,21 +61,21 @@ static long receive_room() {
 // word and payload (a length of 0 stores the word alone, so that the entry
 // keeps the shape of a VarEntry). An ordinary variable's data must have the
 // length its header announced. Gives a result code.
-static int16_t receive_data_packet() {
-    Receiver& rx = g_receiver;
+static int16_t receive_data_packet(Link& link) {
+    Receiver& rx = link.receiver;
     LinkPacket head;
-    int16_t r = link_read_head(&head);
+    int16_t r = link_read_head(link, &head);
     if (r != RES_OK) return r;
     if (head.command != CMD_DATA) return RES_BAD_COMMAND;
     if (rx.pending_type != VT_BACKUP && head.length != link_word(g_data_buffer + rx.entry_start + 2))
-        return receive_fail();
-    long room = receive_room();
-    if (room < 0) return receive_fail();
+        return receive_fail(link);
+    long room = receive_room(link);
+    if (room < 0) return receive_fail(link);
     uint8_t* at = g_data_buffer + rx.write_pos;
     if (head.length == 0)
-        r = link_send_ack();   // an empty packet carries no checksum
+        r = link_send_ack(link);   // an empty packet carries no checksum
     else
-        r = link_take_payload(at + 2, static_cast<size_t>(room), head.length);
+        r = link_take_payload(link, at + 2, static_cast<size_t>(room), head.length);
     if (r != RES_OK) return r;
     var_put_word(at, head.length);
     rx.entry_size = static_cast<uint16_t>(rx.entry_size + head.length + 2);
@@ -85,25 +84,25 @@ static int16_t receive_data_packet() {
 }
 
 // Takes the data of the pending variable. Gives a result code.
-static int16_t receive_pending_data() {
-    Receiver& rx = g_receiver;
-    int16_t r = link_send_cts();
+static int16_t receive_pending_data(Link& link) {
+    Receiver& rx = link.receiver;
+    int16_t r = link_send_cts(link);
     if (r != RES_OK) return r;
-    r = link_reply();
+    r = link_reply(link);
     if (r != RES_OK) return r;
     int blocks = rx.pending_type == VT_BACKUP ? LINK_BACKUP_BLOCKS : 1;
     rx.entry_size = rx.header_size;
     for (int i = 0; i < blocks; ++i) {
-        r = receive_data_packet();
+        r = receive_data_packet(link);
         if (r != RES_OK) return r;
     }
     return RES_OK;
 }
 
-int16_t receive_next() {
-    Receiver& rx = g_receiver;
+int16_t receive_next(Link& link) {
+    Receiver& rx = link.receiver;
     if (rx.pending) {
-        int16_t r = receive_pending_data();
+        int16_t r = receive_pending_data(link);
         if (r != RES_OK) return r;
         if (rx.discard) {
             rx.discard = false;
@@ -120,22 +119,22 @@ int16_t receive_next() {
     rx.pending = 0;
 
     LinkPacket head;
-    int16_t r = link_wait_head(&head);
+    int16_t r = link_wait_head(link, &head);
     if (r != RES_OK) return r;
-    if (head.command == CMD_EOT) return link_send_ack();
+    if (head.command == CMD_EOT) return link_send_ack(link);
     if (head.command != CMD_VAR) return RES_BAD_COMMAND;
 
-    long room = receive_room();
-    if (head.length < 3 || room < 0) return receive_fail();
+    long room = receive_room(link);
+    if (head.length < 3 || room < 0) return receive_fail(link);
     uint8_t* at = g_data_buffer + rx.write_pos;
-    r = link_read_payload(at + 2, static_cast<size_t>(room), head.length);
+    r = link_read_payload(link, at + 2, static_cast<size_t>(room), head.length);
     if (r != RES_OK) return r;
     if (link_sum_check(at + 2, head.length) != 0) {
-        link_send_err();
+        link_send_err(link);
         return RES_CHECKSUM;
     }
-    if (!receive_header_whole(at + 2, head.length)) return receive_fail();
-    r = link_send_ack();
+    if (!receive_header_whole(at + 2, head.length)) return receive_fail(link);
+    r = link_send_ack(link);
     if (r != RES_OK) return r;
     var_put_word(at, head.length);
     rx.entry_start = rx.write_pos;

@@ -25,6 +25,8 @@
 #pragma once
 #include <cstdint>
 
+struct Link;
+
 struct Receiver {
     int16_t pending;         // 1 after a header was accepted and before its data were taken
     uint8_t pending_type;    // the VarType of that header
@@ -36,14 +38,13 @@ struct Receiver {
     char display_name[10];   // at most 9 characters
     bool discard;            // set by the caller after an offer: take its data, then drop them
 };
-extern Receiver g_receiver;
 
-// Makes the receiver idle: nothing pending, the buffer empty.
-void receive_reset();
+// Makes the link's receiver idle: nothing pending, the buffer empty.
+void receive_reset(Link& link);
 
 // Runs the receiving sequence up to the next offer (see above); gives a
 // result code: 0, -2 (Escape while waiting), -3, -5, -6, -1, 14.
-int16_t receive_next();
+int16_t receive_next(Link& link);
 
 // The display name of a header: the fixed names of backups, ranges and
 // screen images, otherwise the header's own name (at most 9 characters).

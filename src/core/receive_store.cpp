@@ -8,6 +8,7 @@
 #include "core/filelist.h"
 #include "core/lcd_image.h"
 #include "core/link.h"
+#include "core/link_line.h"
 #include "core/listing.h"
 #include "core/naming.h"
 #include "core/print_job.h"
@@ -34,35 +35,36 @@ static int receive_add_row(const CoreContext& cx, ReceiveJob* job, int16_t statu
     return row;
 }
 
-int16_t receive_wait() {
+int16_t receive_wait(Link& link) {
     abort_arm();
-    int16_t ready = serial_wait_data();
+    int16_t ready = serial_wait_data(link);
     abort_disarm();
     return ready;
 }
 
-bool receive_transfer(const CoreContext& cx, ReceiveJob* job) {
+bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
     if (!cx.rows) return true;   // nothing to record the variables in: nothing is taken
-    receive_reset();
+    receive_reset(link);
+    Receiver& rx = link.receiver;
     for (;;) {
         abort_arm();
-        int16_t r = receive_next();
+        int16_t r = receive_next(link);
         abort_disarm();
-        serial_flush();
+        serial_flush(link);
         if (job->rows > 0) {
             StatusRow& last = cx.rows->row[job->rows - 1];
             // A dropped variable stays not accepted, and keeps no room in the buffer.
             bool dropped = last.status == RES_NOT_ACCEPTED;
             last.status = r != RES_OK ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
-            last.size = dropped ? 0 : g_receiver.entry_size;
-            job->end = g_receiver.write_pos;
+            last.size = dropped ? 0 : rx.entry_size;
+            job->end = rx.write_pos;
         }
         if (r != RES_OK) return true;
-        if (!g_receiver.pending) return false;
-        int16_t kind = kind_of_type(g_receiver.pending_type);
+        if (!rx.pending) return false;
+        int16_t kind = kind_of_type(rx.pending_type);
         bool refuse = kind == KIND_BACKUP && job->destination != RECEIVE_TO_FILES;
         if (job->rows == RECEIVE_ROWS_MAX) {
-            link_refuse();   // no row left to show it: the calculator is told at once
+            link_refuse(link);   // no row left to show it: the calculator is told at once
             job->rows_full = true;
             return false;
         }
@@ -70,16 +72,16 @@ bool receive_transfer(const CoreContext& cx, ReceiveJob* job) {
         // would end the calculator's whole sending: its data are taken and
         // dropped, and the calculator goes on with the next one.
         if (kind < 0) {
-            receive_add_row(cx, job, RES_NOT_ACCEPTED, kind, 0, g_receiver.display_name);
-            g_receiver.discard = true;
+            receive_add_row(cx, job, RES_NOT_ACCEPTED, kind, 0, rx.display_name);
+            rx.discard = true;
             continue;
         }
-        int row = receive_add_row(cx, job, RES_RECEIVED, kind, 0, g_receiver.display_name);
+        int row = receive_add_row(cx, job, RES_RECEIVED, kind, 0, rx.display_name);
         if (refuse) {
-            int16_t rr = link_refuse();
+            int16_t rr = link_refuse(link);
             cx.rows->row[row].status = rr != RES_OK ? rr : int16_t{RES_NOT_ACCEPTED};
             cx.rows->row[row].size = 0;
-            g_receiver.pending = 0;
+            rx.pending = 0;
             return false;
         }
     }

@@ -32,6 +32,8 @@
 #include "core/frontend.h"
 #include "core/varfile.h"
 
+struct Link;
+
 enum : int { RECEIVE_TO_GROUP = 0, RECEIVE_TO_PRINTER = 1, RECEIVE_TO_FILES = 2 };
 
 // Rows for variables; the last two places are kept for a group's closing rows.
@@ -47,10 +49,10 @@ struct ReceiveJob {
 
 // Waits without a time limit, with the user abort armed, until the
 // calculator starts to send: RES_OK, or RES_ABORT.
-int16_t receive_wait();
+int16_t receive_wait(Link& link);
 // Takes variables until the transfer is over, from a fresh receiver
 // state; gives true when the link failed (nothing may be stored then).
-bool receive_transfer(const CoreContext& cx, ReceiveJob* job);
+bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job);
 // Stores the received rows to the job's destination; each row ends with
 // its result.
 void receive_store(const CoreContext& cx, ReceiveJob* job);

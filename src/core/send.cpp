@@ -13,7 +13,7 @@
 #include "core/varfile.h"
 
 // Sends the ordinary entries of a data section one after the other.
-static int16_t send_entries(const CoreContext& cx, const uint8_t* section, size_t length, int16_t kind, int row) {
+static int16_t send_entries(const CoreContext& cx, Link& link, const uint8_t* section, size_t length, int16_t kind, int row) {
     size_t pos = 0;
     while (pos < length) {
         if (pos + 2 > length) return RES_INVALID_FILE;
@@ -21,7 +21,7 @@ static int16_t send_entries(const CoreContext& cx, const uint8_t* section, size_
         if (pos + 2 + header_length + 2 > length) return RES_INVALID_FILE;
         size_t size = header_length + var_word(section + pos + 2 + header_length) + 4;
         if (pos + size > length) return RES_INVALID_FILE;
-        int16_t r = link_send_variable(section + pos);
+        int16_t r = link_send_variable(link, section + pos);
         pos += size;
         frontend_row_bytes(cx, row, static_cast<uint32_t>(pos), static_cast<uint32_t>(length));
         if (r == RES_SKIPPED && kind == KIND_GROUP) continue;   // left out of the group
@@ -30,7 +30,7 @@ static int16_t send_entries(const CoreContext& cx, const uint8_t* section, size_
     return RES_OK;
 }
 
-int16_t send_file(const CoreContext& cx, const char* name, int16_t kind, int row) {
+int16_t send_file(const CoreContext& cx, Link& link, const char* name, int16_t kind, int row) {
     abort_disarm();
     int16_t r = read_var_file(cx, name, g_data_buffer);
     if (r != RES_OK) return r;
@@ -39,11 +39,11 @@ int16_t send_file(const CoreContext& cx, const char* name, int16_t kind, int row
     const uint8_t* section = g_data_buffer + VF_DATA;
     if (length < VF_FIRST_TYPE - VF_DATA + 1) return RES_INVALID_FILE;   // no entry to send
     if (section[VF_FIRST_TYPE - VF_DATA] == VT_BACKUP) {
-        r = link_send_backup(section, length);
+        r = link_send_backup(link, section, length);
         if (r == RES_OK) frontend_row_bytes(cx, row, length, length);
         return r;
     }
-    return send_entries(cx, section, length, kind, row);
+    return send_entries(cx, link, section, length, kind, row);
 }
 
 bool send_result_used_link(int16_t result) {

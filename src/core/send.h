@@ -10,12 +10,14 @@
 
 #include "core/frontend.h"
 
-// Sends the variable file name (relative to the data directory) of the
+struct Link;
+
+// Sends the variable file name (relative to the data directory) on link, of the
 // given FileKind (only 17, a group file, matters). After each variable the
 // front end hears the bytes of the data section done so far (row_bytes on
 // row). Gives a result code: 0, -9, -8, -7, -4, 5, or the failing link
 // step's code.
-int16_t send_file(const CoreContext& cx, const char* name, int16_t kind, int row = 0);
+int16_t send_file(const CoreContext& cx, Link& link, const char* name, int16_t kind, int row = 0);
 
 // Whether a send result leaves the line unused (the file never got there):
 // -7, -4 and 5.

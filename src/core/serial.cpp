@@ -8,8 +8,7 @@
 // into the ring.
 #include "core/serial.h"
 
-#include <cstdio>
-
+#include "core/link_line.h"
 #include "core/result.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -17,31 +16,29 @@
 #include "platform/wait.h"
 
 
-SerialDriver g_serial;
-
 // While CTS holds the line, it is looked at again after this many ms.
 static constexpr uint64_t SERIAL_CTS_POLL_MS = 5;
 // The line time of one byte at 9600 baud (10 bits), in microseconds.
 static constexpr uint64_t SERIAL_BYTE_US = 1042;
 
-static uint16_t serial_free_slots() {
-    return static_cast<uint16_t>((g_serial.tail - g_serial.head - 1) & SERIAL_RING_MASK);
+static uint16_t serial_free_slots(const SerialDriver& d) {
+    return static_cast<uint16_t>((d.tail - d.head - 1) & SERIAL_RING_MASK);
 }
 
-static void serial_ring_reset() {
-    g_serial.head = 0;
-    g_serial.tail = 0;
-    g_serial.line_error = 0;
-    g_serial.activity = 0;
+static void serial_ring_reset(SerialDriver& d) {
+    d.head = 0;
+    d.tail = 0;
+    d.line_error = 0;
+    d.activity = 0;
 }
 
 // The line went away under an open port (a hang-up, an unplugged adapter:
 // EIO, ENXIO): the port is closed at once, so the device and its locks are
 // free for the next serial_open; what the ring holds can still be read.
-static void serial_line_gone() {
-    SerialPort* port = g_serial.port;
-    g_serial.port = nullptr;
-    g_serial.hung_up = true;
+static void serial_line_gone(SerialDriver& d) {
+    SerialPort* port = d.port;
+    d.port = nullptr;
+    d.hung_up = true;
     if (port && port->close) port->close(port);
 }
 
@@ -49,14 +46,14 @@ static void serial_line_gone() {
 // emptied to make room (serial_flush throws the bytes away anyway);
 // otherwise a full ring takes nothing more: the rest waits on the line (in
 // the kernel's buffer), where no byte is lost, until the reader makes room.
-static void serial_pump(bool discard) {
-    SerialPort* port = g_serial.port;
+static void serial_pump(SerialDriver& d, bool discard) {
+    SerialPort* port = d.port;
     if (!port) return;
     for (;;) {
-        uint16_t room = serial_free_slots();
+        uint16_t room = serial_free_slots(d);
         if (room == 0) {
             if (!discard) return;
-            g_serial.head = g_serial.tail = 0;
+            d.head = d.tail = 0;
             continue;
         }
         uint8_t chunk[512];
@@ -64,41 +61,45 @@ static void serial_pump(bool discard) {
         uint8_t errors = 0;
         int n = port->read(port, chunk, want, &errors);
         if (n < 0) {
-            serial_line_gone();
+            serial_line_gone(d);
             return;
         }
         if (errors) {
-            g_serial.line_error = errors;
-            g_serial.activity = 0xFF;
+            d.line_error = errors;
+            d.activity = 0xFF;
+            d.heard = true;
         }
         for (int i = 0; i < n; ++i) {
-            g_serial.ring[g_serial.head] = chunk[i];
-            g_serial.head = static_cast<uint16_t>((g_serial.head + 1) & SERIAL_RING_MASK);
+            d.ring[d.head] = chunk[i];
+            d.head = static_cast<uint16_t>((d.head + 1) & SERIAL_RING_MASK);
         }
-        if (n > 0) g_serial.activity = 0xFF;
+        if (n > 0) {
+            d.activity = 0xFF;
+            d.heard = true;
+        }
         if (n < want) return;
     }
 }
 
 // The wait source for reception, or none when the line cannot give more.
-static const WaitSource* serial_rx_source() {
-    if (!g_serial.port || serial_free_slots() == 0) return nullptr;
-    return &g_serial.port->rx;
+static const WaitSource* serial_rx_source(const SerialDriver& d) {
+    if (!d.port || serial_free_slots(d) == 0) return nullptr;
+    return &d.port->rx;
 }
 
 static bool serial_aborted() { return g_abort_armed && g_user_abort; }
 
 // Waits a fixed number of ticks while the line keeps being read. An Escape
 // during the wait does not shorten it; the abort stays raised afterwards.
-static void serial_sleep_ticks(uint32_t ticks, bool discard) {
+static void serial_sleep_ticks(SerialDriver& d, uint32_t ticks, bool discard) {
     uint8_t raised = g_user_abort;
     g_user_abort = 0;
     tick_reset();
     uint64_t deadline = tick_deadline_ms(ticks);
     for (;;) {
-        serial_pump(discard);
+        serial_pump(d, discard);
         if (tick_count() >= ticks) break;
-        if (wait_until(serial_rx_source(), deadline, 0) == WAIT_ABORT) {
+        if (wait_until(serial_rx_source(d), deadline, 0) == WAIT_ABORT) {
             raised = 1;
             g_user_abort = 0;
         }
@@ -106,20 +107,10 @@ static void serial_sleep_ticks(uint32_t ticks, bool discard) {
     g_user_abort = static_cast<uint8_t>(raised | g_user_abort);
 }
 
-int serial_attach(SerialPort* port) {
-    if (g_serial.port) serial_close();
-    g_serial.port = port;
-    g_serial.hung_up = false;
-    g_serial.line_busy_until_us = 0;
-    serial_ring_reset();
-    return port ? 0 : -1;
+void serial_attach(Link& link, SerialPort* port) {
+    serial_close(link);
+    link.serial.port = port;
 }
-
-// What the last failed serial_open found.
-static SerialOpenFailure g_open_failure;
-static char g_open_failure_path[SERIAL_OPEN_PATH_MAX];
-
-const SerialOpenFailure* serial_open_failure() { return &g_open_failure; }
 
 const char* serial_default_device(int port) {
     static const char* const devices[5] = {"", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
@@ -132,45 +123,36 @@ const char* serial_device_path(const CoreContext& cx, int port) {
     return path[0] ? path : serial_default_device(port);
 }
 
-int serial_open(const CoreContext& cx, int port) {
-    g_open_failure = SerialOpenFailure{port, "", SerialFault{}};
-    if (port < 1 || port > 4) {
-        g_open_failure.fault.kind = SERIAL_FAULT_NO_DEVICE;
-        return -1;
-    }
-    const char* path = serial_device_path(cx, port);
-    // The port in use is given up only for one that did open; but the same
-    // device is closed first, or putting it back as found would undo the
-    // settings of the new opening (and its locks would refuse this one).
-    if (serial_port_is_device(g_serial.port, path)) serial_close();
-    SerialPort* opened = serial_port_open_tty(path, &g_open_failure.fault);
-    if (!opened) {
-        std::snprintf(g_open_failure_path, sizeof g_open_failure_path, "%s", path);
-        g_open_failure.path = g_open_failure_path;
-        return -1;
-    }
-    g_open_failure.port = 0;
-    return serial_attach(opened);
+bool serial_is_open(Link& link) {
+    serial_pump(link.serial, false);
+    return link.serial.port != nullptr;
 }
 
-bool serial_is_open() {
-    serial_pump(false);
-    return g_serial.port != nullptr;
-}
-
-void serial_close() {
-    SerialPort* port = g_serial.port;
-    g_serial.port = nullptr;
-    g_serial.hung_up = false;
-    serial_ring_reset();
+void serial_close(Link& link) {
+    SerialDriver& d = link.serial;
+    SerialPort* port = d.port;
+    d.port = nullptr;
+    d.hung_up = false;
+    d.line_busy_until_us = 0;
+    serial_ring_reset(d);
     if (port && port->close) port->close(port);
 }
 
-void serial_break() {
-    SerialPort* port = g_serial.port;
+bool serial_hung_up(const Link& link) { return link.serial.hung_up; }
+
+void serial_listen(Link& link) { link.serial.heard = false; }
+
+bool serial_heard(Link& link) {
+    serial_pump(link.serial, false);
+    return link.serial.heard;
+}
+
+void serial_break(Link& link) {
+    SerialDriver& d = link.serial;
+    SerialPort* port = d.port;
     if (!port) return;
     port->set_break(port, true);
-    serial_sleep_ticks(SERIAL_BREAK_TICKS, false);
+    serial_sleep_ticks(d, SERIAL_BREAK_TICKS, false);
     port->set_break(port, false);
 }
 
@@ -178,139 +160,161 @@ void serial_break() {
 // yet: the larger of the kernel's transmit queue and the driver's count of
 // line time, so a line whose queue always reads empty (a pseudo-terminal,
 // some USB adapters) is paced all the same.
-static int serial_queued(SerialPort* port) {
+static int serial_queued(const SerialDriver& d, SerialPort* port) {
     int kernel = port->pending_out ? port->pending_out(port) : 0;
     uint64_t now_us = clock_now_ms() * 1000;
     uint64_t own = 0;
-    if (g_serial.line_busy_until_us > now_us)
-        own = (g_serial.line_busy_until_us - now_us + SERIAL_BYTE_US - 1) / SERIAL_BYTE_US;
+    if (d.line_busy_until_us > now_us) own = (d.line_busy_until_us - now_us + SERIAL_BYTE_US - 1) / SERIAL_BYTE_US;
     return kernel > static_cast<int>(own) ? kernel : static_cast<int>(own);
 }
 
 // Counts one more byte of line time after the bytes already on their way.
-static void serial_count_line_time() {
+static void serial_count_line_time(SerialDriver& d) {
     uint64_t now_us = clock_now_ms() * 1000;
-    uint64_t from = g_serial.line_busy_until_us > now_us ? g_serial.line_busy_until_us : now_us;
-    g_serial.line_busy_until_us = from + SERIAL_BYTE_US;
+    uint64_t from = d.line_busy_until_us > now_us ? d.line_busy_until_us : now_us;
+    d.line_busy_until_us = from + SERIAL_BYTE_US;
 }
 
-int16_t serial_put_byte(uint8_t byte) {
+int16_t serial_put_byte(Link& link, uint8_t byte) {
+    SerialDriver& d = link.serial;
     tick_reset();
     uint64_t limit = tick_deadline_ms(SERIAL_PUT_TICKS);
     for (;;) {
-        serial_pump(false);
-        SerialPort* port = g_serial.port;
+        serial_pump(d, false);
+        SerialPort* port = d.port;
         if (serial_aborted()) return RES_ABORT;
-        if (g_serial.line_error) return RES_SEND_FAIL;
+        if (d.line_error) return RES_SEND_FAIL;
         if (tick_count() >= SERIAL_PUT_TICKS) return RES_SEND_FAIL;
         if (!port) return RES_SEND_FAIL;
         // The cable holds CTS on while the calculator cannot take a byte.
         if (port->modem(port) & MODEM_CTS) {
             uint64_t now = clock_now_ms();
             uint64_t next = now + SERIAL_CTS_POLL_MS < limit ? now + SERIAL_CTS_POLL_MS : limit;
-            wait_until(serial_rx_source(), next, 0);
+            wait_until(serial_rx_source(d), next, 0);
             continue;
         }
         // Bytes are handed over at the pace of the line, so that the
         // limits of what follows count from when they really left.
-        int queued = serial_queued(port);
+        int queued = serial_queued(d, port);
         if (queued >= SERIAL_TX_QUEUE_MAX) {
             uint64_t drain_ms = ((queued - SERIAL_TX_QUEUE_MAX / 2) * SERIAL_BYTE_US + 999) / 1000;
             uint64_t next = clock_now_ms() + drain_ms;
-            wait_until(serial_rx_source(), next < limit ? next : limit, 0);
+            wait_until(serial_rx_source(d), next < limit ? next : limit, 0);
             continue;
         }
         int taken = port->write(port, byte);
         if (taken == 1) {
-            serial_count_line_time();
+            serial_count_line_time(d);
             return RES_OK;
         }
         if (taken < 0) {
-            serial_line_gone();
+            serial_line_gone(d);
             return RES_SEND_FAIL;
         }
         wait_until(&port->tx, limit, 0);
     }
 }
 
-int16_t serial_get_byte(uint8_t* byte) {
+int16_t serial_get_byte(Link& link, uint8_t* byte) {
+    SerialDriver& d = link.serial;
     tick_reset();
     uint64_t limit = tick_deadline_ms(SERIAL_GET_TICKS);
     int16_t status = RES_RECEIVE_FAIL;
     for (;;) {
-        serial_pump(false);
+        serial_pump(d, false);
         if (serial_aborted()) {
             status = RES_ABORT;
             break;
         }
-        if (g_serial.line_error) break;
-        if (g_serial.head != g_serial.tail) {
-            *byte = g_serial.ring[g_serial.tail];
-            g_serial.tail = static_cast<uint16_t>((g_serial.tail + 1) & SERIAL_RING_MASK);
+        if (d.line_error) break;
+        if (d.head != d.tail) {
+            *byte = d.ring[d.tail];
+            d.tail = static_cast<uint16_t>((d.tail + 1) & SERIAL_RING_MASK);
             return RES_OK;
         }
         if (tick_count() >= SERIAL_GET_TICKS) break;
-        if (!g_serial.port) break;   // the line is gone: nothing more can come
-        wait_until(serial_rx_source(), limit, 0);
+        if (!d.port) break;   // the line is gone: nothing more can come
+        wait_until(serial_rx_source(d), limit, 0);
     }
     // Every failed receive, abort included, puts a BREAK on the line.
-    serial_break();
+    serial_break(link);
     return status;
 }
 
-int16_t serial_send(const uint8_t* buf, size_t count) {
+int16_t serial_send(Link& link, const uint8_t* buf, size_t count) {
     // The PC paused about 75 us here for its UART; a kernel driver needs none.
     for (size_t i = 0; i < count; ++i) {
-        int16_t r = serial_put_byte(buf[i]);
+        int16_t r = serial_put_byte(link, buf[i]);
         if (r != RES_OK) return r;
     }
     return RES_OK;
 }
 
-int16_t serial_receive(uint8_t* buf, size_t count) {
+int16_t serial_receive(Link& link, uint8_t* buf, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        int16_t r = serial_get_byte(&buf[i]);
+        int16_t r = serial_get_byte(link, &buf[i]);
         if (r != RES_OK) return r;
     }
     return RES_OK;
 }
 
-int16_t serial_wait_data() {
+int16_t serial_wait_data(Link& link) {
+    SerialDriver& d = link.serial;
+    d.silence_ended = false;
+    uint64_t deadline = d.silence_limit_ms ? clock_now_ms() + d.silence_limit_ms : WAIT_FOREVER;
     for (;;) {
-        serial_pump(false);
+        serial_pump(d, false);
         if (serial_aborted()) return RES_ABORT;
-        if (g_serial.head != g_serial.tail) return RES_OK;
-        if (!g_serial.port) return RES_RECEIVE_FAIL;   // the line is gone
+        if (d.head != d.tail) return RES_OK;
+        if (!d.port) return RES_RECEIVE_FAIL;   // the line is gone
+        int w = wait_until(serial_rx_source(d), deadline, 0);
         // Nothing can arrive any more (a test ran out of script): unwind as Escape.
-        if (wait_until(serial_rx_source(), WAIT_FOREVER, 0) == WAIT_STARVED) return RES_ABORT;
+        if (w == WAIT_STARVED) return RES_ABORT;
+        if (w == WAIT_TIMEOUT && clock_now_ms() >= deadline) {
+            serial_pump(d, false);
+            if (d.head != d.tail) return RES_OK;
+            d.silence_ended = true;
+            return RES_RECEIVE_FAIL;
+        }
     }
 }
 
-int16_t serial_cable_ok() {
-    serial_pump(false);
-    SerialPort* port = g_serial.port;
+int16_t serial_cable_ok(Link& link) {
+    SerialDriver& d = link.serial;
+    serial_pump(d, false);
+    SerialPort* port = d.port;
     if (!port) return -1;
     return (port->modem(port) & MODEM_DSR) ? 0 : -1;
 }
 
-void serial_flush() {
+// True once the owner of the line asked it to stop (the command line's
+// Ctrl-C): no wait for the calculator is started then.
+static bool serial_stopping(const Link& link) { return link.stop && *link.stop; }
+
+void serial_flush(Link& link) {
+    SerialDriver& d = link.serial;
+    ++d.flushes;
     // A line that never falls quiet would hold the program here for good;
     // after SERIAL_FLUSH_LIMIT_TICKS the ring is emptied all the same.
     uint64_t give_up = clock_now_ms() + clock_ticks_to_ms(SERIAL_FLUSH_LIMIT_TICKS);
-    // A front end told to stop (g_abort_requested) does not wait for the calculator.
-    while (!g_abort_requested) {
-        g_serial.activity = 0;
-        serial_sleep_ticks(SERIAL_QUIET_TICKS, true);
-        if (!g_serial.activity || clock_now_ms() >= give_up) break;
+    while (!serial_stopping(link)) {
+        d.activity = 0;
+        serial_sleep_ticks(d, SERIAL_QUIET_TICKS, true);
+        if (!d.activity || clock_now_ms() >= give_up) break;
     }
-    serial_ring_reset();
+    serial_ring_reset(d);
 }
 
-void serial_pause() {
-    if (!g_abort_requested) serial_sleep_ticks(SERIAL_PAUSE_TICKS, false);
+void serial_pause(Link& link) {
+    if (!serial_stopping(link)) serial_sleep_ticks(link.serial, SERIAL_PAUSE_TICKS, false);
 }
 
-uint16_t serial_waiting() {
-    serial_pump(false);
-    return static_cast<uint16_t>((g_serial.head - g_serial.tail) & SERIAL_RING_MASK);
+uint16_t serial_waiting(Link& link) {
+    SerialDriver& d = link.serial;
+    serial_pump(d, false);
+    return static_cast<uint16_t>((d.head - d.tail) & SERIAL_RING_MASK);
 }
+
+void serial_set_silence_limit(Link& link, uint64_t ms) { link.serial.silence_limit_ms = ms; }
+
+bool serial_silence_ended(const Link& link) { return link.serial.silence_ended; }

@@ -1,6 +1,8 @@
 // serial.h: the serial port driver of the calculator link.
 //
-// Principles of operation: one port is open at a time. Received characters
+// Principles of operation: the driver works on the SerialDriver of one
+// Link (core/link_line.h), so every line a program holds has its own ring,
+// flags and line time, and two lines can be used in turn. Received characters
 // are moved from the line into a 32768-byte ring whenever the driver looks
 // (every operation below looks first), so the ring plays the part of the
 // PC's interrupt-filled buffer: head is the next free slot, tail the next
@@ -34,13 +36,14 @@
 // not cut short by the abort; an Escape seen during them is kept for the
 // next operation.
 //
-// Interface summary:
-//   serial_open(cx, port) / serial_close()  COM1..COM4 -> the device configured for it
+// Interface summary (each call takes the Link of the line):
+//   serial_device_path(cx, port)            COM1..COM4 -> the device configured for it
 //   serial_put_byte / serial_get_byte       one byte with its time limit
 //   serial_send / serial_receive            a run of bytes, first failure ends it
 //   serial_wait_data                        until a byte is there (no limit) or Escape
 //   serial_cable_ok                         DSR on (or no modem lines)
 //   serial_flush / serial_pause             quiet line and empty ring / 36 ticks
+//   serial_heard / serial_listen            did the calculator say anything since
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +51,7 @@
 #include "core/frontend.h"
 #include "platform/serial_fault.h"
 
+struct Link;
 struct SerialPort;
 
 constexpr int SERIAL_RING_SIZE = 32768;
@@ -64,6 +68,7 @@ constexpr int SERIAL_TX_QUEUE_MAX = 16;
 // A line that never falls quiet ends serial_flush after this many ticks.
 constexpr uint32_t SERIAL_FLUSH_LIMIT_TICKS = 182;
 
+// One line's driver state (a member of its Link).
 struct SerialDriver {
     SerialPort* port;     // nullptr while closed
     bool hung_up;         // the line went away and the port was closed for it
@@ -72,54 +77,57 @@ struct SerialDriver {
     uint16_t tail;        // next byte to read
     uint8_t line_error;   // LINE_* bits of the last faulty character, sticky
     uint8_t activity;     // 0xFF after any received character
+    bool heard;           // a character came since serial_listen
+    uint32_t flushes;     // serial_flush calls so far
+    uint64_t silence_limit_ms;   // the longest serial_wait_data waits (0: no limit)
+    bool silence_ended;   // the last serial_wait_data ended at that limit
     uint8_t ring[SERIAL_RING_SIZE];
 };
-extern SerialDriver g_serial;
 
-// Opens COMn (1..4) on the device the configuration maps to it
-// (/dev/ttyS(n-1) when it maps none), in place of the port in use: 0, or
-// -1 when there is no such port (no device, no permission, not a terminal
-// line, in use by another program, settings refused), the port in use
-// staying as it was; serial_open_failure says why.
-int serial_open(const CoreContext& cx, int port);
 // The device behind COMport (1..4): the one the configuration maps to it, else /dev/ttyS<port-1>.
 const char* serial_device_path(const CoreContext& cx, int port);
 // The device of COMn when none is set: /dev/ttyS0 .. /dev/ttyS3 ("" outside 1..4).
 const char* serial_default_device(int port);
-// Why the last serial_open failed: port 0 after one that succeeded; path
-// is the device it tried.
-constexpr size_t SERIAL_OPEN_PATH_MAX = 4096;
-struct SerialOpenFailure {
-    int port;
-    const char* path;
-    SerialFault fault;
-};
-const SerialOpenFailure* serial_open_failure();
-// Gives true while a port is open (after looking whether its line went away).
-bool serial_is_open();
-// Puts an already opened port under the driver as if serial_open had opened it.
-int serial_attach(SerialPort* port);
-// Puts the line back as it was found and closes it.
-void serial_close();
+
+// Puts port (may be nullptr) under the driver of link, an empty ring and no
+// error; the port the link had is closed.
+void serial_attach(Link& link, SerialPort* port);
+// Gives true while the line is open (after looking whether it went away).
+bool serial_is_open(Link& link);
+// Puts the line back as it was found and closes it; the link stays, closed.
+void serial_close(Link& link);
 
 // Hands one byte to the line: 0, -1 (time-out, line error, line gone), -2 (abort).
-int16_t serial_put_byte(uint8_t byte);
+int16_t serial_put_byte(Link& link, uint8_t byte);
 // Takes one byte from the ring into *byte: 0, 14 (time-out, line error) or -2 (abort).
-int16_t serial_get_byte(uint8_t* byte);
+int16_t serial_get_byte(Link& link, uint8_t* byte);
 // Sends count bytes: 0, or the first failing serial_put_byte result.
-int16_t serial_send(const uint8_t* buf, size_t count);
+int16_t serial_send(Link& link, const uint8_t* buf, size_t count);
 // Receives count bytes: 0, or the first failing status (bytes received so far stay).
-int16_t serial_receive(uint8_t* buf, size_t count);
-// Waits without a time limit until the ring holds a byte: 0, -2 on abort,
-// 14 when the line is gone.
-int16_t serial_wait_data();
+int16_t serial_receive(Link& link, uint8_t* buf, size_t count);
+// Waits until the ring holds a byte, without a time limit unless the
+// owner set one (serial_set_silence_limit): 0, -2 on abort, 14 when the
+// line is gone or the silence lasted the whole limit (serial_silence_ended
+// tells which; no BREAK is sent for it: nothing was under way).
+int16_t serial_wait_data(Link& link);
 // Gives 0 when the cable is present (DSR on, or a line without modem lines), else -1.
-int16_t serial_cable_ok();
+int16_t serial_cable_ok(Link& link);
 // Waits for a 2-tick quiet line, then empties the ring and clears the line error.
-void serial_flush();
+void serial_flush(Link& link);
 // Waits 36 ticks.
-void serial_pause();
+void serial_pause(Link& link);
 // Holds the transmit line in the break state for 2 ticks.
-void serial_break();
+void serial_break(Link& link);
 // Gives the number of bytes waiting in the ring (after looking at the line).
-uint16_t serial_waiting();
+uint16_t serial_waiting(Link& link);
+// Forgets what the line has said so far (serial_heard turns false).
+void serial_listen(Link& link);
+// True when a character (or a faulty one) came since serial_listen, even
+// when a flush has thrown it away since.
+bool serial_heard(Link& link);
+// True when the line went away under the open port (hang-up, unplugged).
+bool serial_hung_up(const Link& link);
+// Limits every later serial_wait_data to ms of silence (0: no limit).
+void serial_set_silence_limit(Link& link, uint64_t ms);
+// True when the last serial_wait_data ended because the silence lasted its limit.
+bool serial_silence_ended(const Link& link);

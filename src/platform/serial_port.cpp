@@ -3,8 +3,7 @@
 // Each open line is one TtyLine record: the descriptor, the termios
 // settings as found, as wanted and as now in force, the modem lines as
 // found, the last error counters and the state of the error-mark decoder.
-// At most two lines are open at once (System Setup may hold the old port
-// while it tries a new one). Everything is put back by tty_close, and by
+// A few lines may be open at once (a program may hold several links). Everything is put back by tty_close, and by
 // serial_port_reset_all at exit or from a signal handler.
 //
 // A line is ours alone while it is open: an exclusive flock and a UUCP lock
@@ -40,7 +39,7 @@ struct TtyLine {
     SerialPort port;
 };
 
-static constexpr int TTY_LINES = 2;
+static constexpr int TTY_LINES = 8;
 static TtyLine g_lines[TTY_LINES];
 static bool g_atexit_done = false;
 
@@ -291,3 +290,5 @@ SerialPort* serial_port_open_tty(const char* path, SerialFault* fault) {
     p.ctx = line;
     return &p;
 }
+
+SerialPort* serial_port_open(const char* device, SerialFault* fault) { return serial_port_open_tty(device, fault); }

@@ -75,6 +75,11 @@ struct SerialPort {
     void* ctx;
 };
 
+// Opens the line a device string names: the one way the link opens a line,
+// whatever is underneath. Today every device string is a terminal device
+// path (serial_port_open_tty). The port, or nullptr with *fault saying why.
+SerialPort* serial_port_open(const char* device, SerialFault* fault = nullptr);
+
 // Opens a terminal device for the link and takes it for this program alone
 // (flock, UUCP lock file, TIOCEXCL): the port, or nullptr when the path does
 // not exist, may not be opened, is not a terminal line, is in use by another

@@ -52,7 +52,7 @@ static void copy_one(int destination, int* line) {
     copy_put(*line, 4, "COPYDISP");
     copy_put(*line, 13, g_copy_destinations[destination].kind);
     CopyFrontend frontend(*line);
-    copy_display(screens_context(&frontend), destination, 0);
+    copy_display(screens_context(&frontend), port_link(), destination, 0);
     ++*line;
 }
 

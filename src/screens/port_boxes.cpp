@@ -6,8 +6,10 @@
 
 #include <cstdio>
 
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/serial_fault.h"
+#include "platform/serial_port.h"
 #include "screens/screen_frontend.h"
 #include "screens/state.h"
 #include "ui/msgbox.h"
@@ -20,7 +22,7 @@ void port_unavailable_box(int port) {
     // Below the headline: the device and the system's reason, when the
     // last attempt to open this port left them.
     char detail[PORT_DETAIL_WIDTH + 1] = "";
-    const SerialOpenFailure* failed = serial_open_failure();
+    const PortOpenFailure* failed = port_open_failure();
     bool has_detail = failed->port == port && failed->path[0];
     if (has_detail) serial_fault_line(failed->path, &failed->fault, PORT_DETAIL_WIDTH, detail, sizeof detail);
     const MsgboxLine lines[] = {{5, 2, text}, {7, 4, "Press any key to continue."}, {PORT_DETAIL_COL, 3, detail}};
@@ -33,18 +35,58 @@ void cable_box() {
     msgbox_show(g_win_error, lines, 3);
 }
 
+// The line of the full-screen program, and why its last opening failed.
+static Link* g_port_link = nullptr;
+static PortOpenFailure g_port_failure;
+static char g_port_failure_path[LINK_DEVICE_MAX];
+
+Link& port_link() {
+    // Closed until a port opens, as the driver was before the first one.
+    if (!g_port_link) g_port_link = link_attach(nullptr);
+    return *g_port_link;
+}
+
+const PortOpenFailure* port_open_failure() { return &g_port_failure; }
+
+int port_open(int port) {
+    g_port_failure = PortOpenFailure{port, "", SerialFault{}};
+    const char* path = serial_device_path(screens_context(), port);
+    if (!path[0]) {
+        g_port_failure.fault.kind = SERIAL_FAULT_NO_DEVICE;
+        return -1;
+    }
+    // The line held is given up only for one that did open; but the same
+    // device is closed first, or putting it back as found would undo the
+    // settings of the new opening (and its locks would refuse this one).
+    if (serial_port_is_device(port_link().serial.port, path)) port_close();
+    Link* opened = link_open(path, &g_port_failure.fault);
+    if (!opened) {
+        std::snprintf(g_port_failure_path, sizeof g_port_failure_path, "%s", path);
+        g_port_failure.path = g_port_failure_path;
+        return -1;
+    }
+    g_port_failure.port = 0;
+    link_close(g_port_link);
+    g_port_link = opened;
+    return 0;
+}
+
+void port_close() { serial_close(port_link()); }
+
+void port_attach(SerialPort* port) { serial_attach(port_link(), port); }
+
 int port_check_with_boxes() {
     // A port that failed, or whose line went away since, is tried again:
     // an adapter plugged in (again) works without a trip through System Setup.
-    if (!g_port_ready || !serial_is_open()) {
+    if (!g_port_ready || !serial_is_open(port_link())) {
         g_port_ready = 0;
-        if (serial_open(screens_context(), g_com_port) == 0) g_port_ready = 1;
+        if (port_open(g_com_port) == 0) g_port_ready = 1;
     }
     if (!g_port_ready) {
         port_unavailable_box(g_com_port);
         return -1;
     }
-    if (serial_cable_ok() != 0) {
+    if (serial_cable_ok(port_link()) != 0) {
         cable_box();
         return -1;
     }

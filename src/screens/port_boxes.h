@@ -3,14 +3,22 @@
 // Both use the 40 x 7 error window, cleared in WHITE on RED and shown at
 // screen column 20, row 14: the beep, the text, then any key closes it.
 // Send, Receive, CopyDisplay and System Setup show them.
+//
+// The full-screen program's line is one Link held here: opened from the
+// device of the COM port in use at start-up, by System Setup and by the
+// port check after a failure or a line gone away, closed at shutdown.
 #pragma once
+#include "platform/serial_fault.h"
+
+struct Link;
+struct SerialPort;
 
 // The detail line of the unavailable-port box: window column and width.
 constexpr int PORT_DETAIL_COL = 2;
 constexpr int PORT_DETAIL_WIDTH = 36;
 
 // "COM PORT #n is unavailable." for COM port n; when the last failed
-// serial_open was for port n, a line below it gives the device and the
+// port_open was for port n, a line below it gives the device and the
 // system's reason ("/dev/ttyUSB0: not in group dialout").
 void port_unavailable_box(int port);
 // "Interface cable is not properly connected." when serial_cable_ok fails.
@@ -22,3 +30,23 @@ void cable_box();
 // that fails, port_unavailable_box with the live port number) and the
 // cable present (else cable_box). Gives 0 when both hold, -1 after a box.
 int port_check_with_boxes();
+
+// The screens' line (closed while no port is open).
+Link& port_link();
+// Opens COMport (1..4) on the device the settings map to it, in place of
+// the line held: 0, or -1 with the line held as it was and the reason
+// kept for the unavailable-port box (port_open_failure).
+int port_open(int port);
+// Puts the line back as it was found and closes it.
+void port_close();
+// Puts an already opened port under the screens as their line (tests).
+void port_attach(SerialPort* port);
+
+// Why the last port_open failed: port 0 after one that succeeded; path is
+// the device it tried.
+struct PortOpenFailure {
+    int port;
+    const char* path;
+    SerialFault fault;
+};
+const PortOpenFailure* port_open_failure();

@@ -10,6 +10,7 @@
 
 #include "core/filelist.h"
 #include "core/receive_store.h"
+#include "core/link_line.h"
 #include "core/result.h"
 #include "core/serial.h"
 #include "core/varfile.h"
@@ -64,10 +65,11 @@ void receive_key_bar(const char* title, const char* destination) {
 
 uint16_t run_receive_screen() {
     int destination = menus_pull(MENU_RECEIVE);
-    serial_flush();
+    serial_flush(port_link());
     if (destination < 0) return menus_sideways();
     if (destination > RECEIVE_TO_FILES) return 0;
     if (port_check_with_boxes() != 0) return 0;
+    Link& link = port_link();
     receive_key_bar("Receive Data to", g_receive_destinations[destination]);
     list_state_save();
     status_window_open();
@@ -76,17 +78,17 @@ uint16_t run_receive_screen() {
     CoreContext cx = screens_context();
     g_list.top = 0;
     receive_box("READY for data...");
-    int16_t ready = receive_wait();
+    int16_t ready = receive_wait(link);
     win_hide(g_win_info);
     if (ready == RES_OK) {
         receive_box("RECEIVING data...");
-        bool failed = receive_transfer(cx, &job);
+        bool failed = receive_transfer(cx, link, &job);
         win_hide(g_win_info);
         if (job.rows > 0) receive_list_rows(&job);
         if (job.rows_full) receive_rows_full_box();
         if (failed) {
-            serial_flush();
-            serial_pause();
+            serial_flush(link);
+            serial_pause(link);
         } else {
             receive_store(cx, &job);
         }

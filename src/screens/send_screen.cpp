@@ -16,6 +16,7 @@
 #include "core/result.h"
 #include "core/send.h"
 #include "core/link.h"
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/keyboard.h"
 
@@ -75,16 +76,17 @@ static int16_t send_one(int index, int row, int line) {
     file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
     CoreContext cx = screens_context();
     job_rows_set(cx, row, RES_BLANK, e.kind, 0, e.name);
-    serial_flush();
+    Link& link = port_link();
+    serial_flush(link);
     abort_arm();
-    int16_t r = send_file(cx, name, e.kind, row);
+    int16_t r = send_file(cx, link, name, e.kind, row);
     abort_disarm();
     job_rows_set(cx, row, r, e.kind, 0, e.name);
     status_line_write(line, e.name, e.kind, status_word(r));
     if (r != RES_OK) {
         // Let the calculator give up on this file too.
-        serial_flush();
-        serial_pause();
+        serial_flush(link);
+        serial_pause(link);
     }
     return r;
 }
@@ -103,7 +105,7 @@ static void send_transmit(int choice) {
         reached_link = reached_link || send_result_used_link(last);
         if (!send_result_goes_on(last)) break;
     }
-    if (choice != SEND_ITEM_BACKUP && reached_link && send_result_ends_transfer(last)) link_end_transfer();
+    if (choice != SEND_ITEM_BACKUP && reached_link && send_result_ends_transfer(last)) link_end_transfer(port_link());
 
     file_screen_job_end(rows, send_screen_bar);
 }

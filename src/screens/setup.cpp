@@ -94,17 +94,17 @@ static void setup_show_devices() {
 // Switches to COM port; on failure says so and reopens the previous one.
 static void setup_switch_port(int port) {
     if (g_port_ready) {
-        serial_close();
+        port_close();
         g_port_ready = 0;
     }
-    if (serial_open(screens_context(), port) == 0) {
+    if (port_open(port) == 0) {
         g_com_port = static_cast<int16_t>(port);
         g_port_ready = 1;
         setup_show_port();
         return;
     }
     port_unavailable_box(port);
-    if (serial_open(screens_context(), g_com_port) == 0) g_port_ready = 1;
+    if (port_open(g_com_port) == 0) g_port_ready = 1;
 }
 
 // The "Pathname does not exist." box.

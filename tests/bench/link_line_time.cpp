@@ -31,6 +31,7 @@
 
 #include "core/result.h"
 #include "core/send.h"
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/serial_port.h"
 #include "support/wait_for.h"
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
     port.set_break = port_set_break;
     port.rx = WaitSource{g_pc_pipe[0], POLLIN, nullptr, nullptr, nullptr};
     port.tx = WaitSource{-1, 0, port_always, port_now, nullptr};
-    serial_attach(&port);
+    Link* pc = link_attach(&port);
     std::thread wire(cable);
 
     std::vector<uint8_t> file = group_file(4, 7480);
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
 
     auto t0 = Clock::now();
-    int16_t r = send_file(CoreContext{}, name.c_str(), 17);
+    int16_t r = send_file(CoreContext{}, *pc, name.c_str(), 17);
     auto elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
     // The cable delivers what is still on its way (the last answers) before it stops.
     wait_for(2000, [] {
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
     });
     g_stop = true;
     wire.join();
-    serial_close();
+    link_close(pc);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/clock.h"
 
@@ -31,9 +32,8 @@ static void report(const char* what, double cpu, double wall) {
 int main() {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 1;
-    CoreConfig config{};
-    config.com_device[1] = ptsname(master);
-    if (serial_open(CoreContext{&config, nullptr, nullptr}, 1) != 0) return 1;
+    Link* link = link_open(ptsname(master));
+    if (!link) return 1;
 
     std::thread calculator([master] {
         std::this_thread::sleep_for(std::chrono::seconds(10));   // the silence whose waiting costs are measured
@@ -42,19 +42,19 @@ int main() {
     });
     uint64_t t0 = clock_now_ms();
     double c0 = cpu_seconds();
-    int16_t r = serial_wait_data();
+    int16_t r = serial_wait_data(*link);
     report("serial_wait_data until the byte at 10 s", cpu_seconds() - c0, (clock_now_ms() - t0) / 1000.0);
     calculator.join();
     if (r != 0) return 1;
-    serial_flush();
+    serial_flush(*link);
 
     t0 = clock_now_ms();
     c0 = cpu_seconds();
     uint8_t b;
     for (int i = 0; i < 5; ++i)
-        if (serial_get_byte(&b) != 14) return 1;
+        if (serial_get_byte(*link, &b) != 14) return 1;
     report("5 receive time-outs (36 ticks and BREAK)", cpu_seconds() - c0, (clock_now_ms() - t0) / 1000.0);
-    serial_close();
+    link_close(link);
     close(master);
     return 0;
 }

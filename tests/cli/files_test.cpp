@@ -481,6 +481,7 @@ TEST_F(CliFiles, PortsSaysOfEachDeviceWhetherItOpens) {
     EXPECT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0) continue;   // what is known of the device above
         EXPECT_EQ(line.rfind("/dev/", 0), 0u) << line;
         bool available = line.size() > 10 && line.compare(line.size() - 10, 10, " available") == 0;
         EXPECT_TRUE(available || line.find(" unavailable: ") != std::string::npos) << line;

@@ -37,7 +37,6 @@ public:
         dosfile_set_fixed_time(nullptr);
         dosfile_fail_clear();
         recording_printer_remove();
-        serial_attach(nullptr);
         abort_disarm();
         clock_set_virtual(false);
     }

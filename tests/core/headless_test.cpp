@@ -40,7 +40,7 @@ TEST_F(Headless, SendReportsItsProgress) {
     peer_start();
     Bytes wire = peer_play_variable(a, PEER_CTS);
     wire = wire + peer_play_variable(b, PEER_CTS);
-    EXPECT_EQ(send_file(cx(), "G.47G", KIND_GROUP, 3), RES_OK);
+    EXPECT_EQ(send_file(cx(), peer_link(), "G.47G", KIND_GROUP, 3), RES_OK);
     EXPECT_EQ(peer_received(), wire);
     std::string total = std::to_string(a.size() + b.size());
     EXPECT_EQ(frontend.events, (std::vector<std::string>{"bytes 3 " + std::to_string(a.size()) + "/" + total,
@@ -55,7 +55,7 @@ TEST_F(Headless, CopyDisplayToATiffFileWhoseNameIsTaken) {
     peer.attach();
     dir.write("COPYDISP.TIF", {1, 2, 3});
     frontend.script = {SF::name("COPYDISP"), SF::exists(CHOICE_RENAME), SF::name("SHOT")};
-    EXPECT_EQ(copy_display(cx(), COPY_TIFF, 0), RES_OK);
+    EXPECT_EQ(copy_display(cx(), *peer.link, COPY_TIFF, 0), RES_OK);
     EXPECT_EQ(frontend.asked, (std::vector<std::string>{"new_name 0 COPYDISP", "file_exists COPYDISP.TIF (no exit)",
                                                         "new_name 0"}));
     EXPECT_EQ(peer.pc_log, peer.pc_expected());

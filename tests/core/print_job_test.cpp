@@ -68,8 +68,8 @@ TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
              sends_eot(t->peer);
              t->peer.attach();
              ReceiveJob job{RECEIVE_TO_PRINTER, 0, 0, false};
-             EXPECT_EQ(receive_wait(), RES_OK);
-             EXPECT_FALSE(receive_transfer(t->job_cx(), &job));
+             EXPECT_EQ(receive_wait(*t->peer.link), RES_OK);
+             EXPECT_FALSE(receive_transfer(t->job_cx(), *t->peer.link, &job));
              receive_store(t->job_cx(), &job);
              EXPECT_EQ(job.rows, 1);
              return t->rows.row[0].status;
@@ -78,7 +78,7 @@ TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
          [](PrintJob* t) {
              answers_screen(t->peer, Bytes(1024, 0x81));
              t->peer.attach();
-             return copy_display(t->job_cx(), COPY_LARGE, 0);
+             return copy_display(t->job_cx(), *t->peer.link, COPY_LARGE, 0);
          }},
     };
     for (const User& u : users) {

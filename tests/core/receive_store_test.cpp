@@ -28,8 +28,8 @@ protected:
         peer.attach();
         CoreContext context{&config, fe, &rows};
         ReceiveJob job{RECEIVE_TO_FILES, 0, 0, false};
-        EXPECT_EQ(receive_wait(), RES_OK);
-        EXPECT_FALSE(receive_transfer(context, &job));
+        EXPECT_EQ(receive_wait(*peer.link), RES_OK);
+        EXPECT_FALSE(receive_transfer(context, *peer.link, &job));
         receive_store(context, &job);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
         return job;

@@ -19,6 +19,7 @@
 
 #include "core/result.h"
 #include "core/send.h"
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -54,6 +55,7 @@ struct SimSendTest : ::testing::Test {
     SimProcess sim;
     FxDir files;
     KeySource source = g_pipe_source;
+    Link* link = nullptr;
 
     void SetUp() override {
         ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
@@ -65,7 +67,7 @@ struct SimSendTest : ::testing::Test {
     }
     void TearDown() override {
         abort_disarm();
-        serial_close();
+        link_close(link);
         kbd_set_source(nullptr);
         close(g_key_pipe[0]);
         close(g_key_pipe[1]);
@@ -73,10 +75,10 @@ struct SimSendTest : ::testing::Test {
     }
     void start(const std::vector<std::string>& args) {
         ASSERT_TRUE(sim.start("e2e-link", SIM_STORE, args)) << "vx47sim did not start";
-        CoreConfig config{};
-        config.com_device[1] = sim.link.c_str();
-        ASSERT_EQ(serial_open(CoreContext{&config, nullptr, nullptr}, 1), 0);
-        serial_flush();
+        link_close(link);
+        link = link_open(sim.link.c_str());
+        ASSERT_NE(link, nullptr);
+        serial_flush(*link);
     }
 };
 
@@ -86,8 +88,8 @@ TEST_F(SimSendTest, SingleFilesArriveWhole) {
     files.write("L1.47L", fx_file(list));
     files.write("S.47S", fx_file(text));
     start({});
-    EXPECT_EQ(send_file(screens_context(), "L1.47L", 4), RES_OK);
-    EXPECT_EQ(send_file(screens_context(), "S.47S", 16), RES_OK);
+    EXPECT_EQ(send_file(screens_context(), *link, "L1.47L", 4), RES_OK);
+    EXPECT_EQ(send_file(screens_context(), *link, "S.47S", 16), RES_OK);
     Bytes wire = wire_of_entry(list, true) + wire_of_entry(text, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire);
     std::ifstream stored(sim.store + "/L1.47L", std::ios::binary);
@@ -101,7 +103,7 @@ TEST_F(SimSendTest, GroupWithItsThirdVariableSkipped) {
     Bytes e3 = fx_entry(4, "C", fx_bytes(30, 9)), e4 = fx_entry(12, "D", {'x'});
     files.write("G.47G", fx_group({e1, e2, e3, e4}));
     start({"--answer", "C=skip"});
-    EXPECT_EQ(send_file(screens_context(), "G.47G", 17), RES_OK) << sim.log_text();
+    EXPECT_EQ(send_file(screens_context(), *link, "G.47G", 17), RES_OK) << sim.log_text();
     Bytes wire = wire_of_entry(e1, true) + wire_of_entry(e2, true) + wire_of_entry(e3, false) + wire_of_entry(e4, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire);
 }
@@ -121,9 +123,10 @@ TEST_F(SimSendTest, AnswersThatEndAFile) {
     };
     for (const Case& c : cases) {
         start(c.args);
-        EXPECT_EQ(send_file(screens_context(), "X.47N", 6), c.want) << c.what << "\n" << sim.log_text();
+        EXPECT_EQ(send_file(screens_context(), *link, "X.47N", 6), c.want) << c.what << "\n" << sim.log_text();
         EXPECT_EQ(sim.from_pc(c.wire.size()), c.wire) << c.what;
-        serial_close();
+        link_close(link);
+        link = nullptr;
         sim.stop();
     }
 }
@@ -134,10 +137,10 @@ TEST_F(SimSendTest, InvalidAndOversizedFilesPutNothingOnTheLine) {
     Bytes good = fx_entry(0, "OK", fx_bytes(10));
     files.write("OK.47N", fx_file(good));
     start({});
-    EXPECT_EQ(send_file(screens_context(), "BAD.47N", 6), RES_INVALID_FILE);
-    EXPECT_EQ(send_file(screens_context(), "BIG.47L", 4), RES_INVALID_FILE);
+    EXPECT_EQ(send_file(screens_context(), *link, "BAD.47N", 6), RES_INVALID_FILE);
+    EXPECT_EQ(send_file(screens_context(), *link, "BIG.47L", 4), RES_INVALID_FILE);
     // The line carries the good file's exchange and nothing before it.
-    EXPECT_EQ(send_file(screens_context(), "OK.47N", 6), RES_OK) << sim.log_text();
+    EXPECT_EQ(send_file(screens_context(), *link, "OK.47N", 6), RES_OK) << sim.log_text();
     Bytes wire = wire_of_entry(good, true);
     EXPECT_EQ(sim.from_pc(wire.size()), wire) << sim.log_text();
 }
@@ -147,7 +150,7 @@ TEST_F(SimSendTest, BackupArrivesAsABackup) {
     Bytes file = fx_backup(blocks);
     files.write("MEM.47B", file);
     start({});
-    EXPECT_EQ(send_file(screens_context(), "MEM.47B", 0), RES_OK) << sim.log_text();
+    EXPECT_EQ(send_file(screens_context(), *link, "MEM.47B", 0), RES_OK) << sim.log_text();
     std::ifstream stored(sim.store + "/BACKUP.47B", std::ios::binary);
     ASSERT_TRUE(stored.good()) << sim.log_text();
     Bytes got((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
@@ -173,7 +176,7 @@ TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
         EXPECT_TRUE(offered) << sim.log_text();
     });
     abort_arm();
-    int16_t r = send_file(screens_context(), "X.47N", 6);
+    int16_t r = send_file(screens_context(), *link, "X.47N", 6);
     uint64_t ended = clock_now_ms();
     user.join();
     EXPECT_EQ(r, RES_ABORT);
@@ -286,12 +289,14 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
     clock_set_virtual(false);
     DemoScratch tmp;
     ASSERT_FALSE(tmp.path.empty());
+    Link* link = nullptr;
     struct EndDemo {   // runs before the scratch directory goes
+        Link*& link;
         ~EndDemo() {
-            serial_close();
+            link_close(link);
             demo_stop();
         }
-    } end_demo;
+    } end_demo{link};
     // The demonstration makes its directory under TMPDIR: here, inside the scratch one.
     // This test program is not zevo47, so nothing is beside it: the
     // simulator is found on PATH.
@@ -313,16 +318,15 @@ TEST(DemoTest, TheDemonstrationRunsOnTheSimulatorAndEndsIt) {
     std::string dir = demo.data_dir;
     EXPECT_EQ(dir.rfind(tmp.path + "/", 0), 0u) << dir;
     EXPECT_EQ(access((dir + "/BACKUP.47B").c_str(), F_OK), 0) << "no sample files in " << dir;
-    CoreConfig config{};
-    config.com_device[1] = demo.com_device;
-    ASSERT_EQ(serial_open(CoreContext{&config, nullptr, nullptr}, 1), 0);
-    EXPECT_EQ(serial_cable_ok(), 0);
+    link = link_open(demo.com_device);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(serial_cable_ok(*link), 0);
     demo_stop();
     // The simulator is gone: its line hangs up.
     int16_t cable = 0;
     wait_for(2000, [&] {
-        serial_waiting();
-        cable = serial_cable_ok();
+        serial_waiting(*link);
+        cable = serial_cable_ok(*link);
         return cable != 0;
     }, 10);
     EXPECT_EQ(cable, -1);

@@ -26,6 +26,8 @@
 #include "platform/keyboard.h"
 #include "core/printer.h"
 #include "screens/menus.h"
+#include "screens/port_boxes.h"
+#include "platform/serial_port.h"
 #include "screens/screens.h"
 #include "screens/state.h"
 #include "platform/video.h"
@@ -152,7 +154,7 @@ struct SimReceiveTest : ::testing::Test {
         memory = tmpl;
     }
     void TearDown() override {
-        serial_close();
+        port_close();
         calc.stop();
         delete files;
         if (std::system(("rm -rf '" + memory + "'").c_str()) != 0) ADD_FAILURE();
@@ -198,9 +200,8 @@ struct SimReceiveTest : ::testing::Test {
     }
     void start(const std::vector<std::string>& args) {
         ASSERT_TRUE(calc.start("e2e-receive", SIM_CONTROL, args)) << "vx47sim did not start";
-        CoreConfig config{};
-        config.com_device[1] = calc.link.c_str();
-        ASSERT_EQ(serial_open(CoreContext{&config, nullptr, nullptr}, 1), 0);
+        port_attach(serial_port_open(calc.link.c_str()));
+        ASSERT_TRUE(serial_is_open(port_link()));
     }
     // Runs the Receive screen: the menu letter, the steps after the
     // transfer, and Escape in the results view.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/link.h"
+#include "core/link_line.h"
 #include "core/receive_next.h"
 #include "core/result.h"
 #include "core/serial.h"
@@ -82,32 +83,34 @@ bool entries_whole(uint16_t end) {
     return pos == end;
 }
 
+Link* g_link = nullptr;   // the line the fuzzed calculator is under
+
 void fuzz_receive(uint8_t decisions) {
-    receive_reset();
+    receive_reset(*g_link);
     int16_t r;
     int offers = 0;
     for (;;) {
-        r = receive_next();
-        if (r != RES_OK || !g_receiver.pending) break;
+        r = receive_next(*g_link);
+        if (r != RES_OK || !g_link->receiver.pending) break;
         // Refuse when the decision bit of this offer says so; a type
         // without a file kind is taken and dropped, as Receive does.
         if ((decisions >> (offers++ % 8)) & 1) {
-            r = link_refuse();
+            r = link_refuse(*g_link);
             if (!link_result(r)) __builtin_trap();
             return;
         }
-        if (kind_of_type(g_receiver.pending_type) < 0) g_receiver.discard = true;
+        if (kind_of_type(g_link->receiver.pending_type) < 0) g_link->receiver.discard = true;
     }
     if (!link_result(r)) __builtin_trap();
-    if (g_receiver.write_pos > DATA_BUFFER_SIZE) __builtin_trap();
-    if (r == RES_OK && !entries_whole(g_receiver.write_pos)) __builtin_trap();
+    if (g_link->receiver.write_pos > DATA_BUFFER_SIZE) __builtin_trap();
+    if (r == RES_OK && !entries_whole(g_link->receiver.write_pos)) __builtin_trap();
 }
 
 void fuzz_screen() {
     // An exact-size buffer, so a byte written past it is caught.
     std::vector<uint8_t> image(1024 + LINK_SUM_SIZE);
     uint16_t length = 0;
-    int16_t r = link_request_screen(image.data(), image.size(), &length);
+    int16_t r = link_request_screen(*g_link, image.data(), image.size(), &length);
     if (!link_result(r)) __builtin_trap();
     if (r == RES_OK && length + LINK_SUM_SIZE > image.size()) __builtin_trap();
 }
@@ -116,9 +119,9 @@ void fuzz_send(int mode) {
     static const uint8_t entry[] = {0x05, 0x00, 0x04, 0x00, 0x04, 0x01, 'L', 0x04, 0x00, 1, 2, 3, 4};
     static const uint8_t backup[] = {0x05, 0x00, 0x03, 0x00, VT_BACKUP, 0x11, 0x22, 0x02, 0x00, 7, 8,
                                      0x01, 0x00, 9, 0x00, 0x00};
-    int16_t r = mode == 2 ? link_send_variable(entry)
-              : mode == 3 ? link_send_backup(backup, sizeof backup)
-                          : link_end_transfer();
+    int16_t r = mode == 2 ? link_send_variable(*g_link, entry)
+              : mode == 3 ? link_send_backup(*g_link, backup, sizeof backup)
+                          : link_end_transfer(*g_link);
     if (!link_result(r)) __builtin_trap();
 }
 
@@ -127,17 +130,18 @@ void fuzz_send(int mode) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     clock_set_virtual(true);
     fuzz_port_make();
+    g_link = link_attach(nullptr);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     g_stream = Stream{data + 2, size - 2, 0};
-    serial_attach(&g_port);
+    serial_attach(*g_link, &g_port);
     int mode = data[0] % 5;
     if (mode == 0) fuzz_receive(data[1]);
     if (mode == 1) fuzz_screen();
     if (mode >= 2) fuzz_send(mode);
-    serial_attach(nullptr);
+    serial_attach(*g_link, nullptr);
     return 0;
 }

@@ -143,7 +143,7 @@ struct FaultTable : LinkScreenTest {
         for (const auto& [name, bytes] : w.before) dir->write(name, bytes);
         if (w.calculator) {
             w.calculator(peer);
-            peer.attach();
+            attach_peer();
         }
         for (uint16_t k : w.keys) hx_key(k);
         for (int i = 0; i < 8; ++i) hx_key(KEY_ESC);   // whatever comes: dialogs, results, the list

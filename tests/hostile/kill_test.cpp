@@ -156,7 +156,7 @@ TEST_F(KillTest, ReceivingThirtyVariablesHalfOverwriting) {
         }
         sends_eot(peer);
         peer.start_ms = 60000;
-        peer.attach();
+        attach_peer();
         hx_text("F");
         for (int i = 0; i < 15; ++i) hx_text("O");
         mark_at_key(1);   // storing begins: the first file-exists dialog

@@ -32,6 +32,7 @@ zevo47 send --port ./tt|./ttyFAKE|
 zevo47 show |L1.47L|notes.txt
 zevo47 ungroup |A.47G|L1.47L notes.txt
 zevo47 screen |pic.png|L1.47L notes.txt
+zevo47 ports ./tt|./ttyFAKE|L1.47L
 zevo47 receive --on-exists |fail skip overwrite rename|
 zevo47 receive --on-exists=re|rename|fail
 zevo47 receive --screens |tif eps png|
@@ -151,6 +152,7 @@ while IFS="" read -r line; do
   zpty -n -w z "$line"$'\''\t\x15'\''"print -r DONE\"\"$n"$'\''\r'\''
   zpty -r z out "*DONE$n*"
   mv '"$work"'/zsh-offers '"$work"'/zsh-offers-$n
+  print -r -- "$out" > '"$work"'/zsh-screen-$n
 done
 zpty -d z' zsh "$zsh_dir" < <(cut -d'|' -f1 <<<"$cases")
 n=0
@@ -158,6 +160,13 @@ while IFS='|' read -r line want unwanted; do
     n=$((n + 1))
     # shellcheck disable=SC2046
     check "zsh" "$line" "$want" "$unwanted" $(cat "$work/zsh-offers-$n" 2>/dev/null)
+    # What the Tab showed holds no error of a completion function
+    # ("_describe:21: bad option: -d").
+    errors=$(tr -d '\r' <"$work/zsh-screen-$n" 2>/dev/null | grep -E '(^|[[:space:]])[^[:space:]]+:[0-9]+: ')
+    if [[ -n $errors ]]; then
+        failed=$((failed + 1))
+        echo "FAIL zsh: '$line' prints an error: $errors"
+    fi
 done <<<"$cases"
 
 echo "completion: $passed passed, $failed failed"

@@ -35,6 +35,16 @@ else
     fail "-DZEVO_TESTS=OFF configures without GoogleTest" "$(grep -A3 'CMake Error' <<<"$out" | head -n 8)"
 fi
 
+# A maintainer field that Debian would not take is refused when the build
+# is configured, not found by lintian afterwards.
+if out=$(cmake -S "$top" -B "$work/bad-maintainer" -DZEVO_TESTS=OFF -DZEVO_PACKAGE_MAINTAINER="the team" 2>&1); then
+    fail "a maintainer without an address is refused" "cmake configured it"
+elif grep -q "ZEVO_PACKAGE_MAINTAINER is 'the team'" <<<"$out"; then
+    pass "a maintainer without an address is refused"
+else
+    fail "a maintainer without an address is refused" "$(grep -A3 'CMake Error' <<<"$out" | head -n 8)"
+fi
+
 # The version, from the one place that sets it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n $version ]] || { echo "FAIL no project version in $build/CMakeCache.txt"; exit 1; }
@@ -46,17 +56,21 @@ if ! out=$(cmake --install "$build" --prefix "$prefix" --strip 2>&1); then
 fi
 pass "cmake --install into a scratch prefix"
 
-# The manual pages are compressed when the build says so (the package's are).
-man_ext=.1
-grep -q '^ZEVO_MAN_GZIP:BOOL=ON$' "$build/CMakeCache.txt" && man_ext=.1.gz
+# The manual pages, the changelog and the longer documents are compressed
+# when the build says so (the package's are); the copyright never is.
+gz=
+grep -q '^ZEVO_DOC_GZIP:BOOL=ON$' "$build/CMakeCache.txt" && gz=.gz
+man_ext=.1$gz
+doc_files="share/doc/zevo47/README.md$gz share/doc/zevo47/changelog$gz share/doc/zevo47/docs/cli.md$gz
+share/doc/zevo47/copyright"
 expected_files="bin/zevo47 bin/vx47sim bin/vx47demo bin/prn2png
 share/man/man1/zevo47$man_ext share/man/man1/vx47sim$man_ext share/man/man1/vx47demo$man_ext
-share/man/man1/prn2png$man_ext share/bash-completion/completions/zevo47 share/doc/zevo47/README.md
-share/doc/zevo47/copyright"
+share/man/man1/prn2png$man_ext share/bash-completion/completions/zevo47 $doc_files"
 missing=
 for f in $expected_files; do [[ -f $prefix/$f ]] || missing+=" $f"; done
 # Every picture and page the installed README names is installed beside it.
-for named in $(grep -oE 'docs/[a-z/]*[a-z]\.(png|md)' "$prefix/share/doc/zevo47/README.md" | sort -u); do
+for named in $(zcat -f "$prefix/share/doc/zevo47/README.md$gz" | grep -oE 'docs/[a-z/]*[a-z]\.(png|md)' | sort -u); do
+    [[ $named == *.md ]] && named+=$gz
     [[ -f $prefix/share/doc/zevo47/$named ]] || missing+=" share/doc/zevo47/$named"
 done
 zsh_file=$(find "$prefix/share/zsh" -name _zevo47 2>/dev/null | head -n 1)
@@ -77,6 +91,11 @@ installed() { (cd "$run_dir" && env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$r
 first_line=$(installed zevo47 --version | head -n 1)
 if [[ $first_line == "ZEVO-47 $version" ]]; then pass "zevo47 --version says the project version $version"
 else fail "zevo47 --version says the project version $version" "it says '$first_line'"; fi
+for tool in vx47sim vx47demo prn2png; do
+    said=$(installed "$tool" --version 2>&1)
+    if [[ $said == "$tool (ZEVO-47) $version" ]]; then pass "$tool --version says the project version"
+    else fail "$tool --version says the project version" "it says '$said'"; fi
+done
 # wait_for LIMIT_SECONDS COMMAND...: true once the command succeeds.
 wait_for() {
     local until=$((SECONDS + $1))
@@ -130,9 +149,12 @@ screen_has() { tmux -L "$tmux_socket" capture-pane -p -t demo 2>/dev/null | grep
 demo_ended() { ! tmux -L "$tmux_socket" has-session -t demo 2>/dev/null; }
 # start_demo PROGRAM PATH: runs "PROGRAM --demo" in an 80 x 25 pane from the
 # run directory, with PATH as given; its exit status goes to demo-status.
+# The pane's shell is /bin/sh, named, as tmux would otherwise take SHELL or
+# the login shell (unset, nologin...).
 start_demo() {
     rm -f "$run_dir/demo-status"
-    tmux -L "$tmux_socket" -f /dev/null new-session -d -s demo -x 80 -y 25 \
+    tmux -L "$tmux_socket" -f /dev/null start-server \; set-option -g default-shell /bin/sh \; \
+        new-session -d -s demo -x 80 -y 25 /bin/sh -c \
         "cd '$run_dir' && env -i PATH='$2' HOME='$run_dir/home' TMPDIR='$run_dir' TERM=xterm-256color LANG=C.UTF-8 '$1' --demo 2>'$run_dir/demo-stderr'; echo \$? > '$run_dir/demo-status'"
 }
 demo_status() { cat "$run_dir/demo-status" 2>/dev/null; }
@@ -211,6 +233,13 @@ else
     fail "bash and zsh completions" "$(grep -v '^ok' <<<"$out")"
 fi
 
+# The README's uninstall: the files of install_manifest.txt, then the
+# README's folder, and nothing is left.
+xargs -d '\n' rm -f -- <"$build/install_manifest.txt" && rm -r "$prefix/share/doc/zevo47"
+left=$(find "$prefix" ! -type d)
+if [[ -z $left ]]; then pass "removing the files of install_manifest.txt uninstalls"
+else fail "removing the files of install_manifest.txt uninstalls" "left:$(echo $left)"; fi
+
 # The Debian package.
 info=$(dpkg-deb -I "$deb" 2>&1)
 field() { sed -n "s/^ $1: //p" <<<"$info"; }
@@ -227,11 +256,40 @@ missing=
 for f in usr/bin/zevo47 usr/bin/vx47sim usr/bin/vx47demo usr/bin/prn2png usr/share/man/man1/zevo47$man_ext \
          usr/share/man/man1/vx47sim$man_ext usr/share/man/man1/prn2png$man_ext \
          usr/share/man/man1/vx47demo$man_ext usr/share/bash-completion/completions/zevo47 \
-         usr/share/zsh/vendor-completions/_zevo47 usr/share/doc/zevo47/README.md usr/share/doc/zevo47/copyright; do
+         usr/share/zsh/vendor-completions/_zevo47 ${doc_files//share\//usr/share/}; do
     grep -qE " \./$f\$" <<<"$contents" || missing+=" $f"
 done
-if [[ -z $missing ]]; then pass "package holds the programs, man pages, completions, README and copyright"
-else fail "package holds the programs, man pages, completions, README and copyright" "missing$missing"; fi
+if [[ -z $missing ]]; then pass "package holds the programs, man pages, completions, README, changelog and copyright"
+else fail "package holds the programs, man pages, completions, README, changelog and copyright" "missing$missing"; fi
+# The newest changelog entry is this version's, in Debian's form.
+top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/zevo47/changelog.gz 2>/dev/null | zcat 2>/dev/null | head -n 1)
+if [[ $top == "zevo47 ($version) "*"; urgency="* ]]; then pass "package changelog begins with version $version"
+else fail "package changelog begins with version $version" "it begins with '$top'"; fi
+# The Maintainer field is the build's ZEVO_PACKAGE_MAINTAINER.
+maintainer=$(sed -n 's/^ZEVO_PACKAGE_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+if [[ -n $maintainer && $(field Maintainer) == "$maintainer" ]]; then pass "package maintainer is ZEVO_PACKAGE_MAINTAINER"
+else fail "package maintainer is ZEVO_PACKAGE_MAINTAINER" "Maintainer '$(field Maintainer)', the build's '$maintainer'"; fi
+
+# lintian finds no error, warning or note (-I) but those beyond the
+# project's reach, each matched by a pattern of the list below with why:
+#   spelling-error-in-binary preceeding: the word stands in the comment at
+#     the end of every EPS screen image the program writes, a text of that
+#     file form which the program keeps as it is, byte for byte.
+beyond_reach=('^I: zevo47: spelling-error-in-binary preceeding preceding \[usr/bin/zevo47\]$')
+if ! command -v lintian >/dev/null; then
+    fail "lintian finds nothing the project can mend" "lintian is not installed"
+elif ! out=$(lintian -I --fail-on none "$deb" 2>&1); then
+    fail "lintian finds nothing the project can mend" "lintian did not run: $out"
+else
+    found=
+    while IFS= read -r line; do
+        [[ $line =~ ^[EWI]: ]] || continue
+        for pattern in "${beyond_reach[@]}"; do [[ $line =~ $pattern ]] && continue 2; done
+        found+=$'\n'"$line"
+    done <<<"$out"
+    if [[ -z $found ]]; then pass "lintian finds nothing the project can mend"
+    else fail "lintian finds nothing the project can mend" "$found"; fi
+fi
 root=$work/root
 if dpkg -x "$deb" "$root" 2>/dev/null; then
     first_line=$(cd "$run_dir" && env -i PATH="$root/usr/bin:/usr/bin:/bin" "$root/usr/bin/zevo47" --version 2>&1 | head -n 1)

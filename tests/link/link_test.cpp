@@ -7,6 +7,7 @@
 
 #include "core/link.h"
 #include "core/result.h"
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -37,10 +38,7 @@ Bytes header_of(const Bytes& e) { return Bytes(e.begin() + 2, e.begin() + 2 + (e
 
 struct LinkTest : ::testing::Test {
     void SetUp() override { peer_start(); }
-    void TearDown() override {
-        abort_disarm();
-        serial_close();
-    }
+    void TearDown() override { abort_disarm(); }
 };
 
 TEST(LinkSumTest, SumsWrapAndCheckAgainstTheStoredWord) {
@@ -71,23 +69,23 @@ TEST_F(LinkTest, ReplyAcceptsOnlyAnAcknowledge) {
     for (const Case& c : cases) {
         peer_start();
         peer_send(c.answer);
-        EXPECT_EQ(link_reply(), c.want) << c.what;
+        EXPECT_EQ(link_reply(peer_link()), c.want) << c.what;
         clock_advance_ms(100);
-        EXPECT_EQ(serial_waiting(), c.left) << c.what;
+        EXPECT_EQ(serial_waiting(peer_link()), c.left) << c.what;
     }
 }
 
 TEST_F(LinkTest, FixedPacketsAreTheBytesTheCalculatorKnows) {
     peer_send(ACK, 10);
-    EXPECT_EQ(link_refuse(), RES_OK);
+    EXPECT_EQ(link_refuse(peer_link()), RES_OK);
     EXPECT_EQ(peer_received(), (Bytes{0x05, 0x36, 0x01, 0x00, 0x01, 0x01, 0x00}));
     peer_start();
     peer_send(ACK, 10);
-    EXPECT_EQ(link_end_transfer(), RES_OK);
+    EXPECT_EQ(link_end_transfer(peer_link()), RES_OK);
     EXPECT_EQ(peer_received(), (Bytes{0x05, 0x92, 0x00, 0x00}));
     peer_start();
-    EXPECT_EQ(link_send_cts(), RES_OK);
-    EXPECT_EQ(link_send_err(), RES_OK);
+    EXPECT_EQ(link_send_cts(peer_link()), RES_OK);
+    EXPECT_EQ(link_send_err(peer_link()), RES_OK);
     EXPECT_EQ(peer_received(), (Bytes{0x05, 0x09, 0x00, 0x00, 0x05, 0x5A, 0x00, 0x00}));
 }
 
@@ -100,7 +98,7 @@ TEST_F(LinkTest, VariableIsOfferedAndSentOnClearToSend) {
     peer_send(CTS, 60000);   // the calculator's user takes a minute: no time limit here
     peer_expect(PC_ACK.size() + data.size());
     peer_send(ACK);
-    EXPECT_EQ(link_send_variable(e.data()), RES_OK);
+    EXPECT_EQ(link_send_variable(peer_link(), e.data()), RES_OK);
     EXPECT_EQ(peer_received(), var + PC_ACK + data);
     EXPECT_EQ(peer_steps_left(), 0u);
 }
@@ -112,7 +110,7 @@ TEST_F(LinkTest, LongDataOnASlowLineAreAnsweredInTime) {
     peer_set_line_time(1);
     Bytes e = entry(0x04, "L1", Bytes(4000, 0x5A));
     peer_play_variable(e, CTS);
-    EXPECT_EQ(link_send_variable(e.data()), RES_OK);
+    EXPECT_EQ(link_send_variable(peer_link(), e.data()), RES_OK);
     uint64_t most_queued = 0;
     for (size_t i = 0; i < peer_received().size(); ++i)
         most_queued = std::max(most_queued, peer_received_at(i) - peer_handed_at(i));
@@ -141,7 +139,7 @@ TEST_F(LinkTest, AnswersToAnOfferedVariable) {
         peer_expect(var.size());
         peer_send(ACK);
         peer_send(c.answer, 500);
-        EXPECT_EQ(link_send_variable(e.data()), c.want) << c.what;
+        EXPECT_EQ(link_send_variable(peer_link(), e.data()), c.want) << c.what;
         EXPECT_EQ(peer_received(), var + c.pc_after) << c.what;
     }
 }
@@ -153,7 +151,7 @@ TEST_F(LinkTest, ChecksumErrorInPlaceOfTheDataAcknowledge) {
     peer_send(CTS);
     peer_expect(4 + 4 + 2 + 2);
     peer_send(wire_head(CALC, 0x5A, 0));
-    EXPECT_EQ(link_send_variable(e.data()), RES_CHECKSUM);
+    EXPECT_EQ(link_send_variable(peer_link(), e.data()), RES_CHECKSUM);
 }
 
 TEST_F(LinkTest, EscapeWhileTheCalculatorThinksAborts) {
@@ -162,7 +160,7 @@ TEST_F(LinkTest, EscapeWhileTheCalculatorThinksAborts) {
     peer_send(ACK);   // and then nothing, ever
     abort_arm();
     kbd_script_push(KEY_ESC, 90000);
-    EXPECT_EQ(link_send_variable(e.data()), RES_ABORT);
+    EXPECT_EQ(link_send_variable(peer_link(), e.data()), RES_ABORT);
     EXPECT_EQ(clock_now_ms(), 90000u);
 }
 
@@ -181,7 +179,7 @@ TEST_F(LinkTest, BackupSendsEveryBlockAndNoEndOfTransmission) {
         peer_expect((b == &b1 ? PC_ACK.size() : 0) + 4 + b->size() + 2);
         peer_send(ACK);
     }
-    EXPECT_EQ(link_send_backup(section.data(), static_cast<uint16_t>(section.size())), RES_OK);
+    EXPECT_EQ(link_send_backup(peer_link(), section.data(), static_cast<uint16_t>(section.size())), RES_OK);
     Bytes blocks = wire_packet(0x05, 0x15, b1) + wire_packet(0x05, 0x15, b2) + wire_packet(0x05, 0x15, b3);
     EXPECT_EQ(peer_received(), var + PC_ACK + blocks);
 
@@ -189,13 +187,13 @@ TEST_F(LinkTest, BackupSendsEveryBlockAndNoEndOfTransmission) {
     peer_expect(var.size());
     peer_send(ACK);
     peer_send(wire_packet(CALC, 0x36, {2}));
-    EXPECT_EQ(link_send_backup(section.data(), static_cast<uint16_t>(section.size())), RES_NOT_ACCEPTED);
+    EXPECT_EQ(link_send_backup(peer_link(), section.data(), static_cast<uint16_t>(section.size())), RES_NOT_ACCEPTED);
     EXPECT_EQ(peer_received(), var + PC_ACK);
 }
 
 TEST_F(LinkTest, BackupWhoseHeaderOverrunsTheSectionSendsNothing) {
     Bytes section = {0x20, 0x00, 0x00, 0x1D};
-    EXPECT_EQ(link_send_backup(section.data(), static_cast<uint16_t>(section.size())), RES_INVALID_FILE);
+    EXPECT_EQ(link_send_backup(peer_link(), section.data(), static_cast<uint16_t>(section.size())), RES_INVALID_FILE);
     EXPECT_TRUE(peer_received().empty());
 }
 
@@ -208,7 +206,7 @@ TEST_F(LinkTest, ScreenRequest) {
     uint8_t buf[1100];
     std::memset(buf, 0xEE, sizeof buf);
     uint16_t length = 1;
-    EXPECT_EQ(link_request_screen(buf, sizeof buf, &length), RES_OK);
+    EXPECT_EQ(link_request_screen(peer_link(), buf, sizeof buf, &length), RES_OK);
     EXPECT_EQ(length, 1024);
     EXPECT_EQ(Bytes(buf, buf + 1024), image);
     EXPECT_EQ(peer_received(), (Bytes{0x05, 0x6D, 0x00, 0x00} + PC_ACK));
@@ -241,7 +239,7 @@ TEST_F(LinkTest, ScreenAnswers) {
         uint8_t buf[1100];
         std::memset(buf, 0xEE, sizeof buf);
         uint16_t length = 1;
-        EXPECT_EQ(link_request_screen(buf, c.room, &length), c.want) << c.what;
+        EXPECT_EQ(link_request_screen(peer_link(), buf, c.room, &length), c.want) << c.what;
         EXPECT_EQ(length, c.length) << c.what;
         EXPECT_EQ(peer_received(), request + c.pc_after) << c.what;
         EXPECT_EQ(!peer_breaks().empty(), c.breaks) << c.what;
@@ -263,7 +261,7 @@ TEST_F(LinkTest, AnswerCutAtEveryLengthFailsAsALostByte) {
         uint8_t buf[66];
         uint16_t length = 1;
         int16_t want = cut == answer.size() ? RES_OK : RES_RECEIVE_FAIL;
-        ASSERT_EQ(link_request_screen(buf, sizeof buf, &length), want) << "cut at " << cut;
+        ASSERT_EQ(link_request_screen(peer_link(), buf, sizeof buf, &length), want) << "cut at " << cut;
         EXPECT_EQ(length, cut == answer.size() ? 64 : 0) << "cut at " << cut;
         EXPECT_EQ(peer_breaks().size(), cut == answer.size() ? 0u : 1u) << "cut at " << cut;
     }
@@ -273,11 +271,11 @@ TEST_F(LinkTest, TakePayloadAcknowledgesARightChecksum) {
     Bytes header = {0x03, 0x00, 0x04, 0x02, 'L', '1'};
     peer_send(wire_packet(CALC, 0x06, header));
     LinkPacket head{};
-    ASSERT_EQ(link_wait_head(&head), RES_OK);
+    ASSERT_EQ(link_wait_head(peer_link(), &head), RES_OK);
     EXPECT_EQ(head.command, CMD_VAR);
     EXPECT_EQ(head.length, 6);
     uint8_t buf[8];
-    EXPECT_EQ(link_take_payload(buf, sizeof buf, head.length), RES_OK);
+    EXPECT_EQ(link_take_payload(peer_link(), buf, sizeof buf, head.length), RES_OK);
     EXPECT_EQ(Bytes(buf, buf + 6), header);
     EXPECT_EQ(peer_received(), PC_ACK);
 }

@@ -11,6 +11,7 @@
 #include "core/serial.h"
 #include "platform/keyboard.h"
 #include "screens/menus.h"
+#include "screens/port_boxes.h"
 #include "screens/screens.h"
 #include "screens/state.h"
 #include "support/harness.h"
@@ -37,11 +38,12 @@ struct SendScreenTest : HxTest {
         HxTest::SetUp();
         ASSERT_EQ(menus_create(), 0);
         peer_attach();
+        port_attach(peer_port());
         g_com_port = 1;
         g_port_ready = 1;
     }
     void TearDown() override {
-        serial_close();
+        port_close();
         g_port_ready = 0;
         HxTest::TearDown();
     }

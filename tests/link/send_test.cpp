@@ -5,6 +5,7 @@
 
 #include "core/result.h"
 #include "core/send.h"
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -20,17 +21,14 @@ Bytes var_packet(const Bytes& e) { return wire_packet(0x05, 0x06, Bytes(e.begin(
 struct SendTest : ::testing::Test {
     FxDir dir;
     void SetUp() override { peer_start(); }
-    void TearDown() override {
-        abort_disarm();
-        serial_close();
-    }
+    void TearDown() override { abort_disarm(); }
 };
 
 TEST_F(SendTest, SingleVariable) {
     Bytes e = fx_entry(4, "L1", fx_bytes(23));
     dir.write("L1.47L", fx_file(e));
     Bytes wire = peer_play_variable(e, PEER_CTS);
-    EXPECT_EQ(send_file(screens_context(), "L1.47L", 4), RES_OK);
+    EXPECT_EQ(send_file(screens_context(), peer_link(), "L1.47L", 4), RES_OK);
     EXPECT_EQ(peer_received(), wire);
 }
 
@@ -42,7 +40,7 @@ TEST_F(SendTest, GroupLeavesOutTheSkippedThirdVariable) {
     wire = wire + peer_play_variable(e2, PEER_CTS);
     wire = wire + peer_play_variable(e3, PEER_SKIP);
     wire = wire + peer_play_variable(e4, PEER_CTS);
-    EXPECT_EQ(send_file(screens_context(), "G.47G", 17), RES_OK);
+    EXPECT_EQ(send_file(screens_context(), peer_link(), "G.47G", 17), RES_OK);
     EXPECT_EQ(peer_received(), wire);
 }
 
@@ -64,7 +62,7 @@ TEST_F(SendTest, SkipsAndRefusalsEndTheFile) {
     for (const Case& c : cases) {
         peer_start();
         Bytes wire = peer_play_variable(e1, c.answer);
-        EXPECT_EQ(send_file(screens_context(), c.file, c.kind), c.want) << c.what;
+        EXPECT_EQ(send_file(screens_context(), peer_link(), c.file, c.kind), c.want) << c.what;
         EXPECT_EQ(peer_received(), wire) << c.what;   // the group's second variable is never offered
     }
 }
@@ -74,7 +72,7 @@ TEST_F(SendTest, BackupGoesBlockByBlock) {
     Bytes file = fx_backup(blocks);
     dir.write("MEM.47B", file);
     Bytes wire = peer_play_backup(fx_section(file), 1000);
-    EXPECT_EQ(send_file(screens_context(), "MEM.47B", 0), RES_OK);
+    EXPECT_EQ(send_file(screens_context(), peer_link(), "MEM.47B", 0), RES_OK);
     EXPECT_EQ(peer_received(), wire);
 }
 
@@ -96,7 +94,7 @@ TEST_F(SendTest, FilesThatFailTheirChecksNeverReachTheLine) {
     };
     for (const Case& c : cases) {
         peer_start();
-        EXPECT_EQ(send_file(screens_context(), c.file, 6), c.want) << c.file;
+        EXPECT_EQ(send_file(screens_context(), peer_link(), c.file, 6), c.want) << c.file;
         EXPECT_TRUE(peer_received().empty()) << c.file;
         EXPECT_FALSE(send_result_used_link(c.want)) << c.file;
     }
@@ -108,7 +106,7 @@ TEST_F(SendTest, EscapeWhileTheCalculatorHasNotAnswered) {
     peer_expect(var_packet(e).size());
     peer_send(PEER_ACK);
     kbd_script_push(KEY_ESC, 40000);
-    EXPECT_EQ(send_file(screens_context(), "X.47N", 6), RES_ABORT);
+    EXPECT_EQ(send_file(screens_context(), peer_link(), "X.47N", 6), RES_ABORT);
     EXPECT_EQ(clock_now_ms(), 40000u);
 }
 

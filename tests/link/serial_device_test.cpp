@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/serial_fault.h"
@@ -136,15 +137,18 @@ std::string pid_text(pid_t pid) {
 struct SerialDeviceTest : ::testing::Test {
     std::string dir;
     Pty pty;
-    std::string com2;   // the device of COM2
-    CoreConfig config{};
-    CoreContext cx() {
-        config.com_device[2] = com2.c_str();
-        return CoreContext{&config, nullptr, nullptr};
+    Link* link = nullptr;   // the line opened by open_device
+    SerialFault fault{};    // why the last open_device failed
+    // Opens device as the link would (the line held so far is closed first): 0 or -1.
+    int open_device(const std::string& device) {
+        close_link();
+        fault = SerialFault{};
+        link = link_open(device.c_str(), &fault);
+        return link ? 0 : -1;
     }
-    int open_com2(const std::string& device) {
-        com2 = device;
-        return serial_open(cx(), 2);
+    void close_link() {
+        link_close(link);
+        link = nullptr;
     }
     void SetUp() override {
         clock_set_virtual(false);
@@ -155,7 +159,7 @@ struct SerialDeviceTest : ::testing::Test {
         ASSERT_TRUE(pty.open());
     }
     void TearDown() override {
-        serial_close();
+        close_link();
         serial_lock_set_dir("/var/lock");
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
@@ -165,14 +169,11 @@ struct SerialDeviceTest : ::testing::Test {
         EXPECT_EQ(serial_lock_name(device.c_str(), name, sizeof name), 0);
         return dir + "/" + name;
     }
-    // The brief line of the fault that opening path as COM2 gives.
-    std::string com2_line(const std::string& path) {
-        if (open_com2(path) == 0) return "opened";
-        const SerialOpenFailure* f = serial_open_failure();
-        EXPECT_EQ(f->port, 2);
-        EXPECT_EQ(std::string(f->path), path);
+    // The brief line of the fault that opening path gives.
+    std::string device_line(const std::string& path) {
+        if (open_device(path) == 0) return "opened";
         char line[80];
-        return serial_fault_line(f->path, &f->fault, 36, line, sizeof line);
+        return serial_fault_line(path.c_str(), &fault, 36, line, sizeof line);
     }
 };
 
@@ -195,7 +196,7 @@ TEST_F(SerialDeviceTest, DevicesThatAreNoTerminalLineSayWhy) {
         SCOPED_TRACE(c.path);
         SerialFault f = serial_fault_of_path(c.path.c_str());
         EXPECT_EQ(f.kind, c.kind);
-        std::string line = com2_line(c.path);
+        std::string line = device_line(c.path);
         EXPECT_LE(line.size(), 36u);
         // The scratch directory's name is random: compare the fixed parts.
         if (c.line.find("XXXXXX") != std::string::npos) {
@@ -283,22 +284,22 @@ TEST_F(SerialDeviceTest, ALineHeldByAnotherProgramIsInUseByItsPid) {
 
 TEST_F(SerialDeviceTest, AStaleLockFileIsTakenOverAndRemovedAtClose) {
     // A symbolic link to the device locks the device itself.
-    const std::string link = dir + "/ttyLINK";
-    ASSERT_EQ(symlink(pty.slave.c_str(), link.c_str()), 0);
+    const std::string alias = dir + "/ttyLINK";
+    ASSERT_EQ(symlink(pty.slave.c_str(), alias.c_str()), 0);
     const std::string lock = lock_file(pty.slave);
-    EXPECT_EQ(lock_file(link), lock);
+    EXPECT_EQ(lock_file(alias), lock);
     EXPECT_EQ(lock.substr(dir.size() + 1, 9), "LCK..pts_");
     std::ofstream(lock) << pid_text(gone_pid());
-    ASSERT_EQ(open_com2(link), 0);
+    ASSERT_EQ(open_device(alias), 0);
     EXPECT_EQ(read_file(lock), pid_text(getpid()));
-    serial_close();
+    close_link();
     EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 TEST_F(SerialDeviceTest, WhileOpenTheLineIsOursAlone) {
     int other = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(other, 0);
-    ASSERT_EQ(open_com2(pty.slave), 0);
+    ASSERT_EQ(open_device(pty.slave), 0);
     int excl = -1;
     ASSERT_EQ(ioctl(other, TIOCGEXCL, &excl), 0);
     EXPECT_EQ(excl, 1);
@@ -311,7 +312,7 @@ TEST_F(SerialDeviceTest, WhileOpenTheLineIsOursAlone) {
     EXPECT_EQ(f.kind, SERIAL_FAULT_IN_USE);
     EXPECT_EQ(f.pid, getpid());
 
-    serial_close();
+    close_link();
     ASSERT_EQ(ioctl(other, TIOCGEXCL, &excl), 0);
     EXPECT_EQ(excl, 0);
     EXPECT_EQ(open_errno_of_another_user(pty.slave), 0);
@@ -323,9 +324,9 @@ TEST_F(SerialDeviceTest, WhileOpenTheLineIsOursAlone) {
 // The device is a link that the test points at a fresh pseudo-terminal, as
 // udev names an adapter plugged in again.
 TEST_F(SerialDeviceTest, AHangUpEndsTheTransferAndTheDeviceIsFoundAgain) {
-    const std::string link = dir + "/ttyUSB";
-    ASSERT_EQ(symlink(pty.slave.c_str(), link.c_str()), 0);
-    ASSERT_EQ(open_com2(link), 0);
+    const std::string link_path = dir + "/ttyUSB";
+    ASSERT_EQ(symlink(pty.slave.c_str(), link_path.c_str()), 0);
+    ASSERT_EQ(open_device(link_path), 0);
     const std::string first_lock = lock_file(pty.slave);
 
     const uint8_t part[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -336,38 +337,39 @@ TEST_F(SerialDeviceTest, AHangUpEndsTheTransferAndTheDeviceIsFoundAgain) {
     });
     uint8_t got[100] = {};
     uint64_t t0 = clock_now_ms();
-    EXPECT_EQ(serial_receive(got, sizeof got), RES_RECEIVE_FAIL);
+    EXPECT_EQ(serial_receive(*link, got, sizeof got), RES_RECEIVE_FAIL);
     unplug.join();
     EXPECT_LT(clock_now_ms() - t0, 1500u) << "the gone line is noticed, not waited out";
     EXPECT_EQ(std::memcmp(got, part, sizeof part), 0);
-    EXPECT_FALSE(serial_is_open());
-    EXPECT_EQ(serial_put_byte(0x55), RES_SEND_FAIL);
-    EXPECT_EQ(serial_cable_ok(), -1);
+    EXPECT_FALSE(serial_is_open(*link));
+    EXPECT_EQ(serial_put_byte(*link, 0x55), RES_SEND_FAIL);
+    EXPECT_EQ(serial_cable_ok(*link), -1);
     EXPECT_FALSE(std::filesystem::exists(first_lock));
-    EXPECT_EQ(serial_open(cx(), 2), -1);   // not back yet
-    EXPECT_EQ(serial_open_failure()->fault.kind, SERIAL_FAULT_NO_DEVICE);
+    SerialFault gone{};
+    EXPECT_EQ(link_open(link_path.c_str(), &gone), nullptr);   // not back yet
+    EXPECT_EQ(gone.kind, SERIAL_FAULT_NO_DEVICE);
 
     Pty again;
     ASSERT_TRUE(again.open());
-    ASSERT_EQ(unlink(link.c_str()), 0);
-    ASSERT_EQ(symlink(again.slave.c_str(), link.c_str()), 0);
-    ASSERT_EQ(serial_open(cx(), 2), 0);
-    EXPECT_TRUE(serial_is_open());
+    ASSERT_EQ(unlink(link_path.c_str()), 0);
+    ASSERT_EQ(symlink(again.slave.c_str(), link_path.c_str()), 0);
+    ASSERT_EQ(open_device(link_path), 0);
+    EXPECT_TRUE(serial_is_open(*link));
     ASSERT_EQ(write(again.master, part, 1), 1);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), RES_OK);
+    EXPECT_EQ(serial_get_byte(*link, &b), RES_OK);
     EXPECT_EQ(b, 1);
 
     // Gone while sending: the write fails and the port is closed.
     again.close_master();
     Bytes data(2000, 0x33);
-    EXPECT_EQ(serial_send(data.data(), data.size()), RES_SEND_FAIL);
-    EXPECT_FALSE(serial_is_open());
+    EXPECT_EQ(serial_send(*link, data.data(), data.size()), RES_SEND_FAIL);
+    EXPECT_FALSE(serial_is_open(*link));
 }
 
 // A burst longer than the ring, written to the line in one go, arrives whole.
 TEST_F(SerialDeviceTest, ABurstOfFortyTwoThousandBytesArrivesWhole) {
-    ASSERT_EQ(open_com2(pty.slave), 0);
+    ASSERT_EQ(open_device(pty.slave), 0);
     Bytes burst(42000);
     for (size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<uint8_t>(i % 251);
     // As much as the kernel takes goes in at once; the rest follows as it
@@ -388,17 +390,17 @@ TEST_F(SerialDeviceTest, ABurstOfFortyTwoThousandBytesArrivesWhole) {
         }
     });
     Bytes got(burst.size());
-    EXPECT_EQ(serial_receive(got.data(), got.size()), RES_OK);
+    EXPECT_EQ(serial_receive(*link, got.data(), got.size()), RES_OK);
     stop = true;
     writer.join();
     EXPECT_TRUE(got == burst) << "the burst arrived changed";
-    EXPECT_EQ(g_serial.line_error, 0);
+    EXPECT_EQ(link->serial.line_error, 0);
 }
 
 // The calculator's side reads at 9600 baud and answers once it has every
 // byte; a pseudo-terminal's transmit queue reads empty all the while.
 TEST_F(SerialDeviceTest, SixteenKilobytesReachAPeerThatReadsAtNineThousandSixHundredBaud) {
-    ASSERT_EQ(open_com2(pty.slave), 0);
+    ASSERT_EQ(open_device(pty.slave), 0);
     const size_t size = 16384;
     Bytes data(size);
     for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 3);
@@ -422,9 +424,9 @@ TEST_F(SerialDeviceTest, SixteenKilobytesReachAPeerThatReadsAtNineThousandSixHun
         const uint8_t ack = 0x56;
         if (!stop && write(pty.master, &ack, 1) != 1) return;
     });
-    EXPECT_EQ(serial_send(data.data(), data.size()), RES_OK);
+    EXPECT_EQ(serial_send(*link, data.data(), data.size()), RES_OK);
     uint8_t reply = 0;
-    EXPECT_EQ(serial_get_byte(&reply), RES_OK) << "the reply wait ran out while the peer was still reading";
+    EXPECT_EQ(serial_get_byte(*link, &reply), RES_OK) << "the reply wait ran out while the peer was still reading";
     stop = true;
     peer.join();
     EXPECT_EQ(reply, 0x56);

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "core/link_line.h"
 #include "core/result.h"
 #include "core/serial.h"
 #include "platform/clock.h"
@@ -26,15 +27,12 @@ const uint64_t MS_2_TICKS = clock_ticks_to_ms(2);     // 110
 
 struct SerialTest : ::testing::Test {
     void SetUp() override { peer_start(); }
-    void TearDown() override {
-        abort_disarm();
-        serial_close();
-    }
+    void TearDown() override { abort_disarm(); }
 };
 
 TEST_F(SerialTest, GetWaitsThirtySixTicksThenBreaksTheLine) {
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), RES_RECEIVE_FAIL);
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_RECEIVE_FAIL);
     ASSERT_EQ(peer_breaks().size(), 1u);
     EXPECT_EQ(peer_breaks()[0].on_ms, MS_36_TICKS);
     EXPECT_EQ(peer_breaks()[0].off_ms, MS_36_TICKS + MS_2_TICKS);
@@ -44,7 +42,7 @@ TEST_F(SerialTest, GetWaitsThirtySixTicksThenBreaksTheLine) {
 TEST_F(SerialTest, GetTakesAByteThatArrivesBeforeTheLimit) {
     peer_send({0x42}, MS_36_TICKS - 1);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), RES_OK);
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_OK);
     EXPECT_EQ(b, 0x42);
     EXPECT_EQ(clock_now_ms(), MS_36_TICKS - 1);
     EXPECT_TRUE(peer_breaks().empty());
@@ -54,7 +52,7 @@ TEST_F(SerialTest, ReceiveStopsAtTheFirstGapAndKeepsWhatArrived) {
     peer_send({1, 2});
     peer_send({3}, 3000);   // too late for the third byte
     uint8_t buf[3] = {0, 0, 0};
-    EXPECT_EQ(serial_receive(buf, 3), RES_RECEIVE_FAIL);
+    EXPECT_EQ(serial_receive(peer_link(), buf, 3), RES_RECEIVE_FAIL);
     EXPECT_EQ(buf[0], 1);
     EXPECT_EQ(buf[1], 2);
     EXPECT_EQ(buf[2], 0);
@@ -62,7 +60,7 @@ TEST_F(SerialTest, ReceiveStopsAtTheFirstGapAndKeepsWhatArrived) {
 
 TEST_F(SerialTest, CtsHeldByTheCableFailsThePutAfterThirtySevenTicks) {
     peer_modem(true, true);
-    EXPECT_EQ(serial_put_byte(0x55), RES_SEND_FAIL);
+    EXPECT_EQ(serial_put_byte(peer_link(), 0x55), RES_SEND_FAIL);
     EXPECT_EQ(clock_now_ms(), MS_37_TICKS);
     EXPECT_TRUE(peer_received().empty());
 }
@@ -70,7 +68,7 @@ TEST_F(SerialTest, CtsHeldByTheCableFailsThePutAfterThirtySevenTicks) {
 TEST_F(SerialTest, PutWaitsForCtsToFall) {
     peer_modem(true, true);
     peer_modem(false, true, 1000);
-    EXPECT_EQ(serial_put_byte(0x55), RES_OK);
+    EXPECT_EQ(serial_put_byte(peer_link(), 0x55), RES_OK);
     ASSERT_EQ(peer_received(), Bytes{0x55});
     EXPECT_GE(peer_received_at(0), 1000u);
     EXPECT_LT(peer_received_at(0), 1010u);
@@ -83,20 +81,20 @@ TEST_F(SerialTest, LineErrorStaysUntilFlush) {
     uint8_t b = 0;
     // The good byte before the faulty one is in the ring, yet every get and
     // put fails at once while the error stands.
-    EXPECT_EQ(serial_get_byte(&b), RES_RECEIVE_FAIL);
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_RECEIVE_FAIL);
     EXPECT_EQ(clock_now_ms(), MS_2_TICKS);   // no waiting, only the BREAK
-    EXPECT_EQ(serial_get_byte(&b), RES_RECEIVE_FAIL);
-    EXPECT_EQ(serial_put_byte(0x33), RES_SEND_FAIL);
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_RECEIVE_FAIL);
+    EXPECT_EQ(serial_put_byte(peer_link(), 0x33), RES_SEND_FAIL);
     EXPECT_TRUE(peer_received().empty());
     EXPECT_EQ(peer_breaks().size(), 2u);
 
-    serial_flush();
-    EXPECT_EQ(g_serial.line_error, 0);
-    EXPECT_EQ(serial_waiting(), 0);
+    serial_flush(peer_link());
+    EXPECT_EQ(peer_link().serial.line_error, 0);
+    EXPECT_EQ(serial_waiting(peer_link()), 0);
     peer_send({0x44}, 500);
-    EXPECT_EQ(serial_get_byte(&b), RES_OK);
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_OK);
     EXPECT_EQ(b, 0x44);
-    EXPECT_EQ(serial_put_byte(0x55), RES_OK);
+    EXPECT_EQ(serial_put_byte(peer_link(), 0x55), RES_OK);
 }
 
 TEST_F(SerialTest, EscapeEndsEveryWaitAtOnce) {
@@ -106,9 +104,9 @@ TEST_F(SerialTest, EscapeEndsEveryWaitAtOnce) {
         int16_t want;
         bool breaks;
     } cases[] = {
-        {"wait", [] { return serial_wait_data(); }, RES_ABORT, false},
-        {"get", [] { uint8_t b; return serial_get_byte(&b); }, RES_ABORT, true},
-        {"put under CTS", [] { return serial_put_byte(1); }, RES_ABORT, false},
+        {"wait", [] { return serial_wait_data(peer_link()); }, RES_ABORT, false},
+        {"get", [] { uint8_t b; return serial_get_byte(peer_link(), &b); }, RES_ABORT, true},
+        {"put under CTS", [] { return serial_put_byte(peer_link(), 1); }, RES_ABORT, false},
     };
     for (const Case& c : cases) {
         peer_start();
@@ -125,48 +123,48 @@ TEST_F(SerialTest, EscapeEndsEveryWaitAtOnce) {
 
 TEST_F(SerialTest, WaitForDataHasNoTimeLimit) {
     peer_send({0x85}, 3600000);
-    EXPECT_EQ(serial_wait_data(), RES_OK);
+    EXPECT_EQ(serial_wait_data(peer_link()), RES_OK);
     EXPECT_EQ(clock_now_ms(), 3600000u);
-    EXPECT_EQ(serial_waiting(), 1);
+    EXPECT_EQ(serial_waiting(peer_link()), 1);
 }
 
 TEST_F(SerialTest, BytesWaitInTheRingUntilFlush) {
     peer_send({9, 8, 7});
     clock_advance_ms(60000);
-    EXPECT_EQ(serial_waiting(), 3);
+    EXPECT_EQ(serial_waiting(peer_link()), 3);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), RES_OK);
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_OK);
     EXPECT_EQ(b, 9);
-    serial_flush();
-    EXPECT_EQ(serial_waiting(), 0);
+    serial_flush(peer_link());
+    EXPECT_EQ(serial_waiting(peer_link()), 0);
 }
 
 TEST_F(SerialTest, FlushWaitsForAQuietLine) {
     peer_set_pace(50);   // a byte every 50 ms: never 2 quiet ticks
     peer_send(Bytes(20, 0xAA));
-    serial_flush();
+    serial_flush(peer_link());
     uint64_t last = 19 * 50;
     EXPECT_GT(clock_now_ms(), last + MS_2_TICKS - 1);
     EXPECT_LE(clock_now_ms(), last + 2 * MS_2_TICKS);
-    EXPECT_EQ(serial_waiting(), 0);
+    EXPECT_EQ(serial_waiting(peer_link()), 0);
 }
 
 TEST_F(SerialTest, FlushOfALineThatNeverFallsQuietEnds) {
     peer_set_pace(50);
     peer_send(Bytes(1000, 0xAA));   // 50 s of chatter
-    serial_flush();
+    serial_flush(peer_link());
     EXPECT_GE(clock_now_ms(), clock_ticks_to_ms(SERIAL_FLUSH_LIMIT_TICKS));
     EXPECT_LT(clock_now_ms(), clock_ticks_to_ms(SERIAL_FLUSH_LIMIT_TICKS) + 200);
-    EXPECT_EQ(g_serial.line_error, 0);
+    EXPECT_EQ(peer_link().serial.line_error, 0);
 }
 
 TEST_F(SerialTest, PauseIsNotShortenedByEscapeButKeepsIt) {
     abort_arm();
     kbd_script_push(KEY_ESC, 100);
-    serial_pause();
+    serial_pause(peer_link());
     EXPECT_EQ(clock_now_ms(), MS_36_TICKS);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), RES_ABORT);
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_ABORT);
 }
 
 // A burst longer than the ring: the ring fills, the rest waits on the line
@@ -176,10 +174,10 @@ TEST_F(SerialTest, ABurstLongerThanTheRingWaitsOnTheLine) {
     Bytes flood(42000);
     for (size_t i = 0; i < flood.size(); ++i) flood[i] = static_cast<uint8_t>(i * 7 + i / 251);
     peer_send(flood);
-    EXPECT_EQ(serial_waiting(), SERIAL_RING_SIZE - 1);
-    EXPECT_EQ(g_serial.line_error, 0);
+    EXPECT_EQ(serial_waiting(peer_link()), SERIAL_RING_SIZE - 1);
+    EXPECT_EQ(peer_link().serial.line_error, 0);
     Bytes got(flood.size());
-    ASSERT_EQ(serial_receive(got.data(), got.size()), RES_OK);
+    ASSERT_EQ(serial_receive(peer_link(), got.data(), got.size()), RES_OK);
     EXPECT_EQ(got, flood);
     EXPECT_TRUE(peer_breaks().empty());
 }
@@ -190,10 +188,10 @@ TEST_F(SerialTest, RingHoldsThirtyTwoThousandSevenHundredSixtySevenBytesInOrder)
     for (size_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * 13 + i / 256);
     peer_send(fill);
     peer_send({0x5A}, 10);   // after the reader has made room
-    ASSERT_EQ(serial_waiting(), SERIAL_RING_SIZE - 1);
-    EXPECT_EQ(g_serial.line_error, 0);
+    ASSERT_EQ(serial_waiting(peer_link()), SERIAL_RING_SIZE - 1);
+    EXPECT_EQ(peer_link().serial.line_error, 0);
     Bytes got(fill.size() + 1);
-    ASSERT_EQ(serial_receive(got.data(), got.size()), RES_OK);
+    ASSERT_EQ(serial_receive(peer_link(), got.data(), got.size()), RES_OK);
     EXPECT_EQ(got, fill + Bytes{0x5A});
 }
 
@@ -214,7 +212,7 @@ TEST_F(SerialTest, PacingByTheLinesOwnTimeOrTheKernelsQueue) {
         peer_start();
         peer_set_line_time(c.line_ms);
         Bytes data(1000, 0x42);
-        ASSERT_EQ(serial_send(data.data(), data.size()), RES_OK);
+        ASSERT_EQ(serial_send(peer_link(), data.data(), data.size()), RES_OK);
         ASSERT_EQ(peer_received().size(), data.size());
         uint64_t span = peer_handed_at(data.size() - 1) - peer_handed_at(0);
         EXPECT_GE(span, c.least);
@@ -223,16 +221,16 @@ TEST_F(SerialTest, PacingByTheLinesOwnTimeOrTheKernelsQueue) {
 }
 
 TEST_F(SerialTest, CableFollowsDsrAndAGoneLine) {
-    EXPECT_EQ(serial_cable_ok(), 0);
+    EXPECT_EQ(serial_cable_ok(peer_link()), 0);
     peer_modem(false, false);
-    EXPECT_EQ(serial_cable_ok(), -1);
+    EXPECT_EQ(serial_cable_ok(peer_link()), -1);
     peer_start();
     peer_hang_up();
-    EXPECT_EQ(serial_waiting(), 0);
-    EXPECT_EQ(serial_cable_ok(), -1);
+    EXPECT_EQ(serial_waiting(peer_link()), 0);
+    EXPECT_EQ(serial_cable_ok(peer_link()), -1);
     uint8_t b = 0;
-    EXPECT_EQ(serial_get_byte(&b), RES_RECEIVE_FAIL);
-    EXPECT_EQ(serial_put_byte(1), RES_SEND_FAIL);
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_RECEIVE_FAIL);
+    EXPECT_EQ(serial_put_byte(peer_link(), 1), RES_SEND_FAIL);
 }
 
 TEST(SerialMarksTest, ErrorMarksAreDecodedAcrossReads) {
@@ -263,8 +261,7 @@ TEST(SerialMarksTest, ErrorMarksAreDecodedAcrossReads) {
 struct PtyTest : ::testing::Test {
     int master = -1;
     char slave[256] = {};
-    CoreConfig config{};
-    CoreContext cx() const { return CoreContext{&config, nullptr, nullptr}; }
+    Link* link = nullptr;
     void SetUp() override {
         clock_set_virtual(false);
         master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -272,10 +269,9 @@ struct PtyTest : ::testing::Test {
         ASSERT_EQ(grantpt(master), 0);
         ASSERT_EQ(unlockpt(master), 0);
         ASSERT_EQ(ptsname_r(master, slave, sizeof slave), 0);
-        config.com_device[2] = slave;
     }
     void TearDown() override {
-        serial_close();
+        link_close(link);
         if (master >= 0) close(master);
     }
 };
@@ -286,7 +282,9 @@ TEST_F(PtyTest, OpenSetsTheLineAndCloseRestoresIt) {
     ASSERT_GE(keep, 0);
     termios before{};
     ASSERT_EQ(tcgetattr(keep, &before), 0);
-    ASSERT_EQ(serial_open(cx(), 2), 0);
+    link = link_open(slave);
+    ASSERT_NE(link, nullptr);
+    EXPECT_STREQ(link_device(*link), slave);
     termios during{};
     ASSERT_EQ(tcgetattr(keep, &during), 0);
     EXPECT_EQ(cfgetospeed(&during), B9600);
@@ -299,9 +297,9 @@ TEST_F(PtyTest, OpenSetsTheLineAndCloseRestoresIt) {
     for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(255 - i);
     ASSERT_EQ(write(master, all, sizeof all), 256);
     uint8_t got[256] = {};
-    EXPECT_EQ(serial_receive(got, sizeof got), RES_OK);
+    EXPECT_EQ(serial_receive(*link, got, sizeof got), RES_OK);
     EXPECT_EQ(std::memcmp(got, all, sizeof all), 0);
-    EXPECT_EQ(serial_send(all, sizeof all), RES_OK);
+    EXPECT_EQ(serial_send(*link, all, sizeof all), RES_OK);
     uint8_t back[256] = {};
     size_t n = 0;
     while (n < sizeof back) {
@@ -310,9 +308,10 @@ TEST_F(PtyTest, OpenSetsTheLineAndCloseRestoresIt) {
         n += static_cast<size_t>(k);
     }
     EXPECT_EQ(std::memcmp(back, all, sizeof all), 0);
-    EXPECT_EQ(serial_cable_ok(), 0);   // no modem lines: the cable counts as present
+    EXPECT_EQ(serial_cable_ok(*link), 0);   // no modem lines: the cable counts as present
 
-    serial_close();
+    link_close(link);
+    link = nullptr;
     termios after{};
     ASSERT_EQ(tcgetattr(keep, &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -322,45 +321,57 @@ TEST_F(PtyTest, OpenSetsTheLineAndCloseRestoresIt) {
 }
 
 TEST_F(PtyTest, MissingDeviceOrNotATerminalIsUnavailable) {
-    config.com_device[2] = "/nonexistent/tty";
-    EXPECT_EQ(serial_open(cx(), 2), -1);
-    config.com_device[2] = "/dev/null";
-    EXPECT_EQ(serial_open(cx(), 2), -1);
-    EXPECT_EQ(serial_open(cx(), 0), -1);
-    EXPECT_EQ(serial_open(cx(), 5), -1);
+    struct Case {
+        const char* device;
+        SerialFaultKind want;
+    } cases[] = {
+        {"/nonexistent/tty", SERIAL_FAULT_NO_DEVICE},
+        {"/dev/null", SERIAL_FAULT_NOT_TTY},
+        {"", SERIAL_FAULT_NO_DEVICE},
+    };
+    for (const Case& c : cases) {
+        SerialFault fault{};
+        EXPECT_EQ(link_open(c.device, &fault), nullptr) << c.device;
+        EXPECT_EQ(fault.kind, c.want) << c.device;
+    }
 }
 
-TEST_F(PtyTest, AFailedOpenLosesNothingAndReopeningKeepsTheLineRaw) {
+TEST_F(PtyTest, AFailedOpenLosesNothingAndTheLineIsOursAlone) {
     // Opened first: while the port is open no other open is let in (TIOCEXCL).
     int keep = open(slave, O_RDWR | O_NOCTTY);
     ASSERT_GE(keep, 0);
-    ASSERT_EQ(serial_open(cx(), 2), 0);
-    config.com_device[3] = "/nonexistent/tty";
-    EXPECT_EQ(serial_open(cx(), 3), -1);
+    link = link_open(slave);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link_open("/nonexistent/tty"), nullptr);
+    SerialFault fault{};
+    EXPECT_EQ(link_open(slave, &fault), nullptr);
+    EXPECT_EQ(fault.kind, SERIAL_FAULT_IN_USE);
     const uint8_t hello[] = {0x85, 0x56, 0x00, 0x00};
     ASSERT_EQ(write(master, hello, sizeof hello), 4);
     uint8_t got[4] = {};
-    EXPECT_EQ(serial_receive(got, sizeof got), RES_OK);
+    EXPECT_EQ(serial_receive(*link, got, sizeof got), RES_OK);
     EXPECT_EQ(std::memcmp(got, hello, sizeof hello), 0);
 
-    // Opening the same port again keeps it raw, and closing puts back the
-    // settings found before the first open.
-    ASSERT_EQ(serial_open(cx(), 2), 0);
+    // Closing puts back the settings found before the open; the next open takes it raw again.
+    link_close(link);
     termios now{};
     ASSERT_EQ(tcgetattr(keep, &now), 0);
-    EXPECT_EQ(now.c_lflag & ICANON, 0u);
-    serial_close();
-    ASSERT_EQ(tcgetattr(keep, &now), 0);
     EXPECT_NE(now.c_lflag & ICANON, 0u);
+    link = link_open(slave);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(tcgetattr(keep, &now), 0);
+    EXPECT_EQ(now.c_lflag & ICANON, 0u);
     close(keep);
 }
 
 TEST_F(PtyTest, AGoneCalculatorIsACableFault) {
-    ASSERT_EQ(serial_open(cx(), 2), 0);
+    link = link_open(slave);
+    ASSERT_NE(link, nullptr);
     close(master);
     master = -1;
-    EXPECT_EQ(serial_waiting(), 0);
-    EXPECT_EQ(serial_cable_ok(), -1);
+    EXPECT_EQ(serial_waiting(*link), 0);
+    EXPECT_EQ(serial_cable_ok(*link), -1);
+    EXPECT_TRUE(serial_hung_up(*link));
 }
 
 }  // namespace

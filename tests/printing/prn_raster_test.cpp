@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "core/printer_font.h"
@@ -125,6 +126,7 @@ TEST_F(PrnRasterTest, PagesAreWrittenAsPng) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
     EXPECT_EQ(prn_write_png(pages[0], PRN_EPSON_DPI, (dir.path() + "/no/such/page.png").c_str()), -1);
+    EXPECT_EQ(errno, ENOENT) << "the reason is the system's";
 
     // A write that fails half-way (the file size limit stands in for a full
     // disk) leaves the picture that was there, and no part of the new one.
@@ -143,9 +145,11 @@ TEST_F(PrnRasterTest, PagesAreWrittenAsPng) {
     small.rlim_cur = 20000;
     setrlimit(RLIMIT_FSIZE, &small);
     int result = prn_write_png(noisy, PRN_EPSON_DPI, path.c_str());
+    int reason = errno;
     setrlimit(RLIMIT_FSIZE, &old_limit);
     sigaction(SIGXFSZ, &old_action, nullptr);
     EXPECT_EQ(result, -1);
+    EXPECT_EQ(reason, EFBIG) << "the failed write's reason, not the clean-up's";
     EXPECT_EQ(dir.read("page.png"), png);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"page.png"}));
 }

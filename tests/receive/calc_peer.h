@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -110,7 +112,12 @@ struct Peer {
     static Peer* of(void* ctx) { return static_cast<Peer*>(ctx); }
     static Peer* of(SerialPort* p) { return of(p->ctx); }
 
-    // Puts this peer under the serial driver.
+    struct LinkClose {
+        void operator()(Link* l) const { link_close(l); }
+    };
+    std::unique_ptr<Link, LinkClose> link;   // the Link the peer is under (attach)
+
+    // Puts this peer under a Link of its own (a screen test hands &port to the screens).
     void attach() {
         port.ctx = this;
         port.read = [](SerialPort* p, uint8_t* buf, int max, uint8_t*) {
@@ -148,10 +155,7 @@ struct Peer {
                              this};
         port.tx = WaitSource{-1, 0, [](void*) { return true; }, [](void*) -> uint64_t { return 0; }, this};
         release();
-        serial_attach(&port);
-    }
-    ~Peer() {
-        if (g_serial.port == &port) serial_attach(nullptr);
+        link.reset(link_attach(&port));
     }
 };
 

@@ -34,7 +34,7 @@ Bytes tiff_of(const Bytes& image) {
 struct CopyDisplayTest : LinkScreenTest {
     // Runs the screen with the menu letter, then keys, then Escape.
     void run(const char* menu_letter, std::initializer_list<uint16_t> keys) {
-        peer.attach();
+        attach_peer();
         hx_text(menu_letter);
         for (uint16_t k : keys) hx_key(k);
         hx_key(KEY_ESC);
@@ -89,7 +89,7 @@ TEST_F(CopyDisplayTest, MoreThanSeventeenCopiesScroll) {
         answers_screen(peer, image_with(static_cast<uint8_t>(i)), i % 3 == 0 ? 1 : 0);
         keys.push_back(KEY_F1);
     }
-    peer.attach();
+    attach_peer();
     hx_text("S");
     for (uint16_t k : keys) hx_key(k);
     hx_key(KEY_ESC);
@@ -132,7 +132,7 @@ TEST_F(CopyDisplayTest, PrinterCopiesAndTheirFailures) {
         answers_screen(peer, image_with(3));
         if (c.offline) g_recording.online_at_ms = UINT64_MAX;
         if (c.busy) g_recording.busy_until_ms = UINT64_MAX;
-        peer.attach();
+        attach_peer();
         hx_text(c.menu);
         hx_key(KEY_F1);
         if (c.offline) hx_key(KEY_ESC);   // gives up in the not-ready dialog

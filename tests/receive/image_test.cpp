@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,7 @@ TEST(TiffFile, OutsideReaderSeesOneBitImageWithoutWarnings) {
     for (size_t at = dump.find(") 1<"); at != std::string::npos; at = dump.find(") 1<", at + 1)) ++tag_lines;
     EXPECT_EQ(tag_lines, 13u) << dump;
     EXPECT_NE(dump.find("next 0"), std::string::npos) << dump;
-    std::system(("rm -rf " + dir).c_str());
+    std::filesystem::remove_all(dir);
 }
 
 const EpsStamp kStamp = {3, 7, 2024, 9, 5};
@@ -294,7 +295,7 @@ TEST(EpsFile, GhostscriptRendersTheCalculatorPixels) {
         }
     }
     EXPECT_EQ(wrong, 0);
-    std::system(("rm -rf " + dir).c_str());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ struct ReceiveNextTest : ::testing::Test {
         kbd_script_reset();
         g_abort_armed = 0;
         g_user_abort = 0;
-        receive_reset();
         std::memset(g_data_buffer, 0xEE, DATA_BUFFER_SIZE);
     }
     void TearDown() override { clock_set_virtual(false); }
@@ -65,15 +64,15 @@ TEST_F(ReceiveNextTest, ThreeVariablesLieBackToBackAsEntries) {
     } steps[] = {{0, "X", var_entry(h1, d1)}, {12, "STR1", var_entry(h2, d2)}, {23, "Func", var_entry(h3, d3)}};
     Bytes all;
     for (const Step& s : steps) {
-        ASSERT_EQ(receive_next(), RES_OK);
-        ASSERT_EQ(g_receiver.pending, 1);
-        EXPECT_EQ(g_receiver.pending_type, s.type);
-        EXPECT_STREQ(g_receiver.display_name, s.name);
+        ASSERT_EQ(receive_next(*peer.link), RES_OK);
+        ASSERT_EQ(peer.link->receiver.pending, 1);
+        EXPECT_EQ(peer.link->receiver.pending_type, s.type);
+        EXPECT_STREQ(peer.link->receiver.display_name, s.name);
         all.insert(all.end(), s.entry.begin(), s.entry.end());
     }
-    ASSERT_EQ(receive_next(), RES_OK);
-    EXPECT_EQ(g_receiver.pending, 0);
-    EXPECT_EQ(g_receiver.entry_size, steps[2].entry.size());
+    ASSERT_EQ(receive_next(*peer.link), RES_OK);
+    EXPECT_EQ(peer.link->receiver.pending, 0);
+    EXPECT_EQ(peer.link->receiver.entry_size, steps[2].entry.size());
     EXPECT_EQ(buffer(all.size()), all);
     EXPECT_EQ(peer.pc_log, peer.pc_expected());
 }
@@ -95,10 +94,10 @@ TEST_F(ReceiveNextTest, StringsLongerThanTheRingArriveInOneBurst) {
         peer.calc(packet(0x92));
         peer.pc(pc_ack());
         peer.attach();
-        ASSERT_EQ(receive_next(), RES_OK);
-        EXPECT_EQ(g_receiver.pending, 1);
-        ASSERT_EQ(receive_next(), RES_OK);   // the data, then the end
-        EXPECT_EQ(g_receiver.pending, 0);
+        ASSERT_EQ(receive_next(*peer.link), RES_OK);
+        EXPECT_EQ(peer.link->receiver.pending, 1);
+        ASSERT_EQ(receive_next(*peer.link), RES_OK);   // the data, then the end
+        EXPECT_EQ(peer.link->receiver.pending, 0);
         EXPECT_EQ(peer.breaks, 0);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
         const Bytes entry = var_entry(h, d);
@@ -117,10 +116,10 @@ TEST_F(ReceiveNextTest, BackupTakesThreeBlocksAndEndsTheTransfer) {
         peer.pc(pc_ack());
     }
     peer.attach();
-    ASSERT_EQ(receive_next(), RES_OK);
-    EXPECT_STREQ(g_receiver.display_name, "BACKUP");
-    ASSERT_EQ(receive_next(), RES_OK);
-    EXPECT_EQ(g_receiver.pending, 0);
+    ASSERT_EQ(receive_next(*peer.link), RES_OK);
+    EXPECT_STREQ(peer.link->receiver.display_name, "BACKUP");
+    ASSERT_EQ(receive_next(*peer.link), RES_OK);
+    EXPECT_EQ(peer.link->receiver.pending, 0);
     Bytes want = {static_cast<uint8_t>(header.size()), 0};
     want.insert(want.end(), header.begin(), header.end());
     for (const Bytes* b : {&b1, &b2, &b3}) {
@@ -128,7 +127,7 @@ TEST_F(ReceiveNextTest, BackupTakesThreeBlocksAndEndsTheTransfer) {
         want.push_back(static_cast<uint8_t>(b->size() >> 8));
         want.insert(want.end(), b->begin(), b->end());
     }
-    EXPECT_EQ(g_receiver.entry_size, want.size());
+    EXPECT_EQ(peer.link->receiver.entry_size, want.size());
     EXPECT_EQ(buffer(want.size()), want);
     EXPECT_EQ(peer.pc_log, peer.pc_expected());   // no end of transmission is awaited
 }
@@ -139,10 +138,10 @@ TEST_F(ReceiveNextTest, ScreenImageEndsAfterOneDataPacket) {
     offer(var_header(0x14, "PRTSCRN", 1024));
     data(image);
     peer.attach();
-    ASSERT_EQ(receive_next(), RES_OK);
-    EXPECT_STREQ(g_receiver.display_name, "PRTSCRN");
-    ASSERT_EQ(receive_next(), RES_OK);
-    EXPECT_EQ(g_receiver.pending, 0);
+    ASSERT_EQ(receive_next(*peer.link), RES_OK);
+    EXPECT_STREQ(peer.link->receiver.display_name, "PRTSCRN");
+    ASSERT_EQ(receive_next(*peer.link), RES_OK);
+    EXPECT_EQ(peer.link->receiver.pending, 0);
     EXPECT_EQ(buffer(image.size() + 15).size(), 1039u);
     EXPECT_EQ(std::memcmp(g_data_buffer + 15, image.data(), image.size()), 0);
     EXPECT_EQ(peer.pc_log, peer.pc_expected());
@@ -158,11 +157,11 @@ TEST_F(ReceiveNextTest, EmptyDataPacketKeepsTheEntryShape) {
     peer.calc(packet(0x92));
     peer.pc(pc_ack());
     peer.attach();
-    ASSERT_EQ(receive_next(), RES_OK);
-    ASSERT_EQ(receive_next(), RES_OK);
-    EXPECT_EQ(g_receiver.pending, 0);
+    ASSERT_EQ(receive_next(*peer.link), RES_OK);
+    ASSERT_EQ(receive_next(*peer.link), RES_OK);
+    EXPECT_EQ(peer.link->receiver.pending, 0);
     Bytes want = var_entry(h, {});
-    EXPECT_EQ(g_receiver.entry_size, want.size());
+    EXPECT_EQ(peer.link->receiver.entry_size, want.size());
     EXPECT_EQ(buffer(want.size()), want);
     EXPECT_EQ(peer.pc_log, peer.pc_expected());
 }
@@ -240,9 +239,9 @@ TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
         c.script(this);
         peer.attach();
         if (c.second_call) {
-            ASSERT_EQ(receive_next(), RES_OK);
+            ASSERT_EQ(receive_next(*peer.link), RES_OK);
         }
-        EXPECT_EQ(receive_next(), c.want);
+        EXPECT_EQ(receive_next(*peer.link), c.want);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
         EXPECT_EQ(peer.breaks > 0, c.breaks);
         EXPECT_EQ(g_data_buffer[DATA_BUFFER_SIZE - 1], 0xEE);
@@ -306,13 +305,13 @@ TEST_F(ReceiveNextTest, TransfersThatReachTheEndOfTheBuffer) {
         peer.read_max = 1;   // packets longer than the serial ring arrive at the line's pace
         c.script(this);
         peer.attach();
-        for (int i = 0; i < c.calls; ++i) ASSERT_EQ(receive_next(), RES_OK);
-        EXPECT_EQ(receive_next(), c.want);
+        for (int i = 0; i < c.calls; ++i) ASSERT_EQ(receive_next(*peer.link), RES_OK);
+        EXPECT_EQ(receive_next(*peer.link), c.want);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
         EXPECT_EQ(peer.breaks > 0, c.want != RES_OK);
         if (c.want == RES_OK) {
-            EXPECT_EQ(g_receiver.pending, 0);
-            EXPECT_EQ(g_receiver.write_pos, DATA_BUFFER_SIZE);
+            EXPECT_EQ(peer.link->receiver.pending, 0);
+            EXPECT_EQ(peer.link->receiver.write_pos, DATA_BUFFER_SIZE);
         }
     }
 }
@@ -321,7 +320,7 @@ TEST_F(ReceiveNextTest, EscapeWhileWaitingForAnOffer) {
     peer.attach();
     g_abort_armed = 1;
     kbd_script_push(KEY_ESC, 60000);
-    EXPECT_EQ(receive_next(), RES_ABORT);
+    EXPECT_EQ(receive_next(*peer.link), RES_ABORT);
     EXPECT_EQ(clock_now_ms(), 60000u);
     EXPECT_TRUE(peer.pc_log.empty());
 }

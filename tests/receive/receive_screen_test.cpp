@@ -37,7 +37,7 @@ Bytes backup_header() { return {0x20, 0x00, 0x1D, 0x11, 0x22, 0x33, 0x44, 0x55, 
 struct ReceiveScreenTest : LinkScreenTest {
     void run(const char* menu_letter, std::initializer_list<uint16_t> keys) {
         peer.start_ms = 60000;   // the user presses the calculator's send key a minute later
-        peer.attach();
+        attach_peer();
         hx_text(menu_letter);
         for (uint16_t k : keys) hx_key(k);
         hx_key(KEY_ESC);   // leaves the results view
@@ -355,15 +355,15 @@ TEST_F(ReceiveScreenTest, ChecksumErrorInTheSecondVariableStoresNothing) {
 // Leaving the pull-down still empties what the line held.
 TEST_F(ReceiveScreenTest, EscapeInThePullDownEmptiesTheLine) {
     peer.calc({0x85, 0x06, 0x07});
-    peer.attach();
+    attach_peer();
     hx_key(KEY_ESC);
     EXPECT_EQ(run_receive_screen(), 0);
-    EXPECT_EQ(serial_waiting(), 0);
+    EXPECT_EQ(serial_waiting(port_link()), 0);
     EXPECT_TRUE(peer.pc_log.empty());
 }
 
 TEST_F(ReceiveScreenTest, EscapeInTheReadyBoxReceivesNothing) {
-    peer.attach();
+    attach_peer();
     hx_text("G");
     hx_key_armed(KEY_ESC, 1000);
     hx_text("A");     // ignored: only Escape closes the notice

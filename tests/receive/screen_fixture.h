@@ -14,6 +14,7 @@
 #include "core/printer.h"
 #include "support/recording_printer.h"
 #include "screens/menus.h"
+#include "screens/port_boxes.h"
 #include "screens/state.h"
 #include "support/varfile_fixture.h"
 #include "core/naming.h"
@@ -38,11 +39,18 @@ protected:
         dosfile_set_fixed_time(&fixed);
     }
     void TearDown() override {
+        port_close();
         dosfile_set_fixed_time(nullptr);
         dosfile_fail_clear();
         delete dir;
         recording_printer_remove();
         HxTest::TearDown();
+    }
+
+    // Puts the scripted calculator under a Link of its own and under the screens.
+    void attach_peer() {
+        peer.attach();
+        port_attach(&peer.port);
     }
 
     // The text of status-window line `line` from client column col.

@@ -54,7 +54,7 @@ protected:
         std::strcpy(g_com_device[4], (root + "/no-such-tty").c_str());
     }
     void TearDown() override {
-        if (g_port_ready) serial_close();
+        port_close();
         g_port_ready = 0;
         for (int i = 0; i < 2; ++i) {
             close(pty_slave[i]);
@@ -166,7 +166,7 @@ TEST_F(SystemSetup, PrinterOptions) {
 }
 
 TEST_F(SystemSetup, SwitchingPortsAndAnUnavailableOne) {
-    ASSERT_EQ(serial_open(screens_context(), 1), 0) << "the serial driver cannot open a pseudo-terminal";
+    ASSERT_EQ(port_open(1), 0) << "the serial driver cannot open a pseudo-terminal";
     g_port_ready = 1;
     run({ch('2'), ch('3'), KEY_ENTER, KEY_ESC});
     EXPECT_EQ(hx_at(1).text(22, ROW0 + 3, 4), "COM2");

@@ -268,6 +268,8 @@ TEST(Program, RefusesBadCommandLinesAndExplainsItself)
     };
     const Case cases[] = {
         {{"--help"}, 0, "Usage: vx47sim --link PATH", ""},
+        {{"--version"}, 0, "vx47sim (ZEVO-47) " ZEVO_VERSION "\n", ""},
+        {{"-V"}, 0, "vx47sim (ZEVO-47) " ZEVO_VERSION "\n", ""},
         {{}, 2, "", "give either --link PATH or --device TTY"},
         {{"--link", link, "--answer", "A=maybe"}, 2, "", "bad value for --answer: A=maybe"},
         {{"--link", link, "--bad-checksum", "0"}, 2, "", "--bad-checksum or bad value 0"},

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -57,6 +58,7 @@ struct Peer {
 };
 
 Peer g_peer;
+Link* g_peer_link = nullptr;   // the Link the peer is under
 
 void peer_run() {
     Peer& p = g_peer;
@@ -175,7 +177,8 @@ void peer_start() {
 }
 
 void peer_attach() {
-    serial_close();
+    link_close(g_peer_link);
+    g_peer_link = nullptr;
     g_peer = Peer{};
     SerialPort& port = g_peer.port;
     port.read = peer_read;
@@ -186,10 +189,15 @@ void peer_attach() {
     port.close = nullptr;
     port.rx = WaitSource{-1, 0, peer_rx_ready, peer_rx_next, nullptr};
     port.tx = WaitSource{-1, 0, peer_tx_ready, peer_tx_next, nullptr};
-    serial_attach(&port);
+    g_peer_link = link_attach(&port);
 }
 
 SerialPort* peer_port() { return &g_peer.port; }
+
+Link& peer_link() {
+    if (!g_peer_link) peer_attach();
+    return *g_peer_link;
+}
 
 void peer_expect(size_t pc_bytes) { peer_add({STEP_EXPECT, {}, pc_bytes, 0, false, false, 0}); }
 void peer_send(const Bytes& bytes, uint64_t delay_ms) { peer_add({STEP_SEND, bytes, 0, 0, false, false, delay_ms}); }

@@ -12,14 +12,15 @@
 // with its time, and so is every break it signals.
 //
 // peer_start() resets the virtual clock, the key script and the abort
-// flags, and puts a fresh peer under the driver (serial_attach);
+// flags, and puts a fresh peer under a Link of its own (peer_link());
 // peer_attach() does only the latter (for tests whose harness owns the
-// clock and the keys).
+// clock and the keys; a screen test hands peer_port() to the screens).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+struct Link;
 struct SerialPort;
 
 using Bytes = std::vector<uint8_t>;
@@ -31,6 +32,8 @@ struct PeerBreak {
 void peer_start();
 void peer_attach();
 SerialPort* peer_port();
+// The Link of the peer's line.
+Link& peer_link();
 
 // Script steps.
 void peer_expect(size_t pc_bytes);

@@ -14,6 +14,7 @@
 
 static std::atomic<int> g_session_number{0};
 static const char TMUX_EXIT_MARK[] = "[zevo47-test exit status ";
+static const char TMUX_SHELL[] = "/bin/sh";
 
 // Quotes one word for the shell.
 static std::string tmux_quote(const std::string& word) {
@@ -56,14 +57,20 @@ bool tmux_start_shell(TmuxSession* s, const std::string& command, int cols, int 
     // The status is printed by the shell: tmux's own pane_dead_status is not
     // always filled in for a program that ends at once.
     line += " " + command + "; echo \"" + TMUX_EXIT_MARK + "$?]\"";
-    std::vector<std::string> args = {"new-session", "-d", "-s", "t", "-x", std::to_string(cols), "-y",
+    // The pane runs /bin/sh, named here: tmux would otherwise start the
+    // command with $SHELL or the user's login shell, which may be unset,
+    // nologin or anything else. The server's default-shell says it for any
+    // window too, and the command is given as words, which tmux runs as they
+    // are, without a shell of its own in between.
+    std::vector<std::string> args = {"start-server", ";", "set-option", "-g", "default-shell", TMUX_SHELL, ";",
+                                     "new-session", "-d", "-s", "t", "-x", std::to_string(cols), "-y",
                                      std::to_string(rows)};
     if (cwd) {
         args.push_back("-c");
         args.push_back(cwd);
     }
     // The pane must exist before its program may end, so it starts held.
-    args.push_back("sh -c " + tmux_quote("read -r _; " + line));
+    args.insert(args.end(), {TMUX_SHELL, "-c", "read -r _; " + line});
     if (!tmux_run(s->socket, args)) return false;
     s->running = true;
     tmux_run(s->socket, {"set-option", "-t", "t", "remain-on-exit", "on"});

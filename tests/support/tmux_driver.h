@@ -2,7 +2,8 @@
 //
 // Principles of operation: each session runs on a tmux server of its own
 // (a private socket under the driver's name), so tests never meet the
-// user's tmux or each other. The pane is exactly cols x rows (80 x 25 by
+// user's tmux or each other. The pane's program is /bin/sh, whatever SHELL
+// or the user's login shell is (unset, nologin...). The pane is exactly cols x rows (80 x 25 by
 // default) and stays after its program ends (remain-on-exit), so its exit
 // status and last screen can still be read. Keys are sent one at a time
 // with a short real-time gap, as a person types: the program empties its

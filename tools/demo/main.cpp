@@ -12,12 +12,18 @@ static const char demo_usage[] =
     "Writes sample variable files of every kind into DIR (the PC's data\n"
     "directory of the demonstration) and the calculator's sample memory, its\n"
     "backup and its sample screen SCREEN.PBM into DIR/CALC. Existing files\n"
-    "of the same names are replaced whole.\n";
+    "of the same names are replaced whole.\n"
+    "  -h, --help     show this help and end\n"
+    "  -V, --version  show the version and end\n";
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
         fputs(demo_usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && (strcmp(argv[1], "--version") == 0 || strcmp(argv[1], "-V") == 0)) {
+        puts("vx47demo (ZEVO-47) " ZEVO_VERSION);
         return 0;
     }
     if (argc != 3 || strcmp(argv[1], "--make") != 0) {

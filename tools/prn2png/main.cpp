@@ -6,10 +6,9 @@
 // The printer family is told from the stream (LaserJet raster sequences,
 // else Epson bit images) unless --epson or --laserjet says it. Only the
 // sequences the program itself sends are drawn; other bytes are passed over.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,25 @@ static bool preview_page(const PrnPage& page, void* ctx) {
     auto* out = static_cast<PreviewOutput*>(ctx);
     std::string path = out->prefix + "-" + std::to_string(out->pages + 1) + ".png";
     if (prn_write_png(page, out->dpi, path.c_str()) != 0) {
-        std::fprintf(stderr, "prn2png: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "prn2png: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         out->failed = true;
         return false;
     }
     ++out->pages;
     std::printf("%s\n", path.c_str());
     return true;
+}
+
+// Reads the whole file at path into bytes; 0, or the system's error number.
+static int preview_read(const char* path, std::vector<uint8_t>* bytes) {
+    FILE* in = std::fopen(path, "rb");
+    if (!in) return errno;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes->insert(bytes->end(), buf, buf + n);
+    int error = std::ferror(in) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(in);
+    return error;
 }
 
 static void usage(FILE* out) {
@@ -44,7 +55,11 @@ static void usage(FILE* out) {
                  "printer (for example to a file named with --lpt1) as PNG pictures:\n"
                  "OUTPUT_PREFIX-1.png, OUTPUT_PREFIX-2.png, ... (the prefix defaults to\n"
                  "INPUT without its extension). The printer family is told from the\n"
-                 "stream unless an option gives it.\n");
+                 "stream unless an option gives it.\n"
+                 "  --epson              read the stream as Epson output\n"
+                 "  --laserjet           read the stream as LaserJet output\n"
+                 "  -h, --help           show this help and end\n"
+                 "  -V, --version        show the version and end\n");
 }
 
 int main(int argc, char** argv) {
@@ -58,6 +73,9 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             usage(stdout);
             return 0;
+        } else if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-V")) {
+            std::printf("prn2png (ZEVO-47) %s\n", ZEVO_VERSION);
+            return 0;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             std::fprintf(stderr, "prn2png: unknown option %s\n", argv[i]);
             usage(stderr);
@@ -70,12 +88,11 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
-    std::ifstream in(names[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "prn2png: cannot read %s\n", names[0].c_str());
+    std::vector<uint8_t> bytes;
+    if (int error = preview_read(names[0].c_str(), &bytes)) {
+        std::fprintf(stderr, "prn2png: cannot read %s: %s\n", names[0].c_str(), std::strerror(error));
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (type < 0) type = prn_guess_type(bytes.data(), bytes.size());
 
     std::string prefix = names.size() == 2 ? names[1] : names[0];

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -207,15 +208,16 @@ int prn_write_png(const PrnPage& page, int dpi, const char* path) {
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
+    errno = 0;
     FILE* out = fdopen(fd, "wb");
-    if (!out) {
-        close(fd);
-        unlink(temp.c_str());
-        return -1;
-    }
-    int result = prn_png_to(page, dpi, out);
-    if (std::fclose(out) != 0) result = -1;
+    int result = out ? prn_png_to(page, dpi, out) : -1;
+    if (out ? std::fclose(out) != 0 : close(fd) != 0) result = -1;
     if (result == 0 && std::rename(temp.c_str(), path) != 0) result = -1;
-    if (result != 0) unlink(temp.c_str());
+    if (result != 0) {
+        // The reason is the failed step's (libpng's own failures have none).
+        int reason = errno != 0 ? errno : EIO;
+        unlink(temp.c_str());
+        errno = reason;
+    }
     return result;
 }

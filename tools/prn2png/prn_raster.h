@@ -45,5 +45,5 @@ std::vector<PrnPage> prn_render(const uint8_t* bytes, size_t length, int printer
 int prn_guess_type(const uint8_t* bytes, size_t length);
 
 // Writes a page as an 8-bit grey PNG (black dots on white) at its resolution;
-// 0, or -1 with the file that was at path left as it was.
+// 0, or -1 with errno set and the file that was at path left as it was.
 int prn_write_png(const PrnPage& page, int dpi, const char* path);

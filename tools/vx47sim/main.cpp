@@ -249,8 +249,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "vx47sim: %s\n", err);
         return 2;
     }
-    if (opts.help) {
-        fputs(simopt_help(), stdout);
+    if (opts.help || opts.version) {
+        fputs(opts.help ? simopt_help() : simopt_version(), stdout);
         return 0;
     }
     static char demo_paths[4][SIM_PATH_MAX];

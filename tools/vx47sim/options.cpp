@@ -69,6 +69,10 @@ static const char simopt_help_text[] =
     "  --screen-length N    answer screen requests with N bytes (0: an empty data\n"
     "                       packet; beyond 1024: zeros follow the image)\n"
     "\n"
+    "Other:\n"
+    "  -h, --help           show this help and end\n"
+    "  -V, --version        show the version and end\n"
+    "\n"
     "When the line is ready the simulator prints \"READY <path>\" on standard\n"
     "output. It ends on SIGINT, SIGTERM, the control line quit, or with\n"
     "--watch-stdin when standard input closes.\n";
@@ -76,6 +80,11 @@ static const char simopt_help_text[] =
 const char* simopt_help()
 {
     return simopt_help_text;
+}
+
+const char* simopt_version()
+{
+    return "vx47sim (ZEVO-47) " ZEVO_VERSION "\n";
 }
 
 // A decimal number from 0 to max; 0, or -1 for anything else.
@@ -181,6 +190,10 @@ int simopt_parse(int argc, char** argv, SimOptions* opts, char* err, size_t err_
         const char* arg = argv[i];
         if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
             opts->help = true;
+            return 0;
+        }
+        if (strcmp(arg, "--version") == 0 || strcmp(arg, "-V") == 0) {
+            opts->version = true;
             return 0;
         }
         if (strcmp(arg, "--watch-stdin") == 0) {

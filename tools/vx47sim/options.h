@@ -21,8 +21,11 @@ struct SimOptions {
     bool auto_press_given;
     uint32_t pace_baud;           // --pace: 0 = as fast as the line takes it
     bool help;
+    bool version;                 // --version
 };
 
 // Fills opts from the command line (defaults first); 0, or -1 with err.
 int simopt_parse(int argc, char** argv, SimOptions* opts, char* err, size_t err_size);
 const char* simopt_help();
+// "vx47sim (ZEVO-47) VERSION" and a newline.
+const char* simopt_version();

@@ -1,0 +1,59 @@
+// link_line.h: one calculator line, the Link, and its factory.
+//
+// Principles of operation: everything that belongs to one serial line
+// lives in one Link: the serial driver (ring, activity flag, sticky line
+// error, line time, the port underneath), the receiver, the progress
+// observer of long payloads and the owner's request to stop. Every
+// serial_*, link_* and receive_* call takes the Link it works on, so a
+// program may hold several lines and use them in turn (one thread: a call
+// runs to its end on its own line).
+//
+// A Link is made by link_open from a device string, which goes as it is
+// to the platform's one opening of a line (serial_port_open): a terminal
+// device path today; the network transports plug in there. The owner
+// closes it with link_close, which puts the line back as it was found.
+// link_attach puts an already opened SerialPort (a test's scripted
+// calculator) under a new Link the same way.
+//
+// The line may go away under an open Link (a hang-up, an unplugged
+// adapter): the driver closes the port at once and the Link stays, closed
+// (serial_is_open false, serial_hung_up true), until its owner closes it
+// and opens the device again.
+//
+// Interface summary:
+//   link_open(device, fault) / link_attach(port)   a new Link, or nullptr
+//   link_close(link)                               the line back as found, the Link gone
+//   link_device(link)                              the device string it was opened with
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/link.h"
+#include "core/receive_next.h"
+#include "core/serial.h"
+#include "platform/serial_fault.h"
+
+constexpr size_t LINK_DEVICE_MAX = 4096;
+
+struct Link {
+    SerialDriver serial;
+    Receiver receiver;
+    LinkProgress progress;   // nullptr: nobody listens (link_set_progress)
+    void* progress_ctx;
+    // The owner's request to stop (the command line's Ctrl-C), or nullptr:
+    // while it reads non-zero, serial_flush and serial_pause do not wait
+    // for the calculator.
+    const volatile uint8_t* stop;
+    char device[LINK_DEVICE_MAX];   // as given to link_open ("" for link_attach)
+};
+
+// Opens the line the device string names for the link: a new Link, or
+// nullptr with *fault (when given) saying why (no such device, no
+// permission, not a terminal line, in use, settings refused).
+Link* link_open(const char* device, SerialFault* fault = nullptr);
+// Puts an already opened port under a new Link (device: for messages).
+Link* link_attach(SerialPort* port, const char* device = "");
+// Puts the line back as it was found, closes it and frees the Link (nullptr: nothing).
+void link_close(Link* link);
+// The device string the Link was opened with.
+const char* link_device(const Link& link);

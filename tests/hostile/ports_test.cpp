@@ -1,0 +1,113 @@
+// ports_test.cpp: `zevo47 ports` run as the real program beside another
+// program's line: a pseudo-terminal with bytes waiting for that program and
+// settings of its own. The listing must leave the line exactly as it was
+// (waiting input, settings, modem lines where a pseudo-terminal shows
+// them) and say who holds a line from its locks alone.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cli/cli_run.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+// Another program's line: a pseudo-terminal at 38400 baud, 7E2, with bytes waiting.
+struct OtherLine {
+    int master = -1, slave = -1;
+    std::string path, lock;
+    termios settings{};
+    Bytes waiting = fx_bytes(34, 0x30);
+
+    OtherLine() {
+        char name[256];
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+        path = name;
+        std::string below_dev = path.substr(5);
+        for (char& c : below_dev)
+            if (c == '/') c = '_';
+        lock = "/var/lock/LCK.." + below_dev;
+        std::filesystem::remove_all(lock);
+        tcgetattr(slave, &settings);
+        cfmakeraw(&settings);
+        settings.c_cflag = (settings.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | CSTOPB;
+        cfsetispeed(&settings, B38400);
+        cfsetospeed(&settings, B38400);
+        tcsetattr(slave, TCSANOW, &settings);
+        tcgetattr(slave, &settings);
+        if (write(master, waiting.data(), waiting.size()) != static_cast<ssize_t>(waiting.size())) path.clear();
+    }
+    ~OtherLine() {
+        std::filesystem::remove_all(lock);
+        close(slave);
+        close(master);
+    }
+    // Checks that the line is as it was: settings, and every waiting byte still there.
+    void expect_untouched() const {
+        termios now{};
+        ASSERT_EQ(tcgetattr(slave, &now), 0);
+        EXPECT_EQ(now.c_cflag, settings.c_cflag);
+        EXPECT_EQ(now.c_iflag, settings.c_iflag);
+        EXPECT_EQ(now.c_oflag, settings.c_oflag);
+        EXPECT_EQ(now.c_lflag, settings.c_lflag);
+        EXPECT_EQ(cfgetispeed(&now), B38400);
+        EXPECT_EQ(std::memcmp(now.c_cc, settings.c_cc, sizeof now.c_cc), 0);
+        int queued = -1;
+        ASSERT_EQ(ioctl(slave, FIONREAD, &queued), 0);
+        EXPECT_EQ(queued, static_cast<int>(waiting.size())) << "waiting input was thrown away";
+    }
+};
+
+TEST(Ports, ListingALineLeavesItAsItWas) {
+    FxDir dir;
+    OtherLine other;
+    ASSERT_FALSE(other.path.empty());
+    int modem_before = 0;
+    bool modem_lines = ioctl(other.slave, TIOCMGET, &modem_before) == 0;   // a pseudo-terminal may have none
+    CliRun r = cli_run({"ports", other.path}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, other.path + " available\n  pseudo-terminal\n");
+    other.expect_untouched();
+    if (modem_lines) {
+        int modem_after = 0;
+        ASSERT_EQ(ioctl(other.slave, TIOCMGET, &modem_after), 0);
+        EXPECT_EQ(modem_after, modem_before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(other.lock))) << "a lock file was made";
+}
+
+TEST(Ports, TheHolderComesFromTheLocksAndWhatIsNoLineIsSaid) {
+    FxDir dir;
+    OtherLine flocked, lock_filed, bad_lock;
+    ASSERT_EQ(flock(flocked.slave, LOCK_EX), 0);
+    std::ofstream(lock_filed.lock) << "      " << getpid() << "\n";
+    ASSERT_EQ(mkfifo(bad_lock.lock.c_str(), 0666), 0);
+    mkdir((dir.path() + "/SUB").c_str(), 0755);
+    struct Case {
+        std::string device, says;
+    } cases[] = {
+        {flocked.path, flocked.path + " unavailable: in use by PID " + std::to_string(getpid()) + "\n"},
+        {lock_filed.path, lock_filed.path + " unavailable: in use by PID " + std::to_string(getpid()) + "\n"},
+        {bad_lock.path, bad_lock.path + " unavailable: the lock file " + bad_lock.lock + " is a FIFO, not a lock file"},
+        {"/dev/null", "/dev/null unavailable: not a terminal line\n"},
+        {dir.path() + "/SUB", dir.path() + "/SUB unavailable: not a terminal line\n"},
+        {dir.path() + "/NONE", dir.path() + "/NONE unavailable: no such device\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = cli_run({"ports", c.device}, dir.path(), "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << r.out;
+    }
+    for (const OtherLine* line : {&flocked, &lock_filed, &bad_lock}) line->expect_untouched();
+}
+
+}  // namespace
