@@ -19,18 +19,20 @@
 // cable, a calculator that never answers); 130 interrupted by Ctrl-C.
 //
 // The configuration that the full-screen program keeps (the settings file
-// with its COM port, printer type and data directory) comes from the
-// application through CliHost, so this layer reads no settings itself.
+// with its COM port and printer type) comes from the application through
+// CliHost, so this layer reads no settings itself. Like ls and cp, the
+// commands work in the current directory unless told otherwise (--dir, -o);
+// the full-screen program's data directory is its own.
 #pragma once
 
 enum : int { CLI_DONE = 0, CLI_NOT_DONE = 1, CLI_USAGE = 2, CLI_NO_LINK = 3, CLI_INTERRUPTED = 130 };
 
 // What the application knows: the settings record's values and the
-// device mapping of the full-screen program.
+// device mapping of the full-screen program (its data directory is no
+// concern of the commands, which work in the current directory).
 struct CliConfig {
     int com_port;                // 1..4
     int printer_type;            // 0 Epson compatible, 1 LaserJet compatible
-    const char* data_dir;        // absolute path
     const char* com_device[5];   // index 1..4: the device behind COMn
     const char* lpt1_target;     // device, file, "|command", or "" (no printer)
 };

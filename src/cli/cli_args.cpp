@@ -303,7 +303,10 @@ std::string cli_args_suggest(const std::string& word, const std::vector<std::str
     }
     if (best.empty() && starting.size() == 1) best = starting;
     std::string out;
-    for (size_t i = 0; i < best.size() && i < 3; ++i)
-        out += (i == 0 ? "" : i + 1 == std::min<size_t>(best.size(), 3) ? " or " : ", ") + ("'" + cli_terminal_text(best[i]) + "'");
+    size_t shown = std::min<size_t>(best.size(), 3);
+    for (size_t i = 0; i < shown; ++i) {
+        out.append(i == 0 ? "" : i + 1 == shown ? " or " : ", ").append(1, '\'');
+        out.append(cli_terminal_text(best[i])).append(1, '\'');
+    }
     return out;
 }

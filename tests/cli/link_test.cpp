@@ -179,7 +179,7 @@ TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
             EXPECT_NE(r.err.find(none + ": no such device"), std::string::npos) << r.err;
         }
     }
-    // The settings' COM port and data directory.
+    // The settings' COM port; their data directory is the full screen's alone.
     mkdir((dir.path() + "/zevo47").c_str(), 0755);
     mkdir((dir.path() + "/DATA").c_str(), 0755);
     dir.write("DATA/Y.47N", fx_single(0, "Y", fx_bytes(10)));
@@ -187,7 +187,8 @@ TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
     CliRun by_settings = cli_run({"send", "--com4=" + sim.link, "X.47N"}, dir.path());
     EXPECT_EQ(by_settings.status, 0) << by_settings.err;
     CliRun listed = cli_run({"list"}, dir.path());
-    EXPECT_EQ(listed.out.rfind("Y.47N REAL", 0), 0u) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.rfind("X.47N REAL", 0), 0u) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.find("Y.47N"), std::string::npos) << listed.out;
     Bytes settings = dir.read("zevo47/settings");
     EXPECT_EQ(settings.size(), 77u);   // read, never written
 }
