@@ -8,6 +8,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/cli_command.h"
+#include "platform/net_address.h"
 #include "screens/state.h"
 
 static const CliOptionDesc g_options[] = {
@@ -27,7 +28,9 @@ const char* options_help_text() {
                "Joins this computer to a VX-47 graphing calculator through a serial link cable.\n"
                "\n"
                "  DEVICE           the serial device for the COM port in use, a path such as\n"
-               "                   /dev/ttyUSB0 (remembered for that port)\n"
+               "                   /dev/ttyUSB0, or a port shared over the network:\n"
+               "                   tcp:HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet,\n"
+               "                   RFC 2217); remembered for that port\n"
                "  c1 ... c4        use serial port COM1 ... COM4 (overrides the saved setting)\n"
                "  ep, lj           the printer is Epson compatible / LaserJet compatible\n"
                "                   (case is ignored; of two words of a kind the leftmost wins)\n" +
@@ -48,12 +51,13 @@ static bool options_is_calc_word(const std::string& arg) {
     return false;
 }
 
-// The device: the first word that is a path (holds a '/'), as long as only
-// calculator words came before it. Gives 0, or -1 with the complaint written.
+// The device: the first word that is a path (holds a '/') or a network
+// address, as long as only calculator words came before it. Gives 0, or -1
+// with the complaint written.
 static int options_find_device(Options* out) {
     for (const std::string& w : out->words) {
         if (options_is_calc_word(w)) continue;
-        if (w.find('/') == std::string::npos) return 0;
+        if (w.find('/') == std::string::npos && net_address_kind(w.c_str()) == NET_NONE) return 0;
         if (!out->device.empty()) {
             out->error = "two devices given: " + cli_terminal_text(out->device.substr(0, 80)) + " and " +
                          cli_terminal_text(w.substr(0, 80));

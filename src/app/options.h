@@ -12,9 +12,10 @@
 // mistake never runs the program on the wrong device.
 //
 // A path among the first arguments (one holding a '/', with nothing but
-// calculator words before it) is the DEVICE of the COM port in use, as
-// other serial programs take theirs: "zevo47 /dev/ttyUSB0", "zevo47 c2
-// /dev/ttyACM0".
+// calculator words before it) or a network address (tcp:HOST:PORT,
+// rfc2217://HOST:PORT, platform/net_address.h) is the DEVICE of the COM
+// port in use, as other serial programs take theirs: "zevo47 /dev/ttyUSB0",
+// "zevo47 c2 /dev/ttyACM0", "zevo47 tcp:lab-pi:7000".
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +41,9 @@ void options_apply_words(const std::vector<std::string>& words, int16_t* com_por
 // Stores a device, printer or settings value into out (size bytes), by the
 // command line's one rule for locations (cli_args_locate): a relative name
 // is joined to base (the start directory), so it still names the same file
-// after the program changes to the data directory; "|command" and absolute
-// names are kept as they are. Gives 0, or -1 when it does not fit.
+// after the program changes to the data directory; "|command", network
+// addresses and absolute names are kept as they are. Gives 0, or -1 when it
+// does not fit.
 int options_store_path(char* out, size_t size, const std::string& value, const char* base);
 
 // The text of --help.

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "cli/cli_command.h"
+#include "platform/net_address.h"
 
 enum : int { CLI_ARGS_LONG = 0x100 };   // getopt_long's code of the table's entry i is CLI_ARGS_LONG + i
 
@@ -226,7 +227,7 @@ int cli_args_parse(const CliOptionDesc* table, int count, int argc, char* const*
 }
 
 std::string cli_args_locate(const std::string& value, const std::string& base) {
-    if (value.empty() || value[0] == '/' || value[0] == '|') return value;
+    if (value.empty() || value[0] == '/' || value[0] == '|' || net_address_kind(value.c_str()) != NET_NONE) return value;
     return base + "/" + value;
 }
 

@@ -92,8 +92,8 @@ bool cli_args_takes_next(const CliOptionDesc* table, int count, const char* arg)
 
 // The one rule for a location named on the command line: a relative name
 // is joined to base (the start directory), so it names the same file
-// wherever the program goes meanwhile; an absolute name and "|command"
-// stay as they are.
+// wherever the program goes meanwhile; an absolute name, "|command" and a
+// network port (tcp:HOST:PORT, rfc2217://HOST:PORT) stay as they are.
 std::string cli_args_locate(const std::string& value, const std::string& base);
 // Applies cli_args_locate to every location option of the table in args.
 void cli_args_locate_all(const CliOptionDesc* table, int count, CliArgs* args, const std::string& base);

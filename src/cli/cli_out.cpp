@@ -173,7 +173,7 @@ void cli_result(CliContext& ctx, const CliResult& r) {
         if (!shown_path.empty() && shown_path != r.name) line += " " + shown_path;
         std::printf("%s\n", line.c_str());
     }
-    std::fflush(stdout);
+    if (r.at_once) std::fflush(stdout);
     ++ctx.tally.results;
     if (r.code == RES_OK) ++ctx.tally.done;
     ++ctx.tally.words[word];

@@ -64,9 +64,11 @@ static void cli_varfile_index(CliVarFile* out) {
         out->variables[0].name = "BACKUP";
 }
 
-int cli_varfile_read(const std::string& path, CliVarFile* out) {
+int cli_varfile_read(const std::string& path, CliVarFile* out) { return cli_varfile_read_at(AT_FDCWD, path, out); }
+
+int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out) {
     *out = CliVarFile{};
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     struct stat st;
     if (fstat(fd, &st) != 0) {

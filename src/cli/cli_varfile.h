@@ -34,3 +34,5 @@ bool cli_is_prompt_name(const std::string& path);
 // Reads and checks the file at path. Gives 0, or the errno of the failing
 // read (nothing filled in).
 int cli_varfile_read(const std::string& path, CliVarFile* out);
+// The same for path relative to the open directory dir_fd (AT_FDCWD: the current one).
+int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out);

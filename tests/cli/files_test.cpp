@@ -256,6 +256,21 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
     EXPECT_NE(missing.err.find("NOPE: No such file or directory"), std::string::npos) << missing.err;
 }
 
+// A folder's files in name order, one entry each as it is read: a link
+// to a file counts as the file; a directory, a FIFO or a link to nothing
+// of a variable file's name is no file and is left out.
+TEST_F(CliFiles, ListTakesTheFolderInNameOrderAndOnlyItsFiles) {
+    dir.write("B.47L", fx_single(4, "B", fx_bytes(30)));
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    ASSERT_EQ(symlink("B.47L", (dir.path() + "/C.47L").c_str()), 0);
+    ASSERT_EQ(symlink("NONE.47L", (dir.path() + "/GONE.47L").c_str()), 0);
+    ASSERT_EQ(mkdir((dir.path() + "/D.47L").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((dir.path() + "/F.47N").c_str(), 0600), 0);
+    CliRun plain = run({"list", "."});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "./A.47N REAL 76 Fixture file\n./B.47L LIST 96 Fixture file\n./C.47L LIST 96 Fixture file\n");
+}
+
 // A message names a path whose bytes are no text (an escape sequence, a
 // byte that is no UTF-8) through the character set's map: no raw byte
 // reaches the terminal, whether the file is missing or not a variable file.

@@ -139,6 +139,7 @@ TEST(OptionsParse, DeviceArgumentAndComWithASpace) {
         {{"--com4"}, -1, "", 0, nullptr, 4},
         {{"--com5", "/dev/x"}, -1, "", 0, nullptr, 4},
         {{"--", "/dev/ttyUSB0"}, 0, "", 0, nullptr, 4},          // after the options' end: nothing
+        {{"c2", "tcp:lab-pi:7000"}, 0, "tcp:lab-pi:7000", 0, nullptr, 2},   // a port over the network
     };
     for (const Case& c : cases) {
         Argv a(c.args);
@@ -181,6 +182,7 @@ TEST(OptionsPaths, RelativeFilesAreTiedToTheStartDirectory) {
         {"out.prn", "/home/me/out.prn"},
         {"../spool/lp", "/home/me/../spool/lp"},
         {"|lp -o raw", "|lp -o raw"},
+        {"rfc2217://lab-pi:7000", "rfc2217://lab-pi:7000"},
     };
     for (const auto& c : cases) {
         char out[64];

@@ -5,9 +5,12 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/result.h"
 #include "platform/crit_error.h"
@@ -166,6 +169,55 @@ TEST(DosFile, ErrnoMapsToTheCriticalErrorDosWouldRaise) {
     dosfile_fail_next(DOSFILE_OP_OPEN, EACCES, 0);
     EXPECT_EQ(dosfile_open("F.47N", DOSFILE_READ), -1);
     EXPECT_EQ(g_crit_flag, 0);
+}
+
+// A name is found in whatever case it is on disk, in a small directory and
+// in one of thousands of files alike (the two cost different ways to look,
+// with one answer), and each answer is the directory's as it is then: a
+// file made or removed after one call counts at the next.
+TEST(DosFile, NamesAreFoundInAnyCaseInDirectoriesSmallAndLarge) {
+    struct Case {
+        const char* asked;
+        int found;
+        const char* real;
+        bool device;
+    };
+    const Case cases[] = {
+        {"ABCDE.47L", 1, "abCde.47l", false}, {"abcde.47l", 1, "abCde.47l", false},
+        {"abCde.47l", 1, "abCde.47l", false}, {"LINK.47L", 1, "lInk.47l", false},   // a link, not followed
+        {"DIR.47L", 1, "dIr.47l", true},      {"1234.567", 1, "1234.567", false},
+        {"NONE.47L", 0, "", false},           {"1234.568", 0, "", false},
+        {"ABCDE.47", 0, "", false},
+    };
+    for (int others : {0, 3000}) {
+        SCOPED_TRACE(std::to_string(others) + " other files");
+        FxDir dir;
+        for (int i = 0; i < others; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "N%04d.47N", i);
+            dir.write(name, {});
+        }
+        dir.write("abCde.47l", {1});
+        dir.write("1234.567", {2});
+        ASSERT_EQ(symlink("no-such-target", "lInk.47l"), 0);
+        ASSERT_EQ(mkdir("dIr.47l", 0700), 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.asked);
+            char real[DOSFILE_NAME_SIZE] = "";
+            EXPECT_EQ(dosfile_resolve(c.asked, real, sizeof real), c.found);
+            if (c.found) {
+                EXPECT_STREQ(real, c.real);
+            }
+            EXPECT_EQ(dosfile_is_device_name(c.asked), c.device);
+        }
+        char real[DOSFILE_NAME_SIZE];
+        EXPECT_EQ(dosfile_resolve("NEW.47M", real, sizeof real), 0);
+        dir.write("nEw.47m", {3});
+        EXPECT_EQ(dosfile_resolve("NEW.47M", real, sizeof real), 1) << "made after the last look";
+        EXPECT_STREQ(real, "nEw.47m");
+        ASSERT_EQ(unlink("nEw.47m"), 0);
+        EXPECT_EQ(dosfile_resolve("NEW.47M", real, sizeof real), 0) << "removed after the last look";
+    }
 }
 
 }   // namespace
