@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "core/naming.h"
 #include "core/result.h"
 #include "platform/ascii.h"
 
@@ -30,11 +30,7 @@ bool cli_is_varfile_name(const std::string& name) { return cli_kind_of_extension
 
 bool cli_is_prompt_name(const std::string& path) {
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    std::string stem = base.substr(0, base.find('.'));
-    if (stem.empty() || stem.size() > VAR_NAME_MAX) return false;
-    for (char c : stem)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '\'') return false;
-    return true;
+    return naming_is_prompt_name(base.substr(0, base.find('.')).c_str());
 }
 
 // The first broken rule of the image, or "" when the image is valid.

@@ -42,6 +42,10 @@ TEST(CheckName, ReservedNamesAndRulesByKind) {
 
     for (const char* bad : {"", "A B", "A/B", "A\x7F", "\x80X", "A\tB"}) EXPECT_TRUE(has_invalid_characters(bad)) << bad;
     for (const char* good : {"A", "X!~", "Q'1"}) EXPECT_FALSE(has_invalid_characters(good)) << good;
+    // The name prompt's rule, which the command line applies to the names it is given.
+    for (const char* bad : {"", "1A", "'A", "A-B", "A B", "ABCDEFGHI", "A.B"})
+        EXPECT_FALSE(naming_is_prompt_name(bad)) << bad;
+    for (const char* good : {"A", "z", "A1'B", "Q'", "ABCDEFGH"}) EXPECT_TRUE(naming_is_prompt_name(good)) << good;
 }
 
 class Dialogs : public VarfilesHx {
