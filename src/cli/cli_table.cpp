@@ -17,7 +17,9 @@
 #define CLI_TABLE_LINK                                                                                  \
     CLI_OPT_LOCATION("port", "DEV",                                                                     \
                      "the serial device of the link (else the device of the COM\n"                      \
-                     "port: c1..c4, else the settings' port)"),                                         \
+                     "port: c1..c4, else the settings' port); a path, or\n"                             \
+                     "tcp:HOST:PORT or rfc2217://HOST:PORT for a port shared\n"                         \
+                     "over the network"),                                                               \
         CLI_OPT_COMS
 #define CLI_TABLE_PRINTER \
     CLI_OPT_LPT1, CLI_OPT_CHOICE("printer", nullptr, "ep|lj", "Epson or LaserJet compatible (default: the settings)")
