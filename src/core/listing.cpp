@@ -33,7 +33,7 @@ static constexpr int WRAP_INDENT = 12;
 static constexpr int LIMIT_ELEMENT = 74;    // an element that is not the last
 static constexpr int LIMIT_LAST = 72;       // the last of a list or vector, the last of a matrix row
 static constexpr int LIMIT_MATRIX_END = 70; // the very last element of a matrix
-static constexpr int PICTURE_BYTES = 63 * PRINT_SOURCE_ROW_BYTES;   // 1008
+static_assert(PICTURE_DATA_BYTES == 63 * PRINT_SOURCE_ROW_BYTES);
 static constexpr int SCREEN_BYTES = 64 * PRINT_SOURCE_ROW_BYTES;    // 1024
 
 void listing_start(const char* text) {
@@ -253,15 +253,11 @@ static bool listing_printable(uint8_t type) {
 // counts say more than any data can hold.
 static long listing_extent(const ListingVar* v) {
     const uint8_t* d = v->data;
-    long size = element_size(v->type);
     switch (v->type) {
     case 0: case 8: return CALC_REAL_SIZE;
     case 1: case 9: return 2 * CALC_REAL_SIZE;
-    case 2: case 3: return v->length < 2 ? 2 : 2 + d[1] * size;
-    case 4: case 5: return v->length < 2 ? 2 : 2 + var_word(d) * size;
-    case 6: case 7: return v->length < 2 ? 2 : 2 + static_cast<long>(d[0]) * d[1] * size;
-    case 10: case 12: case 18: return v->length < 2 ? 2 : 2 + static_cast<long>(var_word(d));
-    case 17: return 2 + PICTURE_BYTES;
+    case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 12: case 17: case 18:
+        return var_data_need(v->type, d, v->length);
     case 20: return SCREEN_BYTES;
     default: return listing_graph_extent(v);
     }

@@ -35,7 +35,7 @@ using SF = ScriptedFrontend;
 class Headless : public CoreTest {};
 
 TEST_F(Headless, SendReportsItsProgress) {
-    Bytes a = fx_entry(0, "X", fx_bytes(10)), b = fx_entry(12, "S", {'h', 'i'});
+    Bytes a = fx_entry(0, "X", fx_bytes(10)), b = fx_entry(12, "S", {2, 0, 'h', 'i'});
     dir.write("G.47G", fx_group({a, b}));
     peer_start();
     Bytes wire = peer_play_variable(a, PEER_CTS);
@@ -101,7 +101,7 @@ TEST_F(Headless, ExportIntoATakenNameAndImportBack) {
 }
 
 TEST_F(Headless, CommentGroupAndUngroupWithAClash) {
-    Bytes x = fx_entry(0, "X", fx_bytes(10)), s = fx_entry(12, "S", {'h', 'i'});
+    Bytes x = fx_entry(0, "X", fx_bytes(10)), s = fx_entry(12, "S", {2, 0, 'h', 'i'});
     dir.write("X.47N", fx_file(x));
     dir.write("S.47S", fx_file(s));
 

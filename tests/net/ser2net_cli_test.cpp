@@ -78,9 +78,9 @@ struct OverSer2net : ::testing::Test {
 };
 
 TEST_F(OverSer2net, SendOfEveryKindPutsItsBytesOnTheFarLine) {
-    Bytes real = fx_entry(0, "A", fx_bytes(10)), list = fx_entry(4, "L1", fx_bytes(230));
-    Bytes prog = fx_entry(18, "P", fx_bytes(40, 2)), text = fx_entry(12, "S", string_data(300));
-    Bytes m1 = fx_entry(0, "X", fx_bytes(10, 4)), m2 = fx_entry(5, "V", fx_bytes(20, 5));
+    Bytes real = fx_entry(0, "A", fx_bytes(10)), list = fx_entry(4, "L1", fx_data(4, 230));
+    Bytes prog = fx_entry(18, "P", fx_data(18, 40, 2)), text = fx_entry(12, "S", string_data(300));
+    Bytes m1 = fx_entry(0, "X", fx_bytes(10, 4)), m2 = fx_entry(5, "V", fx_data(5, 20, 5));
     std::vector<Bytes> blocks = {fx_bytes(300), Bytes(20, 0xFF), fx_bytes(900, 3)};
     dir.write("A.47N", fx_file(real));
     dir.write("L1.47L", fx_file(list));
