@@ -179,7 +179,7 @@ TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
             EXPECT_NE(r.err.find(none + ": no such device"), std::string::npos) << r.err;
         }
     }
-    // The settings' COM port and data directory.
+    // The settings' COM port; their data directory is the full screen's alone.
     mkdir((dir.path() + "/zevo47").c_str(), 0755);
     mkdir((dir.path() + "/DATA").c_str(), 0755);
     dir.write("DATA/Y.47N", fx_single(0, "Y", fx_bytes(10)));
@@ -187,7 +187,8 @@ TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
     CliRun by_settings = cli_run({"send", "--com4=" + sim.link, "X.47N"}, dir.path());
     EXPECT_EQ(by_settings.status, 0) << by_settings.err;
     CliRun listed = cli_run({"list"}, dir.path());
-    EXPECT_EQ(listed.out.rfind("Y.47N REAL", 0), 0u) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.rfind("X.47N REAL", 0), 0u) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.find("Y.47N"), std::string::npos) << listed.out;
     Bytes settings = dir.read("zevo47/settings");
     EXPECT_EQ(settings.size(), 77u);   // read, never written
 }
@@ -255,7 +256,8 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
 
     CliRun printed = receive_with({"--print", "--lpt1", "R.PRN"}, "send X L2");
     EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_EQ(printed.out, "X REAL Done R.PRN\nL2 LIST Done R.PRN\n");
+    // The printer by its whole name: a relative one is the start directory's.
+    EXPECT_EQ(printed.out, "X REAL Done " + dir.path() + "/R.PRN\nL2 LIST Done " + dir.path() + "/R.PRN\n");
     std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
@@ -264,7 +266,7 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;
     CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
     EXPECT_EQ(no_backup.status, 1);
-    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted R.PRN\n");
+    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted " + dir.path() + "/R.PRN\n");
 
     CliRun backup = receive_with({"--dir", "."}, "send-backup");
     EXPECT_EQ(backup.status, 0) << backup.err;

@@ -251,7 +251,7 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
     // A failing directory search: Cancel gives -1, the list stays empty.
     dosfile_fail_next(DOSFILE_OP_FIND, EIO, 0);
     hx_key(KEY_ESC);
-    EXPECT_EQ(scan_files(screens_context(), SCAN_MATCHING), -1);
+    EXPECT_EQ(filelist_scan(screens_context(), SCAN_MATCHING, &g_file_list), -1);
     EXPECT_EQ(g_file_list.count, 0);
     EXPECT_NE(hx_at(2).find("Retry the operation."), -1);
     EXPECT_FALSE(hx_ran_dry());
