@@ -4,9 +4,12 @@
 // (waiting input, settings, modem lines where a pseudo-terminal shows
 // them) and say who holds a line from its locks alone.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -108,6 +111,36 @@ TEST(Ports, TheHolderComesFromTheLocksAndWhatIsNoLineIsSaid) {
         EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << r.out;
     }
     for (const OtherLine* line : {&flocked, &lock_filed, &bad_lock}) line->expect_untouched();
+}
+
+TEST(Ports, ANetworkAddressIsNoLocalDeviceToListAndNothingConnects) {
+    FxDir dir;
+    OtherLine other;
+    ASSERT_FALSE(other.path.empty());
+    // A server that would take a client: the listing must not connect to it.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const std::string port = std::to_string(ntohs(a.sin_port));
+    const std::string tail = ": a network address is not a local device to list "
+                             "(its server is reached only when a command uses the port)\n";
+    for (const std::string& address : {"tcp:127.0.0.1:" + port, "tcp://127.0.0.1:" + port,
+                                      "rfc2217://[::1]:" + port, "RFC2217:localhost:" + port}) {
+        SCOPED_TRACE(address);
+        // The devices beside it are listed all the same.
+        CliRun r = cli_run({"ports", address, other.path}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, other.path + " available\n  pseudo-terminal\n");
+        EXPECT_EQ(r.err, "zevo47 ports: " + address + tail);
+    }
+    pollfd p{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the listing connected to the server";
+    close(listener);
 }
 
 }  // namespace
