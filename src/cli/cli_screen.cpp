@@ -49,8 +49,11 @@ static int16_t cli_screen_fetch(Link& link, uint8_t* image, uint16_t* got) {
     if (r == RES_OK && length == 0) r = RES_BLANK;   // an empty reply: no picture to store
     if (r == RES_OK) lcd_image_take(g_data_buffer, length, image);
     *got = length;
-    serial_flush(link);
-    serial_pause(link);
+    // Let the calculator end its side, unless the line has gone.
+    if (!serial_hung_up(link)) {
+        serial_flush(link);
+        serial_pause(link);
+    }
     return r;
 }
 
@@ -96,6 +99,10 @@ int cli_screen(CliContext& ctx) {
     uint8_t image[LCD_BYTES];
     uint16_t got = 0;
     int16_t r = cli_screen_fetch(*link, image, &got);
+    if (cli_link_turned_away(ctx, *link)) {
+        cli_link_close(link);
+        return CLI_NO_LINK;
+    }
     bool silent = cli_link_silent(*link, r);
     if (!silent) cli_link_report(ctx, *link, r);
     if (r == RES_OK && got < LCD_BYTES) {

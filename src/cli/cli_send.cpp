@@ -94,6 +94,10 @@ int cli_send(CliContext& ctx) {
         link_set_progress(*link, nullptr, nullptr);
         abort_disarm();
         cli_leave(ctx);
+        if (i == 0 && cli_link_turned_away(ctx, *link)) {
+            cli_link_close(link);
+            return CLI_NO_LINK;
+        }
         if (i == 0 && cli_link_silent(*link, r)) silent = true;
         if (!silent) cli_link_report(ctx, *link, r);
         cli_result_line(ctx, core.rows.row[0].name, vars[i].kind, r, files[i], static_cast<long long>(vars[i].image.size()));

@@ -4,8 +4,10 @@
 // Each open port is one NetLine: the socket, its address, the Telnet state
 // (rfc2217: only), a queue of bytes for the socket that it could not take
 // yet (data and Telnet answers, in order), the data that came during the
-// opening and waits for the first read, and why the connection went away.
-// At most NET_LINES are open at once, as with terminal lines.
+// opening (or while settling) and waits for the first read, when the
+// connection was made and whether the link has used it, and why the
+// connection went away. At most NET_LINES are open at once, as with
+// terminal lines.
 #include "platform/net_port.h"
 
 #include <errno.h>
@@ -44,6 +46,8 @@ struct NetLine {
     NetTelnetOut out;   // for the socket, not taken yet
     uint8_t kept[NET_KEPT_MAX];   // data from the opening, not read yet
     size_t kept_len, kept_at;
+    uint64_t opened_ms; // when the connection was made
+    bool used;          // the link has put a byte or a break on the line
     bool ended;         // the connection went away: every read and write gives -1
     SerialFault gone;   // and why
     SerialPort port;
@@ -54,9 +58,21 @@ static NetLine g_net_lines[NET_LINES];
 
 static NetLine* net_of(SerialPort* port) { return static_cast<NetLine*>(port->ctx); }
 
+// True when a connection that ends now was turned away by its server: it
+// ends within NET_SETTLE_MS of its making, before the link put anything on
+// it. A server that serves another client already closes a new one at once
+// (ser2net says so first), whatever it sent; one that served this client
+// and then went away is a connection dropped.
+static bool net_port_turned_away(const NetLine* line) {
+    return !line->used && clock_now_ms() - line->opened_ms <= NET_SETTLE_MS;
+}
+
 // The connection went away with err (0: the server closed it).
 static int net_port_end(NetLine* line, int err) {
-    if (!line->ended) serial_fault_set(&line->gone, SERIAL_FAULT_NET_DROPPED, err);
+    if (!line->ended) {
+        if (net_port_turned_away(line)) serial_fault_set(&line->gone, SERIAL_FAULT_NET_IN_USE);
+        else serial_fault_set(&line->gone, SERIAL_FAULT_NET_DROPPED, err);
+    }
     line->ended = true;
     return -1;
 }
@@ -121,6 +137,7 @@ static int net_write(SerialPort* port, uint8_t byte) {
     if (line->out.len + n > NET_TELNET_OUT_MAX) return 0;   // the socket takes nothing now
     std::memcpy(line->out.bytes + line->out.len, wire, n);
     line->out.len += n;
+    line->used = true;
     return net_port_flush(line) < 0 ? -1 : 1;
 }
 
@@ -140,6 +157,7 @@ static void net_set_break(SerialPort* port, bool on) {
     NetLine* line = net_of(port);
     if (!line->telnet || line->ended) return;   // a raw stream has no break
     uint8_t value = on ? COM_PORT_BREAK_ON : COM_PORT_BREAK_OFF;
+    line->used = true;
     net_telnet_com_port_command(&line->out, COM_PORT_SET_CONTROL, &value, 1);
     (void)net_port_flush(line);
 }
@@ -242,33 +260,31 @@ static void net_port_socket_options(int fd) {
     (void)setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout, sizeof user_timeout);
 }
 
-// Reads during the opening: data is kept for the first read. Gives 0, 1
-// once something came, -1 when the server closed the connection or reset it.
+// Reads during the opening or the settling: data is kept for the first
+// read, never more than there is room for. Gives 0, 1 once something came,
+// -1 when the server closed the connection or reset it.
 static int net_port_take(NetLine* line) {
-    uint8_t buf[512];
-    uint8_t errors = 0;
-    int n = net_port_receive(line, buf, sizeof buf, &errors);
-    if (n < 0) return -1;
+    if (line->kept_at == line->kept_len) line->kept_at = line->kept_len = 0;
     size_t room = NET_KEPT_MAX - line->kept_len;
-    size_t keep = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
-    std::memcpy(line->kept + line->kept_len, buf, keep);
-    line->kept_len += keep;
+    if (room == 0) return 0;
+    uint8_t errors = 0;
+    int n = net_port_receive(line, line->kept + line->kept_len, room, &errors);
+    if (n < 0) return -1;
+    line->kept_len += static_cast<size_t>(n);
     return n > 0 ? 1 : 0;
 }
 
-// A raw port: watches the new connection for NET_SETTLE_MS, in which a
-// server that serves another client already closes it. Gives 0, or -1 with *f.
-static int net_port_settle(NetLine* line, SerialFault* f) {
-    uint64_t deadline = clock_now_ms() + NET_SETTLE_MS;
-    while (net_port_wait(line->fd, POLLIN, deadline)) {
-        int got = net_port_take(line);
-        if (got < 0) {
-            serial_fault_set(f, SERIAL_FAULT_NET_IN_USE);
-            return -1;
-        }
-        if (line->kept_len == NET_KEPT_MAX) break;   // data flows: the line is ours
-    }
-    return 0;
+// A raw port: watches the connection until NET_SETTLE_MS after its making,
+// in which a server that serves another client already closes it; what
+// comes meanwhile is kept for the first read. A Telnet port has shown in
+// its negotiation that the server takes this client.
+static void net_settle(SerialPort* port) {
+    NetLine* line = net_of(port);
+    if (line->telnet) return;
+    uint64_t deadline = line->opened_ms + NET_SETTLE_MS;
+    // Data that fills the keeping flows from the far line: the line is ours.
+    while (!line->ended && !line->used && line->kept_len < NET_KEPT_MAX && net_port_wait(line->fd, POLLIN, deadline))
+        (void)net_port_take(line);
 }
 
 // A Telnet port: agrees on the COM-PORT-OPTION and sets the line, within
@@ -335,8 +351,9 @@ SerialPort* net_port_open(const char* device, SerialFault* fault) {
     *line = NetLine{};
     line->fd = fd;
     line->addr = addr;
+    line->opened_ms = clock_now_ms();
     line->telnet = addr.kind == NET_RFC2217;
-    int opened = line->telnet ? net_port_negotiate(line, &f) : net_port_settle(line, &f);
+    int opened = line->telnet ? net_port_negotiate(line, &f) : 0;
     *fault = f;
     if (opened < 0) {
         ::close(fd);
@@ -351,6 +368,7 @@ SerialPort* net_port_open(const char* device, SerialFault* fault) {
     p.set_break = net_set_break;
     p.close = net_close;
     p.why_gone = net_why_gone;
+    p.settle = net_settle;
     p.rx = WaitSource{fd, POLLIN, nullptr, nullptr, nullptr};
     p.tx = WaitSource{fd, POLLOUT, nullptr, nullptr, nullptr};
     p.ctx = line;

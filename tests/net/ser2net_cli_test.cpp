@@ -210,6 +210,18 @@ TEST_F(OverSer2net, AnOpeningThatFailsSaysWhyWithTheAddressAndExits3) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "zevo47 send: " + c.device + ": " + c.reason + "\n");
     }
+    // Every link command is turned away alike, with nothing written.
+    const std::string held = "tcp:127.0.0.1:" + std::to_string(raw.port);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"receive", "--port", held, "--dir", "."}, {"screen", "--port", held, "x.png"}}) {
+        SCOPED_TRACE(args[0]);
+        CliRun r = cli_run(args, dir.path());
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "zevo47 " + args[0] + ": " + held +
+                             ": the server closed the connection at once: the port is probably in use by another client\n");
+    }
+    EXPECT_FALSE(dir.exists("x.png"));
     close(other);
 }
 
