@@ -29,8 +29,9 @@
 static const CliOptionDesc g_send_options[] = {CLI_COMMON, CLI_LINK};
 static const CliOptionDesc g_receive_options[] = {
     CLI_COMMON, CLI_LINK, CLI_PRINTER, {"dir", 0, true}, {"group", 0, true}, {"print", 0, false},
-    {"on-exists", 0, true}, {"screens", 0, true}, {"wait", 0, true}};
-static const CliOptionDesc g_screen_options[] = {CLI_COMMON, CLI_LINK, {"scale", 0, true}, {"on-exists", 0, true}};
+    {"on-exists", 0, true}, {"screens", 0, true}, {"wait", 0, true}, {"watch", 0, false}, {"count", 0, true}};
+static const CliOptionDesc g_screen_options[] = {CLI_COMMON, CLI_LINK, {"scale", 0, true}, {"on-exists", 0, true},
+                                                 {"every", 0, true}, {"count", 0, true}};
 static const CliOptionDesc g_list_options[] = {CLI_COMMON};
 static const CliOptionDesc g_show_options[] = {CLI_COMMON};
 static const CliOptionDesc g_export_options[] = {CLI_COMMON, {"output", 'o', true}, {"on-exists", 0, true}};
@@ -67,25 +68,37 @@ static const CliCommand g_commands[] = {
      CLI_OPTS(g_send_options), 1, -1, true, cli_send},
     {"receive",
      "[--port DEV] [--dir DIR] [--group FILE.47G | --print] [--on-exists MODE]\n"
-     "       [--screens tif|eps|png] [--wait SECONDS]",
+     "       [--screens tif|eps|png] [--wait SECONDS] [--watch [--count N]]",
      "store what the calculator sends",
      "Waits for the calculator to send and stores what it sends: one file per\n"
      "variable in DIR (default: the data directory), all of them in one group\n"
      "file (--group), or their listings on the printer (--print). A backup goes\n"
      "to a backup file, a print-screen image to an image file (--screens, default\n"
-     "tif).\n"
+     "tif). A link failure stores nothing of its transmission.\n"
      "  --dir DIR        where the files go\n"
      "  --group FILE.47G one group file of every variable received\n"
      "  --print          print the listings (--lpt1 TARGET, --printer ep|lj)\n"
      "  --screens FMT    print-screen images as tif, eps or png\n"
-     "  --wait SECONDS   give up after that many seconds of nothing (default:\n"
-     "                   wait until Ctrl-C)\n",
+     "  --wait SECONDS   give up after that many seconds of nothing, before the\n"
+     "                   first byte or between two variables (default: wait\n"
+     "                   until Ctrl-C)\n"
+     "  --watch          go on with the next transmission until Ctrl-C or SIGTERM\n"
+     "                   (or --wait seconds of nothing), storing each variable as\n"
+     "                   soon as it is in; exit 0 when everything that came was\n"
+     "                   stored\n"
+     "  --count N        with --watch: end after N transmissions\n",
      CLI_OPTS(g_receive_options), 0, 0, true, cli_receive},
-    {"screen", "[--port DEV] [--scale N] [--on-exists MODE] OUT",
+    {"screen", "[--port DEV] [--scale N] [--on-exists MODE] [--every SECONDS [--count N]] OUT",
      "copy the calculator's display to a .tif, .eps or .png file",
      "Asks the calculator for one copy of its display. OUT's extension gives the\n"
      "format: .tif or .tiff, .eps, or .png (the picture of the TIFF file, scaled).\n"
-     "  --scale N        PNG pixels per pixel of the TIFF picture (1..16, default 2)\n",
+     "OUT is checked before the calculator is asked: its folder must exist, and\n"
+     "an existing file is settled by --on-exists first.\n"
+     "  --scale N        PNG pixels per pixel of the TIFF picture (1..16, default 2)\n"
+     "  --every SECONDS  a copy every SECONDS into numbered files (OUT shot.png:\n"
+     "                   shot-001.png, shot-002.png, ...) until Ctrl-C or SIGTERM;\n"
+     "                   the first copy that fails ends it\n"
+     "  --count N        with --every: end after N copies\n",
      CLI_OPTS(g_screen_options), 1, 1, true, cli_screen},
     {"list", "[--json] [PATH...]", "list variable files",
      "Lists each variable file of the folders (default: the data directory) or\n"
@@ -176,8 +189,15 @@ static void cli_print_help(const CliCommand& c) {
 }
 
 static volatile sig_atomic_t g_interrupts = 0;
+static volatile sig_atomic_t g_stop_signal = 0;      // SIGTERM or SIGHUP taken as a request to stop
+static volatile sig_atomic_t g_stop_on_terminate = 0;
+static bool g_interrupt_ends_run = false;
 
 bool cli_interrupted() { return g_interrupts != 0; }
+
+void cli_interrupt_ends_run() { g_interrupt_ends_run = true; }
+
+void cli_stop_on_terminate() { g_stop_on_terminate = 1; }
 
 // Removes what is half written and puts the serial line back; signal-safe.
 static void cli_signal_cleanup() {
@@ -196,6 +216,12 @@ static void cli_on_interrupt(int) {
 }
 
 static void cli_on_terminate(int sig) {
+    // A command that runs until told to stop takes the first one as Ctrl-C.
+    if (g_stop_on_terminate && !g_interrupts) {
+        g_stop_signal = sig;
+        cli_on_interrupt(sig);
+        return;
+    }
     cli_signal_cleanup();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -261,7 +287,7 @@ int cli_main(int argc, char** argv, const CliHost* host) {
     cli_install_signals();
     int status = command->run(ctx);
     close(ctx.start_dir);
-    if (cli_interrupted()) status = CLI_INTERRUPTED;
+    if (cli_interrupted() && !g_interrupt_ends_run) status = g_stop_signal ? 128 + g_stop_signal : CLI_INTERRUPTED;
     if (ctx.json) cli_summary(ctx, status);
     // Results that could not all be written are not done.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

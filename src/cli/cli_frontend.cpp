@@ -86,6 +86,7 @@ bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
 
 bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
     std::string what = path_hint.empty() ? std::string("disk") : path_hint;
+    if (progress_row_ >= 0 && static_cast<size_t>(progress_row_) < row_paths.size()) what = row_paths[progress_row_];
     int err = error.sys_errno;
     cli_error(ctx_, CLI_NOT_DONE, "%s: %s%s%s", what.c_str(), cli_trimmed(error.text).c_str(), err ? ": " : "",
               err ? std::strerror(err) : "");

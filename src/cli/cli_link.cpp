@@ -63,6 +63,15 @@ bool cli_link_silent(Link& link, int16_t result) {
     return (result == RES_RECEIVE_FAIL || result == RES_SEND_FAIL) && !serial_heard(link);
 }
 
+int cli_link_failure(const CliContext& ctx, Link& link, int16_t result) {
+    if (!cli_link_silent(link, result)) {
+        cli_link_report(ctx, link, result);
+        return 0;
+    }
+    if (serial_hung_up(link)) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away (hang-up: cable or adapter unplugged?)", link_device(link));
+    return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", link_device(link));
+}
+
 void cli_link_report(const CliContext& ctx, Link& link, int16_t result) {
     const char* what = nullptr;
     switch (result) {

@@ -30,3 +30,5 @@ void link_close(Link* link) {
 }
 
 const char* link_device(const Link& link) { return link.device; }
+
+bool link_stop_requested(const Link& link) { return link.stop && *link.stop; }

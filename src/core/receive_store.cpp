@@ -42,10 +42,76 @@ int16_t receive_wait(Link& link) {
     return ready;
 }
 
+// The most an entry may hold where it becomes a variable file (alone, or
+// all entries together in a group): a file of it must stay below the
+// DataBuffer's size, or it could not be read back.
+static uint16_t receive_entry_max(int destination) {
+    return destination == RECEIVE_TO_PRINTER ? 0 : static_cast<uint16_t>(RECEIVE_ENTRY_MAX);
+}
+
+// Whether the pending offer can be taken where it goes: its announced
+// entry (header and data) must fit the buffer with its checksum, and the
+// file it makes (the group's, for a group) must stay below the buffer's
+// size. Backups announce no size (their blocks are held to the limit as
+// they come) and screen images never become variable files. Sets the
+// job's too_large and gives false when it cannot.
+static bool receive_offer_fits(Link& link, ReceiveJob* job, int16_t kind) {
+    const Receiver& rx = link.receiver;
+    if (kind == KIND_BACKUP) return true;
+    const uint8_t* header = receive_buffer(link) + rx.entry_start + 2;
+    uint32_t entry = rx.header_size + 2u + var_word(header);
+    uint32_t room_end = rx.entry_start + entry + LINK_SUM_SIZE;
+    uint32_t file_data = job->destination == RECEIVE_TO_GROUP ? rx.entry_start + entry : entry;
+    bool fits = room_end <= DATA_BUFFER_SIZE;
+    if (kind != KIND_LCD && job->destination != RECEIVE_TO_PRINTER) fits = fits && file_data <= RECEIVE_ENTRY_MAX;
+    if (!fits) job->too_large = static_cast<uint32_t>(file_data + VAR_FILE_OVERHEAD);
+    return fits;
+}
+
+// Ends the transfer with a refusal of the pending offer on its own row.
+static void receive_refuse_row(const CoreContext& cx, Link& link, int row, int16_t reason) {
+    int16_t rr = link_refuse(link);
+    cx.rows->row[row].status = rr != RES_OK ? rr : reason;
+    cx.rows->row[row].size = 0;
+    link.receiver.pending = 0;
+}
+
+static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos);
+static bool receive_stops(int16_t result);
+
+// Stores the variable just received on the last row at once (a job that
+// stores each as it comes) and takes it out of the buffer, moving the
+// next offer's header, when one is pending, to the buffer's start.
+static void receive_store_now(const CoreContext& cx, Link& link, ReceiveJob* job) {
+    Receiver& rx = link.receiver;
+    int row = job->rows - 1;
+    StatusRow& last = cx.rows->row[row];
+    uint8_t* buffer = receive_buffer(link);
+    uint8_t pending_header[2 + 256];
+    uint16_t header_size = rx.pending ? rx.header_size : 0;
+    if (header_size > sizeof pending_header) return;
+    std::memcpy(pending_header, buffer + rx.entry_start, header_size);
+    job->end = last.size;
+    if (last.status == RES_RECEIVED && !job->store_stopped) {
+        frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
+        int16_t result = receive_file_row(cx, job, row, 0);
+        job_rows_result(cx, row, result);
+        if (receive_stops(result)) job->store_stopped = true;
+    }
+    std::memcpy(buffer, pending_header, header_size);
+    rx.entry_start = 0;
+    rx.write_pos = header_size;
+    job->end = 0;
+}
+
 bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
+    job->result = RES_OK;
+    job->too_large = 0;
     if (!cx.rows) return true;   // nothing to record the variables in: nothing is taken
+    link.receiver.entry_max = receive_entry_max(job->destination);
     receive_reset(link);
     Receiver& rx = link.receiver;
+    bool each = job->store_each && job->destination == RECEIVE_TO_FILES;
     for (;;) {
         abort_arm();
         int16_t r = receive_next(link);
@@ -58,7 +124,9 @@ bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
             last.status = r != RES_OK ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
             last.size = dropped ? 0 : rx.entry_size;
             job->end = rx.write_pos;
+            if (each && r == RES_OK) receive_store_now(cx, link, job);
         }
+        job->result = r;
         if (r != RES_OK) return true;
         if (!rx.pending) return false;
         int16_t kind = kind_of_type(rx.pending_type);
@@ -78,10 +146,13 @@ bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
         }
         int row = receive_add_row(cx, job, RES_RECEIVED, kind, 0, rx.display_name);
         if (refuse) {
-            int16_t rr = link_refuse(link);
-            cx.rows->row[row].status = rr != RES_OK ? rr : int16_t{RES_NOT_ACCEPTED};
-            cx.rows->row[row].size = 0;
-            rx.pending = 0;
+            receive_refuse_row(cx, link, row, RES_NOT_ACCEPTED);
+            return false;
+        }
+        // A variable that would make a file too large to read back is
+        // refused before its data come.
+        if (!receive_offer_fits(link, job, kind)) {
+            receive_refuse_row(cx, link, row, RES_TOO_LARGE);
             return false;
         }
     }
@@ -144,18 +215,19 @@ static void receive_drop_entry(const CoreContext& cx, ReceiveJob* job, int row, 
 // Stores the screen image of the row at pos as a TIFF or EPS file named
 // after the row. Gives a result code.
 static int16_t receive_store_screen(const CoreContext& cx, int row, uint16_t pos) {
-    static uint8_t image[LCD_BYTES];
+    uint8_t image[LCD_BYTES];
     const uint8_t* entry = g_data_buffer + pos;
     const uint8_t* data_word = entry + 2 + var_word(entry);
     lcd_image_take(data_word + 2, var_word(data_word), image);
     int16_t choice = frontend_screen_image(cx);
     if (choice == IMAGE_TO_SKIP) return RES_SKIPPED;
     StatusRow& r = cx.rows->row[row];
-    r.kind = choice == IMAGE_TO_TIFF ? KIND_TIFF : KIND_EPS;
+    // A PNG keeps the row's kind of a screen image: no kind names PNG files.
+    if (choice != IMAGE_TO_PNG) r.kind = choice == IMAGE_TO_TIFF ? KIND_TIFF : KIND_EPS;
     frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
     char name[FILE_NAME_SIZE];
     std::strcpy(name, r.name);
-    return copy_display_write_image(cx, name, choice == IMAGE_TO_TIFF, image, row);
+    return copy_display_write_image(cx, name, choice, image, row);
 }
 
 // True for the results after which no further row is stored.
@@ -263,6 +335,8 @@ static void receive_to_printer(const CoreContext& cx, ReceiveJob* job) {
 
 void receive_store(const CoreContext& cx, ReceiveJob* job) {
     if (!cx.rows) return;
+    // Stored as they came: what is left unstored stays so.
+    if (job->store_each && job->destination == RECEIVE_TO_FILES) return;
     if (job->destination == RECEIVE_TO_GROUP)
         receive_to_group(cx, job);
     else if (job->destination == RECEIVE_TO_FILES)
