@@ -121,10 +121,13 @@ bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
             StatusRow& last = cx.rows->row[job->rows - 1];
             // A dropped variable stays not accepted, and keeps no room in the buffer.
             bool dropped = last.status == RES_NOT_ACCEPTED;
-            last.status = r != RES_OK ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
+            // Stored as it comes, a variable whose data are in is kept
+            // whatever fails after them (the next offer, the end).
+            bool whole = r == RES_OK || (each && rx.data_done);
+            last.status = !whole ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
             last.size = dropped ? 0 : rx.entry_size;
             job->end = rx.write_pos;
-            if (each && r == RES_OK) receive_store_now(cx, link, job);
+            if (each && whole) receive_store_now(cx, link, job);
         }
         job->result = r;
         if (r != RES_OK) return true;
