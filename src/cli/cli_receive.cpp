@@ -194,6 +194,11 @@ static void cli_receive_explain(const CliReceive& rc, const ReceiveRun& run, con
         cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
         ctx.status = CLI_NOT_DONE;
     }
+    if (job.buffer_full && job.rows > 0)
+        cli_error(ctx, CLI_NOT_DONE,
+                  "%s: the variables of one transmission must fit %zu bytes together; it was refused, and what "
+                  "would have followed",
+                  cli_calc_text(rows.row[job.rows - 1].name).c_str(), DATA_BUFFER_SIZE);
     if (job.too_large && job.rows > 0)
         cli_error(ctx, CLI_NOT_DONE,
                   "%s: it would make a file of %u bytes, and files of %zu bytes or more cannot be read back; the "

@@ -17,6 +17,7 @@ void receive_run(const CoreContext& cx, Link& link, ReceiveRun* run) {
     job.store_stopped = false;
     job.result = RES_OK;
     job.too_large = 0;
+    job.buffer_full = false;
     run->failed = false;
     run->silence = false;
     receive_phase(run, RECEIVE_PHASE_WAIT);

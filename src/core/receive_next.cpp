@@ -79,12 +79,12 @@ static int16_t receive_data_packet(Link& link) {
     if (head.command != CMD_DATA) return RES_BAD_COMMAND;
     if (rx.pending_type != VT_BACKUP && head.length != link_word(buffer + rx.entry_start + 2))
         return receive_fail(link, RECEIVE_FAULT_MALFORMED);
+    if (rx.entry_max && rx.write_pos + 2u + head.length - rx.entry_start > rx.entry_max)
+        return receive_fail(link, RECEIVE_FAULT_TOO_LARGE, head.length);
     long room = receive_room(link);
     // An empty packet carries no checksum: only its length word must fit.
     if (room < 0 || (head.length > 0 && static_cast<long>(head.length) + LINK_SUM_SIZE > room))
         return receive_fail(link, RECEIVE_FAULT_TOO_LONG, head.length);
-    if (rx.entry_max && rx.write_pos + 2u + head.length - rx.entry_start > rx.entry_max)
-        return receive_fail(link, RECEIVE_FAULT_TOO_LARGE, head.length);
     uint8_t* at = buffer + rx.write_pos;
     if (head.length == 0)
         r = link_send_ack(link);

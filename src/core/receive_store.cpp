@@ -54,7 +54,7 @@ static uint16_t receive_entry_max(int destination) {
 // file it makes (the group's, for a group) must stay below the buffer's
 // size. Backups announce no size (their blocks are held to the limit as
 // they come) and screen images never become variable files. Sets the
-// job's too_large and gives false when it cannot.
+// job's too_large or buffer_full and gives false when it cannot.
 static bool receive_offer_fits(Link& link, ReceiveJob* job, int16_t kind) {
     const Receiver& rx = link.receiver;
     if (kind == KIND_BACKUP) return true;
@@ -62,10 +62,13 @@ static bool receive_offer_fits(Link& link, ReceiveJob* job, int16_t kind) {
     uint32_t entry = rx.header_size + 2u + var_word(header);
     uint32_t room_end = rx.entry_start + entry + LINK_SUM_SIZE;
     uint32_t file_data = job->destination == RECEIVE_TO_GROUP ? rx.entry_start + entry : entry;
-    bool fits = room_end <= DATA_BUFFER_SIZE;
-    if (kind != KIND_LCD && job->destination != RECEIVE_TO_PRINTER) fits = fits && file_data <= RECEIVE_ENTRY_MAX;
-    if (!fits) job->too_large = static_cast<uint32_t>(file_data + VAR_FILE_OVERHEAD);
-    return fits;
+    bool file_fits = kind == KIND_LCD || job->destination == RECEIVE_TO_PRINTER || file_data <= RECEIVE_ENTRY_MAX;
+    if (!file_fits) {
+        job->too_large = static_cast<uint32_t>(file_data + VAR_FILE_OVERHEAD);
+        return false;
+    }
+    job->buffer_full = room_end > DATA_BUFFER_SIZE;
+    return !job->buffer_full;
 }
 
 // Ends the transfer with a refusal of the pending offer on its own row.
@@ -107,6 +110,7 @@ static void receive_store_now(const CoreContext& cx, Link& link, ReceiveJob* job
 bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
     job->result = RES_OK;
     job->too_large = 0;
+    job->buffer_full = false;
     if (!cx.rows) return true;   // nothing to record the variables in: nothing is taken
     link.receiver.entry_max = receive_entry_max(job->destination);
     receive_reset(link);

@@ -55,6 +55,7 @@ struct ReceiveJob {
     bool store_each = false;
     int16_t result = 0;       // how the transfer ended: RES_OK, or the failure
     uint32_t too_large = 0;   // a refused variable (File too large): the bytes of the file it would make
+    bool buffer_full = false; // a refused variable (File too large) did not fit what the buffer had left
     bool store_stopped = false;   // storing ended (exit, full disk, ...) while variables came
 };
 
