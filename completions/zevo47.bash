@@ -75,12 +75,22 @@ _zevo47()
     fi
     COMPREPLY=()
 
-    local commands="send receive screen list show export import print comment group ungroup ports"
-    # A command word is the first argument or there is none.
-    local command=
-    if ((cword > 1)) && [[ " $commands " == *" ${words[1]} "* ]]; then
-        command=${words[1]}
-    fi
+    local commands="send receive screen list show export import print comment group ungroup ports help"
+    # The command word is the first argument that is no option (nor the
+    # value of one: the options all commands share may stand before it).
+    local command= operand=false i w
+    for ((i = 1; i < cword; i++)); do
+        w=${words[i]}
+        if [[ ${words[i+1]} == = ]]; then
+            ((i += 2))   # --opt = value, without bash-completion
+        elif [[ $w == --com[1-4] || $w == --lpt1 || $w == --settings ]]; then
+            ((i++))
+        elif [[ $w != -* ]]; then
+            operand=true
+            [[ " $commands " == *" $w "* ]] && command=$w
+            break
+        fi
+    done
 
     if [[ -z $command ]]; then
         case $prev in
@@ -90,10 +100,11 @@ _zevo47()
         $split && return
         if [[ $cur == -* ]]; then
             _zevo47_words "--com1= --com2= --com3= --com4= --lpt1= --settings= --demo --help --version -h -V"
+            $operand || _zevo47_words "--quiet --json -q"   # before a command word
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         elif [[ $cur == */* ]]; then
             _zevo47_device_paths
-        elif ((cword == 1)); then
+        elif ! $operand; then
             _zevo47_words "$commands c1 c2 c3 c4 ep lj"
         else
             _zevo47_words "c1 c2 c3 c4 ep lj"   # a command comes first only
@@ -131,6 +142,7 @@ _zevo47()
         _zevo47_words "$options --quiet --settings --json --help"
         return
     fi
+    [[ $command == help ]] && { _zevo47_words "$commands"; return; }
     # The link commands take the full-screen program's c1..c4 too.
     case $command in
         send|receive|screen) _zevo47_words "c1 c2 c3 c4" ;;

@@ -7,6 +7,7 @@
 #include "cli/cli_file.h"
 #include "core/link.h"
 #include "core/naming.h"
+#include "core/result.h"
 #include "core/varfile.h"
 #include "platform/clock.h"
 #include "platform/printer_port.h"
@@ -15,7 +16,9 @@ int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core) {
     const CliConfig* config;
     if (cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
     for (int port = 1; port <= 4; ++port) core->config.com_device[port] = config->com_device[port];
-    core->config.data_dir = config->data_dir;
+    // The commands work in the current directory unless told otherwise, as
+    // ls and cp do; the full-screen program's data directory is its own.
+    core->config.data_dir = ".";
     core->config.printer_type = static_cast<int16_t>(config->printer_type);
     core->lpt1 = config->lpt1_target ? config->lpt1_target : "";
     if (const char* target = ctx.args.value("lpt1")) {
@@ -85,8 +88,10 @@ bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
 }
 
 bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
-    std::string what = path_hint.empty() ? std::string("disk") : path_hint;
-    if (progress_row_ >= 0 && static_cast<size_t>(progress_row_) < row_paths.size()) what = row_paths[progress_row_];
+    // The file the call was about lies in the current directory, which the rule entered for it.
+    std::string what = !path_hint.empty()           ? path_hint
+                       : error.name && error.name[0] ? cli_here_path(ctx_, error.name)
+                                                     : std::string("disk");
     int err = error.sys_errno;
     cli_error(ctx_, CLI_NOT_DONE, "%s: %s%s%s", what.c_str(), cli_trimmed(error.text).c_str(), err ? ": " : "",
               err ? std::strerror(err) : "");
@@ -116,6 +121,8 @@ bool CliFrontend::printer_failed() {
 }
 
 int16_t CliFrontend::screen_image() { return screens; }
+
+bool CliFrontend::stop_requested() { return cli_interrupted(); }
 
 void CliFrontend::row_begins(int row) {
     progress_row_ = row;
@@ -162,6 +169,14 @@ void CliFrontend::row_status(int index, const StatusRow& r, const char* word) {
     if (!ctx_.progress || index < 0 || index >= STATUS_ROWS_MAX) return;
     std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " " + cli_trimmed(word);
     cli_progress(ctx_, line.c_str());
+}
+
+void CliFrontend::row_result(int index, const StatusRow& row) {
+    if (on_result) {
+        on_result(index, row);
+        return;
+    }
+    row_status(index, row, status_word(row.status));
 }
 
 void CliFrontend::row_added(int index, const StatusRow& r) {

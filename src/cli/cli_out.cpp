@@ -19,6 +19,7 @@
 #include "core/varfile.h"
 #include "platform/charset.h"
 #include "platform/dosfile.h"
+#include "platform/file_type.h"
 
 static bool g_progress_shown = false;
 static std::string g_progress_text;   // what the line shows while g_progress_shown
@@ -38,8 +39,6 @@ void cli_progress_clear() {
     std::fflush(stderr);
     g_progress_shown = false;
 }
-
-static std::string cli_terminal_text(const std::string& s);
 
 // A message names paths as the user gave them; a byte of a name that is no
 // UTF-8 text, or a control character, goes through the character set's map
@@ -109,8 +108,7 @@ static bool cli_is_utf8_text(const std::string& s) {
     return true;
 }
 
-// s with each byte that starts no such character through the character set's map.
-static std::string cli_terminal_text(const std::string& s) {
+std::string cli_terminal_text(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size();) {
         size_t n = cli_utf8_char(s, i);
@@ -176,7 +174,7 @@ void cli_result(CliContext& ctx, const CliResult& r) {
         if (!shown_path.empty() && shown_path != r.name) line += " " + shown_path;
         std::printf("%s\n", line.c_str());
     }
-    std::fflush(stdout);
+    if (r.at_once) std::fflush(stdout);
     ++ctx.tally.results;
     if (r.code == RES_OK) ++ctx.tally.done;
     ++ctx.tally.words[word];
@@ -227,7 +225,10 @@ void cli_explain_store(const CliContext& ctx, const std::string& dir, const char
     if (dosfile_is_device_name(file) && stat(file, &st) != 0) {
         cli_error(ctx, CLI_NOT_DONE, "%s: the name of a DOS device, which no file may have", shown.c_str());
     } else if (stat(file, &st) == 0 && !S_ISREG(st.st_mode)) {
-        cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        if (S_ISDIR(st.st_mode))
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), std::strerror(EISDIR));
+        else
+            cli_error(ctx, CLI_NOT_DONE, "%s: is %s, not a regular file", shown.c_str(), file_type_text(st.st_mode));
     } else if (dosfile_error() > 0) {
         cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), std::strerror(dosfile_error()));
     }
@@ -236,14 +237,8 @@ void cli_explain_store(const CliContext& ctx, const std::string& dir, const char
 int cli_config(CliContext& ctx, const CliConfig** out) {
     if (!ctx.config_loaded) {
         char error[512] = "";
-        // A relative --settings name is relative to where the command started.
-        int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        (void)!fchdir(ctx.start_dir);
+        // --settings is the start directory's (cli_args_locate made it absolute).
         int loaded = ctx.host->load_config(ctx.args.value("settings"), &ctx.config, error, sizeof error);
-        if (here >= 0) {
-            (void)!fchdir(here);
-            close(here);
-        }
         if (loaded == -2) {
             // Refused as the full-screen program refuses it; nothing has been opened yet.
             cli_error(ctx, CLI_USAGE, "%s", error);

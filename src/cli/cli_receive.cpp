@@ -150,7 +150,7 @@ static std::string cli_receive_failure(const CliReceive& rc, const ReceiveRun& r
     Link& link = *rc.link;
     const Receiver& rx = link.receiver;
     char text[200];
-    if (serial_hung_up(link)) return "the line went away (hang-up: cable or adapter unplugged?)";
+    if (serial_hung_up(link)) return cli_link_gone_text(link);
     if (run.job.result == RES_RECEIVE_FAIL && serial_silence_ended(link)) {
         std::snprintf(text, sizeof text, "the calculator stopped before the end of transmission (nothing for %ld seconds)",
                       rc.o->wait_seconds);
@@ -275,11 +275,15 @@ int cli_receive(CliContext& ctx) {
     }
     link_set_progress(*link, nullptr, nullptr);
     std::string device = link_device(*link);
+    bool gone = serial_hung_up(*link);
+    std::string gone_text = cli_link_gone_text(*link);
     cli_link_close(link);
     cli_leave(ctx);
     int16_t ready = run.wait_result;
-    bool gone = ready == RES_RECEIVE_FAIL && !run.silence;
-    if (gone) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", device.c_str());
+    // A line gone away while waiting has had no word yet; during a transfer, the failure's report said it.
+    if (ready == RES_RECEIVE_FAIL && !run.silence)
+        return cli_error(ctx, CLI_NO_LINK, "%s: %s", device.c_str(), gone_text.c_str());
+    if (gone) return CLI_NO_LINK;
     if (o.watch) {
         // Told to stop, or silent for --wait, while waiting for the next
         // transmission: the watch is over, and ends as what came ended.

@@ -70,32 +70,18 @@ static std::string cli_send_row_name(const std::string& path, const CliVarFile& 
     return base.substr(0, base.find('.')).substr(0, VAR_NAME_MAX);
 }
 
-// A file of the command line as the job takes it: its folder made absolute
-// from the start directory, its last component.
-struct CliSendFile {
-    std::string dir, name, row_name;
-};
-
-static CliSendFile cli_send_file(const CliContext& ctx, const std::string& path, const CliVarFile& var) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
-    return CliSendFile{dir.empty() ? ctx.start_path : dir[0] == '/' ? dir : ctx.start_path + "/" + dir,
-                       slash == std::string::npos ? path : path.substr(slash + 1), cli_send_row_name(path, var)};
-}
-
 int cli_send(CliContext& ctx) {
     const std::vector<std::string>& files = ctx.args.operands;
     std::vector<CliVarFile> vars;
     if (!cli_send_check(ctx, files, &vars)) return CLI_NOT_DONE;
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
-    fe.row_paths = files;
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
-    std::vector<CliSendFile> names;
+    std::vector<CliJobFile> names;
     std::vector<JobFile> jobs;
-    for (size_t i = 0; i < files.size(); ++i) names.push_back(cli_send_file(ctx, files[i], vars[i]));
     for (size_t i = 0; i < files.size(); ++i)
-        jobs.push_back(JobFile{names[i].dir.c_str(), names[i].name.c_str(), vars[i].kind, names[i].row_name.c_str()});
+        names.push_back(cli_job_file(ctx, files[i], vars[i].kind, cli_send_row_name(files[i], vars[i])));
+    for (const CliJobFile& f : names) jobs.push_back(f.file());
     Link* link;
     if (int opened = cli_link_open(ctx, &link)) return opened;
     serial_listen(*link);

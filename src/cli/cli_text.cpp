@@ -181,9 +181,8 @@ int cli_import(CliContext& ctx) {
     if (r == RES_DIMENSION) cli_error(ctx, CLI_NOT_DONE, "%s: invalid number of elements read from the file", text.c_str());
     if (r == RES_OK) {
         const char* dir = ctx.args.value("output");
-        const CliConfig* config;
-        if (!dir && cli_config(ctx, &config) == 0) dir = config->data_dir;
-        if (!dir || cli_enter_dir(ctx, dir) != 0) return CLI_NOT_DONE;
+        if (!dir) dir = core.config.data_dir;   // the current directory
+        if (cli_enter_dir(ctx, dir) != 0) return CLI_NOT_DONE;
         StatusRow& row = core.rows.row[0];
         row.size = outcome.entry_length;
         char file_name[FILE_NAME_SIZE];

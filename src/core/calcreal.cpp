@@ -270,3 +270,45 @@ int16_t parse_calc_real(const char* text, CalcReal* out) {
     }
     return 0;
 }
+
+bool calcreal_exact_text(const uint8_t* value, std::string* out) {
+    uint8_t digit[14];
+    for (int i = 0; i < 7; ++i) {
+        digit[2 * i] = value[3 + i] >> 4;
+        digit[2 * i + 1] = value[3 + i] & 0x0F;
+    }
+    for (uint8_t d : digit)
+        if (d > 9) return false;
+    int e = static_cast<int>(value[1] | value[2] << 8) - CALC_EXP_BIAS;
+    if (e < -EXP_MAX || e > EXP_MAX) return false;
+    std::string text = (value[0] & CALC_SIGN_BIT) ? "-" : "";
+    if (value[3] == 0) {
+        // Zero, whatever the other digits hold: its exponent e comes back
+        // from "0E" e + 1, the one of "0" being 0 and of "0.0" being -1.
+        if (e == 0 && text.empty()) text = "0";
+        else if (e == -1) text += "0.0";
+        else text += "0E" + std::to_string(e + 1);
+        *out = text;
+        return true;
+    }
+    int first = digit[0] == 0 ? 1 : 0;   // an unnormalised value: 0.d2d3... x 10^e
+    e -= first;
+    if (e < -EXP_MAX) return false;
+    int last = 13;
+    while (digit[last] == 0) --last;
+    std::string digits;
+    for (int i = first; i <= last; ++i) digits += static_cast<char>('0' + digit[i]);
+    int k = static_cast<int>(digits.size());
+    if (e >= 0 && e < 14) {
+        if (k <= e + 1) text += digits + std::string(static_cast<size_t>(e + 1 - k), '0');
+        else text += digits.substr(0, static_cast<size_t>(e + 1)) + "." + digits.substr(static_cast<size_t>(e + 1));
+    } else if (e < 0 && e >= -6) {
+        text += "0." + std::string(static_cast<size_t>(-e - 1), '0') + digits;
+    } else {
+        text += digits.substr(0, 1);
+        if (k > 1) text += "." + digits.substr(1);
+        text += "E" + std::to_string(e);
+    }
+    *out = text;
+    return true;
+}

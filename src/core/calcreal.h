@@ -14,6 +14,7 @@
 // text files. parse_calc_real is the reverse direction used by the import.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int CALC_REAL_SIZE = 10;
 constexpr int CALC_TEXT_MAX = 19;       // sign, 12 digits, point, mark, sign, 3 digits
@@ -46,3 +47,12 @@ const char* read_real_text(const uint8_t** pos);
 // E and e) into a CalcReal; gives 0, or -1 when the text is not a number
 // that the calculator can hold (out is then unspecified).
 int16_t parse_calc_real(const char* text, CalcReal* out);
+
+// The value's exact text for data files (CSV, JSON): every digit kept,
+// plain ASCII, a JSON number literal ("3.1415926535898", "-0.00012",
+// "6.02214076E23"), which parse_calc_real reads back as the same sign,
+// digits and exponent. A zero keeps its sign and exponent ("0", "0.0",
+// "-0E1"). The other bits of the flags byte are not part of the text.
+// Gives false (out unchanged) for a value that no number stands for: an
+// exponent outside -999..999 or a digit nibble above 9.
+bool calcreal_exact_text(const uint8_t* value, std::string* out);

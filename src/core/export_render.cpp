@@ -10,6 +10,7 @@
 // the layouts below read only bytes that were loaded.
 #include "core/calcreal.h"
 #include "core/export.h"
+#include "core/numvar.h"
 #include "core/result.h"
 #include "core/varfile.h"
 
@@ -269,67 +270,19 @@ static void export_range(uint8_t type) {
     export_flush();
 }
 
-// The number of data bytes the layout of a variable of this type reads,
-// from the counts at the start of its data; -1 for types that are not
-// exported. data holds at least 2 bytes.
-static long export_layout_size(uint8_t type, const uint8_t* data) {
-    long element = type % 2 ? 2 * CALC_REAL_SIZE : CALC_REAL_SIZE;
-    switch (type) {
-    case 0: case 1: case 8: case 9:
-        return element;
-    case 2: case 3:
-        return 2 + data[1] * element;
-    case 4: case 5:
-        return 2 + var_word(data) * element;
-    case 6: case 7:
-        return 2 + static_cast<long>(data[0]) * data[1] * element;
-    case VT_STRING:
-        return 2 + var_word(data);
-    case VT_RANGE_FUNC:
-        return 3 + 6 * CALC_REAL_SIZE;
-    case VT_RANGE_POLAR: case VT_RANGE_PARAM:
-        return 3 + 9 * CALC_REAL_SIZE;
-    case VT_RANGE_DIFEQ:
-        return 3 + 11 * CALC_REAL_SIZE;
-    case VT_RANGE_ZRCL:
-        return 2 + 13 * CALC_REAL_SIZE;
-    default:
-        return -1;
-    }
-}
-
-// The first entry's parts: H, D, type, N, the name, D again, the data.
-struct ExportEntry {
-    uint8_t type;
-    int name_len;
-    const uint8_t* name;
-    const uint8_t* data;
-};
-
-// Takes the first entry apart; gives false when its header or the layout
-// of its type does not fit inside the section.
-static bool export_entry_of(const uint8_t* section, uint16_t length, ExportEntry* e) {
-    if (length < 8) return false;
-    long header = var_word(section);
-    long data_len = var_word(section + 2);
-    long data_at = 2 + header + 2;
-    e->type = section[4];
-    e->name_len = section[5];
-    e->name = section + 6;
-    e->data = section + data_at;
-    if (e->name_len < 1 || e->name_len > VAR_NAME_MAX || e->name_len + 4 > header) return false;
-    if (data_len < 2 || data_at + data_len > length) return false;
-    long need = export_layout_size(e->type, e->data);
-    return need >= 0 && need <= data_len;
+// The first entry, of a type the export renders, with its layout inside the section.
+static bool export_entry_of(const uint8_t* section, uint16_t length, NumvarParts* e) {
+    if (!numvar_entry_parts(section, length, e)) return false;
+    return numvar_shape(e->type) != NUMVAR_NONE || (e->type >= VT_RANGE_FUNC && e->type <= VT_RANGE_ZRCL);
 }
 
 int16_t export_check(const uint8_t* section, uint16_t length) {
-    ExportEntry e;
+    NumvarParts e;
     return export_entry_of(section, length, &e) ? RES_OK : RES_INVALID_FILE;
 }
 
 int16_t export_render(const uint8_t* section, uint16_t length, ExportWrite write, void* ctx) {
-    ExportEntry e;
+    NumvarParts e;
     if (!export_entry_of(section, length, &e)) return RES_INVALID_FILE;
     uint8_t type = e.type;
     g_pos = e.data;

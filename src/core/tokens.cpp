@@ -142,13 +142,15 @@ enum : uint8_t {
 struct Detok {
     const uint8_t* p;
     const uint8_t* end;
-    uint16_t out;
+    uint8_t* buffer;
+    size_t size;
+    size_t out;
     bool pending;   // a blank is owed to the next item that accepts one
     bool arrow;     // the next short name is followed by the conversion arrow
 };
 
 static void tokens_put(Detok* d, uint8_t c) {
-    if (d->out < RENDER_BUFFER_SIZE) g_render_buffer[d->out++] = c;
+    if (d->out < d->size) d->buffer[d->out++] = c;
 }
 
 static void tokens_put_text(Detok* d, const char* text) {
@@ -192,9 +194,9 @@ static void tokens_table_entry(Detok* d, uint8_t token) {
     tokens_copy_text(d);
 }
 
-uint16_t detokenize(const uint8_t* start, const uint8_t* end) {
-    Detok d{start, end, 0, false, false};
-    while (d.p != d.end && d.out < RENDER_BUFFER_SIZE) {
+size_t tokens_detokenize(const uint8_t* start, const uint8_t* end, uint8_t* out, size_t size) {
+    Detok d{start, end, out, size, 0, false, false};
+    while (d.p != d.end && d.out < d.size) {
         uint8_t token = *d.p++;
         if (token == TOK_LITERAL) {
             tokens_claim_blank(&d);
@@ -238,4 +240,8 @@ uint16_t detokenize(const uint8_t* start, const uint8_t* end) {
         }
     }
     return d.out;
+}
+
+uint16_t detokenize(const uint8_t* start, const uint8_t* end) {
+    return static_cast<uint16_t>(tokens_detokenize(start, end, g_render_buffer, RENDER_BUFFER_SIZE));
 }

@@ -16,6 +16,7 @@
 // The detokenizer never reads at or past its end position and never writes
 // past the render buffer, whatever bytes it is given.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint8_t CALC_LINE_END = 0xD6;
@@ -36,6 +37,13 @@ struct TokenEntry {
 
 extern const TokenEntry g_token_table[TOKEN_COUNT];
 extern const char* const g_sysvar_names[SYSVAR_COUNT];
+
+// Writes the text of the tokens from start up to end into out (size bytes);
+// gives the number of characters written (no terminator). Output beyond
+// size is cut off; no token writes more than TOKENS_TEXT_MAX characters
+// for each of its bytes.
+size_t tokens_detokenize(const uint8_t* start, const uint8_t* end, uint8_t* out, size_t size);
+constexpr size_t TOKENS_TEXT_MAX = 9;   // "CoordOff" and the blank before it
 
 // Writes the text of the tokens from start up to end into the render buffer
 // from offset 0; gives the number of characters written (no terminator).

@@ -54,25 +54,14 @@ static void send_redraw_row(int index) { list_draw_file_row(static_cast<int16_t>
 // Toggles the current file's mark; marking a range file first takes the
 // mark off every other file of its range kind (the core's marking rule).
 static void send_toggle_current() {
-    group_mark_toggle(g_list.current, send_redraw_row);
+    group_mark_toggle(g_file_list, g_list.current, send_redraw_row);
     file_screen_redraw_current();
 }
 
 // Marks every file, but a range file only when no other file of its kind is marked.
 static void send_mark_all() {
-    group_mark_every();
+    group_mark_every(g_file_list);
     list_draw_files();
-}
-
-// The marked files in list order, as the Send job takes them (their names
-// point into the list, which stays as it is while the job runs).
-static int send_marked_files(JobFile* out, int max) {
-    int n = 0;
-    for (int i = 0; i < g_file_list.count && n < max; ++i) {
-        const FileEntry& e = g_file_list.entries[i];
-        if (e.mark) out[n++] = JobFile{nullptr, e.real, e.kind, e.name};
-    }
-    return n;
 }
 
 // Sends the marked files (or the current one) and shows the results; the
@@ -80,7 +69,7 @@ static int send_marked_files(JobFile* out, int max) {
 static void send_transmit() {
     file_screen_job_begin();
     JobFile files[FILE_LIST_MAX];
-    int count = send_marked_files(files, FILE_LIST_MAX);
+    int count = file_screen_marked(files, FILE_LIST_MAX);
     SendOutcome out = send_files(screens_context(), port_link(), files, count);
     file_screen_job_end(out.rows, send_screen_bar);
 }

@@ -3,7 +3,7 @@
 // tick limits and --wait), a variable whose file could not be read back is
 // refused with its reason, a failure after the calculator answered is
 // exit 1 with the link's word (3 only for a calculator that never spoke),
-// a line gone away says so, and a first header that fails says why nothing
+// a line gone away says so (exit 3), and a first header that fails says why nothing
 // came.
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -148,7 +148,7 @@ TEST_F(CliFaults, ALineGoneAwayDuringSendOrScreenSaysSo) {
         EXPECT_GE(sim.from_pc(c.pc_bytes).size(), c.pc_bytes);
         sim.stop();   // its line hangs up
         CliRun r = cli_finish(&child, 30000);
-        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.status, 3) << r.err;   // the link can no longer be used
         EXPECT_NE(r.err.find("the line went away"), std::string::npos) << r.err;
     }
 }

@@ -29,7 +29,7 @@ int screen_requests(const SimProcess& sim) {
 struct CliWatch : ::testing::Test {
     FxDir dir, calc;
     SimProcess sim;
-    const Bytes x = fx_entry(0, "X", fx_bytes(10, 7)), l2 = fx_entry(4, "L2", fx_bytes(50, 8));
+    const Bytes x = fx_entry(0, "X", fx_bytes(10, 7)), l2 = fx_entry(4, "L2", fx_data(4, 52, 8));
     void SetUp() override {
         ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built";
         calc.write("X.47N", fx_file(x));

@@ -45,6 +45,11 @@ zevo47 send --com3 ./tt|./ttyFAKE|
 zevo47 show -|--help --quiet --json|--port
 zevo47 export L1.47L --ou|--output|
 zevo47 import notes.txt -o |sub|L1.47L notes.txt
+zevo47 -q |list send|L1.47L
+zevo47 --settings=x li|list|
+zevo47 -q list --|--json --help|--port --demo
+zevo47 --com1 ./ttyFAKE send -|--port|--demo
+zevo47 help |send list ports|L1.47L
 TABLE
 )
 

@@ -65,6 +65,18 @@ static void demo_reals(DemoBytes* d, const char* const* texts, size_t count)
         demo_real(d, texts[i]);
 }
 
+// The parts of complex values: reals whose flags also have bit 0 set, as
+// the calculator marks every part of a complex value (and the ASCII import
+// writes them).
+static void demo_complex_parts(DemoBytes* d, const char* const* texts, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        demo_real(d, texts[i]);
+        if (!d->overflow)
+            d->b[d->n - CALCNUM_SIZE] |= 0x01;
+    }
+}
+
 // Patches the word at offset with the number of bytes that follow it.
 static void demo_patch_rest(DemoBytes* d, size_t offset)
 {
@@ -225,31 +237,43 @@ static const char* const demo_trig_range[6] = {"-6.28318530718", "6.28318530718"
 static void data_real_pi(DemoBytes* d) { demo_real(d, "3.1415926535898"); }
 static void data_real_avogadro(DemoBytes* d) { demo_real(d, "6.02214076e23"); }
 static void data_real_x(DemoBytes* d) { demo_real(d, "42"); }
-static void data_complex_z(DemoBytes* d) { demo_real(d, "1.5"); demo_real(d, "-2"); }
-static void data_complex_w(DemoBytes* d) { demo_real(d, "-1"); demo_real(d, "1.5"); }
+static void data_complex_z(DemoBytes* d)
+{
+    static const char* const v[2] = {"1.5", "-2"};
+    demo_complex_parts(d, v, 2);
+}
+static void data_complex_w(DemoBytes* d)
+{
+    static const char* const v[2] = {"-1", "1.5"};
+    demo_complex_parts(d, v, 2);
+}
 static void data_const_g(DemoBytes* d) { demo_real(d, "9.80665"); }
-static void data_const_i(DemoBytes* d) { demo_real(d, "0"); demo_real(d, "1"); }
+static void data_const_i(DemoBytes* d)
+{
+    static const char* const v[2] = {"0", "1"};
+    demo_complex_parts(d, v, 2);
+}
 
 static void data_vector(DemoBytes* d)
 {
     static const char* const v[3] = {"1.5", "2.5", "3.5"};
-    demo_byte(d, 0);
+    demo_byte(d, 1);   // a vector's first byte, 01h as the import writes it
     demo_byte(d, 3);
     demo_reals(d, v, 3);
 }
 static void data_vector_unit(DemoBytes* d)
 {
     static const char* const v[3] = {"0", "1", "0"};
-    demo_byte(d, 0);
+    demo_byte(d, 1);
     demo_byte(d, 3);
     demo_reals(d, v, 3);
 }
 static void data_complex_vector(DemoBytes* d)
 {
     static const char* const v[4] = {"1", "2", "3", "-4"};
-    demo_byte(d, 0);
+    demo_byte(d, 1);
     demo_byte(d, 2);
-    demo_reals(d, v, 4);
+    demo_complex_parts(d, v, 4);
 }
 static void data_list(DemoBytes* d)
 {
@@ -267,7 +291,7 @@ static void data_complex_list(DemoBytes* d)
 {
     static const char* const v[4] = {"0", "1", "2", ".5"};
     demo_word(d, 2);
-    demo_reals(d, v, 4);
+    demo_complex_parts(d, v, 4);
 }
 static void data_list_squares(DemoBytes* d)
 {
@@ -297,7 +321,7 @@ static void data_complex_matrix(DemoBytes* d)
     static const char* const v[8] = {"1", "1", "0", "-1", "2", "0", ".5", ".25"};
     demo_byte(d, 2);
     demo_byte(d, 2);
-    demo_reals(d, v, 8);
+    demo_complex_parts(d, v, 8);
 }
 static void data_equation(DemoBytes* d) { demo_token_part(d, tok_sine_plus_parabola); }
 static void data_equation_cubic(DemoBytes* d) { demo_token_part(d, tok_cubic); }

@@ -1,0 +1,35 @@
+// numbers_json.h: number and string variables as JSON, both ways.
+//
+// Principles of operation: one JSON object a variable, on one line:
+//   {"name": "L1", "kind": "list", "complex": false, "value": [1, 2.5, -3]}
+// "name" is the variable's name and a string "value" a string's
+// characters, both through the glyph map (or the keyboard spellings,
+// core/textmap.h); "kind" is one of real, complex, constant, list, vector,
+// matrix, string; "complex" (for constants, lists, vectors and matrices)
+// says whether the values are complex; "value" is a number, a complex
+// value as [re, im], a list or vector as an array, a matrix as an array of
+// rows. Numbers are JSON number literals with every digit the calculator
+// keeps (calcreal_exact_text) and are read through parse_calc_real.
+//
+// Reading takes exactly this shape (keys in any order; "complex" may be
+// left out, when the values show it) and nothing else: another key, a
+// value of the wrong shape, a number the calculator cannot hold are faults
+// with their place in the text.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "core/numvar.h"
+#include "core/text_fault.h"
+#include "core/textmap.h"
+
+// Writes the variable as one JSON object and a line end into *out. Gives
+// false with *why when a value has no number that stands for it.
+bool numbers_json_write(const NumVar& v, TextmapSpelling spelling, std::string* out, std::string* why);
+
+// Reads n bytes holding one JSON object into *out (its name included).
+// Gives true, or false with *fault.
+bool numbers_json_read(const char* text, size_t n, NumVar* out, TextFault* fault);
+
+// The "kind" word of a VarType with a shape ("list"), or nullptr.
+const char* numbers_json_kind(uint8_t type);
