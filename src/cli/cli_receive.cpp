@@ -148,7 +148,8 @@ static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobR
 // Why a transfer failed, in words: the receiver's own faults and the line's.
 static std::string cli_receive_failure(const CliReceive& rc, const ReceiveRun& run) {
     Link& link = *rc.link;
-    const Receiver& rx = link.receiver;
+    uint16_t fault_length = 0;
+    ReceiveFault fault = receive_fault(link, &fault_length);
     char text[200];
     if (serial_hung_up(link)) return cli_link_gone_text(link);
     if (run.job.result == RES_RECEIVE_FAIL && serial_silence_ended(link)) {
@@ -156,10 +157,10 @@ static std::string cli_receive_failure(const CliReceive& rc, const ReceiveRun& r
                       rc.o->wait_seconds);
         return text;
     }
-    switch (rx.fault) {
+    switch (fault) {
     case RECEIVE_FAULT_TOO_LONG:
         std::snprintf(text, sizeof text, "a packet of %u bytes did not fit the %zu bytes that can be received at once",
-                      rx.fault_length, DATA_BUFFER_SIZE);
+                      fault_length, DATA_BUFFER_SIZE);
         return text;
     case RECEIVE_FAULT_MALFORMED: return "a packet was not a variable's header or data as they must be";
     case RECEIVE_FAULT_TOO_LARGE:

@@ -64,6 +64,8 @@ Link* link_attach(SerialPort* port, const char* device = "");
 void link_close(Link* link);
 // The device string the Link was opened with.
 const char* link_device(const Link& link);
+// True when the link's line is open on the device path names (under any of its names).
+bool link_is_device(const Link& link, const char* path);
 // True once the owner asked the line to stop (Link::stop reads non-zero):
 // no job starts anything more on it then.
 bool link_stop_requested(const Link& link);

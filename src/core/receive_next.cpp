@@ -21,7 +21,12 @@ void receive_reset(Link& link) {
     link.receiver.entry_max = entry_max;
 }
 
-uint8_t* receive_buffer(Link&) { return g_data_buffer; }
+uint8_t* receive_buffer(Link& link) { return link.data; }
+
+ReceiveFault receive_fault(const Link& link, uint16_t* length) {
+    *length = link.receiver.fault_length;
+    return link.receiver.fault;
+}
 
 void receive_display_name(const uint8_t* header, uint16_t header_length, char* out) {
     out[0] = 0;

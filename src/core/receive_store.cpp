@@ -111,6 +111,7 @@ bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
     job->result = RES_OK;
     job->too_large = 0;
     job->buffer_full = false;
+    job->buffer = receive_buffer(link);
     if (!cx.rows) return true;   // nothing to record the variables in: nothing is taken
     link.receiver.entry_max = receive_entry_max(job->destination);
     receive_reset(link);
@@ -175,11 +176,11 @@ static bool receive_name_unusable(const uint8_t* entry) {
 // Replaces the name inside the entry of row at pos, moving every entry
 // behind it. Gives RES_OK, or RES_TOO_LARGE when the buffer has no room.
 static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos, const char* name) {
-    uint8_t* entry = g_data_buffer + pos;
+    uint8_t* entry = job->buffer + pos;
     int old_n = entry[5], n = static_cast<int>(std::strlen(name)), delta = n - old_n;
     if (job->end + delta > static_cast<int>(DATA_BUFFER_SIZE)) return RES_TOO_LARGE;
     uint16_t from = static_cast<uint16_t>(pos + 6 + old_n);
-    std::memmove(entry + 6 + n, g_data_buffer + from, job->end - from);
+    std::memmove(entry + 6 + n, job->buffer + from, job->end - from);
     std::memcpy(entry + 6, name, n);
     entry[5] = static_cast<uint8_t>(n);
     var_put_word(entry, static_cast<uint16_t>(var_word(entry) + delta));
@@ -198,7 +199,7 @@ static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row,
 static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
     const StatusRow& r = cx.rows->row[row];
     if (is_range_kind(r.kind) || r.kind == KIND_BACKUP || r.kind == KIND_LCD) return RES_OK;
-    if (!receive_name_unusable(g_data_buffer + pos)) return RES_OK;
+    if (!receive_name_unusable(job->buffer + pos)) return RES_OK;
     int16_t choice = frontend_bad_name(cx, NAME_INVALID, r.name);
     for (;;) {
         if (choice == CHOICE_SKIP) return RES_SKIPPED;
@@ -214,16 +215,16 @@ static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int r
 // Takes a row's entry out of the buffer (a variable left out of the group).
 static void receive_drop_entry(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
     uint16_t size = cx.rows->row[row].size;
-    std::memmove(g_data_buffer + pos, g_data_buffer + pos + size, job->end - pos - size);
+    std::memmove(job->buffer + pos, job->buffer + pos + size, job->end - pos - size);
     job->end = static_cast<uint16_t>(job->end - size);
     cx.rows->row[row].size = 0;
 }
 
 // Stores the screen image of the row at pos as a TIFF or EPS file named
 // after the row. Gives a result code.
-static int16_t receive_store_screen(const CoreContext& cx, int row, uint16_t pos) {
+static int16_t receive_store_screen(const CoreContext& cx, const ReceiveJob* job, int row, uint16_t pos) {
     uint8_t image[LCD_BYTES];
-    const uint8_t* entry = g_data_buffer + pos;
+    const uint8_t* entry = job->buffer + pos;
     const uint8_t* data_word = entry + 2 + var_word(entry);
     lcd_image_take(data_word + 2, var_word(data_word), image);
     int16_t choice = frontend_screen_image(cx);
@@ -253,7 +254,7 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
         if (r.status != RES_RECEIVED) continue;
         if (r.kind == KIND_LCD) {
             frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
-            receive_set(cx, row, receive_store_screen(cx, row, pos));
+            receive_set(cx, row, receive_store_screen(cx, job, row, pos));
             pos = static_cast<uint16_t>(pos + r.size);
             continue;
         }
@@ -281,7 +282,7 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
         for (int row = 0; row < job->rows; ++row)
             if (cx.rows->row[row].status == RES_RECEIVED && cx.rows->row[row].kind != KIND_LCD)
                 frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
-        result = save_var_file(cx, name, g_data_buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
+        result = save_var_file(cx, name, job->buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
     }
     for (int row = 0; row < job->rows; ++row)
         if (cx.rows->row[row].status == RES_RECEIVED && cx.rows->row[row].kind != KIND_LCD)
@@ -291,23 +292,23 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
 // Stores one row as a file of its own. Gives a result code.
 static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
     StatusRow& r = cx.rows->row[row];
-    if (r.kind == KIND_LCD) return receive_store_screen(cx, row, pos);
+    if (r.kind == KIND_LCD) return receive_store_screen(cx, job, row, pos);
     int16_t result = receive_settle_name(cx, job, row, pos);
     if (result != RES_OK) return result;
     char name[FILE_NAME_SIZE];
     job_rows_file_name(r, name, sizeof name);
-    return save_var_file(cx, name, g_data_buffer + pos, r.size, r.kind, row);
+    return save_var_file(cx, name, job->buffer + pos, r.size, r.kind, row);
 }
 
 // Prints one row as its listing, again while the front end asks to retry
 // after a printer error. Gives a result code.
-static int16_t receive_print_row(const CoreContext& cx, ReceiveJob*, int, uint16_t pos) {
+static int16_t receive_print_row(const CoreContext& cx, ReceiveJob* job, int, uint16_t pos) {
     if (print_job_ready(cx) != RES_OK) return RES_PRINTER;
     if (g_printer_needs_init) {
         if (printer_init() != 0) return RES_PRINTER;
         g_printer_needs_init = 0;
     }
-    return print_job_entry(cx, g_data_buffer + pos, g_data_buffer + DATA_BUFFER_SIZE);
+    return print_job_entry(cx, job->buffer + pos, job->buffer + DATA_BUFFER_SIZE);
 }
 
 using ReceiveRowStore = int16_t (*)(const CoreContext&, ReceiveJob*, int, uint16_t);

@@ -57,6 +57,7 @@ struct ReceiveJob {
     uint32_t too_large = 0;   // a refused variable (File too large): the bytes of the file it would make
     bool buffer_full = false; // a refused variable (File too large) did not fit what the buffer had left
     bool store_stopped = false;   // storing ended (exit, full disk, ...) while variables came
+    uint8_t* buffer = nullptr;    // where the entries lie: the link's data buffer
 };
 
 // Waits without a time limit, with the user abort armed, until the
