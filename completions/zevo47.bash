@@ -44,7 +44,7 @@ _zevo47_dirs()
 }
 
 # Adds the serial devices; outside /dev any path (a pseudo-terminal's link,
-# e.g. the simulator's, is a device too).
+# e.g. the simulator's, is a device too); and the network ports.
 _zevo47_device_paths()
 {
     local IFS=$'\n'
@@ -53,7 +53,20 @@ _zevo47_device_paths()
     else
         COMPREPLY+=($(compgen -f -- "$cur"))
     fi
+    _zevo47_network
     compopt -o filenames 2>/dev/null
+}
+
+# Adds the beginnings of a port shared over the network (tcp:HOST:PORT,
+# rfc2217://HOST:PORT) that $cur starts, with no blank after them when
+# they are all that is offered.
+_zevo47_network()
+{
+    local IFS=$'\n' network
+    [[ $cur == */* || $cur == *:* ]] && return
+    network=($(compgen -W $'tcp:\nrfc2217://' -- "$cur"))
+    COMPREPLY+=("${network[@]}")
+    ((${#network[@]} && ${#COMPREPLY[@]} == ${#network[@]})) && compopt -o nospace 2>/dev/null
 }
 
 _zevo47()
@@ -106,6 +119,7 @@ _zevo47()
             _zevo47_device_paths
         elif ! $operand; then
             _zevo47_words "$commands c1 c2 c3 c4 ep lj"
+            _zevo47_network
         else
             _zevo47_words "c1 c2 c3 c4 ep lj"   # a command comes first only
         fi

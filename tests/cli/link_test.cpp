@@ -287,16 +287,33 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
 
 TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
     FxDir calc;
-    calc.write("AB.47N", fx_single(0, "A/B", fx_bytes(10)));
+    // Names a person could not type at the name prompt: never a file's name
+    // ("..47N" would be hidden, "-RF.47N" taken for an option, "*.47N" a pattern).
+    struct Given {
+        const char* name;
+        const char* why;
+    } given[] = {
+        {"A/B", "cannot name a file"},       {".", "does not start with a letter"},
+        {"..", "does not start with a letter"}, {"-rf", "does not start with a letter"},
+        {"*", "does not start with a letter"},  {"A*B", "cannot name a file"},
+        {"SIN", "is reserved by the calculator"},
+    };
+    std::string send = "send", out;
+    for (size_t i = 0; i < sizeof given / sizeof given[0]; ++i) {
+        calc.write("N" + std::to_string(i) + ".47N", fx_single(0, given[i].name, fx_bytes(10, static_cast<uint8_t>(i))));
+        send += std::string(" ") + given[i].name;
+        out += std::string(given[i].name) + " REAL Skipped\n";
+    }
     calc.write("OK.47N", fx_single(0, "OK", fx_bytes(10, 2)));
     start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
     for (const char* mode : {"fail", "rename"}) {
         std::string sub = std::string("N_") + mode;
         mkdir((dir.path() + "/" + sub).c_str(), 0755);
-        CliRun r = receive_with({"--dir", sub, "--on-exists", mode}, "send A/B OK");
+        CliRun r = receive_with({"--dir", sub, "--on-exists", mode}, send + " OK");
         EXPECT_EQ(r.status, 1) << mode;
-        EXPECT_EQ(r.out, "A/B REAL Skipped\nOK REAL Done " + sub + "/OK.47N\n") << mode;
-        EXPECT_NE(r.err.find("A/B: the name cannot name a file; skipped"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, out + "OK REAL Done " + sub + "/OK.47N\n") << mode;
+        for (const Given& g : given)
+            EXPECT_NE(r.err.find(std::string(g.name) + ": the name " + g.why + "; skipped"), std::string::npos) << r.err;
         EXPECT_EQ(all_names(dir.path() + "/" + sub), std::vector<std::string>{"OK.47N"}) << mode;
     }
 }

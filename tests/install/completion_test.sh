@@ -29,6 +29,10 @@ zevo47 --com2=./tt|./ttyFAKE|
 zevo47 ./tt|./ttyFAKE|
 zevo47 send |L1.47L prog.47p A.47G|notes.txt pic.png
 zevo47 send --port ./tt|./ttyFAKE|
+zevo47 send --port t|tcp:|L1.47L
+zevo47 screen --port r|rfc2217://|tcp:
+zevo47 --com2=t|tcp:|rfc2217://
+zevo47 r|receive rfc2217://|tcp:
 zevo47 show |L1.47L|notes.txt
 zevo47 ungroup |A.47G|L1.47L notes.txt
 zevo47 screen |pic.png|L1.47L notes.txt
@@ -75,7 +79,7 @@ passed=0
 norm() {
     local w
     for w; do
-        w=${w##*/}
+        [[ $w == *:// ]] || w=${w##*/}
         printf '%s ' "${w%=}"
     done
 }
