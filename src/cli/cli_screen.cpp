@@ -37,6 +37,7 @@ enum CliImageFormat { FORMAT_NONE, FORMAT_TIFF, FORMAT_EPS, FORMAT_PNG };
 
 // The format an output name's extension asks for.
 static CliImageFormat cli_screen_format(const std::string& path) {
+    if (path == "-") return FORMAT_PNG;   // standard output: the picture for a pipe
     size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return FORMAT_NONE;
     const char* ext = path.c_str() + dot + 1;
@@ -140,8 +141,12 @@ static void cli_screen_finish(void* p, int16_t result) {
         run->open = false;
     }
     static const char* const labels[] = {"", "TIFF", "EPS", "PNG"};
-    cli_result_label_line(ctx, cli_path_text(run->path), labels[run->format], result, run->path,
-                          result == RES_OK ? run->bytes : -1);
+    // On standard output the picture is the output: no result line joins it.
+    if (run->path != "-")
+        cli_result_label_line(ctx, cli_path_text(run->path), labels[run->format], result, run->path,
+                              result == RES_OK ? run->bytes : -1);
+    else if (result != RES_OK)
+        ctx.status = CLI_NOT_DONE;
 }
 
 // Reads a whole number option of at least 1 into *out; -1 after the usage complaint.
@@ -173,6 +178,7 @@ int cli_screen(CliContext& ctx) {
     run.scale = static_cast<int>(scale);
     run.numbered = every > 0;
     if (cli_on_exists(ctx, &run.on_exists) != 0) return CLI_USAGE;
+    if (run.out_path == "-" && cli_out_check_stdout(ctx, CLI_OUT_DATA) != 0) return CLI_NOT_DONE;
     Link* link;
     if (int opened = cli_link_open(ctx, &link)) return opened;
     CopyTarget target{cli_screen_prepare, cli_screen_deliver, cli_screen_finish, &run};

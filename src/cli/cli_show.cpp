@@ -60,37 +60,45 @@ static int16_t cli_show_listing(CliContext& ctx, const CoreContext& cx, const st
 }
 
 int cli_show(CliContext& ctx) {
-    const std::vector<std::string>& files = ctx.args.operands;
-    for (const std::string& f : files)
-        if (cli_check_input(ctx, f) != 0) return CLI_NOT_DONE;
+    // "-" is standard input; messages name each file as it was given.
+    const std::vector<std::string>& shown = ctx.args.operands;
+    if (std::count(shown.begin(), shown.end(), "-") > 1) return cli_usage(ctx, "standard input (-) can be read once only");
+    std::vector<std::string> files;
+    for (const std::string& operand : shown) {
+        std::string path;
+        if (cli_input_path(ctx, operand, &path) != 0 || cli_check_input(ctx, path) != 0) return CLI_NOT_DONE;
+        files.push_back(path);
+    }
     if (cli_check_distinct(ctx, files) != 0) return CLI_NOT_DONE;
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     static const PrinterSink sink{cli_show_line, cli_show_feed, cli_show_image, nullptr};
     printer_set_sink(&sink);
-    for (const std::string& f : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& f = files[i];
+        const char* name = shown[i] == "-" ? "standard input" : shown[i].c_str();
         CliVarFile var;
         if (int err = cli_varfile_read(f, &var)) {
-            cli_path_error(ctx, CLI_NOT_DONE, f.c_str(), err);
+            cli_path_error(ctx, CLI_NOT_DONE, name, err);
             ctx.status = CLI_NOT_DONE;
             continue;
         }
         if (!var.valid) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: %s", f.c_str(), var.reason.c_str());
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", name, var.reason.c_str());
             ctx.status = CLI_NOT_DONE;
             continue;
         }
         if (var.kind == KIND_BACKUP) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: a backup has no listing", f.c_str());
+            cli_error(ctx, CLI_NOT_DONE, "%s: a backup has no listing", name);
             ctx.status = CLI_NOT_DONE;
             continue;
         }
-        fe.path_hint = f;
+        fe.path_hint = name;
         int16_t r = cli_show_listing(ctx, core.cx, f, var.kind, core.buffer);
         std::fflush(stdout);
         if (r != RES_OK) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: %s", f.c_str(), cli_trimmed(status_word(r)).c_str());
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", name, cli_trimmed(status_word(r)).c_str());
             ctx.status = CLI_NOT_DONE;
         }
     }
