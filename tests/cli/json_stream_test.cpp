@@ -77,4 +77,18 @@ TEST_F(CliJsonStream, AScriptReadsEveryResultOfSendScreenReceiveAndList) {
         << received.out << read.err;
 }
 
+// show under --json: each file's listing is the text of its result, so the
+// stream stays JSON lines; the text is what show writes plainly.
+TEST(CliJsonShow, EachListingIsTheTextOfItsResult) {
+    FxDir dir;
+    dir.write("L1.47L", fx_single(4, "L1", fx_data(4, 22)));
+    dir.write("S.47S", fx_single(12, "S", {2, 0, 'h', 'i'}));
+    CliRun plain = cli_run({"show", "L1.47L", "S.47S"}, dir.path());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    CliRun r = cli_shell("\"$Z\" show --json L1.47L S.47S | jq -j 'select(.type == \"result\") | .text'\n"
+                         "\"$Z\" show --json L1.47L S.47S | jq -c 'select(.type == \"result\") | [.name, .kind, .status]'\n",
+                         dir.path());
+    EXPECT_EQ(r.out, plain.out + "[\"L1.47L\",\"LIST\",\"Done\"]\n[\"S.47S\",\"STRNG\",\"Done\"]\n") << r.err;
+}
+
 }  // namespace
