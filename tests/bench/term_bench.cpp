@@ -18,6 +18,9 @@
 //   UTF-8. Target: at most 1.3.
 //
 // Run: zevo47_term_bench (Google Benchmark; the figures are its counters).
+// TERM_BENCH_STEPS=1 also prints each step's bytes on 80 x 25 and 80 x 24
+// and the least repaint of its page; TERM_BENCH_DUMP=PREFIX writes the
+// bytes of each full repaint to PREFIX.<step>.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -188,7 +191,7 @@ void BM_TerminalBytes(benchmark::State& state) {
     for (int i = 0; i < 40; ++i) {
         std::string name = "DATA" + std::to_string(i);
         bench_write(dir + "/" + name + ".47L",
-                    bench_list_file(name, "Measurements of run " + std::to_string(i) + ", second series", 120));
+                    bench_list_file(name, "Measurements of run " + std::to_string(i) + ", second series", 12));
     }
     std::snprintf(g_data_dir, sizeof g_data_dir, "%s", dir.c_str());
     if (chdir(dir.c_str()) != 0) std::abort();
