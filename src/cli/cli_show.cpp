@@ -68,7 +68,7 @@ int cli_show(CliContext& ctx) {
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     static const PrinterSink sink{cli_show_line, cli_show_feed, cli_show_image, nullptr};
-    printer_set_sink(&sink);
+    core.printer.sink = &sink;
     for (const std::string& f : files) {
         CliVarFile var;
         if (int err = cli_varfile_read(f, &var)) {
@@ -94,7 +94,6 @@ int cli_show(CliContext& ctx) {
             ctx.status = CLI_NOT_DONE;
         }
     }
-    printer_set_sink(nullptr);
     return ctx.status;
 }
 
