@@ -97,7 +97,8 @@ static const CliCommand g_commands[] = {
     {"screen", "[--port DEV] [--scale N] [--on-exists MODE] OUT",
      "copy the calculator's display to a .tif, .eps or .png file",
      "Asks the calculator for one copy of its display. OUT's extension gives the\n"
-     "format: .tif or .tiff, .eps, or .png (the picture of the TIFF file, scaled).\n",
+     "format: .tif or .tiff, .eps, or .png (the picture of the TIFF file, scaled);\n"
+     "OUT - writes the PNG on standard output (a file or pipe, never a terminal).\n",
      CLI_OPTS(g_screen_options), 1, 1, true, cli_screen},
     {"list", "[PATH...]", "list variable files",
      "Lists each variable file of the folders (default: the current directory) or\n"
@@ -107,17 +108,22 @@ static const CliCommand g_commands[] = {
      "variables (name, kind) and reason.\n",
      CLI_OPTS(g_list_options), 0, -1, false, cli_list},
     {"show", "FILE...", "show the listing that Print would print",
-     "Writes the listing that Print would print as UTF-8 text on standard output.\n",
+     "Writes the listing that Print would print as UTF-8 text on standard output.\n"
+     "A FILE of - is standard input.\n",
      CLI_OPTS(g_show_options), 1, -1, false, cli_show},
     {"export", "FILE [-o OUT] [--on-exists MODE]", "export a variable as ASCII text",
-     "Exports a numeric, string or range variable file as ASCII text.\n", CLI_OPTS(g_export_options), 1, 1, false,
+     "Exports a numeric, string or range variable file as ASCII text. On standard\n"
+     "output (-o -) a file or pipe gets the text byte for byte, a terminal each\n"
+     "byte that is no text as the screen shows it.\n",
+     CLI_OPTS(g_export_options), 1, 1, false,
      cli_export},
     {"import",
      "TEXT --as list|vector|matrix [--rows R --cols C] [--complex] [--name NAME]\n"
      "       [-o DIR] [--on-exists MODE]",
      "import a text file of numbers as a list, vector or matrix",
      "Reads the numbers of TEXT into a new variable file (a matrix needs --rows\n"
-     "and --cols, at most 2800 numbers).\n",
+     "and --cols, at most 2800 numbers). A TEXT of - is standard input (then\n"
+     "--name is needed).\n",
      CLI_OPTS(g_import_options), 1, 1, false, cli_import},
     {"print", "[--lpt1 TARGET] [--printer ep|lj] FILE...", "print listings", "Prints the listings of the files.\n",
      CLI_OPTS(g_print_options), 1, -1, false, cli_print},

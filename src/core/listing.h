@@ -6,7 +6,7 @@
 // matrix in brackets, a string in quotes, a program behind colons, a graph
 // database with its equations, ranges and format settings); pictures and
 // screen images print as framed images. Each line is built in one line
-// buffer and printed with print_text_line; each variable ends with a blank
+// buffer and printed with printer_text_line; each variable ends with a blank
 // line (a counted line feed).
 //
 // The data of a variable is read only inside its own entry: a count or a
