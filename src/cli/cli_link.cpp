@@ -65,10 +65,8 @@ int cli_link_open(CliContext& ctx, Link** out) {
 
 void cli_link_close(Link* link) { link_close(link); }
 
-bool cli_link_turned_away(const CliContext& ctx, Link& link) {
-    if (!serial_hung_up(link) || serial_gone(link).kind != SERIAL_FAULT_NET_IN_USE) return false;
-    cli_error(ctx, CLI_NO_LINK, "%s: %s", link_device(link), cli_link_gone_text(link).c_str());
-    return true;
+bool cli_link_turned_away(const Link& link) {
+    return serial_hung_up(link) && serial_gone(link).kind == SERIAL_FAULT_NET_IN_USE;
 }
 
 bool cli_link_silent(Link& link, int16_t result) {
@@ -80,6 +78,18 @@ std::string cli_link_gone_text(const Link& link) {
     if (gone.kind == SERIAL_FAULT_NONE) return "the line went away (hang-up: cable or adapter unplugged?)";
     char reason[300];
     return serial_fault_text(&gone, false, reason, sizeof reason);
+}
+
+int cli_link_failure(const CliContext& ctx, Link& link, int16_t result) {
+    if (serial_hung_up(link)) {
+        cli_error(ctx, CLI_NO_LINK, "%s: %s", link_device(link), cli_link_gone_text(link).c_str());
+        return CLI_NO_LINK;
+    }
+    if (!cli_link_silent(link, result)) {
+        cli_link_report(ctx, link, result);
+        return 0;
+    }
+    return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", link_device(link));
 }
 
 void cli_link_report(const CliContext& ctx, Link& link, int16_t result) {

@@ -33,13 +33,19 @@ void cli_link_report(const CliContext& ctx, Link& link, int16_t result);
 // error (a hang-up, or a network connection's reason).
 std::string cli_link_gone_text(const Link& link);
 
-// True, after saying so as a port that cannot be opened does, when the
-// far end turned this program away before the command used the line: a
-// network server that serves another client closes a new connection at
-// once, and the opening does not wait to see it. The command then ends with
-// exit status 3 and no result line, as when the port would not open.
-bool cli_link_turned_away(const CliContext& ctx, Link& link);
+// True when the far end turned this program away before the command used
+// the line: a network server that serves another client closes a new
+// connection at once, and the opening does not wait to see it. The command
+// then writes no result line: it ends as when the port would not open
+// (cli_link_failure says why, exit status 3).
+bool cli_link_turned_away(const Link& link);
 
 // True when a result means the line went quiet before the calculator said
 // anything at all since serial_listen: the link could not be used (exit 3).
 bool cli_link_silent(Link& link, int16_t result);
+
+// After a job whose last result on the line is result: says why it failed
+// (cli_link_report), and gives the exit status that calls for: CLI_NO_LINK
+// when the calculator never said anything ("does not answer") or the line
+// went away (cli_link_gone_text), else 0 (the result lines tell the rest).
+int cli_link_failure(const CliContext& ctx, Link& link, int16_t result);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "cli/cli_commands.h"
-#include "cli/cli_png.h"
+#include "core/png_image.h"
 #include "core/import.h"
 
 #define CLI_TABLE_COMMON                                                                \
@@ -37,13 +37,22 @@ static const CliOptionDesc g_receive_options[] = {
     CLI_OPT_FLAG("print", 0, "print the listings (--lpt1 TARGET, --printer ep|lj)"),
     CLI_OPT_CHOICE("screens", "FMT", "tif|tiff|eps|png", "print-screen images as tif (the default), eps or png"),
     CLI_OPT_NUMBER("wait", "SECONDS", 0, 86400L * 365,
-                   "give up after that many seconds of nothing (default:\nwait until Ctrl-C)"),
+                   "give up after that many seconds of nothing, before the\nfirst byte or between two variables "
+                   "(default: wait\nuntil Ctrl-C)"),
+    CLI_OPT_FLAG("watch", 0,
+                 "go on with the next transmission until Ctrl-C or SIGTERM\n(or --wait seconds of nothing), "
+                 "storing each variable as\nsoon as it is in; exit 0 when everything that came was\nstored"),
+    CLI_OPT_NUMBER("count", "N", 1, 1000000, "with --watch: end after N transmissions"),
     CLI_TABLE_ON_EXISTS,
     CLI_TABLE_LINK,
     CLI_TABLE_PRINTER,
     CLI_TABLE_COMMON};
 static const CliOptionDesc g_screen_options[] = {
-    CLI_OPT_NUMBER("scale", "N", 1, CLI_PNG_SCALE_MAX, "PNG pixels per pixel of the TIFF picture (default 2)"),
+    CLI_OPT_NUMBER("scale", "N", 1, PNG_IMAGE_SCALE_MAX, "PNG pixels per pixel of the TIFF picture (default 2)"),
+    CLI_OPT_NUMBER("every", "SECONDS", 1, 86400,
+                   "a copy every SECONDS into numbered files (OUT shot.png:\nshot-001.png, shot-002.png, ...) until "
+                   "Ctrl-C or SIGTERM;\nthe first copy that fails ends it"),
+    CLI_OPT_NUMBER("count", "N", 1, 1000000, "with --every: end after N copies"),
     CLI_TABLE_ON_EXISTS, CLI_TABLE_LINK, CLI_TABLE_COMMON};
 static const CliOptionDesc g_list_options[] = {CLI_TABLE_COMMON};
 static const CliOptionDesc g_show_options[] = {CLI_TABLE_COMMON};
@@ -87,17 +96,21 @@ static const CliCommand g_commands[] = {
      CLI_OPTS(g_send_options), 1, -1, true, cli_send},
     {"receive",
      "[--port DEV] [--dir DIR] [--group FILE.47G | --print] [--on-exists MODE]\n"
-     "       [--screens tif|eps|png] [--wait SECONDS]",
+     "       [--screens tif|eps|png] [--wait SECONDS] [--watch [--count N]]",
      "store what the calculator sends",
      "Waits for the calculator to send and stores what it sends: one file per\n"
      "variable in DIR, all of them in one group file (--group), or their listings\n"
      "on the printer (--print). A backup goes to a backup file, a print-screen\n"
-     "image to an image file (--screens, default tif).\n",
+     "image to an image file (--screens, default tif). A link failure stores\n"
+     "nothing of its transmission (with --watch: nothing that was not whole).\n",
      CLI_OPTS(g_receive_options), 0, 0, true, cli_receive},
-    {"screen", "[--port DEV] [--scale N] [--on-exists MODE] OUT",
+    {"screen", "[--port DEV] [--scale N] [--on-exists MODE] [--every SECONDS [--count N]] OUT",
      "copy the calculator's display to a .tif, .eps or .png file",
      "Asks the calculator for one copy of its display. OUT's extension gives the\n"
-     "format: .tif or .tiff, .eps, or .png (the picture of the TIFF file, scaled).\n",
+     "format: .tif or .tiff, .eps, or .png (the picture of the TIFF file, scaled);\n"
+     "OUT - writes the PNG on standard output (a file or pipe, never a terminal).\n"
+     "OUT is checked before the calculator is asked: its folder must exist, and\n"
+     "an existing file is settled by --on-exists first.\n",
      CLI_OPTS(g_screen_options), 1, 1, true, cli_screen},
     {"list", "[PATH...]", "list variable files",
      "Lists each variable file of the folders (default: the current directory) or\n"
@@ -107,17 +120,22 @@ static const CliCommand g_commands[] = {
      "variables (name, kind) and reason.\n",
      CLI_OPTS(g_list_options), 0, -1, false, cli_list},
     {"show", "FILE...", "show the listing that Print would print",
-     "Writes the listing that Print would print as UTF-8 text on standard output.\n",
+     "Writes the listing that Print would print as UTF-8 text on standard output.\n"
+     "A FILE of - is standard input.\n",
      CLI_OPTS(g_show_options), 1, -1, false, cli_show},
     {"export", "FILE [-o OUT] [--on-exists MODE]", "export a variable as ASCII text",
-     "Exports a numeric, string or range variable file as ASCII text.\n", CLI_OPTS(g_export_options), 1, 1, false,
+     "Exports a numeric, string or range variable file as ASCII text. On standard\n"
+     "output (-o -) a file or pipe gets the text byte for byte, a terminal each\n"
+     "byte that is no text as the screen shows it.\n",
+     CLI_OPTS(g_export_options), 1, 1, false,
      cli_export},
     {"import",
      "TEXT --as list|vector|matrix [--rows R --cols C] [--complex] [--name NAME]\n"
      "       [-o DIR] [--on-exists MODE]",
      "import a text file of numbers as a list, vector or matrix",
      "Reads the numbers of TEXT into a new variable file (a matrix needs --rows\n"
-     "and --cols, at most 2800 numbers).\n",
+     "and --cols, at most 2800 numbers). A TEXT of - is standard input (then\n"
+     "--name is needed).\n",
      CLI_OPTS(g_import_options), 1, 1, false, cli_import},
     {"print", "[--lpt1 TARGET] [--printer ep|lj] FILE...", "print listings", "Prints the listings of the files.\n",
      CLI_OPTS(g_print_options), 1, -1, false, cli_print},

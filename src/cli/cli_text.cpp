@@ -64,7 +64,7 @@ int cli_export(CliContext& ctx) {
     if (output != "-" && cli_same_file(input, output))
         return cli_error(ctx, CLI_NOT_DONE, "%s: the output is the file being exported; nothing written", output.c_str());
     CliOutFile out;
-    int opened = cli_out_open(ctx, output, on_exists, &out);
+    int opened = cli_out_open(ctx, output, on_exists, &out, CLI_OUT_TEXT);
     if (opened != CLI_OUT_OPEN) {
         cli_result_line(ctx, name.c_str(), var.kind, opened == CLI_OUT_SKIPPED ? RES_SKIPPED : RES_NOT_ACCEPTED, output, -1);
         return CLI_NOT_DONE;
@@ -150,8 +150,12 @@ int cli_import(CliContext& ctx) {
     if (cli_import_shape(ctx, &shape) != 0) return CLI_USAGE;
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
-    const std::string& text = ctx.args.operands[0];
-    if (cli_check_input(ctx, text) != 0) return CLI_NOT_DONE;
+    // "-" is standard input, which has no name to give the variable.
+    const std::string text = ctx.args.operands[0] == "-" ? "standard input" : ctx.args.operands[0];
+    if (ctx.args.operands[0] == "-" && !ctx.args.value("name")) return cli_usage(ctx, "import - needs --name NAME");
+    std::string read_path;
+    if (cli_input_path(ctx, ctx.args.operands[0], &read_path) != 0 || cli_check_input(ctx, read_path) != 0)
+        return CLI_NOT_DONE;
     std::string base = text.substr(text.rfind('/') == std::string::npos ? 0 : text.rfind('/') + 1);
     std::string name = cli_import_name(ctx, base);
     if (name.empty() || (ctx.args.value("name") && std::strlen(ctx.args.value("name")) > VAR_NAME_MAX))
@@ -168,7 +172,7 @@ int cli_import(CliContext& ctx) {
     // through the import's DOS-text reader.
     ImportFile file{};
     file.cx = core.cx;
-    file.handle = cli_open_regular(text);
+    file.handle = cli_open_regular(read_path);
     if (file.handle < 0) return cli_path_error(ctx, CLI_NOT_DONE, text.c_str(), errno);
     ImportSource source{import_file_next, &file};
     ImportOutcome outcome{};
@@ -194,7 +198,7 @@ int cli_import(CliContext& ctx) {
         cli_leave(ctx);
         stored = cli_path_join(dir, file_name);
     }
-    if (stored.empty()) stored = text;
+    if (stored.empty()) stored = ctx.args.operands[0];
     cli_result_line(ctx, core.rows.row[0].name, core.rows.row[0].kind, r, stored, r == RES_OK ? cli_file_bytes(ctx, stored) : -1);
     return ctx.status;
 }
