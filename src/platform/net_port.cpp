@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/net_address.h"
 #include "platform/net_telnet.h"
 #include "platform/wait.h"
@@ -186,17 +187,38 @@ static void net_port_connect_fault(SerialFault* f, int err) {
     case ENETUNREACH:
     case EHOSTUNREACH: serial_fault_set(f, SERIAL_FAULT_NET_NO_ROUTE, err); break;
     case ETIMEDOUT: serial_fault_set(f, SERIAL_FAULT_NET_TIMEOUT, err); break;
+    case ECANCELED: serial_fault_set(f, SERIAL_FAULT_NET_STOPPED); break;
     default: serial_fault_set(f, SERIAL_FAULT_OTHER, err); break;
     }
 }
 
-// Waits until fd is ready for events or the deadline: true when it is.
-static bool net_port_wait(int fd, short events, uint64_t deadline_ms) {
+// The opening's and the settling's waits end on the user abort (Escape;
+// Ctrl-C on the command line) as the link's waits do: armed for them while
+// one of these lives, unless the owner of the line had armed it already.
+struct NetAbortArmed {
+    bool here = !g_abort_armed;
+    NetAbortArmed() {
+        if (here) abort_arm();
+    }
+    ~NetAbortArmed() {
+        if (here) abort_disarm();
+    }
+    NetAbortArmed(const NetAbortArmed&) = delete;
+    NetAbortArmed& operator=(const NetAbortArmed&) = delete;
+};
+
+enum NetWait { NET_WAIT_READY, NET_WAIT_TIMEOUT, NET_WAIT_STOPPED };
+
+// Waits until fd is ready for events, the deadline or the user abort.
+static NetWait net_port_wait(int fd, short events, uint64_t deadline_ms) {
     WaitSource source{fd, events, nullptr, nullptr, nullptr};
-    return wait_until(&source, deadline_ms, 0) == WAIT_READY;
+    int w = wait_until(&source, deadline_ms, 0);
+    if (w == WAIT_READY) return NET_WAIT_READY;
+    return w == WAIT_ABORT ? NET_WAIT_STOPPED : NET_WAIT_TIMEOUT;
 }
 
-// Connects one address before the deadline: the socket, or -1 with *err.
+// Connects one address before the deadline: the socket, or -1 with *err
+// (ECANCELED: the user stopped it).
 static int net_port_connect_one(const addrinfo* ai, uint64_t deadline_ms, int* err) {
     int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) {
@@ -206,8 +228,9 @@ static int net_port_connect_one(const addrinfo* ai, uint64_t deadline_ms, int* e
     if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) return fd;
     *err = errno;
     if (*err == EINPROGRESS) {
-        *err = ETIMEDOUT;
-        if (net_port_wait(fd, POLLOUT, deadline_ms)) {
+        NetWait w = net_port_wait(fd, POLLOUT, deadline_ms);
+        *err = w == NET_WAIT_STOPPED ? ECANCELED : ETIMEDOUT;
+        if (w == NET_WAIT_READY) {
             socklen_t len = sizeof *err;
             if (getsockopt(fd, SOL_SOCKET, SO_ERROR, err, &len) != 0) *err = errno;
             if (*err == 0) return fd;
@@ -240,7 +263,7 @@ static int net_port_connect(const NetAddress* a, SerialFault* f) {
     }
     uint64_t deadline = clock_now_ms() + NET_CONNECT_MS;
     int fd = -1, err = ETIMEDOUT;
-    for (const addrinfo* ai = found; ai && fd < 0 && clock_now_ms() < deadline; ai = ai->ai_next)
+    for (const addrinfo* ai = found; ai && fd < 0 && err != ECANCELED && clock_now_ms() < deadline; ai = ai->ai_next)
         fd = net_port_connect_one(ai, deadline, &err);
     freeaddrinfo(found);
     if (fd < 0) net_port_connect_fault(f, err);
@@ -282,8 +305,10 @@ static void net_settle(SerialPort* port) {
     NetLine* line = net_of(port);
     if (line->telnet) return;
     uint64_t deadline = line->opened_ms + NET_SETTLE_MS;
+    NetAbortArmed armed;
     // Data that fills the keeping flows from the far line: the line is ours.
-    while (!line->ended && !line->used && line->kept_len < NET_KEPT_MAX && net_port_wait(line->fd, POLLIN, deadline))
+    while (!line->ended && !line->used && line->kept_len < NET_KEPT_MAX &&
+           net_port_wait(line->fd, POLLIN, deadline) == NET_WAIT_READY)
         (void)net_port_take(line);
 }
 
@@ -314,7 +339,12 @@ static int net_port_negotiate(NetLine* line, SerialFault* f) {
             serial_fault_set(f, SERIAL_FAULT_SETTINGS);
             return -1;
         }
-        if (!net_port_wait(line->fd, POLLIN, deadline)) {
+        NetWait w = net_port_wait(line->fd, POLLIN, deadline);
+        if (w == NET_WAIT_STOPPED) {
+            serial_fault_set(f, SERIAL_FAULT_NET_STOPPED);
+            return -1;
+        }
+        if (w == NET_WAIT_TIMEOUT) {
             serial_fault_set(f, SERIAL_FAULT_NET_NO_COM_PORT, ETIMEDOUT);
             return -1;
         }
@@ -342,6 +372,7 @@ SerialPort* net_port_open(const char* device, SerialFault* fault) {
         serial_fault_set(fault, SERIAL_FAULT_OTHER, EMFILE);
         return nullptr;
     }
+    NetAbortArmed armed;
     int fd = net_port_connect(&addr, &f);
     if (fd < 0) {
         *fault = f;

@@ -38,7 +38,10 @@
 // is always that. The port's settle operation waits out those first
 // NET_SETTLE_MS (ending at once when the server closes) for an owner that
 // must know before it goes on, such as a dialog's port check. Every wait
-// blocks in poll() through platform/wait.h.
+// blocks in poll() through platform/wait.h and ends on the user abort
+// (Escape; Ctrl-C on the command line) as the link's waits do: the opening
+// and the settling arm it for themselves when the owner has not
+// (SERIAL_FAULT_NET_STOPPED).
 //
 // Once open, the socket is non-blocking. A connection closed or lost under
 // the link reads as a hang-up (read or write gives -1) with its reason for

@@ -140,6 +140,9 @@ static void serial_fault_net_text(const SerialFault* f, bool brief, char* out, s
     case SERIAL_FAULT_NET_UNSUPPORTED:
         std::snprintf(out, size, brief ? "not built in" : "this program was built without network ports");
         break;
+    case SERIAL_FAULT_NET_STOPPED:
+        std::snprintf(out, size, brief ? "stopped" : "stopped while connecting (Escape or Ctrl-C)");
+        break;
     default: std::snprintf(out, size, "unknown fault"); break;
     }
 }

@@ -25,6 +25,7 @@
 #include "core/serial.h"
 #include "platform/net_port.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/serial_port.h"
 #include "platform/wait.h"
 #include "support/ser2net_process.h"
@@ -346,6 +347,7 @@ TEST(NetPortFault, TheBoxLineKeepsALanAddressWholeBesideEachReason) {
         {SERIAL_FAULT_NET_NO_COM_PORT, 0, "tcp:192.168.1.20:7048: no RFC 2217"},
         {SERIAL_FAULT_NET_IN_USE, 0, "tcp:192.168.1.20:7048: in use"},
         {SERIAL_FAULT_NET_UNSUPPORTED, 0, "tcp:192.168.1.20:7048: not built in"},
+        {SERIAL_FAULT_NET_STOPPED, 0, "tcp:192.168.1.20:7048: stopped"},
     };
     for (const Case& c : cases) {
         SerialFault f{};
@@ -368,6 +370,26 @@ TEST_F(NetPort, AConnectionNobodyAnswersTimesOutInAFewSeconds) {
     EXPECT_EQ(serial_port_open(server.device("tcp:").c_str(), &f), nullptr);
     EXPECT_EQ(f.kind, SERIAL_FAULT_NET_TIMEOUT);
     close(filler);
+}
+
+TEST_F(NetPort, EscapeEndsAConnectionThatWaitsForAnAnswer) {
+    // Whether or not the owner had armed the abort, the opening's wait ends
+    // on it, and the arming is left as the owner had it.
+    for (bool owner_armed : {false, true}) {
+        SCOPED_TRACE(owner_armed ? "armed by the owner" : "armed by the opening");
+        Server server(nullptr, 0);
+        int filler = tcp_connect_local(server.port);
+        ASSERT_GE(filler, 0);
+        if (owner_armed) abort_arm();
+        kbd_script_push(KEY_ESC);
+        SerialFault f{};
+        EXPECT_EQ(serial_port_open(server.device("tcp:").c_str(), &f), nullptr);
+        EXPECT_EQ(f.kind, SERIAL_FAULT_NET_STOPPED);
+        EXPECT_EQ(g_abort_armed != 0, owner_armed);
+        abort_disarm();
+        kbd_script_reset();
+        close(filler);
+    }
 }
 
 TEST_F(NetPort, AConnectionThatDropsIsAHangUpWithItsReasonAndThePortIsClosed) {
