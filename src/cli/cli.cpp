@@ -33,10 +33,12 @@ static const CliOptionDesc g_receive_options[] = {
 static const CliOptionDesc g_screen_options[] = {CLI_COMMON, CLI_LINK, {"scale", 0, true}, {"on-exists", 0, true}};
 static const CliOptionDesc g_list_options[] = {CLI_COMMON};
 static const CliOptionDesc g_show_options[] = {CLI_COMMON};
-static const CliOptionDesc g_export_options[] = {CLI_COMMON, {"output", 'o', true}, {"on-exists", 0, true}};
+static const CliOptionDesc g_export_options[] = {
+    CLI_COMMON, {"output", 'o', true}, {"on-exists", 0, true}, {"format", 0, true}, {"ascii", 0, false},
+    {"newline", 0, true}, {"scale", 0, true}};
 static const CliOptionDesc g_import_options[] = {
     CLI_COMMON, {"as", 0, true}, {"rows", 0, true}, {"cols", 0, true}, {"complex", 0, false},
-    {"name", 0, true}, {"output", 'o', true}, {"on-exists", 0, true}};
+    {"name", 0, true}, {"output", 'o', true}, {"on-exists", 0, true}, {"format", 0, true}, {"tokens", 0, false}};
 static const CliOptionDesc g_print_options[] = {CLI_COMMON, CLI_PRINTER};
 static const CliOptionDesc g_comment_options[] = {CLI_COMMON};
 static const CliOptionDesc g_group_options[] = {CLI_COMMON, {"on-exists", 0, true}};
@@ -97,20 +99,39 @@ static const CliCommand g_commands[] = {
     {"show", "FILE...", "show the listing that Print would print",
      "Writes the listing that Print would print as UTF-8 text on standard output.\n",
      CLI_OPTS(g_show_options), 1, -1, false, cli_show},
-    {"export", "FILE [-o OUT] [--on-exists MODE]", "export a variable as ASCII text",
-     "Exports a numeric, string or range variable file as ASCII text.\n"
-     "  -o, --output OUT the text file (default: FILE with the extension .TXT in\n"
-     "                   the current directory; - for standard output)\n",
+    {"export", "FILE [--format text|csv|json|png] [--ascii] [--newline lf|crlf] [--scale N]\n"
+               "       [-o OUT] [--on-exists MODE]",
+     "export a variable as text, CSV, JSON or PNG",
+     "Writes the first variable of FILE in a format other programs read: numbers,\n"
+     "strings and ranges as ASCII text (the default), numbers and strings also as\n"
+     "CSV or JSON with every digit, programs and equations as their text (one\n"
+     "program line a line, UTF-8 with the calculator's glyphs), pictures and\n"
+     "screen images (a .TIF of receive or screen) as PNG.\n"
+     "  --format FMT     text, csv, json or png (default: the kind's own)\n"
+     "  --ascii          keyboard spellings (\\->, \\pi, ...) for the characters that\n"
+     "                   ASCII lacks, instead of their glyphs\n"
+     "  --newline lf|crlf  line ends (default: CR LF for text and CSV, LF for a\n"
+     "                   program's text)\n"
+     "  --scale N        PNG pixels a calculator pixel (1..16, default 1)\n"
+     "  -o, --output OUT the file (default: FILE with the format's extension,\n"
+     "                   .TXT .CSV .JSON .PNG, in the current directory; - for\n"
+     "                   standard output)\n",
      CLI_OPTS(g_export_options), 1, 1, false, cli_export},
     {"import",
-     "TEXT --as list|vector|matrix [--rows R --cols C] [--complex] [--name NAME]\n"
-     "       [-o DIR] [--on-exists MODE]",
-     "import a text file of numbers as a list, vector or matrix",
-     "Reads the numbers of TEXT into a new variable file.\n"
-     "  --as STRUCTURE   list, vector or matrix\n"
-     "  --rows R --cols C the size of a matrix (1..255 each)\n"
+     "FILE --as KIND [--format text|csv|json|png] [--rows R --cols C] [--complex]\n"
+     "       [--tokens] [--name NAME] [-o DIR] [--on-exists MODE]",
+     "import text, CSV, JSON or a PNG as a variable",
+     "Reads FILE (- for standard input) into a new variable file. The format comes\n"
+     "from --format, else the extension (.csv, .json, .png), else the kind: a text\n"
+     "of numbers for a list, vector or matrix, a program's text for a program or\n"
+     "equation, CSV for the others. A JSON object names its own kind and name.\n"
+     "  --as KIND        list, vector, matrix, real, complex, constant, string,\n"
+     "                   program, equation or picture\n"
+     "  --rows R --cols C the size of a matrix (1..255 each); a CSV matrix takes it\n"
+     "                   from its lines when they are not given\n"
      "  --complex        the numbers are pairs: real and imaginary parts\n"
-     "  --name NAME      the variable's name (default: TEXT's name before its\n"
+     "  --tokens         store a program as tokens, not as the plain text typed\n"
+     "  --name NAME      the variable's name (default: FILE's name before its\n"
      "                   first point, up to 8 characters)\n"
      "  -o, --output DIR where the file goes (default: the data directory)\n",
      CLI_OPTS(g_import_options), 1, 1, false, cli_import},

@@ -29,7 +29,8 @@ static void export_current() {
     if (ask_file_name(output) == 0) {
         char input[FILE_NAME_SIZE];
         file_name_of(g_list.current, input, sizeof input, FROM_FILE_LIST);
-        if (export_var_file(screens_context(), input, output) != 0) show_export_error(output);
+        DataBuffer buffer;
+        if (export_var_file(screens_context(), input, output, buffer) != 0) show_export_error(output);
     }
     abort_disarm();
     file_screen_redraw_current();
