@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/net_address.h"
 #include "screens/state.h"
 
 static const char g_help_text[] =
@@ -12,7 +13,9 @@ static const char g_help_text[] =
     "Joins this computer to a VX-47 graphing calculator through a serial link cable.\n"
     "\n"
     "  DEVICE           the serial device for the COM port in use, a path such as\n"
-    "                   /dev/ttyUSB0 (remembered for that port)\n"
+    "                   /dev/ttyUSB0, or a port shared over the network:\n"
+    "                   tcp:HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet,\n"
+    "                   RFC 2217); remembered for that port\n"
     "  c1 ... c4        use serial port COM1 ... COM4 (overrides the saved setting)\n"
     "  ep, lj           the printer is Epson compatible / LaserJet compatible\n"
     "                   (case is ignored; of two words of a kind the leftmost wins)\n"
@@ -61,11 +64,13 @@ static int options_com_alone(const char* arg) {
 static bool options_is_calc_word(const char* arg);
 
 // Takes a positional argument: the first one that is a path (holds a '/')
-// names the device, as long as only calculator words came before it.
+// or a network address names the device, as long as only calculator words
+// came before it.
 // Gives 0, or -1 with the complaint written.
 static int options_positional(Options* out, const char* arg, bool* others_seen) {
     if (options_is_calc_word(arg)) return 0;
-    if (!std::strchr(arg, '/') || *others_seen) {
+    bool device_like = std::strchr(arg, '/') || net_address_kind(arg) != NET_NONE;
+    if (!device_like || *others_seen) {
         *others_seen = true;
         return 0;
     }
@@ -140,7 +145,7 @@ int options_parse(int argc, char* const* argv, Options* out) {
 
 int options_store_path(char* out, size_t size, const char* value, const char* base) {
     int n;
-    if (value[0] == '/' || value[0] == '|') {
+    if (value[0] == '/' || value[0] == '|' || net_address_kind(value) != NET_NONE) {
         n = std::snprintf(out, size, "%s", value);
     } else {
         n = std::snprintf(out, size, "%s/%s", base, value);

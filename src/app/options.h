@@ -11,10 +11,12 @@
 // so a typing mistake never runs the program on the wrong device.
 //
 // A path among the first arguments (one holding a '/', with nothing but
-// calculator words before it) is the DEVICE of the COM port in use, as
-// other serial programs take theirs: "zevo47 /dev/ttyUSB0", "zevo47 c2
-// /dev/ttyACM0". A word that is not a path and everything after it are
-// left to other front ends (command words), never taken for a device.
+// calculator words before it) or a network address (tcp:HOST:PORT,
+// rfc2217://HOST:PORT, platform/net_address.h) is the DEVICE of the COM
+// port in use, as other serial programs take theirs: "zevo47 /dev/ttyUSB0",
+// "zevo47 c2 /dev/ttyACM0", "zevo47 tcp:lab-pi:7000". A word that is not a
+// path and everything after it are left to other front ends (command
+// words), never taken for a device.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +38,8 @@ void options_apply_words(int argc, char* const* argv, int16_t* com_port, int16_t
 
 // Stores a device or printer value into out (size bytes). A relative file
 // name is joined to base (the start directory), so it still names the same
-// file after the program changes to the data directory; "|command" and
-// absolute names are kept as they are. Gives 0, or -1 when it does not fit.
+// file after the program changes to the data directory; "|command",
+// network addresses and absolute names are kept as they are. Gives 0, or -1 when it does not fit.
 int options_store_path(char* out, size_t size, const char* value, const char* base);
 
 // The text of --help.

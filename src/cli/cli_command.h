@@ -111,6 +111,8 @@ struct CliResult {
     bool judges_run = true;    // false: the code describes the file (list), not what the command did
     std::string plain;         // when set: the plain line(s) written instead of the standard one
     std::string json_more;     // members added to the JSON object, each ", \"key\": value"
+    bool at_once = true;       // written out at once (a reader may wait for it); false: with the
+                               // next ones (a listing's lines come one after another)
 };
 void cli_result(CliContext& ctx, const CliResult& r);
 

@@ -35,6 +35,26 @@ int cli_enter_dir_of(CliContext& ctx, const std::string& path, std::string* base
 
 void cli_leave(CliContext& ctx) { (void)!fchdir(ctx.start_dir); }
 
+std::string cli_here_path(const CliContext& ctx, const std::string& name) {
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return name;
+    std::string dir = here;
+    if (dir == ctx.start_path) return name;
+    if (dir.rfind(ctx.start_path + "/", 0) == 0) dir = dir.substr(ctx.start_path.size() + 1);
+    return dir + "/" + name;
+}
+
+CliJobFile cli_job_file(const CliContext& ctx, const std::string& path, int16_t kind, const std::string& row_name) {
+    CliJobFile f;
+    size_t slash = path.rfind('/');
+    f.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string dir = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
+    f.dir = dir.empty() ? ctx.start_path : dir[0] == '/' ? dir : ctx.start_path + "/" + dir;
+    f.kind = kind;
+    f.row_name = row_name;
+    return f;
+}
+
 int cli_check_input(CliContext& ctx, const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return cli_path_error(ctx, -1, path.c_str(), errno);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "core/job_files.h"
 
 // Goes to the directory of path (relative to the start directory) and
 // puts the last component into *base. Gives 0, or -1 after the complaint.
@@ -27,6 +28,18 @@ int cli_enter_dir_of(CliContext& ctx, const std::string& path, std::string* base
 int cli_enter_dir(CliContext& ctx, const char* dir);
 // Goes back to the start directory.
 void cli_leave(CliContext& ctx);
+
+// A file named on the command line as a core job takes it (core/job_files.h):
+// its folder made absolute from the start directory, its last component.
+struct CliJobFile {
+    std::string dir, name, row_name;
+    int16_t kind = -1;
+    JobFile file() const { return JobFile{dir.c_str(), name.c_str(), kind, row_name.c_str()}; }
+};
+CliJobFile cli_job_file(const CliContext& ctx, const std::string& path, int16_t kind, const std::string& row_name);
+// The path of name in the current directory as seen from the start
+// directory ("data/X.47N"; an absolute one outside it).
+std::string cli_here_path(const CliContext& ctx, const std::string& name);
 
 // Checks that path names a regular file that can be read; 0, or -1 after
 // the complaint ("is a directory", the system's reason).

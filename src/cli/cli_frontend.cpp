@@ -7,6 +7,7 @@
 #include "cli/cli_file.h"
 #include "core/link.h"
 #include "core/naming.h"
+#include "core/result.h"
 #include "core/varfile.h"
 #include "platform/clock.h"
 #include "platform/printer_port.h"
@@ -85,7 +86,10 @@ bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
 }
 
 bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
-    std::string what = path_hint.empty() ? std::string("disk") : path_hint;
+    // The file the call was about lies in the current directory, which the rule entered for it.
+    std::string what = !path_hint.empty()           ? path_hint
+                       : error.name && error.name[0] ? cli_here_path(ctx_, error.name)
+                                                     : std::string("disk");
     int err = error.sys_errno;
     cli_error(ctx_, CLI_NOT_DONE, "%s: %s%s%s", what.c_str(), cli_trimmed(error.text).c_str(), err ? ": " : "",
               err ? std::strerror(err) : "");
@@ -115,6 +119,8 @@ bool CliFrontend::printer_failed() {
 }
 
 int16_t CliFrontend::screen_image() { return screens; }
+
+bool CliFrontend::stop_requested() { return cli_interrupted(); }
 
 void CliFrontend::row_begins(int row) {
     progress_row_ = row;
@@ -161,6 +167,14 @@ void CliFrontend::row_status(int index, const StatusRow& r, const char* word) {
     if (!ctx_.progress || index < 0 || index >= STATUS_ROWS_MAX) return;
     std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " " + cli_trimmed(word);
     cli_progress(ctx_, line.c_str());
+}
+
+void CliFrontend::row_result(int index, const StatusRow& row) {
+    if (on_result) {
+        on_result(index, row);
+        return;
+    }
+    row_status(index, row, status_word(row.status));
 }
 
 void CliFrontend::row_added(int index, const StatusRow& r) {

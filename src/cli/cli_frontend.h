@@ -19,11 +19,13 @@
 // complete, so the line's final figure is the last one drawn.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "cli/cli_command.h"
 #include "core/frontend.h"
 #include "core/job_rows.h"
+#include "core/varfile.h"
 
 class CliFrontend;
 
@@ -36,7 +38,8 @@ struct CliCore {
     CoreConfig config{};
     CoreContext cx{};
     std::string lpt1;
-    JobRows rows{};   // the command's job rows (cx.rows)
+    JobRows rows{};       // the command's job rows (cx.rows)
+    DataBuffer buffer{};  // the command's working buffer for the file jobs
 };
 // Fills core for a run with front end fe. Gives 0, or the exit status to
 // end with after the complaint (settings that cannot be read, a bad --printer).
@@ -53,8 +56,10 @@ public:
     bool printer_not_ready() override;
     bool printer_failed() override;
     int16_t screen_image() override;
+    bool stop_requested() override;
     void row_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total) override;
     void row_status(int index, const StatusRow& row, const char* word) override;
+    void row_result(int index, const StatusRow& row) override;
     void row_added(int index, const StatusRow& row) override;
     // A row's transfer starts now: its speed is measured from here.
     void row_begins(int row);
@@ -62,6 +67,10 @@ public:
     // a backup's block), from the link's progress observer.
     void payload_bytes(int index, const StatusRow& row, uint32_t done, uint32_t length);
 
+    // Called with each row's result as the rule gives it (when set; else
+    // the result shows on the progress line): a command that reports its
+    // rows as they are done.
+    std::function<void(int index, const StatusRow& row)> on_result;
     // Where screen images go (IMAGE_TO_TIFF by default).
     int16_t screens = IMAGE_TO_TIFF;
     // The name to give when a rule asks for one outside a rename (the

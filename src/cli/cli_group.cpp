@@ -13,6 +13,8 @@
 #include "cli/cli_frontend.h"
 #include "cli/cli_varfile.h"
 #include "core/filelist.h"
+#include "core/group.h"
+#include "core/naming.h"
 #include "core/result.h"
 #include "platform/dosfile.h"
 
@@ -24,17 +26,25 @@ static bool cli_extension_matches(const std::string& path, const CliVarFile& var
     return ext == var.kind || (is_range_kind(ext) && is_range_kind(var.kind));
 }
 
-// Reads a variable file that must be valid and of its extension's kind;
-// false after the complaint.
-static bool cli_read_matching(CliContext& ctx, const std::string& path, CliVarFile* var) {
-    if (cli_check_input(ctx, path) != 0) return false;
-    if (int err = cli_varfile_read(path, var)) return cli_path_error(ctx, -1, path.c_str(), err), false;
-    if (!var->valid) return cli_error(ctx, -1, "%s: %s", path.c_str(), var->reason.c_str()), false;
+// Reads a variable file that must be valid and of its extension's kind.
+// Gives RES_OK, or after the complaint RES_CANNOT_OPEN (it cannot be read:
+// missing, no regular file, no permission) or RES_INVALID_FILE.
+static int16_t cli_read_matching(CliContext& ctx, const std::string& path, CliVarFile* var) {
+    if (cli_check_input(ctx, path) != 0) return RES_CANNOT_OPEN;
+    if (int err = cli_varfile_read(path, var)) return cli_path_error(ctx, -1, path.c_str(), err), RES_CANNOT_OPEN;
+    if (!var->valid) return cli_error(ctx, -1, "%s: %s", path.c_str(), var->reason.c_str()), RES_INVALID_FILE;
     if (!cli_extension_matches(path, *var))
         return cli_error(ctx, -1, "%s: the extension does not match the file's contents (%s)", path.c_str(),
                          cli_trimmed(kind_label(var->kind)).c_str()),
-               false;
-    return true;
+               RES_INVALID_FILE;
+    return RES_OK;
+}
+
+// The name a file's row shows: its first variable's, a group or backup by its file name.
+static std::string cli_group_row_name(const std::string& path, const CliVarFile& var) {
+    if (var.kind != KIND_GROUP && var.kind != KIND_BACKUP && !var.variables.empty()) return var.variables[0].name;
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    return base.substr(0, base.find('.')).substr(0, VAR_NAME_MAX);
 }
 
 int cli_comment(CliContext& ctx) {
@@ -44,8 +54,8 @@ int cli_comment(CliContext& ctx) {
     for (unsigned char c : text)
         if (c < 0x20 || c > 0x7E) return cli_usage(ctx, "a comment holds printable ASCII characters only");
     CliVarFile var;
-    if (!cli_read_matching(ctx, path, &var)) {
-        cli_result_path_line(ctx, path, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, path));
+    if (int16_t r = cli_read_matching(ctx, path, &var)) {
+        cli_result_path_line(ctx, path, var.kind, r, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     char comment[COMMENT_SIZE + 1];
@@ -53,15 +63,16 @@ int cli_comment(CliContext& ctx) {
     std::memcpy(comment, text.data(), text.size());
     comment[COMMENT_SIZE] = '\0';
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
-    fe.path_hint = path;
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     std::string base;
     if (cli_enter_dir_of(ctx, path, &base) != 0) return CLI_NOT_DONE;
     dosfile_remove_stale_temps();   // as every command that writes into a folder
-    int16_t r = rewrite_comment(core.cx, base.c_str(), comment, g_data_buffer);
+    CliJobFile file = cli_job_file(ctx, path, var.kind, cli_group_row_name(path, var));
+    JobFile job = file.file();
+    comment_files(core.cx, &job, 1, comment, core.buffer);
     cli_leave(ctx);
-    cli_result_path_line(ctx, path, var.kind, r, cli_file_bytes(ctx, path));
+    cli_result_path_line(ctx, path, var.kind, core.rows.row[0].status, cli_file_bytes(ctx, path));
     return ctx.status;
 }
 
@@ -70,7 +81,7 @@ static bool cli_group_check(CliContext& ctx, const std::vector<std::string>& fil
     bool range_taken[KIND_COUNT] = {};
     for (const std::string& f : files) {
         CliVarFile var;
-        if (!cli_read_matching(ctx, f, &var)) return false;
+        if (cli_read_matching(ctx, f, &var) != RES_OK) return false;
         if (var.kind == KIND_BACKUP || var.kind == KIND_GROUP)
             return cli_error(ctx, -1, "%s: a %s file cannot go into a group", f.c_str(), cli_trimmed(kind_label(var.kind)).c_str()),
                    false;
@@ -84,11 +95,20 @@ static bool cli_group_check(CliContext& ctx, const std::vector<std::string>& fil
     return cli_check_distinct(ctx, files) == 0;
 }
 
+// The path of a file in the folder of out, as the user would name it.
+static std::string cli_group_sibling(const std::string& out, const std::string& base) {
+    size_t slash = out.rfind('/');
+    return slash == std::string::npos ? base : out.substr(0, slash + 1) + base;
+}
+
 int cli_group(CliContext& ctx) {
     std::string out = ctx.args.operands[0];
     std::vector<std::string> files(ctx.args.operands.begin() + 1, ctx.args.operands.end());
-    if (cli_kind_of_extension(out) != KIND_GROUP || !cli_is_prompt_name(out))
-        return cli_usage(ctx, "%s: a group file's name is 1 to 8 letters, digits and apostrophes, then .47G", out.c_str());
+    std::string base = out.substr(out.rfind('/') == std::string::npos ? 0 : out.rfind('/') + 1);
+    std::string stem = base.substr(0, base.rfind('.'));
+    if (cli_kind_of_extension(base) != KIND_GROUP || !naming_is_prompt_name(stem.c_str()))
+        return cli_usage(ctx, "%s: a group file's name is 1 to 8 letters, digits and apostrophes, a letter first, then .47G",
+                         out.c_str());
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     std::vector<CliVarFile> vars;
@@ -96,36 +116,40 @@ int cli_group(CliContext& ctx) {
     CliFrontend fe(ctx, on_exists);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
-
-    uint16_t offset = 0;
-    int rows = 0;
-    bool failed = false;
-    for (size_t i = 0; i < files.size() && !failed && !cli_interrupted(); ++i) {
-        std::string base;
-        if (cli_enter_dir_of(ctx, files[i], &base) != 0) return CLI_NOT_DONE;
-        fe.path_hint = files[i];
-        uint16_t length = 0;
-        int16_t r = append_data_section(core.cx, base.c_str(), g_data_buffer, offset, &length);
-        job_rows_set(core.cx, rows, r, vars[i].kind, length, vars[i].variables[0].name.c_str());
-        cli_result_line(ctx, core.rows.row[rows].name, vars[i].kind, r, files[i], cli_file_bytes(ctx, files[i]));
-        ++rows;
-        if (r == RES_OK) offset = static_cast<uint16_t>(offset + length);
-        failed = r != RES_OK;
+    fe.dir_hint = out.rfind('/') == std::string::npos ? "" : out.substr(0, out.rfind('/'));
+    // The group's folder must be there before anything is read for it.
+    std::string ignored;
+    if (cli_enter_dir_of(ctx, out, &ignored) != 0) {
+        cli_result_path_line(ctx, out, KIND_GROUP, RES_CANNOT_OPEN, -1);
+        return CLI_NOT_DONE;
     }
-    int16_t r = RES_NOT_ACCEPTED;
-    std::string base;
-    if (!failed && !cli_interrupted() && cli_enter_dir_of(ctx, out, &base) == 0) {
-        if (base.size() > FILE_NAME_SIZE - 1) base.resize(FILE_NAME_SIZE - 1);
-        std::string stem = base.substr(0, base.rfind('.'));
-        job_rows_set(core.cx, rows, RES_OK, KIND_GROUP, offset, stem.c_str());
-        char name[FILE_NAME_SIZE];
-        std::snprintf(name, sizeof name, "%s", base.c_str());
-        fe.path_hint = out;
-        fe.dir_hint = out.rfind('/') == std::string::npos ? "" : out.substr(0, out.rfind('/'));
-        r = save_var_file(core.cx, name, g_data_buffer, offset, KIND_GROUP, rows);
-        out = out.substr(0, out.size() - base.size()) + name;
+
+    std::vector<CliJobFile> members;
+    for (size_t i = 0; i < files.size(); ++i)
+        members.push_back(cli_job_file(ctx, files[i], vars[i].kind, vars[i].variables[0].name));
+    std::vector<JobFile> jobs;
+    for (const CliJobFile& m : members) jobs.push_back(m.file());
+    CliJobFile group = cli_job_file(ctx, out, KIND_GROUP, stem);
+    int n = static_cast<int>(jobs.size());
+    int rows = group_files(core.cx, jobs.data(), n, group.file(), core.buffer);
+    // The group's row follows the members and a blank row once all were taken.
+    bool written = rows == n + 2;
+    int16_t r = written ? core.rows.row[n + 1].status : int16_t{RES_NOT_ACCEPTED};
+    if (written) {
+        // A new name (--on-exists rename) keeps the extension as typed.
+        base = std::string(core.rows.row[n + 1].name) + base.substr(stem.size());
+        cli_explain_store(ctx, fe.dir_hint, base.c_str(), r);
+        out = cli_group_sibling(out, base);
     }
     cli_leave(ctx);
+    // A member goes into the group file or nowhere: when that file was not
+    // written, its line says so with the group's result.
+    for (int i = 0; i < rows && i < n; ++i) {
+        const StatusRow& row = core.rows.row[i];
+        const std::string& member = files[static_cast<size_t>(i)];
+        cli_result_line(ctx, row.name, row.kind, written && row.status == RES_OK ? r : row.status, member,
+                        cli_file_bytes(ctx, member));
+    }
     cli_result_path_line(ctx, out, KIND_GROUP, r, r == RES_OK ? cli_file_bytes(ctx, out) : -1);
     return ctx.status;
 }
@@ -135,41 +159,41 @@ int cli_ungroup(CliContext& ctx) {
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     CliVarFile var;
-    if (!cli_read_matching(ctx, path, &var) || var.kind != KIND_GROUP) {
-        if (var.valid && var.kind != KIND_GROUP) cli_error(ctx, -1, "%s: not a group file", path.c_str());
-        cli_result_path_line(ctx, path, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, path));
+    int16_t checked = cli_read_matching(ctx, path, &var);
+    if (checked == RES_OK && var.kind != KIND_GROUP) {
+        cli_error(ctx, -1, "%s: not a group file", path.c_str());
+        checked = RES_INVALID_FILE;
+    }
+    if (checked != RES_OK) {
+        cli_result_path_line(ctx, path, var.kind, checked, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
     CliFrontend fe(ctx, on_exists);
-    fe.path_hint = path;
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
-    std::string base;
-    if (cli_enter_dir_of(ctx, path, &base) != 0) return CLI_NOT_DONE;
-    uint16_t length = 0;
-    int16_t r = append_data_section(core.cx, base.c_str(), g_data_buffer, 0, &length);
-    int16_t rows = r == RES_OK ? index_data_section(core.cx, g_data_buffer, length) : r;
-    if (rows < 0) {
-        cli_result_path_line(ctx, path, KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r, cli_file_bytes(ctx, path));
-        return CLI_NOT_DONE;
-    }
     const char* dir = ctx.args.value("dir");
     if (!dir) dir = core.config.data_dir;
     if (cli_enter_dir(ctx, dir) != 0) return CLI_NOT_DONE;
+    std::string store = dir[0] == '/' ? std::string(dir) : ctx.start_path + "/" + dir;
     fe.dir_hint = dir;
-    const uint8_t* data = g_data_buffer;
-    for (int row = 0; row < rows && !cli_interrupted(); ++row) {
-        StatusRow& s = core.rows.row[row];
+    // Each variable's line as soon as it is stored (in the store folder,
+    // the current one then). A group holds no group, so a row of that kind
+    // is the group file's own, which could not be read.
+    fe.on_result = [&](int, const StatusRow& s) {
+        if (s.kind == KIND_GROUP) return;
         char name[FILE_NAME_SIZE];
         job_rows_file_name(s, name, sizeof name);
-        fe.path_hint = name;
-        int16_t result = save_var_file(core.cx, name, data, s.size, s.kind, row);
-        data += s.size;
-        cli_explain_store(ctx, dir, name, result);
+        cli_explain_store(ctx, dir, name, s.status);
         std::string stored = cli_path_join(dir, name);
-        cli_result_line(ctx, s.name, s.kind, result, stored, result == RES_OK ? cli_file_bytes(ctx, stored) : -1);
-        if (result == RES_NOT_ACCEPTED || result == RES_DISK_ERROR || result == RES_DISK_FULL) break;
-    }
+        cli_result_line(ctx, s.name, s.kind, s.status, stored, s.status == RES_OK ? cli_file_bytes(ctx, stored) : -1);
+    };
+    CliJobFile group = cli_job_file(ctx, path, KIND_GROUP, cli_group_row_name(path, var));
+    int count = ungroup_file(core.cx, group.file(), store.c_str(), core.buffer);
     cli_leave(ctx);
+    if (count == 0) {
+        int16_t r = core.rows.row[0].status;
+        cli_result_path_line(ctx, path, KIND_GROUP, r == RES_OK ? int16_t{RES_INVALID_FILE} : r, cli_file_bytes(ctx, path));
+        return CLI_NOT_DONE;
+    }
     return ctx.status;
 }

@@ -7,11 +7,14 @@
 #include "core/result.h"
 #include "core/serial.h"
 #include "platform/keyboard.h"
+#include "platform/net_address.h"
 #include "platform/serial_fault.h"
 
-// A device named on the command line, relative to where the command started.
+// A device named on the command line, relative to where the command
+// started; a network address is no file name.
 static std::string cli_link_given(const CliContext& ctx, const char* path) {
-    return path[0] == '/' ? std::string(path) : ctx.start_path + "/" + path;
+    if (path[0] == '/' || net_address_kind(path) != NET_NONE) return path;
+    return ctx.start_path + "/" + path;
 }
 
 // The device the options and settings name; "" after a complaint.
@@ -42,7 +45,8 @@ int cli_link_open(CliContext& ctx, Link** out) {
         if (fault.kind == SERIAL_FAULT_NONE)
             return cli_error(ctx, CLI_NO_LINK, "%s: the port cannot be used", device.c_str());
         // The reason as the full-screen program gives it (no such device, the
-        // group to join, not a terminal line, in use by PID n).
+        // group to join, not a terminal line, in use by PID n; refused,
+        // unknown host, timed out for a network port).
         char reason[300];
         serial_fault_text(&fault, false, reason, sizeof reason);
         return cli_error(ctx, CLI_NO_LINK, "%s: %s", device.c_str(), reason);
@@ -60,7 +64,14 @@ int cli_link_open(CliContext& ctx, Link** out) {
 void cli_link_close(Link* link) { link_close(link); }
 
 bool cli_link_silent(Link& link, int16_t result) {
-    return (result == RES_RECEIVE_FAIL || result == RES_SEND_FAIL) && !serial_heard(link);
+    return (result == RES_RECEIVE_FAIL || result == RES_SEND_FAIL) && !serial_heard(link) && !serial_hung_up(link);
+}
+
+std::string cli_link_gone_text(const Link& link) {
+    const SerialFault& gone = serial_gone(link);
+    if (gone.kind == SERIAL_FAULT_NONE) return "the line went away (hang-up: cable or adapter unplugged?)";
+    char reason[300];
+    return serial_fault_text(&gone, false, reason, sizeof reason);
 }
 
 void cli_link_report(const CliContext& ctx, Link& link, int16_t result) {
@@ -73,6 +84,9 @@ void cli_link_report(const CliContext& ctx, Link& link, int16_t result) {
     case RES_BAD_COMMAND: what = "a packet came out of turn"; break;
     default: return;
     }
-    if (serial_hung_up(link)) what = "the line went away (hang-up: cable or adapter unplugged?)";
+    if (serial_hung_up(link)) {
+        cli_error(ctx, CLI_NO_LINK, "%s: %s", link_device(link), cli_link_gone_text(link).c_str());
+        return;
+    }
     cli_error(ctx, CLI_NOT_DONE, "%s: %s", link_device(link), what);
 }

@@ -2,8 +2,10 @@
 //
 // The device is --port DEV, else the device behind the COM port (c1..c4
 // among the operands, else the settings' port): --comN=DEV, else the
-// settings' device mapping, else /dev/ttyS(N-1). A port that cannot be
-// opened or a missing cable ends the command with exit status 3.
+// settings' device mapping, else /dev/ttyS(N-1). A device is a path or a
+// network address (tcp:HOST:PORT, rfc2217://HOST:PORT), kept as written. A
+// port that cannot be opened, a missing cable or a line that goes away
+// under the transfer (serial_hung_up) ends the command with exit status 3.
 //
 // The command holds the Link it opened (core/link_line.h) and closes it;
 // Ctrl-C is the link's request to stop, so that no wait for the
@@ -25,6 +27,10 @@ void cli_link_close(Link* link);
 // and what happened: the line went away, a time-out, a wrong checksum, a
 // packet out of turn), for the link failures; nothing for other results.
 void cli_link_report(const CliContext& ctx, Link& link, int16_t result);
+
+// Why the line went away under the transfer, as one reason for standard
+// error (a hang-up, or a network connection's reason).
+std::string cli_link_gone_text(const Link& link);
 
 // True when a result means the line went quiet before the calculator said
 // anything at all since serial_listen: the link could not be used (exit 3).

@@ -4,9 +4,13 @@
 // each file named. The plain form gives one line per file (name, kind,
 // size in bytes, comment) and an indented line per variable of a group;
 // --json gives one JSON object a file. Calculator characters of names and
-// comments go through the character set's map in both.
+// comments go through the character set's map in both. A folder's names
+// are read and sorted first; then each file is read and reported in turn,
+// so only the names are held.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -66,39 +70,52 @@ void report(CliContext& ctx, const ListEntry& e) {
     r.path = e.file;
     r.bytes = static_cast<long long>(e.var.image.size());
     r.judges_run = false;
-    r.plain = plain_lines(e);
-    r.json_more = json_members(e);
+    if (ctx.json) r.json_more = json_members(e);
+    else r.plain = plain_lines(e);
+    r.at_once = false;
     cli_result(ctx, r);
 }
 
-// The variable files of a folder in name order (the temporary files a
-// killed run left there removed first); -1 with errno when it cannot be read.
-int folder_names(const std::string& dir, std::vector<std::string>* names) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return -1;
+// The variable files of the open folder dir_fd in name order (the
+// temporary files a killed run left there removed first); -1 with errno
+// when it cannot be read. The directory's own word on an entry's type
+// spares a look at each file; a link or an entry of no known type is
+// looked at.
+int folder_names(const std::string& dir, int dir_fd, std::vector<std::string>* names) {
+    int again = dup(dir_fd);
+    DIR* d = again >= 0 ? fdopendir(again) : nullptr;
+    if (!d) {
+        int err = errno;
+        if (again >= 0) close(again);
+        errno = err;
+        return -1;
+    }
     dosfile_remove_stale_temps_in(dir.c_str());
     while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name[0] == '.' || !cli_is_varfile_name(name)) continue;
-        struct stat st;
-        std::string path = dir + "/" + name;
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(name);
+        if (e->d_name[0] == '.' || !cli_is_varfile_name(e->d_name)) continue;
+        if (e->d_type != DT_REG) {
+            if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+            struct stat st;
+            if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        }
+        names->emplace_back(e->d_name);
     }
     closedir(d);
     std::sort(names->begin(), names->end());
     return 0;
 }
 
-// Adds the entry of one file; false after the complaint when it cannot be read.
-bool add_file(CliContext& ctx, const std::string& shown, const std::string& path, std::vector<ListEntry>* out) {
+// Reads one file (path relative to dir_fd) and reports it at once, as
+// shown: nothing of it is kept. False after the complaint when it cannot be read.
+bool list_file(CliContext& ctx, const std::string& shown, int dir_fd, const std::string& path) {
     ListEntry e;
     e.file = shown;
-    int err = cli_varfile_read(path, &e.var);
+    int err = cli_varfile_read_at(dir_fd, path, &e.var);
     if (err) {
         cli_path_error(ctx, CLI_NOT_DONE, shown.c_str(), err);
         return false;
     }
-    out->push_back(std::move(e));
+    report(ctx, e);
     return true;
 }
 
@@ -106,7 +123,6 @@ bool add_file(CliContext& ctx, const std::string& shown, const std::string& path
 
 int cli_list(CliContext& ctx) {
     std::vector<std::pair<std::string, std::string>> targets;   // shown prefix, folder or file
-    std::vector<ListEntry> entries;
     int status = CLI_DONE;
     if (ctx.args.operands.empty()) {
         const CliConfig* config;
@@ -121,18 +137,20 @@ int cli_list(CliContext& ctx) {
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
-            if (cli_check_input(ctx, t.second) != 0 || !add_file(ctx, t.first, t.second, &entries)) status = CLI_NOT_DONE;
+            if (cli_check_input(ctx, t.second) != 0 || !list_file(ctx, t.first, AT_FDCWD, t.second)) status = CLI_NOT_DONE;
             continue;
         }
         std::vector<std::string> names;
-        if (folder_names(t.second, &names) != 0) {
+        int dir_fd = open(t.second.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir_fd < 0 || folder_names(t.second, dir_fd, &names) != 0) {
             status = cli_path_error(ctx, CLI_NOT_DONE, t.second.c_str(), errno);
+            if (dir_fd >= 0) close(dir_fd);
             continue;
         }
         std::string prefix = t.first.empty() ? "" : t.first.back() == '/' ? t.first : t.first + "/";
         for (const std::string& n : names)
-            if (!add_file(ctx, prefix + n, t.second + "/" + n, &entries)) status = CLI_NOT_DONE;
+            if (!list_file(ctx, prefix + n, dir_fd, n)) status = CLI_NOT_DONE;
+        close(dir_fd);
     }
-    for (const ListEntry& e : entries) report(ctx, e);
     return status;
 }

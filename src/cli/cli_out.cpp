@@ -19,6 +19,7 @@
 #include "core/varfile.h"
 #include "platform/charset.h"
 #include "platform/dosfile.h"
+#include "platform/file_type.h"
 
 static bool g_progress_shown = false;
 static std::string g_progress_text;   // what the line shows while g_progress_shown
@@ -177,7 +178,7 @@ void cli_result(CliContext& ctx, const CliResult& r) {
         if (!shown_path.empty() && shown_path != r.name) line += " " + shown_path;
         std::printf("%s\n", line.c_str());
     }
-    std::fflush(stdout);
+    if (r.at_once) std::fflush(stdout);
     ++ctx.tally.results;
     if (r.code == RES_OK) ++ctx.tally.done;
     ++ctx.tally.words[word];
@@ -228,7 +229,10 @@ void cli_explain_store(const CliContext& ctx, const std::string& dir, const char
     if (dosfile_is_device_name(file) && stat(file, &st) != 0) {
         cli_error(ctx, CLI_NOT_DONE, "%s: the name of a DOS device, which no file may have", shown.c_str());
     } else if (stat(file, &st) == 0 && !S_ISREG(st.st_mode)) {
-        cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        if (S_ISDIR(st.st_mode))
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), std::strerror(EISDIR));
+        else
+            cli_error(ctx, CLI_NOT_DONE, "%s: is %s, not a regular file", shown.c_str(), file_type_text(st.st_mode));
     } else if (dosfile_error() > 0) {
         cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), std::strerror(dosfile_error()));
     }

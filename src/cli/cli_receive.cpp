@@ -210,6 +210,8 @@ int cli_receive(CliContext& ctx) {
         }
     }
     std::string device = link_device(*link);
+    bool gone = serial_hung_up(*link);
+    std::string gone_text = cli_link_gone_text(*link);
     cli_link_close(link);
     if (job.rows_full) cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
     if (!failed && !cli_interrupted()) {
@@ -218,7 +220,10 @@ int cli_receive(CliContext& ctx) {
     }
     cli_receive_lines(ctx, job, core.rows, o, out_dir, ctx.args.value("lpt1") ? ctx.args.value("lpt1") : core.lpt1);
     cli_leave(ctx);
-    if (ready == RES_RECEIVE_FAIL) return cli_error(ctx, CLI_NO_LINK, "%s: the line went away", device.c_str());
+    // A line gone away before anything came has had no word yet; after, the row's report said it.
+    if (ready == RES_RECEIVE_FAIL || (gone && job.rows == 0))
+        return cli_error(ctx, CLI_NO_LINK, "%s: %s", device.c_str(), gone_text.c_str());
+    if (gone) return CLI_NO_LINK;
     if (job.rows == 0) {
         if (ready == RES_BLANK) cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
         else if (ready == RES_OK) cli_error(ctx, CLI_NOT_DONE, "No files were received.");

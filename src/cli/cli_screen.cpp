@@ -104,6 +104,7 @@ int cli_screen(CliContext& ctx) {
         ctx.status = CLI_NOT_DONE;
     }
     std::string device = link_device(*link);
+    bool gone = serial_hung_up(*link);
     cli_link_close(link);
     static const char* const labels[] = {"", "TIFF", "EPS", "PNG"};
     if (r == RES_BLANK) {
@@ -122,5 +123,6 @@ int cli_screen(CliContext& ctx) {
     cli_result_label_line(ctx, cli_path_text(out_path), labels[format], r, out_path,
                           r == RES_OK ? cli_file_bytes(ctx, out_path) : -1);
     if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", device.c_str());
+    if (gone) return CLI_NO_LINK;
     return ctx.status;
 }

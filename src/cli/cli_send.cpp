@@ -114,7 +114,9 @@ int cli_send(CliContext& ctx) {
     bool last_backup = sent > 0 && vars[sent - 1].kind == KIND_BACKUP;
     if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer(*link);
     std::string device = link_device(*link);
+    bool gone = serial_hung_up(*link);
     cli_link_close(link);
     if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", device.c_str());
+    if (gone) return CLI_NO_LINK;
     return ctx.status;
 }

@@ -13,7 +13,6 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_file.h"
 #include "cli/cli_frontend.h"
-#include "cli/cli_show.h"
 #include "cli/cli_varfile.h"
 #include "core/listing.h"
 #include "core/print_job.h"
@@ -48,11 +47,13 @@ static void cli_show_image(void*, const uint8_t* image, int) {
     }
 }
 
-int16_t cli_show_listing(CliContext& ctx, const CoreContext& cx, const std::string& path, FileKind kind) {
+// Lists the variable file at path of the given kind through the listings;
+// gives their result code.
+static int16_t cli_show_listing(CliContext& ctx, const CoreContext& cx, const std::string& path, FileKind kind,
+                                DataBuffer& buffer) {
     std::string base;
     if (cli_enter_dir_of(ctx, path, &base) != 0) return RES_CANNOT_OPEN;
-    const uint8_t* pos = nullptr;
-    int16_t r = print_var_file(cx, base.c_str(), kind, &pos);
+    int16_t r = listing_print_file(cx, base.c_str(), kind, buffer);
     cli_leave(ctx);
     return r;
 }
@@ -85,7 +86,7 @@ int cli_show(CliContext& ctx) {
             continue;
         }
         fe.path_hint = f;
-        int16_t r = cli_show_listing(ctx, core.cx, f, var.kind);
+        int16_t r = cli_show_listing(ctx, core.cx, f, var.kind, core.buffer);
         std::fflush(stdout);
         if (r != RES_OK) {
             cli_error(ctx, CLI_NOT_DONE, "%s: %s", f.c_str(), cli_trimmed(status_word(r)).c_str());
@@ -110,31 +111,22 @@ int cli_print(CliContext& ctx) {
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     if (core.lpt1.empty()) return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
-    print_job_begin(core.cx);
     // A file not reached because the job stopped before it was not accepted.
     std::vector<int16_t> results(files.size(), int16_t{RES_NOT_ACCEPTED});
-    int16_t ready = print_job_ready(core.cx);
-    if (ready != RES_OK) {
-        print_job_cancel();
-        std::fill(results.begin(), results.end(), ready);
+    if (print_job_start(core.cx) != RES_OK) {
+        std::fill(results.begin(), results.end(), int16_t{RES_PRINTER});
     } else {
-        for (size_t i = 0; i < files.size() && !cli_interrupted(); ++i) {
-            std::string base;
-            if (cli_enter_dir_of(ctx, files[i], &base) != 0) break;
-            fe.path_hint = files[i];
-            const uint8_t* pos = nullptr;
-            int16_t r;
-            do r = print_job_listing(core.cx, base.c_str(), vars[i].kind, &pos);
-            while (print_job_retry(core.cx, r));
-            cli_leave(ctx);
-            results[i] = r;
-            if (r == RES_PRINTER || r == RES_ABORT) break;   // a file that could not be listed does not stop the job
-        }
-        if (print_job_end(core.cx) != RES_OK) {
+        // The job of the Print screen: the first file that fails ends it.
+        std::vector<CliJobFile> named;
+        for (size_t i = 0; i < files.size(); ++i) named.push_back(cli_job_file(ctx, files[i], vars[i].kind, files[i]));
+        std::vector<JobFile> jobs;
+        for (const CliJobFile& f : named) jobs.push_back(f.file());
+        bool lost = false;
+        int rows = print_job_files(core.cx, jobs.data(), static_cast<int>(jobs.size()), core.buffer, &lost);
+        cli_leave(ctx);
+        if (lost)
             cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed)", core.lpt1.c_str());
-            for (int16_t& r : results)
-                if (r == RES_OK) r = RES_PRINTER;
-        }
+        for (int i = 0; i < rows; ++i) results[static_cast<size_t>(i)] = core.rows.row[i].status;
     }
     for (size_t i = 0; i < files.size(); ++i)
         cli_result_path_line(ctx, files[i], vars[i].kind, results[i], static_cast<long long>(vars[i].image.size()));

@@ -1,18 +1,17 @@
 // cli_varfile.cpp: reading and checking one variable file (see cli_varfile.h).
 //
-// The checks are the file format's, in its own order, so that the reason
-// given is the first rule the file breaks; check_var_image has the last
-// word on validity.
+// check_var_image decides and names the first rule the file breaks.
 #include "cli/cli_varfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
+#include "cli/cli_command.h"
+#include "core/naming.h"
 #include "core/result.h"
 #include "platform/ascii.h"
 
@@ -30,26 +29,15 @@ bool cli_is_varfile_name(const std::string& name) { return cli_kind_of_extension
 
 bool cli_is_prompt_name(const std::string& path) {
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    std::string stem = base.substr(0, base.find('.'));
-    if (stem.empty() || stem.size() > VAR_NAME_MAX) return false;
-    for (char c : stem)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '\'') return false;
-    return true;
+    return naming_is_prompt_name(base.substr(0, base.find('.')).c_str());
 }
 
-// The first broken rule of the image, or "" when the image is valid.
+// The first broken rule of the image (through the character set's map), or "" when the image is valid.
 static std::string cli_varfile_reason(const std::vector<uint8_t>& image) {
-    size_t n = image.size();
-    if (n >= DATA_BUFFER_SIZE) return "file too large";
-    if (n < SIGNATURE_SIZE || std::memcmp(image.data(), SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0)
-        return "not a variable file (no signature)";
-    if (n < VAR_FILE_OVERHEAD) return "file too short";
-    size_t length = var_word(image.data() + VF_LENGTH);
-    if (n != length + VAR_FILE_OVERHEAD) return "file length does not match its data length";
-    if (var_sum(image.data() + VF_DATA, length) != var_word(image.data() + VF_DATA + length))
-        return "checksum does not match";
-    if (check_var_image(image.data(), n) != RES_OK) return "malformed variable entries";
-    return "";
+    VarCheck why;
+    if (check_var_image(image.data(), image.size(), &why) == RES_OK) return "";
+    char text[160];
+    return cli_calc_text(var_check_text(why, text, sizeof text));
 }
 
 // Fills the variables of a valid image (through the job-row index of the data section).
@@ -64,9 +52,11 @@ static void cli_varfile_index(CliVarFile* out) {
         out->variables[0].name = "BACKUP";
 }
 
-int cli_varfile_read(const std::string& path, CliVarFile* out) {
+int cli_varfile_read(const std::string& path, CliVarFile* out) { return cli_varfile_read_at(AT_FDCWD, path, out); }
+
+int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out) {
     *out = CliVarFile{};
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     struct stat st;
     if (fstat(fd, &st) != 0) {

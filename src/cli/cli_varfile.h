@@ -28,9 +28,11 @@ FileKind cli_kind_of_extension(const std::string& name);
 bool cli_is_varfile_name(const std::string& name);
 
 // True when the name before the extension of path's last component is a
-// name the screens' name prompt takes: 1 to 8 letters, digits and apostrophes.
+// name the screens' name prompt takes (naming_is_prompt_name, core/naming.h).
 bool cli_is_prompt_name(const std::string& path);
 
 // Reads and checks the file at path. Gives 0, or the errno of the failing
 // read (nothing filled in).
 int cli_varfile_read(const std::string& path, CliVarFile* out);
+// The same for path relative to the open directory dir_fd (AT_FDCWD: the current one).
+int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out);

@@ -8,6 +8,7 @@
 
 #include "core/job_rows.h"
 #include "core/naming.h"
+#include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
 
@@ -18,8 +19,10 @@ bool Frontend::disk_error(const DiskError&, bool) { return false; }
 bool Frontend::printer_not_ready() { return false; }
 bool Frontend::printer_failed() { return false; }
 int16_t Frontend::screen_image() { return IMAGE_TO_SKIP; }
+bool Frontend::stop_requested() { return false; }
 void Frontend::row_added(int, const StatusRow&) {}
 void Frontend::row_status(int, const StatusRow&, const char*) {}
+void Frontend::row_result(int index, const StatusRow& row) { row_status(index, row, status_word(row.status)); }
 void Frontend::row_name(int, const StatusRow&) {}
 void Frontend::row_bytes(int, const StatusRow&, uint32_t, uint32_t) {}
 
@@ -81,12 +84,18 @@ static const StatusRow& frontend_row_of(const CoreContext& cx, int index) {
     return row ? *row : none;
 }
 
+bool frontend_stop_requested(const CoreContext& cx) { return cx.frontend && cx.frontend->stop_requested(); }
+
 void frontend_row_added(const CoreContext& cx, int index) {
     if (cx.frontend) cx.frontend->row_added(index, frontend_row_of(cx, index));
 }
 
 void frontend_row_status(const CoreContext& cx, int index, const char* word) {
     if (cx.frontend) cx.frontend->row_status(index, frontend_row_of(cx, index), word);
+}
+
+void frontend_row_result(const CoreContext& cx, int index) {
+    if (cx.frontend) cx.frontend->row_result(index, frontend_row_of(cx, index));
 }
 
 void frontend_row_name(const CoreContext& cx, int index) {

@@ -24,7 +24,8 @@
 //   Frontend::file_exists / bad_name / new_name     naming questions
 //   Frontend::disk_error / printer_not_ready / printer_failed   retry or cancel
 //   Frontend::screen_image                          where a screen image goes
-//   Frontend::row_status / row_name / row_added / row_bytes   progress out, with the whole row
+//   Frontend::stop_requested                        whether a job over files stops
+//   Frontend::row_added / row_status / row_result / row_name / row_bytes   progress out, with the whole row
 //   CoreConfig, CoreContext                         configuration, front end and the job's rows
 #pragma once
 #include <cstddef>
@@ -90,15 +91,21 @@ public:
     // The calculator sent a screen image: IMAGE_TO_TIFF, IMAGE_TO_EPS or
     // IMAGE_TO_SKIP. Default SKIP.
     virtual int16_t screen_image();
+    // Whether the person has asked the job to stop (the command line's
+    // Ctrl-C); a job over files asks before each file. Default no.
+    virtual bool stop_requested();
 
     // Progress. index is the row's place in the job's rows (core/job_rows.h)
     // and row the row as it stands: name, kind, size and result code.
     // row_added comes before a new row is first shown; row_status gives
-    // the word its status column shows (an activity word, or the status
-    // word of row.status); row_name follows a new name (row.name);
-    // row_bytes the bytes done of a total.
+    // the word its status column shows (an activity word); row_result
+    // tells that the row has its result in row.status (a later one may
+    // follow when the item is tried again; by default it is shown as
+    // row_status with the code's status word); row_name follows a new name
+    // (row.name); row_bytes the bytes done of a total.
     virtual void row_added(int index, const StatusRow& row);
     virtual void row_status(int index, const StatusRow& row, const char* word);
+    virtual void row_result(int index, const StatusRow& row);
     virtual void row_name(int index, const StatusRow& row);
     virtual void row_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total);
 };
@@ -134,10 +141,12 @@ DiskError frontend_disk_error_of(const char* name);
 bool frontend_printer_not_ready(const CoreContext& cx);
 bool frontend_printer_failed(const CoreContext& cx);
 int16_t frontend_screen_image(const CoreContext& cx);
+bool frontend_stop_requested(const CoreContext& cx);
 // The progress reports, each with row index of cx.rows as it stands (an
 // empty row when the context has none or index lies outside it).
 void frontend_row_added(const CoreContext& cx, int index);
 void frontend_row_status(const CoreContext& cx, int index, const char* word);
+void frontend_row_result(const CoreContext& cx, int index);
 void frontend_row_name(const CoreContext& cx, int index);
 void frontend_row_bytes(const CoreContext& cx, int index, uint32_t done, uint32_t total);
 

@@ -29,8 +29,12 @@ void job_rows_set(const CoreContext& cx, int index, int16_t status, int16_t kind
 }
 
 void job_rows_result(const CoreContext& cx, int index, int16_t code) {
-    if (StatusRow* r = job_rows_at(cx, index)) r->status = code;
-    frontend_row_status(cx, index, status_word(code));
+    if (StatusRow* r = job_rows_at(cx, index)) {
+        r->status = code;
+        frontend_row_result(cx, index);
+        return;
+    }
+    frontend_row_status(cx, index, status_word(code));   // unrecorded: the word alone
 }
 
 int16_t job_rows_file_name(const StatusRow& row, char* out, size_t out_size) {

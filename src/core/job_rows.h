@@ -46,7 +46,7 @@ StatusRow* job_rows_at(const CoreContext& cx, int index);
 void job_rows_set(const CoreContext& cx, int index, int16_t status, int16_t kind, uint16_t size, const char* name);
 // Sets a row's name (cut to 8 characters, zeros after it).
 void job_rows_name(const CoreContext& cx, int index, const char* name);
-// Gives a row its result code and reports it with the code's status word.
+// Gives a row its result code and reports it (row_result).
 void job_rows_result(const CoreContext& cx, int index, int16_t code);
 // The file name of a row's variable into out (out_size bytes): the row's
 // name, ".47" and the kind's letter (R for every range kind). Gives 0, or

@@ -10,15 +10,17 @@
 //
 // A Link is made by link_open from a device string, which goes as it is
 // to the platform's one opening of a line (serial_port_open): a terminal
-// device path today; the network transports plug in there. The owner
+// device path, or a network address (tcp:HOST:PORT, rfc2217://HOST:PORT)
+// that the platform connects; nothing here knows which it has. The owner
 // closes it with link_close, which puts the line back as it was found.
 // link_attach puts an already opened SerialPort (a test's scripted
 // calculator) under a new Link the same way.
 //
 // The line may go away under an open Link (a hang-up, an unplugged
-// adapter): the driver closes the port at once and the Link stays, closed
-// (serial_is_open false, serial_hung_up true), until its owner closes it
-// and opens the device again.
+// adapter, a network connection closed or lost): the driver closes the
+// port at once and the Link stays, closed (serial_is_open false,
+// serial_hung_up true, serial_gone the reason a network port gives), until
+// its owner closes it and opens the device again.
 //
 // Interface summary:
 //   link_open(device, fault) / link_attach(port)   a new Link, or nullptr
@@ -49,7 +51,8 @@ struct Link {
 
 // Opens the line the device string names for the link: a new Link, or
 // nullptr with *fault (when given) saying why (no such device, no
-// permission, not a terminal line, in use, settings refused).
+// permission, not a terminal line, in use, settings refused; refused,
+// unknown host, timed out and the others of a network port).
 Link* link_open(const char* device, SerialFault* fault = nullptr);
 // Puts an already opened port under a new Link (device: for messages).
 Link* link_attach(SerialPort* port, const char* device = "");

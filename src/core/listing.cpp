@@ -1,4 +1,4 @@
-// listing.cpp: print_var_file, the line buffer and the layouts of numbers,
+// listing.cpp: listing_print_file and listing_print_entry, the line buffer and the layouts of numbers,
 // lists, vectors, matrices, strings, equations, programs and images.
 //
 // A file is read whole into the DataBuffer (read_var_file checks it) and
@@ -33,7 +33,7 @@ static constexpr int WRAP_INDENT = 12;
 static constexpr int LIMIT_ELEMENT = 74;    // an element that is not the last
 static constexpr int LIMIT_LAST = 72;       // the last of a list or vector, the last of a matrix row
 static constexpr int LIMIT_MATRIX_END = 70; // the very last element of a matrix
-static constexpr int PICTURE_BYTES = 63 * PRINT_SOURCE_ROW_BYTES;   // 1008
+static_assert(PICTURE_DATA_BYTES == 63 * PRINT_SOURCE_ROW_BYTES);
 static constexpr int SCREEN_BYTES = 64 * PRINT_SOURCE_ROW_BYTES;    // 1024
 
 void listing_start(const char* text) {
@@ -253,15 +253,11 @@ static bool listing_printable(uint8_t type) {
 // counts say more than any data can hold.
 static long listing_extent(const ListingVar* v) {
     const uint8_t* d = v->data;
-    long size = element_size(v->type);
     switch (v->type) {
     case 0: case 8: return CALC_REAL_SIZE;
     case 1: case 9: return 2 * CALC_REAL_SIZE;
-    case 2: case 3: return v->length < 2 ? 2 : 2 + d[1] * size;
-    case 4: case 5: return v->length < 2 ? 2 : 2 + var_word(d) * size;
-    case 6: case 7: return v->length < 2 ? 2 : 2 + static_cast<long>(d[0]) * d[1] * size;
-    case 10: case 12: case 18: return v->length < 2 ? 2 : 2 + static_cast<long>(var_word(d));
-    case 17: return 2 + PICTURE_BYTES;
+    case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 12: case 17: case 18:
+        return var_data_need(v->type, d, v->length);
     case 20: return SCREEN_BYTES;
     default: return listing_graph_extent(v);
     }
@@ -318,24 +314,8 @@ static int16_t listing_failed() {
     return result;
 }
 
-int16_t print_var_file(const CoreContext& cx, const char* name, FileKind kind, const uint8_t** pos) {
-    bool from_buffer = std::strcmp(name, LISTING_FROM_BUFFER) == 0;
-    const uint8_t* at;
-    const uint8_t* end;
-    if (from_buffer) {
-        auto first = reinterpret_cast<uintptr_t>(g_data_buffer);
-        auto here = reinterpret_cast<uintptr_t>(pos ? *pos : nullptr);
-        if (here < first || here >= first + DATA_BUFFER_SIZE) return RES_INVALID_FILE;
-        at = *pos;
-        end = g_data_buffer + DATA_BUFFER_SIZE;
-    } else {
-        int16_t r = read_var_file(cx, name, g_data_buffer);
-        if (r != RES_OK) return r;
-        at = g_data_buffer + VF_DATA;
-        end = at + var_word(g_data_buffer + VF_LENGTH);
-    }
-    bool group = !from_buffer && kind == KIND_GROUP;
-
+// Prints the variables from *at to end: all of them (group), or the first.
+static int16_t listing_print_vars(const uint8_t** at, const uint8_t* end, bool group, bool fixed_name) {
     abort_arm();
     if (g_printer_needs_init) {
         if (printer_init() != 0) return listing_failed();
@@ -343,15 +323,30 @@ int16_t print_var_file(const CoreContext& cx, const char* name, FileKind kind, c
     }
     for (;;) {
         ListingVar var;
-        int16_t r = listing_entry(&at, end, group || from_buffer, &var);
+        int16_t r = listing_entry(at, end, fixed_name, &var);
         if (r != RES_OK) {
             abort_disarm();
             return r;
         }
         if (listing_print_var(&var) != RES_OK) return listing_failed();
-        if (!group || at >= end) break;
+        if (!group || *at >= end) break;
     }
-    if (pos) *pos = at;
     abort_disarm();
     return RES_OK;
+}
+
+int16_t listing_print_file(const CoreContext& cx, const char* name, FileKind kind, DataBuffer& buffer) {
+    int16_t r = read_var_file(cx, name, buffer);
+    if (r != RES_OK) return r;
+    const uint8_t* at = buffer + VF_DATA;
+    const uint8_t* end = at + var_word(buffer + VF_LENGTH);
+    bool group = kind == KIND_GROUP;
+    return listing_print_vars(&at, end, group, group);
+}
+
+int16_t listing_print_entry(const uint8_t** at, const uint8_t* end) {
+    const uint8_t* here = *at;
+    int16_t r = listing_print_vars(&here, end, false, true);
+    if (r == RES_OK) *at = here;
+    return r;
 }

@@ -19,19 +19,18 @@
 #include "core/result.h"
 #include "core/varfile.h"
 
-// The file name that makes print_var_file print from memory.
-constexpr const char LISTING_FROM_BUFFER[] = "frombuf";
-
 constexpr int LISTING_LINE_SIZE = 120;   // the line buffer
 constexpr int LISTING_WIDTH = 75;        // characters of a printed line at most
 
-// Prints a variable file, or with the name "frombuf" the one variable
-// whose VarEntry *pos points at (in the DataBuffer). A group file (kind 17)
-// prints all its variables, any other file only its first. *pos receives
-// the byte after the last variable printed. Gives RES_OK, RES_ABORT,
-// RES_CANNOT_OPEN, RES_INVALID_FILE, RES_PRINTER or RES_DISK_ERROR; on a printer
-// failure g_printer_needs_init is set.
-int16_t print_var_file(const CoreContext& cx, const char* name, FileKind kind, const uint8_t** pos);
+// Prints the variable file name, read whole into buffer: a group file
+// (kind 17) all its variables, any other file only its first. Gives RES_OK,
+// RES_ABORT, RES_CANNOT_OPEN, RES_INVALID_FILE, RES_PRINTER or
+// RES_DISK_ERROR; on a printer failure g_printer_needs_init is set.
+int16_t listing_print_file(const CoreContext& cx, const char* name, FileKind kind, DataBuffer& buffer);
+// Prints the one variable whose VarEntry *at points at in memory, read no
+// further than end (ranges by their fixed names); *at receives the byte
+// after it. Gives RES_OK, RES_ABORT, RES_INVALID_FILE or RES_PRINTER.
+int16_t listing_print_entry(const uint8_t** at, const uint8_t* end);
 
 // Prints the first count characters of the render buffer, continuing the
 // line in the line buffer at column start_col; a line end (0xD6) starts a

@@ -62,6 +62,18 @@ int16_t check_name(const char* name, FileKind kind) {
     return NAME_USABLE;
 }
 
+bool naming_prompt_char(uint8_t c, int pos) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    return ((c >= '0' && c <= '9') || c == '\'') && pos > 0;
+}
+
+bool naming_is_prompt_name(const char* name) {
+    int n = 0;
+    for (; name[n]; ++n)
+        if (n >= VAR_NAME_MAX || !naming_prompt_char(static_cast<uint8_t>(name[n]), n)) return false;
+    return n > 0;
+}
+
 bool has_invalid_characters(const char* name) {
     if (!name[0]) return true;
     for (const char* p = name; *p; ++p) {

@@ -19,3 +19,10 @@ int16_t check_name(const char* name, FileKind kind);
 // True when the name is empty or a byte lies outside 0x21 to 0x7E or is "/"
 // (which would lead out of the data directory).
 bool has_invalid_characters(const char* name);
+
+// The name prompt's rule for a name typed in: a letter first, then
+// letters, digits and apostrophes, 1 to 8 characters; letters of either
+// case (the prompt folds them to capitals). naming_prompt_char tells
+// whether character c may stand at position pos (0 first).
+bool naming_prompt_char(uint8_t c, int pos);
+bool naming_is_prompt_name(const char* name);

@@ -1,7 +1,7 @@
 // print_job.cpp: the steps of one print job (see print_job.h).
 #include "core/print_job.h"
 
-#include "core/filelist.h"
+#include "core/job_rows.h"
 #include "core/listing.h"
 #include "core/printer.h"
 #include "core/printer_image.h"
@@ -30,11 +30,18 @@ int16_t print_job_start(const CoreContext& cx) {
     return RES_PRINTER;
 }
 
-int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind, const uint8_t** pos) {
-    const uint8_t* start = pos ? *pos : nullptr;
+int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind, DataBuffer& buffer) {
     for (;;) {
-        if (pos) *pos = start;
-        int16_t r = print_var_file(cx, name, kind, pos);
+        int16_t r = listing_print_file(cx, name, kind, buffer);
+        abort_disarm();
+        if (!print_job_retry(cx, r)) return r;
+    }
+}
+
+int16_t print_job_entry(const CoreContext& cx, const uint8_t* entry, const uint8_t* end) {
+    for (;;) {
+        const uint8_t* at = entry;
+        int16_t r = listing_print_entry(&at, end);
         abort_disarm();
         if (!print_job_retry(cx, r)) return r;
     }
@@ -78,37 +85,33 @@ int16_t print_job_end(const CoreContext&) {
 
 void print_job_cancel() { printer_end_job(); }
 
-// Prints FileList entry index on StatusRow row until it succeeds, fails
-// otherwise, or the front end gives up after a printer error; gives the
-// last result.
-static int16_t print_job_entry(const CoreContext& cx, int index, int row) {
-    const FileEntry& e = g_file_list.entries[index];
-    char name[FILE_NAME_SIZE];
-    file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
+// Prints the file on row row until it succeeds, fails otherwise, or the
+// front end gives up after a printer error; gives the last result.
+static int16_t print_job_file(const CoreContext& cx, const JobFile& file, int row, DataBuffer& buffer) {
     for (;;) {
-        job_rows_set(cx, row, RES_BLANK, e.kind, 0, e.name);
+        job_rows_set(cx, row, RES_BLANK, file.kind, 0, file.row_name);
         frontend_row_status(cx, row, activity_word(ACTIVITY_PRINTING));
-        const uint8_t* pos = nullptr;
-        int16_t r = print_var_file(cx, name, e.kind, &pos);
+        int16_t r = job_files_enter(file) == 0 ? listing_print_file(cx, file.name, file.kind, buffer)
+                                               : int16_t{RES_CANNOT_OPEN};
         abort_disarm();
         job_rows_result(cx, row, r);
         if (!print_job_retry(cx, r)) return r;
     }
 }
 
-int print_job_marked(const CoreContext& cx) {
+int print_job_files(const CoreContext& cx, const JobFile* files, int count, DataBuffer& buffer, bool* lost) {
     int rows = 0;
-    for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
-        const FileEntry& e = g_file_list.entries[i];
-        if (!e.mark) continue;
-        job_rows_set(cx, rows, RES_BLANK, e.kind, 0, e.name);
+    for (int i = 0; i < count && rows < STATUS_ROWS_MAX && !frontend_stop_requested(cx); ++i) {
+        job_rows_set(cx, rows, RES_BLANK, files[i].kind, 0, files[i].row_name);
         frontend_row_added(cx, rows);
-        int16_t r = print_job_entry(cx, i, rows);
+        int16_t r = print_job_file(cx, files[i], rows, buffer);
         ++rows;
         if (r != RES_OK) break;
     }
+    if (lost) *lost = false;
     if (print_job_end(cx) == RES_OK) return rows;
     // A job whose output the port lost (a spooler that failed) printed nothing.
+    if (lost) *lost = true;
     for (int row = 0; row < rows; ++row) {
         const StatusRow* done = job_rows_at(cx, row);
         if (done && done->status == RES_OK) job_rows_result(cx, row, RES_PRINTER);

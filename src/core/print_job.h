@@ -17,8 +17,9 @@
 //   print_job_begin(cx)                  type, target, fresh page
 //   print_job_ready(cx)                  RES_OK, or RES_PRINTER when the front end gave up
 //   print_job_start(cx)                  begin and ready; a job not ready is cancelled
-//   print_job_marked(cx)                 Print: the marked files, one row each, and the end
-//   print_job_listing(cx, name, kind, &pos)   one listing, again after printer errors
+//   print_job_files(cx, files, n, buffer, &lost)   Print: the files, one row each, and the end
+//   print_job_listing(cx, name, kind, buffer)      one file's listing, again after printer errors
+//   print_job_entry(cx, entry, end)      one variable in memory, again after printer errors
 //   print_job_retry(cx, result)          whether a listing that gave result is printed again
 //   print_job_screen(cx, lcd, large)     one framed screen image
 //   print_job_end(cx)                    RES_OK, or RES_PRINTER when the output was lost
@@ -27,6 +28,7 @@
 #include <cstdint>
 
 #include "core/frontend.h"
+#include "core/job_files.h"
 #include "core/varfile.h"
 
 void print_job_begin(const CoreContext& cx);
@@ -34,16 +36,20 @@ int16_t print_job_ready(const CoreContext& cx);
 // Begins a job and waits for a ready printer: RES_OK, or RES_PRINTER when the
 // front end gave up (the job is then cancelled; nothing was printed).
 int16_t print_job_start(const CoreContext& cx);
-// Prints the marked FileList entries in list order in a started job, one
-// StatusRow each from row 0 ("Printing", then the result), again after a
-// printer error while the front end asks to; the first other failure ends
-// the job. Then ends the job; when its output was lost, every row that was
-// done says RES_PRINTER. Gives the number of rows used.
-int print_job_marked(const CoreContext& cx);
-// Prints a variable file, or from the DataBuffer (name LISTING_FROM_BUFFER,
-// core/listing.h) the variable *pos points at, as print_var_file; gives its
-// last result.
-int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind, const uint8_t** pos);
+// Prints files (count of them, in order, each read into buffer) in a
+// started job, one row each from row 0 ("Printing", then the result), each
+// again after a printer error while the front end asks to. The first file
+// that fails (a printer given up on, an abort, a file that cannot be read
+// or listed) ends the job, as does a stop the front end asks for: the files
+// after it get no row. Then ends the job; when its output was lost, every
+// row that was done says RES_PRINTER and *lost (when given) is set. Gives
+// the number of rows used.
+int print_job_files(const CoreContext& cx, const JobFile* files, int count, DataBuffer& buffer, bool* lost);
+// Prints a variable file as listing_print_file does; gives its last result.
+int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind, DataBuffer& buffer);
+// Prints the one variable at entry in memory (read no further than end) as
+// listing_print_entry does; gives its last result.
+int16_t print_job_entry(const CoreContext& cx, const uint8_t* entry, const uint8_t* end);
 // True when result is RES_PRINTER and the front end asks to print the item again.
 bool print_job_retry(const CoreContext& cx, int16_t result);
 // Prints a 1024-byte calculator screen at the small or large size, with a

@@ -222,14 +222,13 @@ static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row,
 
 // Prints one row as its listing, again while the front end asks to retry
 // after a printer error. Gives a result code.
-static int16_t receive_print_row(const CoreContext& cx, ReceiveJob*, int row, uint16_t pos) {
+static int16_t receive_print_row(const CoreContext& cx, ReceiveJob*, int, uint16_t pos) {
     if (print_job_ready(cx) != RES_OK) return RES_PRINTER;
     if (g_printer_needs_init) {
         if (printer_init() != 0) return RES_PRINTER;
         g_printer_needs_init = 0;
     }
-    const uint8_t* at = g_data_buffer + pos;
-    return print_job_listing(cx, LISTING_FROM_BUFFER, cx.rows->row[row].kind, &at);
+    return print_job_entry(cx, g_data_buffer + pos, g_data_buffer + DATA_BUFFER_SIZE);
 }
 
 using ReceiveRowStore = int16_t (*)(const CoreContext&, ReceiveJob*, int, uint16_t);

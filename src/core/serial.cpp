@@ -39,6 +39,8 @@ static void serial_line_gone(SerialDriver& d) {
     SerialPort* port = d.port;
     d.port = nullptr;
     d.hung_up = true;
+    d.gone = SerialFault{};
+    if (port && port->why_gone) port->why_gone(port, &d.gone);
     if (port && port->close) port->close(port);
 }
 
@@ -133,12 +135,15 @@ void serial_close(Link& link) {
     SerialPort* port = d.port;
     d.port = nullptr;
     d.hung_up = false;
+    d.gone = SerialFault{};
     d.line_busy_until_us = 0;
     serial_ring_reset(d);
     if (port && port->close) port->close(port);
 }
 
 bool serial_hung_up(const Link& link) { return link.serial.hung_up; }
+
+const SerialFault& serial_gone(const Link& link) { return link.serial.gone; }
 
 void serial_listen(Link& link) { link.serial.heard = false; }
 

@@ -17,9 +17,13 @@
 // baud), since some lines report an empty queue at all times.
 //
 // A line that goes away under an open port (a hang-up, an unplugged
-// adapter) is closed at once: what is under way fails with its result code,
-// serial_is_open gives false, and the next serial_open finds the device
-// again when it is back.
+// adapter, a network connection closed or lost) is closed at once: what is
+// under way fails with its result code, serial_is_open gives false, and the
+// next serial_open finds the device again when it is back (connects again).
+//
+// The device of a port is a path or a network address (tcp:HOST:PORT,
+// rfc2217:HOST:PORT): platform/serial_port.h opens either behind one
+// interface, and nothing here knows which it has.
 //
 // The line error is sticky: the error bits of a faulty character (overrun,
 // parity, framing, break) stay set until serial_flush or serial_open, and
@@ -72,6 +76,7 @@ constexpr uint32_t SERIAL_FLUSH_LIMIT_TICKS = 182;
 struct SerialDriver {
     SerialPort* port;     // nullptr while closed
     bool hung_up;         // the line went away and the port was closed for it
+    SerialFault gone;     // why, when the line can tell (a network port); kind NONE for a hang-up
     uint64_t line_busy_until_us;   // when the bytes handed over will have left, at 9600 baud
     uint16_t head;        // next free slot
     uint16_t tail;        // next byte to read
@@ -125,8 +130,12 @@ void serial_listen(Link& link);
 // True when a character (or a faulty one) came since serial_listen, even
 // when a flush has thrown it away since.
 bool serial_heard(Link& link);
-// True when the line went away under the open port (hang-up, unplugged).
+// True when the line went away under the open port (hang-up, unplugged,
+// a network connection closed or lost).
 bool serial_hung_up(const Link& link);
+// Why, when the line could tell (a network port's connection closed by the
+// server or lost); kind SERIAL_FAULT_NONE for a local line's hang-up.
+const SerialFault& serial_gone(const Link& link);
 // Limits every later serial_wait_data to ms of silence (0: no limit).
 void serial_set_silence_limit(Link& link, uint64_t ms);
 // True when the last serial_wait_data ended because the silence lasted its limit.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/calcreal.h"
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
@@ -104,25 +105,107 @@ static bool walk_entry(const uint8_t* section, size_t length, size_t pos, size_t
     return true;
 }
 
-int16_t check_var_entries(const uint8_t* section, size_t length) {
-    if (length < 5) return RES_INVALID_FILE;
-    if (section[4] == VT_BACKUP) return walk_backup(section, length) ? RES_OK : RES_INVALID_FILE;
+long var_data_need(VarType type, const uint8_t* data, size_t d) {
+    bool sized = type <= 7 || type == VT_EQUATION || type == VT_STRING || type == VT_PICTURE || type == VT_PROGRAM;
+    if (!sized || type == 0 || type == 1) return -1;
+    if (type == VT_PICTURE) return 2 + PICTURE_DATA_BYTES;
+    if (d < 2) return 2;   // not even the counts are there
+    long element = (type & 1) ? 2 * CALC_REAL_SIZE : CALC_REAL_SIZE;
+    switch (type) {
+    case 2: case 3: return 2 + data[1] * element;                                 // vector: a byte, the count byte
+    case 4: case 5: return 2 + var_word(data) * element;                          // list: the count word
+    case 6: case 7: return 2 + static_cast<long>(data[0]) * data[1] * element;   // matrix: columns, rows
+    default: return 2 + var_word(data);                                          // the length word
+    }
+}
+
+// Fills why with an inner-size fault of the entry at e (an ordinary entry that walks).
+static void check_inner_fault(const uint8_t* e, long need, VarCheck* why) {
+    if (!why) return;
+    *why = VarCheck{};
+    why->fault = VAR_FAULT_INNER;
+    std::memcpy(why->name, e + 6, e[5] < VAR_NAME_MAX ? e[5] : VAR_NAME_MAX);
+    why->type = e[4];
+    const uint8_t* data = e + 4 + var_word(e);
+    size_t d = var_word(e + 2);
+    why->have = static_cast<long>(d);
+    why->need = need;
+    if (d < 2) return;
+    why->count = why->type == 2 || why->type == 3 ? data[1] : why->type == 6 || why->type == 7 ? data[0] : var_word(data);
+    if (why->type == 6 || why->type == 7) why->rows = data[1];
+}
+
+static int16_t check_fail(VarCheck* why, VarFault fault) {
+    if (why) {
+        *why = VarCheck{};
+        why->fault = fault;
+    }
+    return RES_INVALID_FILE;
+}
+
+int16_t check_var_entries(const uint8_t* section, size_t length, VarCheck* why) {
+    if (why) *why = VarCheck{};
+    if (length < 5) return check_fail(why, VAR_FAULT_ENTRIES);
+    if (section[4] == VT_BACKUP) return walk_backup(section, length) ? int16_t{RES_OK} : check_fail(why, VAR_FAULT_ENTRIES);
     size_t pos = 0;
     while (pos < length) {
         size_t size;
-        if (!walk_entry(section, length, pos, &size)) return RES_INVALID_FILE;
+        if (!walk_entry(section, length, pos, &size)) return check_fail(why, VAR_FAULT_ENTRIES);
+        const uint8_t* e = section + pos;
+        size_t d = var_word(e + 2);
+        const uint8_t* data = e + 4 + var_word(e);
+        long need = var_data_need(e[4], data, d);
+        bool picture_word = e[4] != VT_PICTURE || (d >= 2 && var_word(data) == PICTURE_DATA_BYTES);
+        if ((need >= 0 && need != static_cast<long>(d)) || !picture_word) {
+            check_inner_fault(e, need, why);
+            return RES_INVALID_FILE;
+        }
         pos += size;
     }
     return RES_OK;
 }
 
-int16_t check_var_image(const uint8_t* image, size_t length) {
-    if (length < VAR_FILE_OVERHEAD) return RES_INVALID_FILE;
-    if (std::memcmp(image, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0) return RES_INVALID_FILE;
+int16_t check_var_image(const uint8_t* image, size_t length, VarCheck* why) {
+    if (why) *why = VarCheck{};
+    if (length >= DATA_BUFFER_SIZE) return check_fail(why, VAR_FAULT_TOO_LARGE);
+    if (length < SIGNATURE_SIZE || std::memcmp(image, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0)
+        return check_fail(why, VAR_FAULT_NO_SIGNATURE);
+    if (length < VAR_FILE_OVERHEAD) return check_fail(why, VAR_FAULT_TOO_SHORT);
     size_t l = var_word(image + VF_LENGTH);
-    if (length != l + VAR_FILE_OVERHEAD) return RES_INVALID_FILE;
-    if (var_sum(image + VF_DATA, l) != var_word(image + VF_DATA + l)) return RES_INVALID_FILE;
-    return check_var_entries(image + VF_DATA, l);
+    if (length != l + VAR_FILE_OVERHEAD) return check_fail(why, VAR_FAULT_LENGTH);
+    if (var_sum(image + VF_DATA, l) != var_word(image + VF_DATA + l)) return check_fail(why, VAR_FAULT_CHECKSUM);
+    return check_var_entries(image + VF_DATA, l, why);
+}
+
+const char* var_check_text(const VarCheck& c, char* out, size_t size) {
+    switch (c.fault) {
+    case VAR_FAULT_NONE: std::snprintf(out, size, "valid"); break;
+    case VAR_FAULT_TOO_LARGE: std::snprintf(out, size, "file too large"); break;
+    case VAR_FAULT_NO_SIGNATURE: std::snprintf(out, size, "not a variable file (no signature)"); break;
+    case VAR_FAULT_TOO_SHORT: std::snprintf(out, size, "file too short"); break;
+    case VAR_FAULT_LENGTH: std::snprintf(out, size, "file length does not match its data length"); break;
+    case VAR_FAULT_CHECKSUM: std::snprintf(out, size, "checksum does not match"); break;
+    case VAR_FAULT_ENTRIES: std::snprintf(out, size, "malformed variable entries"); break;
+    case VAR_FAULT_INNER:
+        if (c.have < 2) {
+            std::snprintf(out, size, "%s: its %ld data bytes hold no %s", c.name, c.have,
+                          c.type <= 7 ? "count" : "length word");
+        } else if (c.type == VT_PICTURE) {
+            std::snprintf(out, size, "%s: a picture is %ld data bytes with the length %d, not %ld with the length %ld",
+                          c.name, c.need, PICTURE_DATA_BYTES, c.have, c.count);
+        } else if (c.type == 6 || c.type == 7) {
+            std::snprintf(out, size, "%s: %ld rows of %ld elements need %ld data bytes, it has %ld", c.name, c.rows,
+                          c.count, c.need, c.have);
+        } else if (c.type <= 5) {
+            std::snprintf(out, size, "%s: a count of %ld elements needs %ld data bytes, it has %ld", c.name, c.count,
+                          c.need, c.have);
+        } else {
+            std::snprintf(out, size, "%s: a length of %ld needs %ld data bytes, it has %ld", c.name, c.count, c.need,
+                          c.have);
+        }
+        break;
+    }
+    return out;
 }
 
 // Opens, asking to retry or cancel on a critical error (see varfile.h).

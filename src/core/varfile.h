@@ -17,9 +17,14 @@
 // calculator's own description, followed by data blocks, each a length
 // word and that many bytes.
 //
-// A file is valid when it starts with the SignatureBlock, its length is
-// exactly L + 57, its checksum matches and its entries walk exactly to the
-// end of the data section (check_var_image). Files of 43000 bytes or more
+// A file is valid when it is shorter than 43000 bytes, starts with the
+// SignatureBlock, its length is exactly L + 57, its checksum matches, its
+// entries walk exactly to the end of the data section and each entry's
+// inner sizes agree with its data length D (check_var_image): a list's or
+// vector's count, a matrix's rows and columns (10 bytes a real element, 20
+// a complex one, after the two count bytes), the length word of a string,
+// program or equation, a picture's 1008 bytes and its length word saying
+// so; a backup's blocks must walk to its end. Files of 43000 bytes or more
 // are never loaded. The readers work in a DataBuffer that their caller
 // holds (a file job its own, a link its transfer buffer) and report the
 // program-wide result codes (core/result.h).
@@ -42,6 +47,7 @@ constexpr size_t COMMENT_SIZE = 42;
 constexpr size_t VAR_FILE_OVERHEAD = 57;     // header (55) and checksum (2)
 constexpr size_t VAR_HEADER_MAX = 26;        // an ordinary entry's H + 2 at most
 constexpr int VAR_NAME_MAX = 8;
+constexpr int PICTURE_DATA_BYTES = 1008;     // a picture: 63 rows of 16 bytes after its length word
 
 // File offsets of the header fields and of the first entry.
 enum : size_t {
@@ -113,14 +119,46 @@ using DataBuffer = uint8_t[DATA_BUFFER_SIZE];
 // The buffer of the jobs not yet given one by their caller.
 extern DataBuffer g_data_buffer;
 
+// Why an image is not a valid variable file, in the order of the checks.
+enum VarFault : int16_t {
+    VAR_FAULT_NONE = 0,
+    VAR_FAULT_TOO_LARGE,      // 43000 bytes or more
+    VAR_FAULT_NO_SIGNATURE,
+    VAR_FAULT_TOO_SHORT,      // shorter than a header and a checksum
+    VAR_FAULT_LENGTH,         // the file's length is not L + 57
+    VAR_FAULT_CHECKSUM,
+    VAR_FAULT_ENTRIES,        // the entries do not walk exactly to the end
+    VAR_FAULT_INNER,          // an entry's inner sizes disagree with its data length
+};
+
+// The outcome of a check: the fault and, for VAR_FAULT_INNER, the entry's
+// name, type, inner counts, the data bytes they call for and those it has.
+struct VarCheck {
+    VarFault fault = VAR_FAULT_NONE;
+    char name[VAR_NAME_MAX + 1] = {};   // calculator characters
+    VarType type = 0;
+    long count = 0, rows = 0;           // a count or length word; a matrix's rows (count: its columns)
+    long need = 0, have = 0;
+};
+
+// The data bytes that an ordinary entry's inner sizes call for (data: its
+// D bytes), or -1 for a type whose data have no inner size of that kind.
+long var_data_need(VarType type, const uint8_t* data, size_t d);
+
 // Checks the entries of a data section: ordinary entries with a name of 1
 // to 8 bytes, H = 4 + N, both copies of D equal, a VarType with a file kind,
-// walking exactly to the end; or one backup entry whose blocks do. Gives
-// RES_OK or RES_INVALID_FILE.
-int16_t check_var_entries(const uint8_t* section, size_t length);
-// Checks a whole file image: signature, length L + 57, checksum, entries.
-// Gives RES_OK or RES_INVALID_FILE.
-int16_t check_var_image(const uint8_t* image, size_t length);
+// inner sizes that agree with D, walking exactly to the end; or one backup
+// entry whose blocks do. Gives RES_OK or RES_INVALID_FILE (why, when given,
+// says which rule broke).
+int16_t check_var_entries(const uint8_t* section, size_t length, VarCheck* why = nullptr);
+// Checks a whole file image: less than 43000 bytes, signature, length L +
+// 57, checksum, entries. Gives RES_OK or RES_INVALID_FILE (why, when given,
+// says which rule broke).
+int16_t check_var_image(const uint8_t* image, size_t length, VarCheck* why = nullptr);
+// The reason of a failed check in words ("checksum does not match",
+// "L1: a count of 9 elements needs 92 data bytes, it has 22"; a name in
+// calculator characters). Gives out.
+const char* var_check_text(const VarCheck& check, char* out, size_t size);
 
 // Opens an existing file (DOSFILE_READ or DOSFILE_READ_WRITE), asking the
 // front end to retry or cancel on a critical error; gives the handle, -1

@@ -134,6 +134,8 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
         // The type must be of the file's kind: any other would make a file
         // that the readers refuse or that no list shows under its extension.
         if (kind_of_type(data[4]) != kind) return RES_INVALID_FILE;
+        // Its counts and length words must agree with its data, or the calculator would read past them.
+        if (check_var_entries(data, length) != RES_OK) return RES_INVALID_FILE;
         job.header_size = h + 2;
         std::memcpy(job.header, data, job.header_size);
         job.rest = data + job.header_size;

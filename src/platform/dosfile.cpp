@@ -200,6 +200,48 @@ static bool plain_name(const char* name) {
     return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
+// A name that is not there as spelled may be there in another case. Two
+// ways find it, with the same answer: looking up each other spelling that
+// differs from it only in the case of its ASCII letters (lstat, which never
+// follows a symbolic link), or reading the directory. A look-up costs the
+// same in a directory of any size, as much as reading about
+// RESOLVE_DIR_BYTES_PER_LOOKUP bytes of one; reading grows with the
+// directory. So the spellings are looked up whenever that costs less than
+// reading, which the directory's size in bytes tells; a name without
+// letters has no other spelling. Nothing is remembered between two calls:
+// each answer is the directory's as it is at the time.
+static constexpr long RESOLVE_DIR_BYTES_PER_LOOKUP = 512;
+static constexpr int RESOLVE_LETTERS_MAX = 16;
+
+// Looks for another spelling of name (which is missing as spelled) by
+// looking each up: 1 and the spelling in real, 0 when there is none, -1
+// with errno on an error, 2 when reading the directory costs less.
+static int resolve_by_spellings(const char* name, char* real, size_t real_size) {
+    size_t n = std::strlen(name);
+    int letters[RESOLVE_LETTERS_MAX];
+    int k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (ascii_upper(name[i]) < 'A' || ascii_upper(name[i]) > 'Z') continue;
+        if (k == RESOLVE_LETTERS_MAX || n >= real_size) return 2;
+        letters[k++] = static_cast<int>(i);
+    }
+    if (k == 0) return 0;
+    uint32_t spellings = uint32_t{1} << k;
+    struct stat st;
+    if (stat(".", &st) != 0 || static_cast<long>(spellings - 1) > st.st_size / RESOLVE_DIR_BYTES_PER_LOOKUP) return 2;
+    for (uint32_t lower = 0; lower < spellings; ++lower) {
+        std::memcpy(real, name, n + 1);
+        for (int j = 0; j < k; ++j) {
+            char c = ascii_upper(name[letters[j]]);
+            real[letters[j]] = (lower >> j) & 1 ? static_cast<char>(c + ('a' - 'A')) : c;
+        }
+        if (std::strcmp(real, name) == 0) continue;   // looked up already
+        if (lstat(real, &st) == 0) return 1;
+        if (errno != ENOENT) return -1;
+    }
+    return 0;
+}
+
 static int resolve_quiet(const char* name, char* real, size_t real_size) {
     struct stat st;
     if (lstat(name, &st) == 0) {
@@ -208,6 +250,8 @@ static int resolve_quiet(const char* name, char* real, size_t real_size) {
         return 1;
     }
     if (errno != ENOENT) return -1;
+    int looked = resolve_by_spellings(name, real, real_size);
+    if (looked != 2) return looked;
     DIR* dir = opendir(".");
     if (!dir) return -1;
     int found = 0;

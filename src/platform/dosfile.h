@@ -7,8 +7,13 @@
 //
 // - Case. DOS folds the case of names; Linux does not. Opening or looking
 //   up a name that does not exist as spelled finds a file whose name equals
-//   it without regard to case (dosfile_resolve). Finding files matches the
-//   pattern without regard to case and reports the real name on disk.
+//   it without regard to case (dosfile_resolve): by looking up each other
+//   spelling of its letters' case where that costs less than reading the
+//   directory, so that the cost of a name does not grow with the directory,
+//   else by reading it; either way the answer is the directory's as it is
+//   at that moment, nothing is remembered between calls. Finding files
+//   matches the pattern without regard to case and reports the real name on
+//   disk.
 // - Devices. The DOS device names (CON, PRN, AUX, NUL, COM1 to COM4, LPT1 to
 //   LPT3, with any extension) and every existing path that is not a regular
 //   file (character or block device, FIFO, socket, directory) are devices:

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <grp.h>
+#include <netdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,12 @@ void serial_fault_from_open(SerialFault* f, const char* path, int err) {
     }
 }
 
+void serial_fault_set(SerialFault* f, SerialFaultKind kind, int err) {
+    *f = SerialFault{};
+    f->kind = kind;
+    f->err = err;
+}
+
 void serial_fault_in_use(SerialFault* f, pid_t pid) {
     *f = SerialFault{};
     f->kind = SERIAL_FAULT_IN_USE;
@@ -87,6 +94,54 @@ static const char* serial_fault_system_text(int err, char* out, size_t size) {
     std::snprintf(out, size, "%s", std::strerror(err));
     if (out[0]) out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
     return out;
+}
+
+// The reasons of a port on another machine.
+static void serial_fault_net_text(const SerialFault* f, bool brief, char* out, size_t size) {
+    char system[120];
+    switch (f->kind) {
+    case SERIAL_FAULT_NET_ADDRESS:
+        std::snprintf(out, size, brief ? "bad address" : "not a network address: %s", f->what ? f->what : "malformed");
+        break;
+    case SERIAL_FAULT_NET_UNKNOWN_HOST:
+        std::snprintf(out, size, brief ? "unknown host" : "unknown host (the name does not resolve)");
+        break;
+    case SERIAL_FAULT_NET_LOOKUP:
+        std::snprintf(out, size, brief ? "name lookup failed" : "name lookup failed: %s", gai_strerror(f->err));
+        break;
+    case SERIAL_FAULT_NET_REFUSED:
+        std::snprintf(out, size, brief ? "refused" : "connection refused (nothing listens on that port)");
+        break;
+    case SERIAL_FAULT_NET_NO_ROUTE:
+        std::snprintf(out, size, brief ? "no route" : "no route to the host (%s)",
+                      serial_fault_system_text(f->err, system, sizeof system));
+        break;
+    case SERIAL_FAULT_NET_TIMEOUT:
+        std::snprintf(out, size, brief ? "timed out" : "connection timed out (no answer from the host)");
+        break;
+    case SERIAL_FAULT_NET_NO_COM_PORT:
+        std::snprintf(out, size, brief ? "no COM-PORT-OPTION"
+                                       : "the server does not take the COM-PORT-OPTION of RFC 2217 "
+                                         "(for a raw TCP port use tcp:HOST:PORT)");
+        break;
+    case SERIAL_FAULT_NET_IN_USE:
+        std::snprintf(out, size, brief ? "in use by another client?"
+                                       : "the server closed the connection at once: the port is probably in use "
+                                         "by another client");
+        break;
+    case SERIAL_FAULT_NET_DROPPED:
+        if (f->err == 0) {
+            std::snprintf(out, size, brief ? "connection closed" : "the server closed the connection");
+        } else {
+            std::snprintf(out, size, brief ? "connection lost" : "the connection was lost (%s)",
+                          serial_fault_system_text(f->err, system, sizeof system));
+        }
+        break;
+    case SERIAL_FAULT_NET_UNSUPPORTED:
+        std::snprintf(out, size, brief ? "no network ports" : "this program was built without network ports");
+        break;
+    default: std::snprintf(out, size, "unknown fault"); break;
+    }
 }
 
 const char* serial_fault_text(const SerialFault* f, bool brief, char* out, size_t size) {
@@ -128,6 +183,7 @@ const char* serial_fault_text(const SerialFault* f, bool brief, char* out, size_
         break;
     }
     case SERIAL_FAULT_OTHER: serial_fault_system_text(f->err, out, size); break;
+    default: serial_fault_net_text(f, brief, out, size); break;
     }
     return out;
 }
@@ -152,7 +208,7 @@ const char* serial_fault_line(const char* path, const SerialFault* f, int width,
 
 SerialFault serial_fault_of_path(const char* path) {
     SerialFault f{};
-    SerialPort* port = serial_port_open_tty(path, &f);
+    SerialPort* port = serial_port_open(path, &f);
     if (port) port->close(port);
     return f;
 }

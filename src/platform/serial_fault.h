@@ -1,12 +1,17 @@
 // serial_fault.h: why a serial device could not be opened for the link, in
 // words a person can act on.
 //
-// Principles of operation: opening a line (serial_port_open_tty) fills a
+// Principles of operation: opening a line (serial_port_open) fills a
 // SerialFault with what stood in the way: no such device, no permission
 // (with the group that may use the device, when joining it would help),
 // not a terminal line, in use by another program (with its PID when it can
 // be found), a lock file's name that holds something else (its path and
-// kind), settings refused, or another system error. The texts come in
+// kind), settings refused, or another system error; for a port on
+// another machine (platform/net_port.h) a malformed address, an unknown
+// host, a refused connection, no route, no answer in time, a server that
+// will not speak the COM-PORT-OPTION or closes at once (another client has
+// the port). A line that went away under an open port has a reason too: a
+// network connection closed or lost. The texts come in
 // two forms: a full one for standard error and the command line ("permission
 // denied: /dev/ttyUSB0 belongs to the group dialout; ...") and a brief one
 // that fits one line of a 40-column message box ("not in group dialout").
@@ -29,6 +34,16 @@ enum SerialFaultKind {
     SERIAL_FAULT_SETTINGS,     // the line refuses 9600 baud, 8 data bits, no parity, 1 stop bit
     SERIAL_FAULT_LOCK_FILE,    // lock_path, lock_type: the lock file's name holds no lock file
     SERIAL_FAULT_OTHER,        // err: the system's error number
+    SERIAL_FAULT_NET_ADDRESS,        // what: what is wrong with the network address
+    SERIAL_FAULT_NET_UNKNOWN_HOST,   // the host name does not resolve
+    SERIAL_FAULT_NET_LOOKUP,         // err: the name lookup failed otherwise (an EAI_ code)
+    SERIAL_FAULT_NET_REFUSED,        // nothing listens on that port
+    SERIAL_FAULT_NET_NO_ROUTE,       // err: ENETUNREACH or EHOSTUNREACH
+    SERIAL_FAULT_NET_TIMEOUT,        // no answer to the connection within its time limit
+    SERIAL_FAULT_NET_NO_COM_PORT,    // the server refuses the COM-PORT-OPTION, or never answers it
+    SERIAL_FAULT_NET_IN_USE,         // the server closed the connection at once
+    SERIAL_FAULT_NET_DROPPED,        // err: the connection went away (0: closed by the server)
+    SERIAL_FAULT_NET_UNSUPPORTED,    // this program was built without network ports
 };
 
 struct SerialFault {
@@ -38,6 +53,7 @@ struct SerialFault {
     char group[64];   // SERIAL_FAULT_PERMISSION: the owning group to join, "" when joining would not help
     char lock_path[512];     // SERIAL_FAULT_LOCK_FILE: the lock file's path
     const char* lock_type;   // SERIAL_FAULT_LOCK_FILE: what stands there ("a FIFO", ...)
+    const char* what;        // SERIAL_FAULT_NET_ADDRESS: a static text
 };
 
 // Fills f from the errno of a failed open of path.
@@ -53,6 +69,9 @@ const char* serial_fault_text(const SerialFault* f, bool brief, char* out, size_
 // "path: brief reason", at most width characters (the path shortened at
 // its start with "..." when the whole does not fit). Gives out.
 const char* serial_fault_line(const char* path, const SerialFault* f, int width, char* out, size_t size);
+
+// Sets f to kind with the error number err.
+void serial_fault_set(SerialFault* f, SerialFaultKind kind, int err = 0);
 
 // Opens path as the link would, closes it again at once, and gives its
 // fault (SERIAL_FAULT_NONE when it would open).

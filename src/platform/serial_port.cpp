@@ -22,6 +22,8 @@
 
 #include <cstdlib>
 
+#include "platform/net_address.h"
+#include "platform/net_port.h"
 #include "platform/serial_lock.h"
 
 enum : uint8_t { MARK_NONE, MARK_FF, MARK_FF00 };
@@ -159,6 +161,7 @@ static void tty_close(SerialPort* port) {
 }
 
 bool serial_port_is_device(const SerialPort* port, const char* path) {
+    if (net_address_kind(path) != NET_NONE) return net_port_is_device(port, path);
     if (!port || port->close != tty_close || !path) return false;
     const TtyLine* line = static_cast<const TtyLine*>(port->ctx);
     struct stat open_one {}, named {};
@@ -250,6 +253,16 @@ static bool tty_take(TtyLine* line, const char* path, SerialFault* f) {
     return true;
 }
 
+SerialPort* serial_port_open(const char* device, SerialFault* fault) {
+    if (net_address_kind(device) != NET_NONE) {
+        SerialFault f{};
+        SerialPort* port = net_port_open(device, &f);
+        if (fault) *fault = f;
+        return port;
+    }
+    return serial_port_open_tty(device, fault);
+}
+
 SerialPort* serial_port_open_tty(const char* path, SerialFault* fault) {
     SerialFault f{};
     TtyLine* line = nullptr;
@@ -290,5 +303,3 @@ SerialPort* serial_port_open_tty(const char* path, SerialFault* fault) {
     p.ctx = line;
     return &p;
 }
-
-SerialPort* serial_port_open(const char* device, SerialFault* fault) { return serial_port_open_tty(device, fault); }

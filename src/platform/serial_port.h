@@ -32,6 +32,10 @@
 // platform/serial_lock.h; platform/serial_fault.h words why a device would
 // not open.
 //
+// serial_port_open is the one way in from a device string: a path is a
+// terminal device, a network address (platform/net_address.h) a port on
+// another machine (platform/net_port.h), which the layers above use alike.
+//
 // Tests put a scripted calculator behind the same interface
 // (tests/support/scripted_peer.h).
 #pragma once
@@ -70,14 +74,16 @@ struct SerialPort {
     // Starts (on) or ends the break state of the transmit line.
     void (*set_break)(SerialPort* port, bool on);
     void (*close)(SerialPort* port);
+    // Why the line went away, once read or write gave -1 (nullptr: a hang-up
+    // of a local line, which needs no more words).
+    void (*why_gone)(SerialPort* port, SerialFault* fault);
     WaitSource rx;   // ready when read has something to give
     WaitSource tx;   // ready when write can take a byte
     void* ctx;
 };
 
-// Opens the line a device string names: the one way the link opens a line,
-// whatever is underneath. Today every device string is a terminal device
-// path (serial_port_open_tty). The port, or nullptr with *fault saying why.
+// Opens the line that device names, a terminal device or a network port:
+// the port, or nullptr with *fault (when given) saying why.
 SerialPort* serial_port_open(const char* device, SerialFault* fault = nullptr);
 
 // Opens a terminal device for the link and takes it for this program alone
@@ -92,8 +98,8 @@ SerialPort* serial_port_open_tty(const char* path, SerialFault* fault = nullptr)
 // Gives the number of characters.
 int serial_port_unmark(uint8_t* state, const uint8_t* raw, int n, uint8_t* out, uint8_t* errors);
 
-// Gives true when port is a terminal line opened on the device that path
-// names (the same device under any name).
+// Gives true when port is the line that path names: a terminal line opened
+// on the same device under any name, or a network port on the same address.
 bool serial_port_is_device(const SerialPort* port, const char* path);
 
 // Restores every open terminal line to its settings as found; async-signal-safe.

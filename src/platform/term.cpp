@@ -9,7 +9,8 @@
 // colour pair of its attribute; then it places the cursor and refreshes.
 // Where the page lies on the terminal (a row left out on 24 rows, the
 // scroll of a smaller terminal) is worked out at every present (TermView);
-// when it changes, every cell is sent again.
+// when it changes, every cell is handed to curses again, which sends what
+// differs from the terminal.
 // The key source decodes ncurses' keys into BIOS codes through one table.
 //
 // ncurses is used for set-up, output and key decoding only; the waits poll
@@ -291,11 +292,14 @@ static bool term_row_is_empty(const uint16_t* page, int row, bool frames) {
 }
 
 int term_row_to_drop(const uint16_t* page) {
-    // Row 5 lies between the key-bar frame and the windows below it; row 24
-    // holds only the bottom frames of the big windows and of the 40 x 11
-    // box. A wholly blank row goes first; a row of frames only if none is.
+    // Row 24 holds only the bottom frames of the big windows and of the
+    // 40 x 11 box, and is blank on every other screen, whatever pull-down or
+    // box opens there; row 5 lies between the key-bar frame and the windows
+    // below it, blank on the screens whose frames take row 24. So the row
+    // left out stays put while pull-downs and boxes open and close. A wholly
+    // blank row goes first; a row of frames only if none is.
     for (bool frames : {false, true}) {
-        for (int row : {5, VIDEO_ROWS - 1})
+        for (int row : {VIDEO_ROWS - 1, 5})
             if (term_row_is_empty(page, row, frames)) return row;
         for (int row = VIDEO_ROWS - 2; row >= 0; --row)
             if (term_row_is_empty(page, row, frames)) return row;
@@ -355,14 +359,22 @@ static void term_put_cell(int col, int row, uint16_t cell, bool unicode) {
 }
 
 // The presenter: the changed cells, then the cursor, then one refresh.
+// When the page moves on the terminal (another row left out, another
+// scroll) every cell is handed to curses again, which sends only those
+// that differ from what the terminal shows. When that is not known (at
+// start, after a resize) the terminal is painted afresh: cleared and the
+// cells that are not a blank of its background sent, on a terminal that
+// clears in the current background colour; on others, which clear to their
+// own colours, every cell is sent once, over what is there.
 static void term_present() {
     if (!g_term.active) return;
     TermView v = term_view(LINES, COLS);
-    if (!(v == g_term_view)) g_term.repaint = true;   // the page moved on the terminal
+    bool all = g_term.repaint || !(v == g_term_view);
     g_term_view = v;
+    if (all) erase();
     if (g_term.repaint) {
-        clearok(curscr, TRUE);
-        erase();
+        if (back_color_erase) clearok(curscr, TRUE);
+        else redrawwin(stdscr);
     }
     bool unicode = charset_unicode_on();
     for (int r = 0; r < v.rows; ++r) {
@@ -371,7 +383,7 @@ static void term_present() {
         for (int c = 0; c < v.cols; ++c) {
             int at = page_row * VIDEO_COLS + c + v.off_x;
             uint16_t cell = g_video_page[at];
-            if (!g_term.repaint && g_term.shown[at] == cell) continue;
+            if (!all && g_term.shown[at] == cell) continue;
             g_term.shown[at] = cell;
             term_put_cell(c, r, cell, unicode);
         }

@@ -12,8 +12,9 @@
 // common terminals send them, are known even where the terminal type does
 // not list them). A terminal of 80 x 25 or more shows the page in its
 // top-left corner. One of 24 rows shows the page without one row that
-// carries nothing a user reads (term_row_to_drop: row 5, the gap under the
-// key bar, else row 24, the bottom frames, else another blank row). A
+// carries nothing a user reads (term_row_to_drop: row 24, the bottom
+// frames, else row 5, the gap under the key bar, else another blank row),
+// chosen so that it stays put while pull-downs and boxes open and close. A
 // smaller one (shrunk while running) scrolls the page so that the focus
 // (video.h: the front-most window) stays in sight. A resize repaints and
 // is not a key. A terminal whose other end hung up is no longer waited on
@@ -41,7 +42,7 @@ int term_check(char* message, size_t size);
 // The same for given descriptors.
 int term_check_fds(int in_fd, int out_fd, char* message, size_t size);
 
-// The page row a 24-row terminal leaves out: the first of rows 5 and 24,
+// The page row a 24-row terminal leaves out: the first of rows 24 and 5,
 // then the lowest other row, whose cells are all blanks on a dark
 // background; failing that, the same search for a row of blanks and frame
 // pieces; row 24 when every row holds something.

@@ -11,6 +11,7 @@ static VideoPresenter g_presenter = nullptr;
 void video_set_focus(int left, int top, int right, int bottom) { g_video_focus = {left, top, right, bottom}; }
 
 void video_set_presenter(VideoPresenter presenter) { g_presenter = presenter; }
+VideoPresenter video_presenter() { return g_presenter; }
 
 void video_present() {
     if (g_presenter) g_presenter();

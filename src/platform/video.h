@@ -34,6 +34,7 @@ inline void video_set_cell(int col, int row, uint16_t cell) { g_video_page[row *
 // Copies the page to the terminal when a presenter is installed.
 using VideoPresenter = void (*)();
 void video_set_presenter(VideoPresenter presenter);
+VideoPresenter video_presenter();   // the one installed, or nullptr
 void video_present();
 
 // The focus rectangle, page cells, corners included.

@@ -4,7 +4,7 @@
 // The list holds every file whose extension matches its contents, backups
 // and groups included. The comment prompt edits all 42 cells of the field;
 // the file gets exactly those 42 characters, trailing blanks included and
-// without a NUL. Only the header is rewritten (comment_set, core/group.h),
+// without a NUL. Only the header is rewritten (comment_files, core/group.h),
 // so the data section and its checksum stay as they were.
 #include "screens/comment_screen.h"
 
@@ -57,11 +57,25 @@ void comment_error_box(const char* file_name) {
     msgbox_show(g_win_error, lines, 4);
 }
 
-// Changes the comment of the current entry.
+// The front end of a comment: this screen shows no rows.
+class CommentFrontend : public ScreenFrontend {
+public:
+    void row_added(int, const StatusRow&) override {}
+    void row_status(int, const StatusRow&, const char*) override {}
+};
+
+// Changes the comment of the current entry, in its file and then in the list.
 static void comment_change() {
     char text[COMMENT_SIZE + 1];
     if (prompt_comment(text, g_list.current) == 0) {
-        int16_t r = comment_set(screens_context(), g_list.current, text);
+        FileEntry& e = g_file_list.entries[g_list.current];
+        JobFile file{nullptr, e.real, e.kind, e.name};
+        CommentFrontend frontend;
+        CoreContext cx = screens_context(&frontend);
+        DataBuffer buffer;
+        comment_files(cx, &file, 1, text, buffer);
+        int16_t r = cx.rows->row[0].status;
+        if (r == RES_OK) std::memcpy(e.comment, text, COMMENT_SIZE + 1);
         if (r == RES_CANNOT_OPEN || r == RES_INVALID_FILE) {
             char name[FILE_NAME_SIZE];
             file_name_of(g_list.current, name, sizeof name, FROM_FILE_LIST);

@@ -48,6 +48,15 @@ void file_screen_mark_if_none() {
     g_file_list.entries[g_list.current].mark = 0xFF;
 }
 
+int file_screen_marked(JobFile* out, int max) {
+    int n = 0;
+    for (int i = 0; i < g_file_list.count && n < max; ++i) {
+        const FileEntry& e = g_file_list.entries[i];
+        if (e.mark) out[n++] = JobFile{nullptr, e.real, e.kind, e.name};
+    }
+    return n;
+}
+
 // The results view over `rows` status rows with the bar on the last, then
 // the screen's key bar, the status window hidden and the file list's own
 // state back (not yet redrawn).

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/job_files.h"
+
 // One label of a key bar, with its hot character (nullptr: none).
 struct BarKey {
     int col;
@@ -24,6 +26,10 @@ void file_screen_redraw_current();
 void file_screen_leave();
 // Marks the current entry when no entry is marked.
 void file_screen_mark_if_none();
+// The marked files of the list in list order, as a job takes them: up to
+// max of them into out (their names point into the list, which stays as it
+// is while the job runs). Gives the count.
+int file_screen_marked(JobFile* out, int max);
 // After an operation that filled `rows` status rows: the results view over
 // them, then the screen's key bar, the status window hidden and the file
 // list's own state back with the bar on its current row.

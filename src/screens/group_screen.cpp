@@ -3,6 +3,8 @@
 //
 // The user marks files (at most one of each range kind), presses F1 and
 // names the group; the rules are the core's (core/group.h).
+#include <cstdio>
+
 #include "core/filelist.h"
 #include "core/group.h"
 #include "core/varfile.h"
@@ -45,10 +47,15 @@ static void group_run() {
         file_screen_redraw_current();
         return;
     }
+    JobFile files[FILE_LIST_MAX];
+    int count = file_screen_marked(files, FILE_LIST_MAX);
+    char file[FILE_NAME_SIZE];
+    std::snprintf(file, sizeof file, "%s.47g", typed);
+    DataBuffer buffer;
     list_state_save();
     status_window_open();
     g_list.top = 0;
-    int rows = group_marked_files(screens_context(), typed);
+    int rows = group_files(screens_context(), files, count, JobFile{nullptr, file, KIND_GROUP, typed}, buffer);
     file_screen_results(rows, group_key_bar);
 }
 

@@ -104,12 +104,11 @@ int16_t file_exists_dialog(const char* file_name, bool without_exit) {
     return g_exists_choice;
 }
 
-// The name field takes letters (folded), digits, the apostrophe and the
-// blank; digits and the apostrophe not in the first cell.
+// The name field takes the blank and what the naming rule lets a name
+// hold there (its letters folded to capitals before they get here).
 static bool name_accept(uint8_t c, int pos) {
-    if (c == ' ' || (c >= 'A' && c <= 'Z')) return true;
-    if ((c >= '0' && c <= '9') || c == '\'') return pos > 0;
-    return false;
+    if (c >= 'a' && c <= 'z') return false;
+    return c == ' ' || naming_prompt_char(c, pos);
 }
 
 int16_t prompt_name_field(int width, bool (*accept)(uint8_t c, int pos), const char* proposal, char* out) {

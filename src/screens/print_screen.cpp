@@ -55,7 +55,10 @@ static void print_marked() {
     CoreContext cx = screens_context();
     if (print_job_start(cx) != RES_OK) return;
     file_screen_job_begin();
-    int rows = print_job_marked(cx);
+    JobFile files[FILE_LIST_MAX];
+    int count = file_screen_marked(files, FILE_LIST_MAX);
+    DataBuffer buffer;
+    int rows = print_job_files(cx, files, count, buffer, nullptr);
     file_screen_job_end(rows, print_screen_bar);
 }
 

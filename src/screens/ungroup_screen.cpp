@@ -25,18 +25,27 @@ void ungroup_select() {
     file_screen_redraw_current();
 }
 
+// The front end of an ungroup: once the group file is read, its line
+// gives way to the rows of its variables.
+class UngroupFrontend : public ScreenFrontend {
+public:
+    void row_added(int index, const StatusRow& row) override {
+        if (index == 0) win_clear(g_win_status, nullptr, LIGHTGRAY, BLACK, ' ');
+        ScreenFrontend::row_added(index, row);
+    }
+};
+
 // Ungroups the selected group file (the current one when none is).
 static void ungroup_run() {
     file_screen_mark_if_none();
+    JobFile group;
+    if (file_screen_marked(&group, 1) != 1) return;
     list_state_save();
     status_window_open();
-    CoreContext cx = screens_context();
+    UngroupFrontend frontend;
+    DataBuffer buffer;
     g_list.first = g_list.top = g_list.bottom = g_list.last = g_list.current = 0;
-    int count = ungroup_read(cx);
-    if (count > 0) {
-        win_clear(g_win_status, nullptr, LIGHTGRAY, BLACK, ' ');
-        count = ungroup_store(cx, count);
-    }
+    int count = ungroup_file(screens_context(&frontend), group, nullptr, buffer);
     if (count == 0) count = 1;   // the group file's own row
     file_screen_results(count, ungroup_key_bar);
 }

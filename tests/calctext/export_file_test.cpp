@@ -80,7 +80,7 @@ TEST_F(ExportFileTest, RefusedInputsCreateNothing) {
     dir.write("BAD.47N", fx_break(fx_single(0, "B", data_of({}, {"1"})), FX_BAD_CHECKSUM));
     // A list that claims three values and holds two: checksum and entry fine.
     dir.write("SHORT.47L", fx_single(4, "S", data_of({3, 0}, {"1", "2"})));
-    dir.write("P.47P", fx_single(18, "P", {0x41, 0x41}));
+    dir.write("P.47P", fx_single(18, "P", {0x02, 0x00, 0x41, 0x41}));
     struct {
         const char* input;
         int16_t result;
@@ -180,7 +180,7 @@ TEST_F(ExportFileTest, TheCommandLineSaysAFullDiskOnce) {
 class ExportScreenTest : public ExportFileTest {};
 
 TEST_F(ExportScreenTest, ExportsTheFileUnderTheBar) {
-    dir.write("P.47P", fx_single(18, "P", {0x41, 0x41}));
+    dir.write("P.47P", fx_single(18, "P", {0x02, 0x00, 0x41, 0x41}));
     hx_key(KEY_DOWN);                 // key 0: from L1 (a list) to A (a real)
     hx_key(KEY_F1);                   // key 1
     hx_text("AOUT.TXT\r");            // keys 2..10
@@ -219,7 +219,7 @@ TEST_F(ExportScreenTest, ErrorBoxNamesTheOutput) {
 TEST_F(ExportScreenTest, NothingToExport) {
     ::remove("L1.47L");
     ::remove("A.47N");
-    dir.write("P.47P", fx_single(18, "P", {0x41, 0x41}));
+    dir.write("P.47P", fx_single(18, "P", {0x02, 0x00, 0x41, 0x41}));
     hx_key(KEY_ENTER);
     EXPECT_EQ(run_export_screen(), 0);
     EXPECT_NE(hx_at(0).find("No files of this type were found."), -1);

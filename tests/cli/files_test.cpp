@@ -195,15 +195,15 @@ TEST_F(CliFiles, HelpForEveryCommandAndTheProgram) {
 }
 
 TEST_F(CliFiles, ListPlainAndJsonReadBack) {
-    dir.write("L1.47L", fx_single(4, "L1", fx_bytes(30), "List of numbers"));
-    dir.write("G.47G", fx_group({fx_entry(0, "X", fx_bytes(10)), fx_entry(12, "S", {'h', 'i'}), fx_entry(23, "R", fx_bytes(20))}));
+    dir.write("L1.47L", fx_single(4, "L1", fx_data(4, 32), "List of numbers"));
+    dir.write("G.47G", fx_group({fx_entry(0, "X", fx_bytes(10)), fx_entry(12, "S", {2, 0, 'h', 'i'}), fx_entry(23, "R", fx_bytes(20))}));
     dir.write("BAD.47N", fx_break(fx_single(0, "Y", fx_bytes(10)), FX_BAD_CHECKSUM));
     dir.write("\xC1" "T.47N", fx_single(0, "\xC1" "T", fx_bytes(10), "theta"));
     dir.write("NOTES.TXT", {'x'});
 
     CliRun plain = run({"list"});
     EXPECT_EQ(plain.status, 0) << plain.err;
-    EXPECT_NE(plain.out.find("L1.47L LIST 97 List of numbers\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("L1.47L LIST 99 List of numbers\n"), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find("BAD.47N invalid: checksum does not match\n"), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find("G.47G GROUP"), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find("\n  X REAL\n  S STRNG\n"), std::string::npos) << plain.out;
@@ -230,7 +230,7 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
     EXPECT_EQ(summary["exit"].n, 0);   // an invalid file is listed, which is no failure
     const Json& list = *by_file.at("./L1.47L");
     EXPECT_EQ(list["kind"].s, "LIST");
-    EXPECT_EQ(list["size"].n, 97);
+    EXPECT_EQ(list["size"].n, 99);
     EXPECT_EQ(list["comment"].s, "List of numbers");
     EXPECT_TRUE(list["valid"].b);
     ASSERT_EQ(list["variables"].items.size(), 1u);
@@ -252,6 +252,21 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
     CliRun missing = run({"list", "NOPE"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("NOPE: No such file or directory"), std::string::npos) << missing.err;
+}
+
+// A folder's files in name order, one entry each as it is read: a link
+// to a file counts as the file; a directory, a FIFO or a link to nothing
+// of a variable file's name is no file and is left out.
+TEST_F(CliFiles, ListTakesTheFolderInNameOrderAndOnlyItsFiles) {
+    dir.write("B.47L", fx_single(4, "B", fx_data(4, 32)));
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    ASSERT_EQ(symlink("B.47L", (dir.path() + "/C.47L").c_str()), 0);
+    ASSERT_EQ(symlink("NONE.47L", (dir.path() + "/GONE.47L").c_str()), 0);
+    ASSERT_EQ(mkdir((dir.path() + "/D.47L").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((dir.path() + "/F.47N").c_str(), 0600), 0);
+    CliRun plain = run({"list", "."});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "./A.47N REAL 76 Fixture file\n./B.47L LIST 98 Fixture file\n./C.47L LIST 98 Fixture file\n");
 }
 
 // A message names a path whose bytes are no text (an escape sequence, a
@@ -326,6 +341,38 @@ TEST_F(CliFiles, ImportThenExportRoundTrip) {
     }
 }
 
+// A list whose count word says 9 elements while its data hold 2 (length and
+// checksum right) is invalid for every command that reads it, with the
+// reason, and nothing is written from it.
+TEST_F(CliFiles, CountsThatDisagreeWithTheDataMakeAFileInvalidEverywhere) {
+    const Bytes nine_of_two = fx_entry(4, "L9", Bytes{9, 0} + fx_bytes(20));
+    dir.write("L9.47L", fx_file(nine_of_two));
+    dir.write("G9.47G", fx_group({fx_entry(0, "X", fx_bytes(10)), nine_of_two}));
+    dir.write("X.47N", fx_single(0, "X", fx_bytes(10)));
+    mkdir((dir.path() + "/OUT").c_str(), 0755);
+    const std::string why = "L9: a count of 9 elements needs 92 data bytes, it has 22";
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"list", "L9.47L"}, "L9.47L invalid: " + why},
+        {{"list", "G9.47G"}, "G9.47G invalid: " + why},
+        {{"show", "L9.47L"}, "L9.47L: " + why},
+        {{"export", "L9.47L", "-o", "OUT/L9.TXT"}, "L9.47L: " + why},
+        {{"group", "OUT/G.47G", "X.47N", "L9.47L"}, "L9.47L: " + why},
+        {{"ungroup", "--dir", "OUT", "G9.47G"}, "G9.47G: " + why},
+        {{"comment", "L9.47L", "new"}, "L9.47L: " + why},
+    };
+    const Bytes before = dir.read("L9.47L");
+    for (const Case& c : cases) {
+        CliRun r = run(c.args);
+        EXPECT_EQ(r.status, c.args[0] == "list" ? 0 : 1) << c.args[0] << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.args[0] << "\n" << r.out << r.err;
+        EXPECT_TRUE(dir.names("OUT").empty()) << c.args[0];
+    }
+    EXPECT_EQ(dir.read("L9.47L"), before);
+}
+
 TEST_F(CliFiles, RenameKeepsTheNameWithinEightCharacters) {
     std::ofstream(dir.path() + "/N.TXT") << "1 2";
     ASSERT_EQ(run({"import", "N.TXT", "--as", "list", "--name", "N", "-o", "."}).status, 0);
@@ -372,9 +419,9 @@ TEST_F(CliFiles, ImportRefusals) {
 }
 
 TEST_F(CliFiles, CommentRewritesOnlyTheComment) {
-    Bytes file = fx_single(4, "L1", fx_bytes(30));
+    Bytes file = fx_single(4, "L1", fx_data(4, 30));
     dir.write("L1.47L", file);
-    dir.write("WRONG.47N", fx_single(4, "W", fx_bytes(30)));   // a list under a real's extension
+    dir.write("WRONG.47N", fx_single(4, "W", fx_data(4, 30)));   // a list under a real's extension
     CliRun r = run({"comment", "L1.47L", "Lab 3, run 2"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "L1.47L LIST Done\n");
@@ -388,7 +435,7 @@ TEST_F(CliFiles, CommentRewritesOnlyTheComment) {
 }
 
 TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
-    Bytes a = fx_entry(0, "A", fx_bytes(10)), s = fx_entry(12, "S", {'h', 'i'});
+    Bytes a = fx_entry(0, "A", fx_bytes(10)), s = fx_entry(12, "S", {2, 0, 'h', 'i'});
     dir.write("A.47N", fx_file(a));
     dir.write("S.47S", fx_file(s));
     mkdir((dir.path() + "/OUT").c_str(), 0755);

@@ -80,9 +80,9 @@ struct CliLink : ::testing::Test {
 };
 
 TEST_F(CliLink, SendEachKindPutsItsBytesOnTheLine) {
-    Bytes real = fx_entry(0, "A", fx_bytes(10)), list = fx_entry(4, "L1", fx_bytes(230));
-    Bytes prog = fx_entry(18, "P", fx_bytes(40, 2)), text = fx_entry(12, "S", {'h', 'i'});
-    Bytes m1 = fx_entry(0, "X", fx_bytes(10, 4)), m2 = fx_entry(1, "Z", fx_bytes(20, 5)), m3 = fx_entry(4, "Q", fx_bytes(30, 6));
+    Bytes real = fx_entry(0, "A", fx_bytes(10)), list = fx_entry(4, "L1", fx_data(4, 230));
+    Bytes prog = fx_entry(18, "P", fx_data(18, 40, 2)), text = fx_entry(12, "S", {2, 0, 'h', 'i'});
+    Bytes m1 = fx_entry(0, "X", fx_bytes(10, 4)), m2 = fx_entry(1, "Z", fx_bytes(20, 5)), m3 = fx_entry(4, "Q", fx_data(4, 30, 6));
     std::vector<Bytes> blocks = {fx_bytes(300), fx_bytes(20, 2), fx_bytes(900, 3)};
     dir.write("A.47N", fx_file(real));
     dir.write("L1.47L", fx_file(list));
@@ -194,7 +194,7 @@ TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
 
 TEST_F(CliLink, ReceiveToFilesWithEachOnExists) {
     FxDir calc;
-    Bytes x = fx_entry(0, "X", fx_bytes(10, 7)), l2 = fx_entry(4, "L2", fx_bytes(50, 8));
+    Bytes x = fx_entry(0, "X", fx_bytes(10, 7)), l2 = fx_entry(4, "L2", fx_data(4, 50, 8));
     calc.write("X.47N", fx_file(x));
     calc.write("L2.47L", fx_file(l2));
     start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
@@ -299,6 +299,28 @@ TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
     }
 }
 
+// A list whose count word says 9 elements while its data hold 2 is never
+// put on the line, and when the calculator sends one it is not stored.
+TEST_F(CliLink, CountsThatDisagreeWithTheDataAreNeitherSentNorStored) {
+    FxDir calc;
+    const Bytes nine_of_two = fx_single(4, "L9", Bytes{9, 0} + fx_bytes(20));
+    calc.write("L9.47L", nine_of_two);
+    calc.write("OK.47N", fx_single(0, "OK", fx_bytes(10, 2)));
+    dir.write("L9.47L", nine_of_two);
+    dir.write("X.47N", fx_single(0, "X", fx_bytes(10)));
+    start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
+    CliRun sent = run({"send", "X.47N", "L9.47L"});
+    EXPECT_EQ(sent.status, 1);
+    EXPECT_NE(sent.err.find("L9.47L: L9: a count of 9 elements needs 92 data bytes, it has 22"), std::string::npos)
+        << sent.err;
+    EXPECT_EQ(sim.log_text().find("PC #"), std::string::npos) << sim.log_text();   // not a byte of it
+    mkdir((dir.path() + "/IN").c_str(), 0755);
+    CliRun got = receive_with({"--dir", "IN"}, "send L9 OK");
+    EXPECT_EQ(got.status, 1) << got.err;
+    EXPECT_EQ(got.out, "L9 LIST Invalid File IN/L9.47L\nOK REAL Done IN/OK.47N\n");
+    EXPECT_EQ(all_names(dir.path() + "/IN"), std::vector<std::string>{"OK.47N"});
+}
+
 // The pixels of a PNG file, one byte each (0 black, 1 white), read with libpng.
 bool read_png(const std::string& path, int* width, int* height, std::vector<uint8_t>* pixels) {
     png_image image{};
@@ -369,7 +391,7 @@ TEST_F(CliLink, ScreenToAllThreeFormats) {
 }
 
 TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
-    Bytes a = fx_entry(0, "A", fx_bytes(10)), b = fx_entry(4, "B", fx_bytes(500));
+    Bytes a = fx_entry(0, "A", fx_bytes(10)), b = fx_entry(4, "B", fx_data(4, 500));
     dir.write("G.47G", fx_group({a, b}));
     start({});
     for (bool quiet : {false, true}) {
@@ -420,7 +442,7 @@ TEST_F(CliLink, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
 
 TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
     FxDir calc;
-    calc.write("BIG.47L", fx_single(4, "BIG", fx_bytes(1500)));
+    calc.write("BIG.47L", fx_single(4, "BIG", fx_data(4, 1502)));
     start({"--load", calc.path(), "--pace", "4800", "--answer", "X=ignore"}, SIM_STORE | SIM_CONTROL);
     mkdir((dir.path() + "/IN").c_str(), 0755);
 
@@ -430,9 +452,9 @@ TEST_F(CliLink, CtrlCMidTransferLeavesNoFileAndExits130) {
     sim.later("send BIG", 0);
     // Interrupted once the progress line shows the data on its way.
     std::string seen;
-    while (seen.find(" of 1500 bytes (") == std::string::npos && cli_read_tty(tty, &seen, 15000)) {
+    while (seen.find(" of 1502 bytes (") == std::string::npos && cli_read_tty(tty, &seen, 15000)) {
     }
-    ASSERT_NE(seen.find(" of 1500 bytes ("), std::string::npos) << seen << sim.log_text();
+    ASSERT_NE(seen.find(" of 1502 bytes ("), std::string::npos) << seen << sim.log_text();
     kill(c.pid, SIGINT);
     CliRun r = finish_receive(&c, tty);
     EXPECT_EQ(r.status, 130) << r.out << r.err;

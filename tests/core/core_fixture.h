@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/frontend.h"
+#include "core/job_rows.h"
+#include "core/varfile.h"
 #include "core/printer.h"
 #include "core/serial.h"
 #include "platform/clock.h"
@@ -23,6 +25,7 @@ public:
     CoreConfig config{};
     calc_peer::Peer peer;
     JobRows rows{};
+    DataBuffer buffer{};
 
     void SetUp() override {
         clock_set_virtual(true);

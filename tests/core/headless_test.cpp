@@ -35,7 +35,7 @@ using SF = ScriptedFrontend;
 class Headless : public CoreTest {};
 
 TEST_F(Headless, SendReportsItsProgress) {
-    Bytes a = fx_entry(0, "X", fx_bytes(10)), b = fx_entry(12, "S", {'h', 'i'});
+    Bytes a = fx_entry(0, "X", fx_bytes(10)), b = fx_entry(12, "S", {2, 0, 'h', 'i'});
     dir.write("G.47G", fx_group({a, b}));
     peer_start();
     Bytes wire = peer_play_variable(a, PEER_CTS);
@@ -102,41 +102,37 @@ TEST_F(Headless, ExportIntoATakenNameAndImportBack) {
 }
 
 TEST_F(Headless, CommentGroupAndUngroupWithAClash) {
-    Bytes x = fx_entry(0, "X", fx_bytes(10)), s = fx_entry(12, "S", {'h', 'i'});
+    Bytes x = fx_entry(0, "X", fx_bytes(10)), s = fx_entry(12, "S", {2, 0, 'h', 'i'});
     dir.write("X.47N", fx_file(x));
     dir.write("S.47S", fx_file(s));
 
-    // Comment: the file and the list entry get the 42 characters.
-    ASSERT_EQ(scan_files(cx(), SCAN_MATCHING), 2);
+    // Comment: both files get the 42 characters, each its row.
     std::string text = "Measured on the bench                     ";
     ASSERT_EQ(text.size(), COMMENT_SIZE);
-    ASSERT_EQ(comment_set(cx(), 0, text.c_str()), RES_OK);
-    EXPECT_EQ(std::string(g_file_list.entries[0].comment), text);
-    Bytes commented = dir.read(g_file_list.entries[0].real);
-    EXPECT_EQ(std::string(commented.begin() + VF_COMMENT, commented.begin() + VF_COMMENT + COMMENT_SIZE), text);
+    JobFile both_files[] = {{nullptr, "X.47N", KIND_REAL, "X"}, {nullptr, "S.47S", KIND_STRING, "S"}};
+    ASSERT_EQ(comment_files(cx(), both_files, 2, text.c_str(), buffer), 2);
+    for (const char* name : {"X.47N", "S.47S"}) {
+        Bytes commented = dir.read(name);
+        EXPECT_EQ(std::string(commented.begin() + VF_COMMENT, commented.begin() + VF_COMMENT + COMMENT_SIZE), text);
+    }
+    EXPECT_EQ(rows.row[1].status, RES_OK);
 
-    // Group: both files, in list order.
-    ASSERT_EQ(scan_files(cx(), SCAN_GROUPABLE), 2);
-    group_mark_every();
-    EXPECT_EQ(group_marked_files(cx(), "BOTH"), 4);
+    // Group: both files, in the order given.
+    EXPECT_EQ(group_files(cx(), both_files, 2, JobFile{nullptr, "BOTH.47g", KIND_GROUP, "BOTH"}, buffer), 4);
     Bytes group = dir.read("BOTH.47G");
     ASSERT_EQ(check_var_image(group.data(), group.size()), RES_OK);
-    Bytes both = fx_section(dir.read(g_file_list.entries[0].real)) + fx_section(dir.read(g_file_list.entries[1].real));
-    EXPECT_EQ(fx_section(group), both);
+    EXPECT_EQ(fx_section(group), fx_section(dir.read("X.47N")) + fx_section(dir.read("S.47S")));
     EXPECT_EQ(rows.row[3].status, RES_OK);
     EXPECT_EQ(rows.row[3].kind, KIND_GROUP);
+    EXPECT_STREQ(rows.row[3].name, "BOTH");
     EXPECT_TRUE(frontend.asked.empty());
 
     // Ungroup it again with X.47N still there, so the front end decides
     // (overwrite); S.47S is gone and is stored afresh.
     ASSERT_EQ(std::remove("S.47S"), 0);
-    ASSERT_EQ(scan_files(cx(), KIND_GROUP), 1);
-    ungroup_mark_only(0);
     frontend = ScriptedFrontend{};
     frontend.script = {SF::exists(CHOICE_OVERWRITE)};
-    int count = ungroup_read(cx());
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(ungroup_store(cx(), count), 2);
+    EXPECT_EQ(ungroup_file(cx(), JobFile{nullptr, "BOTH.47G", KIND_GROUP, "BOTH"}, nullptr, buffer), 2);
     EXPECT_EQ(frontend.asked, std::vector<std::string>{"file_exists X.47N"});
     EXPECT_EQ(rows.row[0].status, RES_OK);
     EXPECT_EQ(rows.row[1].status, RES_OK);

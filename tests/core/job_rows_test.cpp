@@ -26,9 +26,8 @@ class JobRowsTest : public CoreTest {};
 TEST_F(JobRowsTest, EveryReportCarriesTheWholeRow) {
     dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
     dir.write("B.47N", fx_break(fx_single(0, "B", fx_bytes(10)), FX_BAD_CHECKSUM));
-    ASSERT_EQ(scan_files(cx(), SCAN_GROUPABLE), 2);
-    group_mark_every();
-    EXPECT_EQ(group_marked_files(cx(), "G"), 2);
+    JobFile files[] = {{nullptr, "A.47N", KIND_REAL, "A"}, {nullptr, "B.47N", KIND_REAL, "B"}};
+    EXPECT_EQ(group_files(cx(), files, 2, JobFile{nullptr, "G.47G", KIND_GROUP, "G"}, buffer), 2);
     struct Want {
         std::string event;
         const char* name;
@@ -73,10 +72,8 @@ TEST_F(JobRowsTest, ADiskErrorCarriesTheErrorItIsAbout) {
 // empty row instead of another job's.
 TEST_F(JobRowsTest, AContextWithoutRowsRecordsNothing) {
     dir.write("G.47G", fx_group({fx_entry(0, "X", fx_bytes(10))}));
-    ASSERT_EQ(scan_files(cx(), KIND_GROUP), 1);
-    ungroup_mark_only(0);
     CoreContext bare{&config, &frontend, nullptr};
-    EXPECT_EQ(ungroup_read(bare), 0);
+    EXPECT_EQ(ungroup_file(bare, JobFile{nullptr, "G.47G", KIND_GROUP, "G"}, nullptr, buffer), 0);
     ASSERT_FALSE(frontend.reports.empty());
     EXPECT_STREQ(frontend.reports.back().row.name, "");
     EXPECT_FALSE(dir.exists("X.47N"));

@@ -56,10 +56,9 @@ TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
         {"Print",
          [](PrintJob* t) {
              t->dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
-             EXPECT_EQ(scan_files(t->job_cx(), KIND_STRING), 1);
-             g_file_list.entries[0].mark = 0xFF;
+             JobFile s{nullptr, "S.47S", KIND_STRING, "S"};
              if (print_job_start(t->job_cx()) != RES_OK) return int16_t{-100};
-             EXPECT_EQ(print_job_marked(t->job_cx()), 1);
+             EXPECT_EQ(print_job_files(t->job_cx(), &s, 1, t->buffer, nullptr), 1);
              return t->rows.row[0].status;
          }},
         {"Receive to the printer",
@@ -119,15 +118,14 @@ TEST_F(PrintJob, AFrontEndThatGivesUpPrintsNothing) {
 // A printer error is asked about; printing the item again starts it afresh.
 TEST_F(PrintJob, APrinterErrorIsRetriedFromTheStartOfTheItem) {
     dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
-    ASSERT_EQ(scan_files(cx(), KIND_STRING), 1);
-    g_file_list.entries[0].mark = 0xFF;
+    JobFile s{nullptr, "S.47S", KIND_STRING, "S"};
     g_printer_needs_init = 0;
     g_recording.fail_after = 10;   // the first attempt breaks off after 10 bytes
     ClearsJam person;
     person.script = {ScriptedFrontend::failed(true)};
     CoreContext context{&config, &person, &rows};
     ASSERT_EQ(print_job_start(context), RES_OK);
-    EXPECT_EQ(print_job_marked(context), 1);
+    EXPECT_EQ(print_job_files(context, &s, 1, buffer, nullptr), 1);
     EXPECT_EQ(person.asked, std::vector<std::string>{"printer_failed"});
     EXPECT_EQ(rows.row[0].status, RES_OK);
     std::vector<std::string> statuses;
@@ -142,7 +140,7 @@ TEST_F(PrintJob, APrinterErrorIsRetriedFromTheStartOfTheItem) {
     recording_printer_install();
     g_printer_needs_init = 1;
     ASSERT_EQ(print_job_start(context), RES_OK);
-    ASSERT_EQ(print_job_marked(context), 1);
+    ASSERT_EQ(print_job_files(context, &s, 1, buffer, nullptr), 1);
     ASSERT_GT(printed.size(), 10u);
     EXPECT_EQ(Bytes(printed.begin() + 10, printed.end()), g_recording.bytes);
 }

@@ -43,7 +43,7 @@ TEST(TwoLinks, EachCalculatorGetsExactlyItsFilesWhenSendsAlternate) {
     clock_set_virtual(false);
     abort_disarm();
     FxDir dir;
-    const Bytes a1 = fx_entry(0, "A1", fx_bytes(10, 1)), a2 = fx_entry(4, "A2", fx_bytes(300, 2));
+    const Bytes a1 = fx_entry(0, "A1", fx_bytes(10, 1)), a2 = fx_entry(4, "A2", fx_data(4, 300, 2));
     const Bytes b1 = fx_entry(12, "B1", {0x03, 0x00, 'h', 'e', 'y'}), b2 = fx_entry(0, "B2", fx_bytes(10, 7));
     dir.write("A1.47N", fx_file(a1));
     dir.write("A2.47L", fx_file(a2));

@@ -83,8 +83,8 @@ struct SimSendTest : ::testing::Test {
 };
 
 TEST_F(SimSendTest, SingleFilesArriveWhole) {
-    Bytes list = fx_entry(4, "L1", fx_bytes(230));
-    Bytes text = fx_entry(12, "S", {'h', 'e', 'l', 'l', 'o'});
+    Bytes list = fx_entry(4, "L1", fx_data(4, 230));
+    Bytes text = fx_entry(12, "S", {5, 0, 'h', 'e', 'l', 'l', 'o'});
     files.write("L1.47L", fx_file(list));
     files.write("S.47S", fx_file(text));
     start({});
@@ -100,7 +100,7 @@ TEST_F(SimSendTest, SingleFilesArriveWhole) {
 
 TEST_F(SimSendTest, GroupWithItsThirdVariableSkipped) {
     Bytes e1 = fx_entry(0, "A", fx_bytes(10)), e2 = fx_entry(1, "B", fx_bytes(20, 5));
-    Bytes e3 = fx_entry(4, "C", fx_bytes(30, 9)), e4 = fx_entry(12, "D", {'x'});
+    Bytes e3 = fx_entry(4, "C", fx_data(4, 30, 9)), e4 = fx_entry(12, "D", {1, 0, 'x'});
     files.write("G.47G", fx_group({e1, e2, e3, e4}));
     start({"--answer", "C=skip"});
     EXPECT_EQ(send_file(screens_context(), *link, "G.47G", 17), RES_OK) << sim.log_text();
@@ -133,7 +133,7 @@ TEST_F(SimSendTest, AnswersThatEndAFile) {
 
 TEST_F(SimSendTest, InvalidAndOversizedFilesPutNothingOnTheLine) {
     files.write("BAD.47N", fx_break(fx_single(0, "X", fx_bytes(10)), FX_BAD_CHECKSUM));
-    files.write("BIG.47L", fx_single(4, "BIG", fx_bytes(43000 - 57 - 2 - 7 - 2)));
+    files.write("BIG.47L", fx_single(4, "BIG", fx_data(4, 43000 - 57 - 2 - 7 - 2)));
     Bytes good = fx_entry(0, "OK", fx_bytes(10));
     files.write("OK.47N", fx_file(good));
     start({});
@@ -221,7 +221,7 @@ size_t count_of(const std::string& text, const std::string& word) {
 
 TEST_F(SendInTmux, FilesThenABackup) {
     data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
-    data.write("L1.47L", fx_single(4, "L1", fx_bytes(200)));
+    data.write("L1.47L", fx_single(4, "L1", fx_data(4, 200)));
     data.write("MEM.47B", fx_backup({fx_bytes(300), fx_bytes(20, 2), fx_bytes(900, 3)}));
     ASSERT_TRUE(sim.start("e2e-link", SIM_STORE));
     std::string binary = ZEVO_BINARY_DIR "/zevo47";

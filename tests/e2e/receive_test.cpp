@@ -242,7 +242,7 @@ std::vector<T> join(std::initializer_list<std::vector<T>> parts) {
 using Args = std::vector<std::string>;
 
 const Bytes kX = fx_entry(0, "X", fx_bytes(10));
-const Bytes kL1 = fx_entry(4, "L1", fx_bytes(42, 3));
+const Bytes kL1 = fx_entry(4, "L1", fx_data(4, 42, 3));
 const Bytes kS = fx_entry(12, "S", {0x03, 0x00, 'A', 'B', 'C'});
 
 TEST_F(SimReceiveTest, ThreeVariablesToAGroupFile) {

@@ -1,9 +1,10 @@
 // The real program in a tmux pane on serial devices as a Linux user has
 // them: a device given as the first argument (remembered, shown in System
 // Setup), a device that will not open (the reason on standard error and in
-// the unavailable-port box), and an adapter unplugged mid-transfer and
-// plugged in again, found at the next port check. The calculator is vx47sim
-// on a pseudo-terminal.
+// the unavailable-port box), an adapter unplugged mid-transfer and
+// plugged in again, found at the next port check, and a port shared over
+// the network by ser2net whose server stops and starts again. The
+// calculator is vx47sim on a pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -18,9 +19,11 @@
 #include <vector>
 
 #include "support/missing_tool.h"
+#include "support/ser2net_process.h"
 #include "support/sim_process.h"
 #include "support/tmux_driver.h"
 #include "support/varfile_fixture.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -313,3 +316,80 @@ TEST_F(SerialInTmux, AnAdapterUnpluggedIsFoundAgainAtTheNextPortCheck) {
 }
 
 }  // namespace
+
+#if ZEVO_NETWORK
+// A calculator plugged into another machine, shared by ser2net as a raw
+// TCP port and as RFC 2217, named by its address as the device argument:
+// Send works over it; the server stopped in the middle of a send ends it
+// with its failure word; while the server is down the next Xmit shows the
+// unavailable-port box with the address and the reason, and once it is
+// started again the next Xmit connects again and sends.
+TEST_F(SerialInTmux, ANetworkPortSendsAndConnectsAgainAfterItsServerStops) {
+    REQUIRE_TOOL(!ser2net_program().empty(), "ser2net");
+    data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    data.write("LONG.47S", fx_single(12, "LONG", string_data(6000)));   // about 6 s on the line
+    struct Case {
+        const char* stack;
+        const char* scheme;
+    } cases[] = {{"tcp", "tcp:"}, {"telnet(rfc2217)", "rfc2217://"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        SimProcess sim;
+        ASSERT_TRUE(sim.start("e2e-net", SIM_STORE, {"--timeout", "1000"}));
+        Ser2netProcess server;
+        ASSERT_TRUE(server.start(c.stack, sim.link));
+        const int port = server.port;
+        const std::string device = std::string(c.scheme) + "127.0.0.1:" + std::to_string(port);
+        ASSERT_TRUE(start(quote(device))) << tmux_capture(pane);
+        ASSERT_TRUE(send_kind(SEND_REAL, "view results")) << tmux_capture(pane);
+        EXPECT_NE(tmux_capture(pane).find("A        REAL    Done"), std::string::npos) << tmux_capture(pane);
+        ASSERT_TRUE(press("Escape", "F1-Xmit"));
+        ASSERT_TRUE(press("Escape", "F10-Exit"));
+
+        ASSERT_TRUE(send_kind(SEND_STRING, "Sending")) << tmux_capture(pane);
+        // The calculator said clear to send: the server goes down while the string is on its way.
+        ASSERT_TRUE(wait_for(15000, [&] {
+            std::string log = sim.log_text();
+            size_t offered = log.find("offered LONG");
+            return offered != std::string::npos && log.find(" CTS ", offered) != std::string::npos;
+        })) << sim.log_text();
+        server.stop();
+        ASSERT_TRUE(tmux_wait_for(pane, "view results", 15000)) << tmux_capture(pane);
+        // Whichever the link met first, the next byte out or the next answer in, says so.
+        const std::string rows = tmux_capture(pane);
+        EXPECT_TRUE(rows.find("LONG     STRNG   Transmit error") != std::string::npos ||
+                    rows.find("LONG     STRNG   Receive error") != std::string::npos)
+            << rows;
+        ASSERT_TRUE(press("Escape", "F1-Xmit"));
+        // A key typed while the failed file's closing pause holds the line is dropped: pressed again.
+        bool boxed = false;
+        for (int i = 0; i < 5 && !boxed; ++i) boxed = press("F1", "COM PORT #1 is unavailable.", 3000);
+        ASSERT_TRUE(boxed) << tmux_capture(pane);
+        EXPECT_NE(tmux_row(tmux_capture(pane), 17).find(device + ": refused"), std::string::npos) << tmux_capture(pane);
+        ASSERT_TRUE(close_box());
+
+        // Started again where it was, once the calculator gave up the broken packet.
+        ASSERT_TRUE(wait_for(10000, [&] {
+            std::string log = sim.log_text();
+            return log.find("incomplete packet") != std::string::npos || log.find("exchange ended") != std::string::npos;
+        })) << sim.log_text();
+        ASSERT_TRUE(server.start(c.stack, sim.link, "9600n81", port)) << server.output();
+        ASSERT_TRUE(press("F1", "view results", 15000)) << tmux_capture(pane);
+        EXPECT_NE(tmux_capture(pane).find("LONG     STRNG   Done"), std::string::npos) << tmux_capture(pane);
+        EXPECT_TRUE(wait_for(5000, [&] { return !slurp(sim.store + "/LONG.47S").empty(); })) << sim.log_text();
+        ASSERT_TRUE(press("Escape", "F1-Xmit"));
+        ASSERT_TRUE(press("Escape", "F10-Exit"));
+        ASSERT_TRUE(leave()) << tmux_capture(pane);
+        EXPECT_EQ(slurp(data.path() + "/err"), "");
+        // Remembered as COM1's device, and shown so in System Setup at the next start.
+        EXPECT_NE(slurp(settings).find("COM1=" + device + "\n"), std::string::npos) << slurp(settings);
+        ASSERT_TRUE(start("")) << tmux_capture(pane);
+        ASSERT_TRUE(press("F5", "System Setup")) << tmux_capture(pane);
+        ASSERT_TRUE(press("s", "Your Settings:")) << tmux_capture(pane);
+        EXPECT_EQ(cells(tmux_row(tmux_capture(pane), 9), 22, 6 + static_cast<int>(device.size())), "COM1  " + device)
+            << tmux_capture(pane);
+        ASSERT_TRUE(press("Escape", "F10-Exit"));
+        ASSERT_TRUE(leave()) << tmux_capture(pane);
+    }
+}
+#endif

@@ -162,9 +162,9 @@ public:
 
 TEST_F(TerminalInTmux, EveryScreenAndDialogOn24RowsIsThe25RowPageWithABlankRowLeftOut) {
     FxDir dir;
-    dir.write("A.47L", fx_single(4, "A", fx_bytes(20)));
-    dir.write("B.47S", fx_single(12, "B", fx_bytes(7, 40)));
-    dir.write("G.47G", fx_group({fx_entry(4, "A", fx_bytes(20))}));
+    dir.write("A.47L", fx_single(4, "A", fx_data(4, 20)));
+    dir.write("B.47S", fx_single(12, "B", fx_data(12, 7, 40)));
+    dir.write("G.47G", fx_group({fx_entry(4, "A", fx_data(4, 20))}));
     PanePair p;
     ASSERT_TRUE(p.start(dir));
     ASSERT_TRUE(p.step({}, "F10-Exit"));                                                  // main screen
@@ -222,7 +222,7 @@ TEST_F(TerminalInTmux, ShrinkingWhileADialogIsOpenKeepsItsTextInSight) {
     };
     const Size sizes[] = {{80, 16}, {60, 20}, {44, 9}};
     FxDir dir;
-    dir.write("A.47L", fx_single(4, "A", fx_bytes(20)));
+    dir.write("A.47L", fx_single(4, "A", fx_data(4, 20)));
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.texts[0]);
         TmuxSession s;

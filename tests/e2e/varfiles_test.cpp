@@ -13,8 +13,8 @@ class VarfilesInTmux : public TmuxProgramTest {};
 
 TEST_F(VarfilesInTmux, CommentGroupAndUngroup) {
     FxDir dir;
-    Bytes a = fx_single(4, "A", fx_bytes(20));
-    Bytes b = fx_single(12, "B", fx_bytes(7, 40));
+    Bytes a = fx_single(4, "A", fx_data(4, 20));
+    Bytes b = fx_single(12, "B", fx_data(12, 7, 40));
     dir.write("A.47L", a);
     dir.write("B.47S", b);
 

@@ -3,7 +3,6 @@
 // symbolic link, FIFO or device at an output name, and the temporary files
 // of a command killed while it wrote. The link commands run against
 // vx47sim on a pseudo-terminal.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,18 +25,6 @@ namespace {
 
 const uid_t kOtherUid = 4242;
 const gid_t kOtherGid = 4343;
-
-// The names in a folder, sorted (hidden ones included).
-std::vector<std::string> names_in(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(path.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A list of two reals: a count word, then the two numbers.
 Bytes two_reals(uint8_t seed) { return Bytes{2, 0} + fx_bytes(20, seed); }
@@ -151,7 +138,7 @@ TEST_F(CliFolder, WhatStandsAtAnOutputNameIsNamedAndLeftAlone) {
         {"OUT/DIR.TXT", "OUT/DIR.TXT: Is a directory"},
         {"OUT/DANGLING.TIF", "OUT/DANGLING.TIF: is a symbolic link to a missing file, not a regular file"},
     };
-    const std::vector<std::string> before = names_in(path("OUT"));
+    const std::vector<std::string> before = dir.names("OUT");
     for (const Case& c : cases) {
         for (const char* mode : {"fail", "overwrite"}) {
             SCOPED_TRACE(c.out + " --on-exists " + mode);
@@ -160,7 +147,7 @@ TEST_F(CliFolder, WhatStandsAtAnOutputNameIsNamedAndLeftAlone) {
             CliRun r = run(args);
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-            EXPECT_EQ(names_in(path("OUT")), before);   // nothing made, nothing left
+            EXPECT_EQ(dir.names("OUT"), before);   // nothing made, nothing left
         }
     }
     struct stat st;
@@ -187,7 +174,7 @@ LeftOver kill_while_writing(CliFolder& t) {
     t.dir.write("BIG.47G", fx_group(entries));
     std::mt19937 random(47);
     for (int attempt = 0; attempt < 60; ++attempt) {
-        for (const std::string& n : names_in(t.path("OUT"))) std::remove(t.path("OUT/" + n).c_str());
+        for (const std::string& n : t.dir.names("OUT")) std::remove(t.path("OUT/" + n).c_str());
         CliChild c = cli_start({"ungroup", "--dir", "OUT", "BIG.47G"}, t.dir.path());
         auto stored = [](const CliRun& r) { return r.out.find(" Done ") != std::string::npos; };
         bool started = cli_wait_output(&c, stored, 20000);
@@ -197,7 +184,7 @@ LeftOver kill_while_writing(CliFolder& t) {
         kill(c.pid, SIGKILL);
         cli_finish(&c);
         if (!started) break;
-        for (const std::string& n : names_in(t.path("OUT")))
+        for (const std::string& n : t.dir.names("OUT"))
             if (n.rfind(".zevo47-" + std::to_string(c.pid) + "-", 0) == 0) return {n, t.dir.read("OUT/" + n)};
     }
     return {};

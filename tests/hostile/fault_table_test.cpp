@@ -78,8 +78,8 @@ const Bytes kImage = [] {
 
 std::vector<Writer> writers() {
     using namespace calc_peer;
-    const Bytes x = fx_entry(0, "X", fx_bytes(10)), l1 = fx_entry(4, "L1", fx_bytes(22, 5));
-    const Bytes old_x = fx_single(0, "X", fx_bytes(10, 90), "old X"), old_l1 = fx_single(4, "L1", fx_bytes(42), "old L1");
+    const Bytes x = fx_entry(0, "X", fx_bytes(10)), l1 = fx_entry(4, "L1", fx_data(4, 22, 5));
+    const Bytes old_x = fx_single(0, "X", fx_bytes(10, 90), "old X"), old_l1 = fx_single(4, "L1", fx_data(4, 42), "old L1");
     const uint16_t O = kbd_code_for_char('O');
     // A list of two reals, 1.5 and -2, that the export can render.
     Bytes values = {0x02, 0x00, 0x00, 0x00, 0xFC, 0x15, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0xFC, 0x20, 0, 0, 0, 0, 0, 0};

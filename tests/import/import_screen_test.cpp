@@ -86,7 +86,7 @@ TEST_F(ImportScreenTest, ListOfRealsIsStored) {
 // import at that moment, and Escape there skips it.
 TEST_F(ImportScreenTest, TheRowSaysStoringWhileTheVariableIsStored) {
     text_file("MYDATA.TXT", "1 2 3\n");
-    dir.write("MYDATA.47L", fx_single(4, "MYDATA", fx_bytes(9)));
+    dir.write("MYDATA.47L", fx_single(4, "MYDATA", fx_data(4, 9)));
     hx_key(KEY_ENTER);             // key 0: LIST
     hx_key(KEY_ENTER);             // key 1: REAL
     hx_text("mydata.txt\r");       // keys 2..12

@@ -25,7 +25,7 @@ struct SendTest : ::testing::Test {
 };
 
 TEST_F(SendTest, SingleVariable) {
-    Bytes e = fx_entry(4, "L1", fx_bytes(23));
+    Bytes e = fx_entry(4, "L1", fx_data(4, 23));
     dir.write("L1.47L", fx_file(e));
     Bytes wire = peer_play_variable(e, PEER_CTS);
     EXPECT_EQ(send_file(screens_context(), peer_link(), "L1.47L", 4), RES_OK);
@@ -33,8 +33,8 @@ TEST_F(SendTest, SingleVariable) {
 }
 
 TEST_F(SendTest, GroupLeavesOutTheSkippedThirdVariable) {
-    Bytes e1 = fx_entry(0, "X", fx_bytes(10)), e2 = fx_entry(12, "S", {'h', 'i'});
-    Bytes e3 = fx_entry(4, "L3", fx_bytes(40)), e4 = fx_entry(1, "Z", fx_bytes(20, 9));
+    Bytes e1 = fx_entry(0, "X", fx_bytes(10)), e2 = fx_entry(12, "S", {2, 0, 'h', 'i'});
+    Bytes e3 = fx_entry(4, "L3", fx_data(4, 40)), e4 = fx_entry(1, "Z", fx_bytes(20, 9));
     dir.write("G.47G", fx_group({e1, e2, e3, e4}));
     Bytes wire = peer_play_variable(e1, PEER_CTS);
     wire = wire + peer_play_variable(e2, PEER_CTS);
@@ -79,7 +79,7 @@ TEST_F(SendTest, BackupGoesBlockByBlock) {
 TEST_F(SendTest, FilesThatFailTheirChecksNeverReachTheLine) {
     Bytes good = fx_single(0, "X", fx_bytes(10));
     // 43000 bytes exactly, otherwise valid.
-    Bytes big = fx_single(4, "BIG", fx_bytes(43000 - 57 - 2 - 7 - 2));
+    Bytes big = fx_single(4, "BIG", fx_data(4, 43000 - 57 - 2 - 7 - 2));
     ASSERT_EQ(big.size(), 43000u);
     dir.write("BIG.47L", big);
     dir.write("SIG.47N", fx_break(good, FX_BAD_SIGNATURE));

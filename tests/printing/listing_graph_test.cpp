@@ -136,8 +136,7 @@ TEST_F(ListingTest, RangeVariablesInTheirPrintedOrder) {
         recording_printer_install();
         g_lines_on_page = 0;
         dir.write("R.47R", fx_single(c.type, "R", c.data));
-        const uint8_t* pos = nullptr;
-        ASSERT_EQ(print_var_file(screens_context(), "R.47R", kind_of_type(c.type), &pos), RES_OK);
+        ASSERT_EQ(listing_print_file(screens_context(), "R.47R", kind_of_type(c.type), buffer), RES_OK);
         expect_lines(lines(), c.lines);
     }
 }
@@ -147,14 +146,12 @@ TEST_F(ListingTest, RangeNamesInFilesGroupsAndMemory) {
     FxDir dir;
     dir.write("POLAR.47R", fx_file(polar));
     dir.write("G.47G", fx_group({polar}));
-    const uint8_t* pos = nullptr;
-
-    ASSERT_EQ(print_var_file(screens_context(), "POLAR.47R", KIND_RANGE_POLAR, &pos), RES_OK);
+    ASSERT_EQ(listing_print_file(screens_context(), "POLAR.47R", KIND_RANGE_POLAR, buffer), RES_OK);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], "Polar    " THETA "Min   = 1");
 
     recording_printer_install();
-    ASSERT_EQ(print_var_file(screens_context(), "G.47G", KIND_GROUP, &pos), RES_OK);
+    ASSERT_EQ(listing_print_file(screens_context(), "G.47G", KIND_GROUP, buffer), RES_OK);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], "Pol      " THETA "Min   = 1");
 

@@ -140,15 +140,12 @@ TEST_F(ListingTest, FilesPrintTheirFirstVariableAndGroupsAllOfThem) {
     dir.write("A.47N", fx_file(a + l));
     dir.write("G.47G", fx_group({a, l}));
 
-    const uint8_t* pos = nullptr;
-    ASSERT_EQ(print_var_file(screens_context(), "A.47N", KIND_REAL, &pos), RES_OK);
+    ASSERT_EQ(listing_print_file(screens_context(), "A.47N", KIND_REAL, buffer), RES_OK);
     expect_lines(lines(), {"A         1", ""});
-    EXPECT_EQ(pos, g_data_buffer + 55 + a.size());
 
     recording_printer_install();
-    ASSERT_EQ(print_var_file(screens_context(), "G.47G", KIND_GROUP, &pos), RES_OK);
+    ASSERT_EQ(listing_print_file(screens_context(), "G.47G", KIND_GROUP, buffer), RES_OK);
     expect_lines(lines(), {"A         1", "", "L         { 2 }", ""});
-    EXPECT_EQ(pos, g_data_buffer + 55 + a.size() + l.size());
 }
 
 TEST_F(ListingTest, FilesThatCannotBePrinted) {
@@ -164,8 +161,7 @@ TEST_F(ListingTest, FilesThatCannotBePrinted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recording_printer_install();
-        const uint8_t* pos = nullptr;
-        EXPECT_EQ(print_var_file(screens_context(), c.name, c.kind, &pos), c.result);
+        EXPECT_EQ(listing_print_file(screens_context(), c.name, c.kind, buffer), c.result);
         EXPECT_EQ(g_printer_needs_init, 0);   // not a printer failure
         EXPECT_EQ(g_abort_armed, 0);
     }
@@ -205,9 +201,6 @@ TEST_F(ListingTest, DataShorterThanItsCountsIsRefusedBeforePrinting) {
     Bytes entry = fx_entry(0, "X", real_of("1"));
     entry[entry.size() - 12] = 0xFF;   // the second copy of D
     EXPECT_EQ(print_entry(entry, KIND_REAL, DATA_BUFFER_SIZE - entry.size()), RES_INVALID_FILE);
-    // A position outside the DataBuffer.
-    const uint8_t* outside = g_render_buffer;
-    EXPECT_EQ(print_var_file(screens_context(), LISTING_FROM_BUFFER, KIND_REAL, &outside), RES_INVALID_FILE);
 }
 
 TEST_F(ListingTest, TheJobInitialisesThePrinterFirstWhenAsked) {

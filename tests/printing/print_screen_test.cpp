@@ -197,6 +197,23 @@ TEST_F(PrintScreenTest, ResultsThatEndTheJob) {
     }
 }
 
+// The one rule of a print job, as `zevo47 print` runs it too: the first
+// file that fails ends the job. The range is too short to be listed, so the
+// string after it gets no row and is not printed.
+TEST_F(PrintScreenTest, TheFirstFileThatFailsEndsTheJob) {
+    dir.write("A.47N", fx_file(real_entry("A", "1")));
+    dir.write("R.47R", fx_single(23, "Func", Bytes{1, 2}));
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    // Rows by kind: A (real), R (range), S (string); mark all, print.
+    hx_keys({KEY_ENTER, ch('+'), KEY_F1, KEY_ESC, KEY_ESC});
+    EXPECT_EQ(run_print_screen(), 0);
+    const HxScreen& results = hx_at(3);
+    EXPECT_EQ(word(results, 0), "Done           ");
+    EXPECT_EQ(word(results, 1), "Invalid File   ");
+    EXPECT_EQ(name(results, 2), "        ");
+    expect_lines(lines(), {"A         1", ""});
+}
+
 TEST_F(PrintScreenTest, EscapeWhilePrintingIsAUserAbort) {
     dir.write("A.47N", fx_file(real_entry("A", "1")));
     dir.write("B.47N", fx_file(real_entry("B", "2")));

@@ -79,14 +79,17 @@ public:
         kbd_script_reset();
         clock_set_virtual(false);
     }
-    // Prints one entry from memory, placed at offset in the DataBuffer; the
-    // position must move to the entry's end on success.
+    DataBuffer buffer{};
+    // Prints one entry from memory, placed at offset in the buffer and read
+    // no further than its end; the position must move to the entry's end
+    // on success. (kind: what the entry is, for the reader of the test.)
     int16_t print_entry(const Bytes& entry, FileKind kind, size_t offset = 0) {
-        std::memcpy(g_data_buffer + offset, entry.data(), entry.size());
-        const uint8_t* pos = g_data_buffer + offset;
-        int16_t r = print_var_file(screens_context(), LISTING_FROM_BUFFER, kind, &pos);
+        (void)kind;
+        std::memcpy(buffer + offset, entry.data(), entry.size());
+        const uint8_t* pos = buffer + offset;
+        int16_t r = listing_print_entry(&pos, buffer + DATA_BUFFER_SIZE);
         if (r == RES_OK) {
-            EXPECT_EQ(pos, g_data_buffer + offset + entry.size());
+            EXPECT_EQ(pos, buffer + offset + entry.size());
         }
         return r;
     }

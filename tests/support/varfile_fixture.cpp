@@ -33,6 +33,23 @@ Bytes fx_bytes(size_t n, uint8_t seed) {
     return b;
 }
 
+Bytes fx_data(uint8_t type, size_t n, uint8_t seed) {
+    if (type == 17) n = 1010;
+    size_t element = (type & 1) ? 20 : 10;
+    size_t count = n < 2 ? 0 : (type <= 7 ? (n - 2) / element : n - 2);
+    Bytes d;
+    switch (type) {
+    case 2: case 3: d = {0, static_cast<uint8_t>(count > 255 ? 255 : count)}; count = d[1] * element; break;
+    case 4: case 5: put_word(&d, static_cast<uint16_t>(count)); count *= element; break;
+    case 6: case 7: d = {static_cast<uint8_t>(count > 255 ? 255 : count), 1}; count = d[0] * element; break;
+    case 10: case 12: case 17: case 18: put_word(&d, static_cast<uint16_t>(count)); break;
+    default: return fx_bytes(n, seed);
+    }
+    Bytes rest = fx_bytes(count, seed);
+    d.insert(d.end(), rest.begin(), rest.end());
+    return d;
+}
+
 Bytes fx_entry(uint8_t type, const std::string& name, const Bytes& data) {
     Bytes e;
     put_word(&e, static_cast<uint16_t>(4 + name.size()));
@@ -101,7 +118,7 @@ Bytes fx_sample(int16_t kind, const std::string& name, size_t data_size) {
     static const char* const range_names[5] = {"Func", "Polar", "Param", "DifEq", "ZRCL"};
     if (kind == 0) return fx_backup({fx_bytes(data_size, 3), fx_bytes(4, 7), fx_bytes(2, 9)});
     std::string n = (kind >= 11 && kind <= 15) ? range_names[kind - 11] : name;
-    return fx_single(fx_type_of_kind(kind), n, fx_bytes(data_size, static_cast<uint8_t>(kind)));
+    return fx_single(fx_type_of_kind(kind), n, fx_data(fx_type_of_kind(kind), data_size, static_cast<uint8_t>(kind)));
 }
 
 void fx_fix_checksum(Bytes* file) {
@@ -190,9 +207,9 @@ Bytes FxDir::read(const std::string& name) const {
 
 bool FxDir::exists(const std::string& name) const { return access((path_ + "/" + name).c_str(), F_OK) == 0; }
 
-std::vector<std::string> FxDir::names() const {
+std::vector<std::string> FxDir::names(const std::string& sub) const {
     std::vector<std::string> out;
-    if (DIR* d = opendir(path_.c_str())) {
+    if (DIR* d = opendir((sub.empty() ? path_ : path_ + "/" + sub).c_str())) {
         while (dirent* e = readdir(d))
             if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
         closedir(d);

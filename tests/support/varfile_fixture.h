@@ -15,7 +15,7 @@
 //   FxDir dir;                                   // mkdtemp, chdir into it; removed afterwards
 //   dir.write("A.47L", fx_single(4, "A", fx_bytes(23)));          // a real list
 //   dir.write("G.47G", fx_group({fx_entry(0, "X", fx_bytes(10)),
-//                                fx_entry(12, "S", {'h', 'i'})}));
+//                                fx_entry(12, "S", {2, 0, 'h', 'i'})}));
 //   dir.write("BAD.47N", fx_break(fx_single(0, "X", fx_bytes(10)), FX_BAD_CHECKSUM));
 //   auto bytes = dir.read("A.47L");
 #pragma once
@@ -28,6 +28,13 @@ using Bytes = std::vector<uint8_t>;
 
 // n bytes of data, 1, 2, 3, ... (seed shifts the pattern).
 Bytes fx_bytes(size_t n, uint8_t seed = 1);
+// About n bytes of data of a VarType whose inner sizes agree with their
+// length, filled from fx_bytes(seed) after the counts: a string, program or
+// equation has the length word n - 2; a list or vector the count of the
+// elements (10 bytes real, 20 complex) that fit in n - 2 bytes, a matrix
+// one row of them (n rounded down to what the count takes); a picture is
+// always its length word 1008 and 1008 bytes; any other type n bytes.
+Bytes fx_data(uint8_t type, size_t n, uint8_t seed = 1);
 // One ordinary entry.
 Bytes fx_entry(uint8_t type, const std::string& name, const Bytes& data);
 // A backup entry: its description (at least 3 bytes: the type 29 is put at
@@ -42,7 +49,8 @@ Bytes fx_single(uint8_t type, const std::string& name, const Bytes& data,
 Bytes fx_group(const std::vector<Bytes>& entries, const std::string& comment = "Grouped fixture");
 Bytes fx_backup(const std::vector<Bytes>& blocks, const std::string& comment = "Backup fixture");
 // A sample file of a kind (0 to 16; ranges carry their fixed names),
-// with data of data_size bytes; name is ignored for ranges and backups.
+// with data of about data_size bytes (fx_data); name is ignored for ranges
+// and backups.
 Bytes fx_sample(int16_t kind, const std::string& name, size_t data_size = 10);
 // The VarType used by fx_sample for a kind.
 uint8_t fx_type_of_kind(int16_t kind);
@@ -78,8 +86,8 @@ public:
     void write(const std::string& name, const Bytes& bytes) const;
     Bytes read(const std::string& name) const;
     bool exists(const std::string& name) const;
-    // The names in the directory, sorted.
-    std::vector<std::string> names() const;
+    // The names in the directory (or its subdirectory sub), sorted, hidden ones included.
+    std::vector<std::string> names(const std::string& sub = "") const;
 
 private:
     std::string path_;

@@ -17,11 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/term.h"
 #include "platform/video.h"
 #include "platform/wait.h"
+#include "screens/menus.h"
+#include "screens/state.h"
+#include "support/harness.h"
 #include "ui/screen.h"
 
 namespace {
@@ -132,23 +137,54 @@ TEST_F(TermTest, KeypadKeysDecodeAlsoWhereTheTerminalTypeDoesNotListThem) {
     }
 }
 
+// On a terminal that clears in the background colour and on one that
+// clears to its own colours (tmux's type), each painted its own way.
 TEST_F(TermTest, ResizeRepaintsAndIsNoKey) {
     open_pty(80, 25);
+    for (const char* type : {"xterm-256color", "tmux-256color"}) {
+        SCOPED_TRACE(type);
+        start("C.UTF-8", type);
+        screen_init(false);
+        put_text(3, 2, WHITE, BLUE, "RESIZED PAGE");
+        video_present();
+        drain();
+        output.clear();
+        winsize ws{};
+        ws.ws_col = 100;
+        ws.ws_row = 30;
+        ioctl(master, TIOCSWINSZ, &ws);
+        kill(getpid(), SIGWINCH);   // the pty is not our controlling terminal: send it ourselves
+        ASSERT_EQ(write(master, "x", 1), 1);
+        EXPECT_EQ(next_key(), 0x2D78) << "the resize is not delivered as a key";
+        drain();
+        EXPECT_NE(output.find("RESIZED PAGE"), std::string::npos) << "the page is painted again after a resize";
+        term_stop();
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        ioctl(master, TIOCSWINSZ, &ws);
+    }
+}
+
+// On 24 rows a page that moves on the terminal (another row left out) is
+// not painted afresh: the terminal is not cleared and what stays where it
+// was is not sent again (the rows that move, curses may move by scrolling).
+TEST_F(TermTest, APageThatMovesSendsOnlyWhatChangedOnTheTerminal) {
+    open_pty(80, 24);
     start("C.UTF-8");
     screen_init(false);
-    put_text(3, 2, WHITE, BLUE, "RESIZED PAGE");
+    put_text(3, 0, WHITE, BLUE, "TOP ROW STAYS");
+    put_text(3, 12, WHITE, BLUE, "MIDDLE ROW MOVES");
     video_present();
     drain();
+    ASSERT_EQ(term_row_to_drop(g_video_page), VIDEO_ROWS - 1);
     output.clear();
-    winsize ws{};
-    ws.ws_col = 100;
-    ws.ws_row = 30;
-    ioctl(master, TIOCSWINSZ, &ws);
-    kill(getpid(), SIGWINCH);   // the pty is not our controlling terminal: send it ourselves
-    ASSERT_EQ(write(master, "x", 1), 1);
-    EXPECT_EQ(next_key(), 0x2D78) << "the resize is not delivered as a key";
+    put_text(3, 24, WHITE, BLUE, "BOTTOM ROW");   // now row 5 is left out: rows 6 to 24 go up one
+    ASSERT_EQ(term_row_to_drop(g_video_page), 5);
+    video_present();
     drain();
-    EXPECT_NE(output.find("RESIZED PAGE"), std::string::npos) << "the page is painted again after a resize";
+    EXPECT_NE(output.find("BOTTOM ROW"), std::string::npos);
+    EXPECT_EQ(output.find("TOP ROW STAYS"), std::string::npos) << "a row that stayed is not";
+    EXPECT_EQ(output.find("\033[2J"), std::string::npos) << "the terminal is not cleared";
 }
 
 TEST_F(TermTest, CalculatorCodesReachTheTerminalAsUnicodeOrAscii) {
@@ -352,7 +388,8 @@ TEST(TermRowToDrop, TheFirstRowThatCarriesNothing) {
         int dropped;
     };
     const Case cases[] = {
-        {"blank page", {}, {}, 5},
+        {"blank page", {}, {}, 24},
+        {"a list window's bottom frame on 24", {{24, "\xdc\xda\xda\xdd"}}, {}, 5},
         {"a pull-down's bottom frame on 5", {{5, "\xdc\xda\xda\xdd"}}, {}, 24},
         {"frames on 5 and 24", {{5, "\xdc\xda\xdd"}, {24, "\xdc\xdd"}}, {}, 23},
         {"a pull-down over row 5", {{5, " All "}}, {}, 24},
@@ -376,6 +413,47 @@ TEST(TermRowToDrop, TheFirstRowThatCarriesNothing) {
     EXPECT_EQ(term_row_to_drop(full), 7) << "no blank row: a row of frames goes";
     for (int c = 0; c < VIDEO_COLS; ++c) full[7 * VIDEO_COLS + c] = 0x0741;
     EXPECT_EQ(term_row_to_drop(full), VIDEO_ROWS - 1) << "every row holds text: the last goes";
+}
+
+// The real main screen, its pull-downs and boxes: on 24 rows the row left
+// out stays the same row while they open and close, and it is blank in
+// every one of them.
+class RowLeftOut : public HxTest {
+protected:
+    HxOptions options() const override {
+        HxOptions o;
+        o.save_background = false;   // the main screen is the background
+        return o;
+    }
+};
+
+TEST_F(RowLeftOut, StaysPutWhilePullDownsAndBoxesOpenAndClose) {
+    g_exit_requested = 0;
+    g_port_ready = 0;
+    ASSERT_EQ(menus_create(), 0);
+    ASSERT_EQ(app_draw_main_screen(), 0);
+    const uint16_t keys[] = {
+        KEY_F1, KEY_ESC, KEY_F2, KEY_ESC, KEY_F3, KEY_ESC, KEY_F4, KEY_ESC, KEY_F5, KEY_ESC, KEY_F10, KEY_ESC,
+        KEY_F1, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_ESC,   // across all of them
+        KEY_F1, KEY_ENTER, KEY_ESC,                                      // the unavailable-port box
+        KEY_F5, kbd_code_for_char('a'), kbd_code_for_char('x'),          // About
+        KEY_F10, kbd_code_for_char('y'),
+    };
+    for (uint16_t k : keys) hx_key(k);
+    app_main_loop();
+    ASSERT_EQ(g_exit_requested, 1);
+    ASSERT_EQ(hx_keys_left(), 0u);
+    const int dropped = term_row_to_drop(hx_at(0).cells);
+    EXPECT_EQ(dropped, VIDEO_ROWS - 1);
+    for (size_t n = 0; n < sizeof keys / sizeof keys[0]; ++n) {
+        const HxScreen& page = hx_at(n);
+        EXPECT_EQ(term_row_to_drop(page.cells), dropped) << "waiting for key " << n << "\n" << page.dump();
+        for (int c = 0; c < VIDEO_COLS; ++c) {
+            ASSERT_EQ(charset_unicode(page.code(c, dropped)), 0x20u) << "key " << n << " column " << c;
+            ASSERT_NE(page.attr(c, dropped) >> 4 & 7, 7) << "key " << n << " column " << c;
+        }
+    }
+    EXPECT_NE(hx_at(22).find("COM PORT #1 is unavailable."), -1) << hx_at(22).dump();
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ TEST(CheckName, ReservedNamesAndRulesByKind) {
 
     for (const char* bad : {"", "A B", "A/B", "A\x7F", "\x80X", "A\tB"}) EXPECT_TRUE(has_invalid_characters(bad)) << bad;
     for (const char* good : {"A", "X!~", "Q'1"}) EXPECT_FALSE(has_invalid_characters(good)) << good;
+    // The name prompt's rule, which the command line applies to the names it is given.
+    for (const char* bad : {"", "1A", "'A", "A-B", "A B", "ABCDEFGHI", "A.B"})
+        EXPECT_FALSE(naming_is_prompt_name(bad)) << bad;
+    for (const char* good : {"A", "z", "A1'B", "Q'", "ABCDEFGH"}) EXPECT_TRUE(naming_is_prompt_name(good)) << good;
 }
 
 class Dialogs : public VarfilesHx {
@@ -153,14 +157,14 @@ TEST_F(Dialogs, NamePromptFoldsFiltersAndNeedsText) {
 }
 
 TEST_F(Dialogs, RenameDuringSaveKeepsEveryLengthFieldConsistent) {
-    Bytes old_file = fx_single(4, "OLD", fx_bytes(5));
+    Bytes old_file = fx_single(4, "OLD", fx_data(4, 5));
     dir.write("L1.47L", old_file);
     status_window_open();
     hx_key('r');
     hx_text("abs\r");          // reserved: the name-error dialog
     hx_key('r');
     hx_text("newname\r");
-    Bytes entry = fx_entry(4, "L1", fx_bytes(33));
+    Bytes entry = fx_entry(4, "L1", fx_data(4, 33));
     ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_OK);
     EXPECT_STREQ(name, "NEWNAME.47L");
     EXPECT_STREQ(screens_rows().row[0].name, "NEWNAME");
@@ -168,11 +172,11 @@ TEST_F(Dialogs, RenameDuringSaveKeepsEveryLengthFieldConsistent) {
     EXPECT_EQ(dir.read("L1.47L"), old_file);
     Bytes renamed = dir.read("NEWNAME.47L");
     ASSERT_EQ(check_var_image(renamed.data(), renamed.size()), RES_OK);
-    EXPECT_EQ(renamed, fx_file(fx_entry(4, "NEWNAME", fx_bytes(33)), "List file dated 11/08/93, 11:42"));
+    EXPECT_EQ(renamed, fx_file(fx_entry(4, "NEWNAME", fx_data(4, 33)), "List file dated 11/08/93, 11:42"));
 }
 
 TEST_F(Dialogs, GroupAndBackupRenamesChangeOnlyTheFileName) {
-    Bytes group = fx_section(fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}));
+    Bytes group = fx_section(fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_data(12, 3))}));
     Bytes backup = fx_backup_entry({fx_bytes(20), fx_bytes(3)});
     dir.write("ALL.47G", fx_file(group));
     dir.write("BACKUP.47B", fx_file(backup));
@@ -187,9 +191,9 @@ TEST_F(Dialogs, GroupAndBackupRenamesChangeOnlyTheFileName) {
 }
 
 TEST_F(Dialogs, UnusableReceivedNamesGoThroughTheNameErrorDialog) {
-    Bytes blank = fx_entry(4, "A B", fx_bytes(5));
-    Bytes slash = fx_entry(4, "../X", fx_bytes(5));
-    Bytes high = fx_entry(4, "\xC1", fx_bytes(5));
+    Bytes blank = fx_entry(4, "A B", fx_data(4, 5));
+    Bytes slash = fx_entry(4, "../X", fx_data(4, 5));
+    Bytes high = fx_entry(4, "\xC1", fx_data(4, 5));
     hx_key('s');
     EXPECT_EQ(save("A B.47L", blank, KIND_LIST, "A B"), RES_SKIPPED);
     hx_key('x');
@@ -199,13 +203,13 @@ TEST_F(Dialogs, UnusableReceivedNamesGoThroughTheNameErrorDialog) {
     hx_key('r');
     hx_text("theta\r");
     EXPECT_EQ(save("\xC1.47L", high, KIND_LIST, "\xC1"), RES_OK);
-    EXPECT_EQ(fx_section(dir.read("THETA.47L")), fx_entry(4, "THETA", fx_bytes(5)));
+    EXPECT_EQ(fx_section(dir.read("THETA.47L")), fx_entry(4, "THETA", fx_data(4, 5)));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"THETA.47L"});
 }
 
 TEST_F(Dialogs, OverwriteReplacesOnlyWhenTheNewFileIsComplete) {
-    Bytes old_file = fx_single(4, "L1", fx_bytes(300));
-    Bytes entry = fx_entry(4, "L1", fx_bytes(200, 7));
+    Bytes old_file = fx_single(4, "L1", fx_data(4, 300));
+    Bytes entry = fx_entry(4, "L1", fx_data(4, 200, 7));
     struct Case {
         int err;
         long after;
@@ -231,7 +235,7 @@ TEST_F(Dialogs, OverwriteReplacesOnlyWhenTheNewFileIsComplete) {
 }
 
 TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
-    Bytes entry = fx_entry(4, "L1", fx_bytes(20));
+    Bytes entry = fx_entry(4, "L1", fx_data(4, 20));
     dosfile_fail_next(DOSFILE_OP_CREATE, EROFS, 0);
     hx_key(KEY_ENTER);   // Retry
     EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_OK);
@@ -254,7 +258,7 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
 }
 
 TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
-    Bytes file = fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}, "old");
+    Bytes file = fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_data(12, 3))}, "old");
     dir.write("G.47G", file);
     std::string comment = std::string("new comment") + std::string(31, ' ');
     ASSERT_EQ(rewrite_comment(screens_context(), "G.47G", comment.c_str(), g_data_buffer), RES_OK);
@@ -285,10 +289,10 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     EXPECT_EQ(rewrite_comment(screens_context(), "NONE.47G", comment.c_str(), g_data_buffer), RES_CANNOT_OPEN);
     // Sound files of 42999 bytes are rewritten, of 43000 refused untouched.
     for (size_t total : {DATA_BUFFER_SIZE - 1, DATA_BUFFER_SIZE}) {
-        Bytes sized = fx_single(4, "L", fx_bytes(total - 57 - 9));   // H 5: the entry takes D + 9
-        dir.write("SIZED.47L", sized);
-        EXPECT_EQ(rewrite_comment(screens_context(), "SIZED.47L", comment.c_str(), g_data_buffer), total < DATA_BUFFER_SIZE ? RES_OK : RES_INVALID_FILE);
-        EXPECT_EQ(fx_comment(dir.read("SIZED.47L")), total < DATA_BUFFER_SIZE ? comment : "Fixture file") << total;
+        Bytes sized = fx_single(12, "S", fx_data(12, total - 57 - 9));   // H 5: the entry takes D + 9
+        dir.write("SIZED.47S", sized);
+        EXPECT_EQ(rewrite_comment(screens_context(), "SIZED.47S", comment.c_str(), g_data_buffer), total < DATA_BUFFER_SIZE ? RES_OK : RES_INVALID_FILE);
+        EXPECT_EQ(fx_comment(dir.read("SIZED.47S")), total < DATA_BUFFER_SIZE ? comment : "Fixture file") << total;
     }
 }
 

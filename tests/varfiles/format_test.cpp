@@ -10,6 +10,7 @@
 
 #include "core/result.h"
 #include "platform/dosfile.h"
+#include "support/scripted_peer.h"
 #include "support/varfile_fixture.h"
 #include "core/varfile.h"
 #include "screens/screen_frontend.h"
@@ -19,7 +20,7 @@ namespace {
 // A single-variable file of exactly `total` bytes (one real-list entry named "L").
 Bytes file_of_length(size_t total) {
     size_t data = total - 57 - 9;   // H = 5, so the entry takes data + 9 bytes
-    return fx_single(4, "L", fx_bytes(data));
+    return fx_single(12, "S", fx_data(12, data));   // a string: its length word fits any size
 }
 
 // check_var_image on an exact-size heap copy, so that any read past the end is caught.
@@ -31,9 +32,9 @@ int16_t check_exact(const Bytes& b) {
 
 TEST(VarImage, AcceptsSoundFilesAndRejectsEachFault) {
     Bytes single = fx_single(0, "X", fx_bytes(10));
-    Bytes group = fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3)), fx_entry(23, "Func", fx_bytes(40))});
+    Bytes group = fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_data(12, 3)), fx_entry(23, "Func", fx_bytes(40))});
     Bytes backup = fx_backup({fx_bytes(30), fx_bytes(4), fx_bytes(0)});
-    Bytes mismatched_d = fx_single(4, "L", fx_bytes(8));
+    Bytes mismatched_d = fx_single(4, "L", fx_data(4, 8));
     mismatched_d[55 + 2 + 5 + 1] ^= 1;   // the second copy of D (entry offset 2 + H) changed
     fx_fix_checksum(&mismatched_d);
     Bytes backup_block_past_end = backup;
@@ -69,12 +70,53 @@ TEST(VarImage, AcceptsSoundFilesAndRejectsEachFault) {
     for (const Case& c : cases) EXPECT_EQ(check_exact(c.file), c.want) << c.what;
 }
 
+TEST(VarImage, InnerSizesMustAgreeWithTheDataLength) {
+    const Bytes two_reals = Bytes{2, 0} + fx_bytes(20);
+    struct Case {
+        uint8_t type;
+        Bytes data;
+        const char* reason;   // nullptr: valid
+    } cases[] = {
+        {4, two_reals, nullptr},
+        {5, Bytes{2, 0} + fx_bytes(40), nullptr},
+        {2, Bytes{0, 2} + fx_bytes(20), nullptr},
+        {6, Bytes{3, 2} + fx_bytes(60), nullptr},
+        {12, Bytes{3, 0, 'a', 'b', 'c'}, nullptr},
+        {18, Bytes{2, 0, 0x41, 0x42}, nullptr},
+        {10, Bytes{0, 0}, nullptr},
+        {17, Bytes{0xF0, 0x03} + fx_bytes(1008), nullptr},
+        {4, Bytes{9, 0} + fx_bytes(20), "V: a count of 9 elements needs 92 data bytes, it has 22"},
+        {4, two_reals + Bytes{0}, "V: a count of 2 elements needs 22 data bytes, it has 23"},
+        {5, two_reals, "V: a count of 2 elements needs 42 data bytes, it has 22"},
+        {4, Bytes{2}, "V: its 1 data bytes hold no count"},
+        {3, Bytes{0, 3} + fx_bytes(40), "V: a count of 3 elements needs 62 data bytes, it has 42"},
+        {6, Bytes{3, 2} + fx_bytes(50), "V: 2 rows of 3 elements need 62 data bytes, it has 52"},
+        {7, Bytes{1, 1} + fx_bytes(10), "V: 1 rows of 1 elements need 22 data bytes, it has 12"},
+        {12, Bytes{10, 0, 'a', 'b'}, "V: a length of 10 needs 12 data bytes, it has 4"},
+        {18, Bytes{1, 0, 0x41, 0x42}, "V: a length of 1 needs 3 data bytes, it has 4"},
+        {10, Bytes{0xFF, 0xFF}, "V: a length of 65535 needs 65537 data bytes, it has 2"},
+        {17, Bytes{0xE8, 0x03} + fx_bytes(1008), "V: a picture is 1010 data bytes with the length 1008, not 1010 with the length 1000"},
+        {17, Bytes{0xF0, 0x03} + fx_bytes(100), "V: a picture is 1010 data bytes with the length 1008, not 102 with the length 1008"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.data.size()) + " data bytes");
+        for (const Bytes& file : {fx_single(c.type, "V", c.data), fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(c.type, "V", c.data)})}) {
+            std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
+            std::memcpy(copy.get(), file.data(), file.size());
+            VarCheck why;
+            EXPECT_EQ(check_var_image(copy.get(), file.size(), &why), c.reason ? RES_INVALID_FILE : RES_OK);
+            char text[160];
+            EXPECT_STREQ(var_check_text(why, text, sizeof text), c.reason ? c.reason : "valid");
+        }
+    }
+}
+
 TEST(VarImage, EveryTruncationIsRejectedWithoutReadingPastTheEnd) {
     struct Case {
         Bytes file;
         std::vector<size_t> whole;   // section lengths at which only whole entries or blocks remain
     } cases[] = {
-        {fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}), {19}},
+        {fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_data(12, 3))}), {19}},
         {fx_backup({fx_bytes(20), fx_bytes(4)}), {11, 33}},
     };
     for (const Case& c : cases) {
@@ -101,7 +143,7 @@ protected:
 };
 
 TEST_F(VarFileRead, ReadsWholeFilesUpToTheBufferSize) {
-    Bytes small = fx_single(18, "PROG", fx_bytes(100));
+    Bytes small = fx_single(18, "PROG", fx_data(18, 100));
     Bytes longest = file_of_length(DATA_BUFFER_SIZE - 1);
     Bytes too_long = file_of_length(DATA_BUFFER_SIZE);
     ASSERT_EQ(longest.size(), 42999u);
@@ -132,8 +174,8 @@ TEST_F(VarFileRead, FoldsCaseAndRefusesDevices) {
 }
 
 TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
-    Bytes a = fx_single(4, "A", fx_bytes(20));
-    Bytes b = fx_single(12, "B", fx_bytes(7, 9));
+    Bytes a = fx_single(4, "A", fx_data(4, 20));
+    Bytes b = fx_single(12, "B", fx_data(12, 7, 9));
     dir.write("A.47L", a);
     dir.write("B.47S", b);
     uint16_t la = 0, lb = 0;
@@ -163,8 +205,8 @@ TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
 }
 
 TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
-    Bytes section = fx_section(fx_group({fx_entry(4, "LST", fx_bytes(12)), fx_entry(24, "junk", fx_bytes(30)),
-                                         fx_entry(18, "PROGRAM8", fx_bytes(5))}));
+    Bytes section = fx_section(fx_group({fx_entry(4, "LST", fx_data(4, 12)), fx_entry(24, "junk", fx_bytes(30)),
+                                         fx_entry(18, "PROGRAM8", fx_data(18, 5))}));
     JobRows rows{};
     CoreContext cx{nullptr, nullptr, &rows};
     rows.row[1].status = RES_RECEIVED;   // the status is left as it is

@@ -5,13 +5,17 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
+#include "support/scripted_peer.h"
 #include "support/varfile_fixture.h"
 #include "core/varfile.h"
 
@@ -47,7 +51,7 @@ protected:
 };
 
 TEST_F(Save, WritesHeaderCommentSectionAndChecksum) {
-    Bytes entry = fx_entry(4, "L1", fx_bytes(33));
+    Bytes entry = fx_entry(4, "L1", fx_data(4, 33));
     ASSERT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_OK);
     Bytes file = dir.read("L1.47L");
     EXPECT_EQ(file, fx_file(entry, "List file dated 11/08/93, 11:42"));
@@ -64,7 +68,7 @@ TEST_F(Save, KindsKeepTheirNamesRangesTheirFixedOnes) {
 
     // Group and backup data sections are written as they are; the group's
     // lower-case extension lands in capitals.
-    Bytes group = fx_section(fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(3))}));
+    Bytes group = fx_section(fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_data(12, 3))}));
     ASSERT_EQ(save("ALL.47g", group, KIND_GROUP, "ALL"), RES_OK);
     EXPECT_EQ(dir.read("ALL.47G"), fx_file(group, "Grouped file dated 11/08/93, 11:42"));
     Bytes backup = fx_backup_entry({fx_bytes(100), fx_bytes(5), fx_bytes(2)});
@@ -77,7 +81,7 @@ TEST_F(Save, DevicesAreRefusedWithNoHandleLeftOpen) {
     ASSERT_EQ(0, mkdir((dir.path() + "/DIR.47L").c_str(), 0700));
     auto before = dir.names();
     int fds = open_fd_count();
-    Bytes entry = fx_entry(4, "L1", fx_bytes(10));
+    Bytes entry = fx_entry(4, "L1", fx_data(4, 10));
     for (const char* device : {"CON.47L", "nul.47L", "PRN.47L", "AUX.47L", "COM4.47L", "LPT1.47L", "PIPE.47L", "DIR.47L"})
         EXPECT_EQ(save(device, entry, KIND_LIST, "L1"), RES_CANNOT_OPEN) << device;
     EXPECT_EQ(open_fd_count(), fds);
@@ -85,16 +89,20 @@ TEST_F(Save, DevicesAreRefusedWithNoHandleLeftOpen) {
 }
 
 TEST_F(Save, DataThatWouldMakeAnInvalidFileIsRefused) {
-    Bytes wrong_h = fx_entry(4, "L1", fx_bytes(10));
+    Bytes wrong_h = fx_entry(4, "L1", fx_data(4, 10));
     wrong_h[0] = 7;
-    Bytes two_entries = fx_entry(4, "L1", fx_bytes(10));
-    Bytes second = fx_entry(4, "L2", fx_bytes(10));
+    Bytes two_entries = fx_entry(4, "L1", fx_data(4, 10));
+    Bytes second = fx_entry(4, "L2", fx_data(4, 10));
     two_entries.insert(two_entries.end(), second.begin(), second.end());
     Bytes bad_group = fx_section(fx_break(fx_group({fx_entry(0, "A", fx_bytes(10))}), FX_TRAILING_BYTE));
     EXPECT_EQ(save("L1.47L", wrong_h, KIND_LIST, "L1"), RES_INVALID_FILE);
     EXPECT_EQ(save("L1.47L", two_entries, KIND_LIST, "L1"), RES_INVALID_FILE);
     EXPECT_EQ(save("G.47g", bad_group, KIND_GROUP, "G"), RES_INVALID_FILE);
-    EXPECT_EQ(save("B.47B", fx_entry(4, "L1", fx_bytes(10)), KIND_BACKUP, "B"), RES_INVALID_FILE);
+    EXPECT_EQ(save("B.47B", fx_entry(4, "L1", fx_data(4, 10)), KIND_BACKUP, "B"), RES_INVALID_FILE);
+    // Counts that disagree with the data (the calculator would read past them), alone or in a group.
+    Bytes nine_of_two = fx_entry(4, "L1", Bytes{9, 0} + fx_bytes(20));
+    EXPECT_EQ(save("L1.47L", nine_of_two, KIND_LIST, "L1"), RES_INVALID_FILE);
+    EXPECT_EQ(save("G.47g", fx_entry(0, "A", fx_bytes(10)) + nine_of_two, KIND_GROUP, "G"), RES_INVALID_FILE);
     // An entry whose type is not of the file's kind would make a file that
     // no reader takes or that no list shows under its extension.
     struct Mismatch {
@@ -115,7 +123,7 @@ TEST_F(Save, DataThatWouldMakeAnInvalidFileIsRefused) {
 }
 
 TEST_F(Save, AFullDiskLeavesNoFileBehind) {
-    Bytes entry = fx_entry(4, "L1", fx_bytes(200));
+    Bytes entry = fx_entry(4, "L1", fx_data(4, 200));
     for (long after : {0L, 30L, 100L, 256L}) {
         dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, after);
         EXPECT_EQ(save("L1.47L", entry, KIND_LIST, "L1"), RES_DISK_FULL) << after;
@@ -166,6 +174,55 @@ TEST(DosFile, ErrnoMapsToTheCriticalErrorDosWouldRaise) {
     dosfile_fail_next(DOSFILE_OP_OPEN, EACCES, 0);
     EXPECT_EQ(dosfile_open("F.47N", DOSFILE_READ), -1);
     EXPECT_EQ(g_crit_flag, 0);
+}
+
+// A name is found in whatever case it is on disk, in a small directory and
+// in one of thousands of files alike (the two cost different ways to look,
+// with one answer), and each answer is the directory's as it is then: a
+// file made or removed after one call counts at the next.
+TEST(DosFile, NamesAreFoundInAnyCaseInDirectoriesSmallAndLarge) {
+    struct Case {
+        const char* asked;
+        int found;
+        const char* real;
+        bool device;
+    };
+    const Case cases[] = {
+        {"ABCDE.47L", 1, "abCde.47l", false}, {"abcde.47l", 1, "abCde.47l", false},
+        {"abCde.47l", 1, "abCde.47l", false}, {"LINK.47L", 1, "lInk.47l", false},   // a link, not followed
+        {"DIR.47L", 1, "dIr.47l", true},      {"1234.567", 1, "1234.567", false},
+        {"NONE.47L", 0, "", false},           {"1234.568", 0, "", false},
+        {"ABCDE.47", 0, "", false},
+    };
+    for (int others : {0, 3000}) {
+        SCOPED_TRACE(std::to_string(others) + " other files");
+        FxDir dir;
+        for (int i = 0; i < others; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "N%04d.47N", i);
+            dir.write(name, {});
+        }
+        dir.write("abCde.47l", {1});
+        dir.write("1234.567", {2});
+        ASSERT_EQ(symlink("no-such-target", "lInk.47l"), 0);
+        ASSERT_EQ(mkdir("dIr.47l", 0700), 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.asked);
+            char real[DOSFILE_NAME_SIZE] = "";
+            EXPECT_EQ(dosfile_resolve(c.asked, real, sizeof real), c.found);
+            if (c.found) {
+                EXPECT_STREQ(real, c.real);
+            }
+            EXPECT_EQ(dosfile_is_device_name(c.asked), c.device);
+        }
+        char real[DOSFILE_NAME_SIZE];
+        EXPECT_EQ(dosfile_resolve("NEW.47M", real, sizeof real), 0);
+        dir.write("nEw.47m", {3});
+        EXPECT_EQ(dosfile_resolve("NEW.47M", real, sizeof real), 1) << "made after the last look";
+        EXPECT_STREQ(real, "nEw.47m");
+        ASSERT_EQ(unlink("nEw.47m"), 0);
+        EXPECT_EQ(dosfile_resolve("NEW.47M", real, sizeof real), 0) << "removed after the last look";
+    }
 }
 
 }   // namespace

@@ -35,23 +35,23 @@ class Scan : public ::testing::Test {
 protected:
     FxDir dir;
     void SetUp() override {
-        dir.write("P1.47P", fx_single(18, "PROG1", fx_bytes(20)));
-        dir.write("P2.47P", fx_single(18, "abc", fx_bytes(20)));
-        dir.write("P3.47P", fx_single(18, "ABC", fx_bytes(20)));
-        dir.write("M.47M", fx_single(6, "MAT", fx_bytes(20)));
+        dir.write("P1.47P", fx_single(18, "PROG1", fx_data(18, 20)));
+        dir.write("P2.47P", fx_single(18, "abc", fx_data(18, 20)));
+        dir.write("P3.47P", fx_single(18, "ABC", fx_data(18, 20)));
+        dir.write("M.47M", fx_single(6, "MAT", fx_data(6, 20)));
         dir.write("D.47D", fx_single(15, "GDB", fx_bytes(20)));
-        dir.write("L.47L", fx_single(5, "CLIST", fx_bytes(20)));   // a complex list
-        dir.write("V.47V", fx_single(2, "VEC", fx_bytes(20)));
+        dir.write("L.47L", fx_single(5, "CLIST", fx_data(5, 20)));   // a complex list
+        dir.write("V.47V", fx_single(2, "VEC", fx_data(2, 20)));
         dir.write("N.47N", fx_single(0, "X", fx_bytes(10)));
         dir.write("C.47C", fx_single(1, "Z", fx_bytes(20)));
-        dir.write("E.47E", fx_single(10, "EQ", fx_bytes(20)));
+        dir.write("E.47E", fx_single(10, "EQ", fx_data(10, 20)));
         dir.write("K.47K", fx_single(9, "KON", fx_bytes(20)));
-        dir.write("I.47I", fx_single(17, "PIC", fx_bytes(20)));
+        dir.write("I.47I", fx_single(17, "PIC", fx_data(17, 20)));
         for (int16_t k = KIND_RANGE_FUNC; k <= KIND_RANGE_ZRCL; ++k)
             dir.write(std::string(g_file_kinds[k].range_name) + ".47R", fx_sample(k, ""));
-        dir.write("S.47S", fx_single(12, "STR", fx_bytes(5)));
-        dir.write("G.47G", fx_group({fx_entry(0, "R1", fx_bytes(10)), fx_entry(12, "S1", fx_bytes(2))}));
-        dir.write("x.47g", fx_group({fx_entry(4, "L1", fx_bytes(10))}));
+        dir.write("S.47S", fx_single(12, "STR", fx_data(12, 5)));
+        dir.write("G.47G", fx_group({fx_entry(0, "R1", fx_bytes(10)), fx_entry(12, "S1", fx_data(12, 2))}));
+        dir.write("x.47g", fx_group({fx_entry(4, "L1", fx_data(4, 10))}));
         dir.write("B.47B", fx_backup({fx_bytes(30), fx_bytes(3), fx_bytes(1)}));
         // Left out everywhere or listed in spite of a fault:
         dir.write("MISMATCH.47L", fx_single(0, "REALINL", fx_bytes(10)));   // a real in a list file

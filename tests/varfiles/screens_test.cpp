@@ -46,8 +46,8 @@ protected:
 };
 
 TEST_F(Screens, GroupTwoFilesAndUngroupThemBack) {
-    Bytes a = fx_single(4, "A", fx_bytes(20));
-    Bytes b = fx_single(12, "B", fx_bytes(7, 40));
+    Bytes a = fx_single(4, "A", fx_data(4, 20));
+    Bytes b = fx_single(12, "B", fx_data(12, 7, 40));
     dir.write("A.47L", a);
     dir.write("B.47S", b);
     hx_keys({KEY_F3, KEY_F1});
@@ -82,8 +82,8 @@ TEST_F(Screens, GroupTwoFilesAndUngroupThemBack) {
 }
 
 TEST_F(Screens, F1WithNothingMarkedGroupsTheFileUnderTheBar) {
-    Bytes a = fx_single(4, "A", fx_bytes(20));
-    Bytes b = fx_single(4, "B", fx_bytes(9));
+    Bytes a = fx_single(4, "A", fx_data(4, 20));
+    Bytes b = fx_single(4, "B", fx_data(4, 9));
     dir.write("A.47L", a);
     dir.write("B.47L", b);
     hx_keys({KEY_DOWN, KEY_F1});
@@ -95,7 +95,7 @@ TEST_F(Screens, F1WithNothingMarkedGroupsTheFileUnderTheBar) {
 }
 
 TEST_F(Screens, EscapeAtTheGroupNamePromptChangesNothing) {
-    dir.write("A.47L", fx_single(4, "A", fx_bytes(20)));
+    dir.write("A.47L", fx_single(4, "A", fx_data(4, 20)));
     auto before = dir.names();
     hx_keys({KEY_F1, 'n', KEY_ESC, KEY_ESC});
     run_group_screen();
@@ -132,7 +132,7 @@ TEST_F(Screens, GroupTakes32000BytesAndRefusesOneMore) {
     } cases[] = {{32000, "Done           ", true}, {32001, "File too large ", false}};
     for (const Case& c : cases) {
         FxDir one;
-        one.write("BIG.47L", fx_single(4, "B", fx_bytes(c.length - 57 - 9)));   // H 5: the entry takes D + 9
+        one.write("BIG.47S", fx_single(12, "B", fx_data(12, c.length - 57 - 9)));   // H 5: the entry takes D + 9
         size_t first = hx_keys_taken();
         hx_key(KEY_F1);
         type("grp\r");
@@ -148,7 +148,7 @@ TEST_F(Screens, EighteenRowsScrollAndPageUpShowsTheFirstAgain) {
     for (int i = 0; i < 18; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "L%02d", i);
-        dir.write(std::string(name) + ".47L", fx_single(4, name, fx_bytes(5)));
+        dir.write(std::string(name) + ".47L", fx_single(4, name, fx_data(4, 12)));   // one element
     }
     hx_keys({KEY_F3, KEY_F1});
     type("many\r");
@@ -161,12 +161,12 @@ TEST_F(Screens, EighteenRowsScrollAndPageUpShowsTheFirstAgain) {
     const HxScreen& paged = hx_at(8);
     EXPECT_EQ(paged.text(25, FIRST_ROW, 3), "L00");
     EXPECT_EQ(paged.attr(22, FIRST_ROW), screen_attr(BLACK, LIGHTGRAY));   // the bar on the first row
-    EXPECT_EQ(fx_word(dir.read("MANY.47G"), 53), 18 * 16);   // H 7 + D 5 + 4 each
+    EXPECT_EQ(fx_word(dir.read("MANY.47G"), 53), 18 * 23);   // H 7 + D 12 + 4 each
 }
 
 TEST_F(Screens, UngroupConflictAsksAndExitStopsAtThatRow) {
-    Bytes first = fx_entry(4, "A", fx_bytes(10));
-    Bytes second = fx_entry(4, "A", fx_bytes(10, 99));
+    Bytes first = fx_entry(4, "A", fx_data(4, 10));
+    Bytes second = fx_entry(4, "A", fx_data(4, 10, 99));
     Bytes third = fx_entry(0, "R", fx_bytes(10));
     dir.write("G.47G", fx_group({first, second, third}));
     hx_keys({KEY_F1, 'x', KEY_ESC, KEY_ESC});
@@ -184,7 +184,7 @@ TEST_F(Screens, UngroupConflictAsksAndExitStopsAtThatRow) {
 TEST_F(Screens, UngroupOfAnUnreadableGroupStoresNothing) {
     Bytes entry = fx_entry(0, "R", {});
     std::vector<Bytes> many(STATUS_ROWS_MAX + 1, entry);
-    dir.write("BAD.47G", fx_break(fx_group({fx_entry(4, "A", fx_bytes(10))}), FX_BAD_CHECKSUM));
+    dir.write("BAD.47G", fx_break(fx_group({fx_entry(4, "A", fx_data(4, 10))}), FX_BAD_CHECKSUM));
     dir.write("MANY.47G", fx_group(many));
     auto before = dir.names();
     // Rows: BAD, MANY. Ungroup each in turn.
@@ -213,7 +213,7 @@ TEST_F(Screens, CommentPromptEditsAllFortyTwoCells) {
     cases[1].want = std::string("abcdefghijklmnopqrstuvwxyzabcdefghijklmnoq");
     for (const Case& c : cases) {
         FxDir one;
-        Bytes file = fx_single(4, "L", fx_bytes(12), c.old_comment);
+        Bytes file = fx_single(4, "L", fx_data(4, 12), c.old_comment);
         one.write("L.47L", file);
         hx_key(KEY_F1);
         for (uint16_t k : c.keys) hx_key(k < 0x80 ? kbd_code_for_char(static_cast<char>(k)) : k);
@@ -230,7 +230,7 @@ TEST_F(Screens, CommentPromptEditsAllFortyTwoCells) {
 
 TEST_F(Screens, CommentsOfBackupsAndGroupsChangeAndBadFilesShowTheErrorBox) {
     Bytes backup = fx_backup({fx_bytes(40), fx_bytes(3)});
-    Bytes group = fx_group({fx_entry(4, "A", fx_bytes(10)), fx_entry(12, "S", fx_bytes(2))});
+    Bytes group = fx_group({fx_entry(4, "A", fx_data(4, 10)), fx_entry(12, "S", fx_data(12, 2))});
     Bytes bad = fx_break(fx_single(0, "X", fx_bytes(10), "kept"), FX_BAD_CHECKSUM);
     dir.write("B.47B", backup);
     dir.write("BADSUM.47N", bad);

@@ -23,10 +23,11 @@ struct Writer {
     const FxDir* end_mid_write = nullptr;   // the termination handler runs while writing, in this directory
     std::vector<std::string> seen_mid_write;
     int calls = 0;
+    std::string rival = "OUT.DAT";   // the spelling the rival file gets
     static int16_t write(void* ctx, int handle) {
         auto* w = static_cast<Writer*>(ctx);
         ++w->calls;
-        if (w->race_dir && w->calls == 1) w->race_dir->write("OUT.DAT", {'r', 'i', 'v', 'a', 'l'});
+        if (w->race_dir && w->calls == 1) w->race_dir->write(w->rival, {'r', 'i', 'v', 'a', 'l'});
         long got0 = dosfile_write(handle, w->bytes.data(), 10);
         if (w->end_mid_write) {
             dosfile_remove_temp_from_signal();
@@ -96,17 +97,35 @@ TEST_F(Store, FailuresAfterTheWritesLeaveTheOldFileWhole) {
     EXPECT_EQ(dir.read("NEW.DAT"), writer.bytes);
 }
 
-// A file of the name that appears while the new one is written is never
-// replaced unasked: the file-exists dialog comes again.
+// A file of the name (in any case) that appears while the new one is
+// written is never replaced unasked, and no second file of the name is
+// made beside it: the file-exists dialog comes again. In a directory of
+// thousands of files as in a small one.
 TEST_F(Store, ANameTakenMeanwhileAsksAgain) {
     writer.race_dir = &dir;
+    for (const char* rival : {"OUT.DAT", "out.dat", "Out.dAt"}) {
+        SCOPED_TRACE(rival);
+        writer.rival = rival;
+        writer.calls = 0;
+        size_t key = hx_keys_taken();
+        hx_key(kbd_code_for_char('s'));
+        EXPECT_EQ(store("OUT.DAT"), RES_SKIPPED);
+        EXPECT_NE(hx_at(key).find("File  OUT.DAT  already exists."), -1);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{rival});
+        EXPECT_EQ(dir.read(rival), (Bytes{'r', 'i', 'v', 'a', 'l'}));
+        ::remove(rival);
+    }
+    for (int i = 0; i < 3000; ++i) dir.write("N" + std::to_string(i) + ".47N", {});
+    writer.rival = "oUT.dat";
+    writer.calls = 0;
     hx_key(kbd_code_for_char('s'));
     EXPECT_EQ(store("OUT.DAT"), RES_SKIPPED);
-    EXPECT_NE(hx_at(0).find("File  OUT.DAT  already exists."), -1);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
-    EXPECT_EQ(dir.read("OUT.DAT"), (Bytes{'r', 'i', 'v', 'a', 'l'}));
+    EXPECT_TRUE(dir.exists("oUT.dat"));
+    EXPECT_FALSE(dir.exists("OUT.DAT")) << "in a large directory too";
+    for (int i = 0; i < 3000; ++i) ::remove(("N" + std::to_string(i) + ".47N").c_str());
+    ::remove("oUT.dat");
 
-    ::remove("OUT.DAT");
+    writer.rival = "OUT.DAT";
     writer.calls = 0;
     hx_key(kbd_code_for_char('o'));
     EXPECT_EQ(store("OUT.DAT"), RES_OK);

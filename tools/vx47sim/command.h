@@ -12,6 +12,7 @@
 //   fault NAME N        set a fault of the plan (names as the --options); fault clear
 //   reset               end any exchange, clear the faults, count packets from 1 again
 //   mark TEXT           write TEXT into the log
+//   line                log the line's settings ("NOTE line 9600 8N1 flow none"; main.cpp)
 //   quit                end the simulator
 // Names may hold calculator characters written as \xNN.
 #pragma once

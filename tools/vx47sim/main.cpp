@@ -62,10 +62,18 @@ static int simmain_open_control(SimControl* c, const char* path)
     return c->fd >= 0 && c->keep_fd >= 0 ? 0 : -1;
 }
 
-// Runs one control line and logs it with its outcome.
-static void simmain_run_line(Sim* sim, const char* line, uint64_t now_ms)
+// Runs one control line and logs it with its outcome. "line" is the line's
+// own: it logs the settings the PC side (or a server between) left on it.
+static void simmain_run_line(Sim* sim, SimLine* wire, const char* line, uint64_t now_ms)
 {
     char reply[256];
+    if (strcmp(line, "line") == 0) {
+        if (simline_settings(wire, reply, sizeof reply) == 0)
+            sim_note(sim, now_ms, "line %s", reply);
+        else
+            sim_note(sim, now_ms, "line settings unknown: %s", strerror(errno));
+        return;
+    }
     int rc = simcmd_run(sim, line, now_ms, reply, sizeof reply);
     sim_note(sim, now_ms, "control: %s: %s", line, reply);
     if (rc != 0)
@@ -73,7 +81,7 @@ static void simmain_run_line(Sim* sim, const char* line, uint64_t now_ms)
 }
 
 // Reads what the pipe holds and runs every complete line.
-static void simmain_read_control(Sim* sim, SimControl* c, uint64_t now_ms)
+static void simmain_read_control(Sim* sim, SimLine* wire, SimControl* c, uint64_t now_ms)
 {
     char buf[512];
     ssize_t n;
@@ -90,7 +98,7 @@ static void simmain_read_control(Sim* sim, SimControl* c, uint64_t now_ms)
             if (c->overlong)
                 sim_note(sim, now_ms, "control: a line over %zu bytes ignored", sizeof c->line);
             else
-                simmain_run_line(sim, c->line, now_ms);
+                simmain_run_line(sim, wire, c->line, now_ms);
             c->len = 0;
             c->overlong = false;
         }
@@ -229,7 +237,7 @@ static int simmain_loop(Sim* sim, SimLine* line, SimControl* control, const SimO
             }
         }
         if (ready > 0 && control && (fds[1].revents & POLLIN))
-            simmain_read_control(sim, control, now_ms);
+            simmain_read_control(sim, line, control, now_ms);
         if (ready > 0 && (fds[2].revents & (POLLIN | POLLHUP))) {
             char buf[256];
             if (read(0, buf, sizeof buf) <= 0)

@@ -162,6 +162,35 @@ int simline_put(SimLine* w, const SimByte* event)
     return simline_frame_error(w);
 }
 
+// The speed of a termios setting in baud, 0 when it is none of the usual ones.
+static unsigned simline_baud(speed_t speed)
+{
+    static const struct {
+        speed_t code;
+        unsigned baud;
+    } speeds[] = {{B300, 300},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},    {B9600, 9600},
+                  {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+    for (const auto& s : speeds)
+        if (s.code == speed)
+            return s.baud;
+    return 0;
+}
+
+int simline_settings(SimLine* w, char* out, size_t size)
+{
+    struct termios t;
+    int fd = w->is_pty ? w->slave_fd : w->fd;
+    if (fd < 0 || tcgetattr(fd, &t) != 0)
+        return -1;
+    static const char bits[] = {'5', '6', '7', '8'};
+    char data = bits[(t.c_cflag & CSIZE) == CS5 ? 0 : (t.c_cflag & CSIZE) == CS6 ? 1 : (t.c_cflag & CSIZE) == CS7 ? 2 : 3];
+    char parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
+    const char* flow = (t.c_cflag & CRTSCTS) ? "rts/cts" : (t.c_iflag & (IXON | IXOFF)) ? "xon/xoff" : "none";
+    snprintf(out, size, "%u %c%c%c flow %s", simline_baud(cfgetospeed(&t)), data, parity,
+             (t.c_cflag & CSTOPB) ? '2' : '1', flow);
+    return 0;
+}
+
 size_t simline_unread(SimLine* w)
 {
     int n = 0;

@@ -41,4 +41,8 @@ int simline_put(SimLine* w, const SimByte* event);
 // read yet (what waits on the slave side); 0 on a device, which cannot tell.
 size_t simline_unread(SimLine* w);
 
+// The line's settings as the program at the other end left them (the
+// slave's termios on a pseudo-terminal): "9600 8N1 flow none". 0 or -1.
+int simline_settings(SimLine* w, char* out, size_t size);
+
 uint64_t simline_now_ns();              // monotonic clock

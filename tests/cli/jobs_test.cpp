@@ -1,0 +1,124 @@
+// jobs_test.cpp: the command line's file jobs (comment, group, ungroup,
+// print) run the screens' jobs and say what the screens say: the word for a
+// file that cannot be opened, the name prompt's rule for a group's name,
+// the Print screen's rule that the first failure ends a print job, and a
+// group file that cannot be written named with its reason.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+struct CliJobs : ::testing::Test {
+    FxDir dir;
+    CliRun run(const std::vector<std::string>& args) { return cli_run(args, dir.path()); }
+    std::string path(const std::string& name) const { return dir.path() + "/" + name; }
+};
+
+// What stands where a file is read: nothing, a folder, a FIFO. The line
+// says "Cannot open file", as the screens say for a file they cannot open.
+TEST_F(CliJobs, AFileThatCannotBeOpenedSaysSo) {
+    ASSERT_EQ(mkdir(path("DIR.47G").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(path("FIFO.47L").c_str(), 0644), 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;   // the system's reason on standard error
+    } cases[] = {
+        {{"comment", "MISSING.47L", "x"}, "MISSING.47L: No such file or directory"},
+        {{"ungroup", "MISSING.47G"}, "MISSING.47G: No such file or directory"},
+        {{"ungroup", "DIR.47G"}, "DIR.47G: Is a directory"},
+        {{"comment", "FIFO.47L", "x"}, "FIFO.47L: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.out.find("Cannot open file"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Invalid File"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    // A file that is there but no variable file is still invalid.
+    dir.write("BAD.47G", Bytes{'x'});
+    CliRun bad = run({"ungroup", "BAD.47G"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("Invalid File"), std::string::npos) << bad.out;
+}
+
+// A group's name follows the name prompt: a letter first.
+TEST_F(CliJobs, AGroupNameStartsWithALetter) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    for (const char* name : {"1AB.47G", "'AB.47G", "A-B.47G"}) {
+        SCOPED_TRACE(name);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"group", name, "A.47N"}, std::vector<std::string>{"receive", "--group", name}}) {
+            CliRun r = run(args);
+            EXPECT_EQ(r.status, 2) << args[0] << r.err;
+            EXPECT_NE(r.err.find(".47G"), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"A.47N"});
+    CliRun good = run({"group", "A1'B.47G", "A.47N"});
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_TRUE(dir.exists("A1'B.47G"));
+}
+
+// A group file that cannot be written where it is named: the reason is
+// said, and no member line says Done, since nothing of them was stored.
+TEST_F(CliJobs, AGroupThatCannotBeWrittenSaysWhyAndStoresNoMember) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    ASSERT_EQ(mkdir(path("DIR.47G").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(path("FIFO.47G").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/null", path("DEV.47G").c_str()), 0);
+    struct Case {
+        const char* out;
+        const char* says;
+    } cases[] = {
+        {"DIR.47G", "DIR.47G: Is a directory"},
+        {"FIFO.47G", "FIFO.47G: is a FIFO, not a regular file"},
+        {"DEV.47G", "DEV.47G: is a character device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        for (const char* mode : {"fail", "overwrite"}) {
+            SCOPED_TRACE(std::string(c.out) + " --on-exists " + mode);
+            CliRun r = run({"group", "--on-exists", mode, c.out, "A.47N", "S.47S"});
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("Done"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("A REAL Cannot open file"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("S STRNG Cannot open file"), std::string::npos) << r.out;
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(path("FIFO.47G").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "DEV.47G", "DIR.47G", "FIFO.47G", "S.47S"}));
+}
+
+// As on the Print screen, the first file that fails ends the job: the range
+// whose data are too short for its listing stops it, and the string after
+// it is not printed (the printer gets what it gets for A alone).
+TEST_F(CliJobs, PrintEndsAtTheFirstFailure) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    dir.write("R.47R", fx_single(23, "Func", Bytes{1, 2}));   // valid, but too short to list
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    CliRun r = run({"print", "--lpt1", "JOB.PRN", "A.47N", "R.47R", "S.47S"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("A.47N REAL Done"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("R.47R RANGE Invalid File"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("S.47S STRNG Not Accepted"), std::string::npos) << r.out;
+    CliRun alone = run({"print", "--lpt1", "ALONE.PRN", "A.47N"});
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    Bytes job = dir.read("JOB.PRN");
+    EXPECT_FALSE(job.empty());
+    EXPECT_EQ(job, dir.read("ALONE.PRN"));
+}
+
+}  // namespace
