@@ -163,6 +163,8 @@ void cli_import_explain(CliContext& ctx, const std::string& file, int16_t r, con
         cli_error(ctx, CLI_NOT_DONE, "%s: syntax error on line %ld", shown, static_cast<long>(report.syntax_line));
     } else if (r == RES_TOO_LARGE) {
         cli_error(ctx, CLI_NOT_DONE, "%s: too large: %s; nothing stored", shown, report.expected.c_str());
+    } else if (r == RES_INVALID_FILE && report.kind < 0) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s; nothing stored", shown, report.expected.c_str());
     } else if (r == RES_DIMENSION) {
         cli_error(ctx, CLI_NOT_DONE, "%s: invalid number of elements read from the file", shown);
     } else if (r == RES_DISK_ERROR && report.kind < 0) {

@@ -102,7 +102,7 @@ int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, 
             return export_refuse(report, "a " + kind + " variable is exported as text only");
         std::string text;
         if (!program_text_write(parts.type, parts.data, parts.data_len, options.spelling, &text))
-            return export_refuse(report, "its length word runs past its data");
+            return export_refuse(report, "its text would end past its data");
         chunks->push_back(text);
         if (options.newline == EXPORT_NEWLINE_CRLF) export_line_ends(chunks, true);
         report->format = EXPORT_FORMAT_TEXT;

@@ -143,7 +143,8 @@ struct ImportReport {
 // RES_OK; RES_DISK_ERROR (the text could not be read); RES_SYNTAX (the
 // ASCII import's line, or a fault of the other formats in the report);
 // RES_DIMENSION (no values for a vector or matrix); RES_TOO_LARGE (the
-// variable's limit, in the report); or the result of storing it.
+// variable's limit, in the report's expected); RES_INVALID_FILE (a PNG that
+// is no picture, why in the report's expected); or the result of storing it.
 int16_t import_variable(const CoreContext& cx, ImportSource* source, const ImportRequest& request,
                         ImportReport* report);
 

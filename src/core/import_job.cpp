@@ -16,6 +16,7 @@
 #include "core/numbers_csv.h"
 #include "core/numbers_json.h"
 #include "core/numvar.h"
+#include "core/picture_png.h"
 #include "core/program_text.h"
 #include "core/result.h"
 #include "core/textmap.h"
@@ -109,6 +110,20 @@ static int16_t import_program(const std::string& text, const ImportRequest& requ
     return RES_OK;
 }
 
+// A picture of a PNG drawing: its length word, then the 1008 bytes.
+static int16_t import_picture(const std::string& png, const ImportRequest& request, std::vector<uint8_t>* entry,
+                              ImportReport* report) {
+    std::vector<uint8_t> data(2 + PICTURE_BYTES);
+    std::string why;
+    if (!picture_png_read(reinterpret_cast<const uint8_t*>(png.data()), png.size(), data.data() + 2, &why)) {
+        report->expected = why;
+        return report->result = RES_INVALID_FILE;
+    }
+    var_put_word(data.data(), PICTURE_BYTES);
+    *entry = numvar_entry_of(VT_PICTURE, std::vector<uint8_t>(request.name.begin(), request.name.end()), data);
+    return RES_OK;
+}
+
 // The ASCII import into the entry.
 static int16_t import_ascii(ImportSource* source, const ImportRequest& request, std::vector<uint8_t>* entry,
                             ImportReport* report, ImportOutcome* outcome) {
@@ -139,6 +154,7 @@ static int16_t import_entry(ImportSource* source, const ImportRequest& request, 
     if (request.format == IMPORT_FORMAT_PROGRAM) return import_program(text, request, entry, report);
     if (request.format == IMPORT_FORMAT_CSV || request.format == IMPORT_FORMAT_JSON)
         return import_numbers(text, request, entry, report);
+    if (request.format == IMPORT_FORMAT_PNG) return import_picture(text, request, entry, report);
     report->expected = "a format that is imported";
     return report->result = RES_SYNTAX;
 }

@@ -3,6 +3,7 @@
 // demo file through each format it has, the messages of a bad text (file,
 // line, column, text, what was expected), the limits, and standard input.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,44 @@ TEST_F(CliText, StandardInputIsReadForDash) {
     r = run({"import", "-", "--as", "program", "-o", "."}, dir.path() + "/prog.txt");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("standard input needs --name"), std::string::npos) << r.err;
+}
+
+// A PNG of the picture's pixels at k times the size (libpng's own simplified writer).
+Bytes drawing_of(const Bytes& picture, int k, int width = 128, int height = 63) {
+    Bytes gray;
+    for (int y = 0; y < height * k; ++y)
+        for (int x = 0; x < width * k; ++x) {
+            int px = x / k, py = y / k;
+            bool dark = px < 128 && py < 63 && (picture[py * 16 + px / 8] >> (7 - px % 8) & 1);
+            gray.push_back(dark ? 30 : 220);
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width * k);
+    image.height = static_cast<png_uint_32>(height * k);
+    image.format = PNG_FORMAT_GRAY;
+    png_alloc_size_t size = gray.size() * 2 + 1024;
+    Bytes out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, gray.data(), 0, nullptr));
+    out.resize(size);
+    return out;
+}
+
+TEST_F(CliText, APngDrawingBecomesAPicture) {
+    Bytes pic1 = read("PIC1.47I");
+    Bytes picture(pic1.begin() + 61 + 4 + 2 + 2, pic1.begin() + 61 + 4 + 2 + 2 + 1008);
+    Bytes png = drawing_of(picture, 3);
+    dir.write("drawing.png", png);
+    fs::create_directory(dir.path() + "/new");
+    CliRun r = run({"import", "drawing.png", "--name", "PIC1", "-o", "new"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(section_of(read("new/PIC1.47I")), section_of(pic1));
+    dir.write("wide.png", drawing_of(picture, 1, 130, 63));
+    r = run({"import", "wide.png", "--as", "picture", "-o", "new"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("wide.png: a picture is 128 x 63 pixels"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not 130 x 63; nothing stored"), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("new/WIDE.47I"));
 }
 
 }  // namespace
