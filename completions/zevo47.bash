@@ -44,7 +44,7 @@ _zevo47_dirs()
 }
 
 # Adds the serial devices; outside /dev any path (a pseudo-terminal's link,
-# e.g. the simulator's, is a device too).
+# e.g. the simulator's, is a device too); and the network ports.
 _zevo47_device_paths()
 {
     local IFS=$'\n'
@@ -53,7 +53,20 @@ _zevo47_device_paths()
     else
         COMPREPLY+=($(compgen -f -- "$cur"))
     fi
+    _zevo47_network
     compopt -o filenames 2>/dev/null
+}
+
+# Adds the beginnings of a port shared over the network (tcp:HOST:PORT,
+# rfc2217://HOST:PORT) that $cur starts, with no blank after them when
+# they are all that is offered.
+_zevo47_network()
+{
+    local IFS=$'\n' network
+    [[ $cur == */* || $cur == *:* ]] && return
+    network=($(compgen -W $'tcp:\nrfc2217://' -- "$cur"))
+    COMPREPLY+=("${network[@]}")
+    ((${#network[@]} && ${#COMPREPLY[@]} == ${#network[@]})) && compopt -o nospace 2>/dev/null
 }
 
 _zevo47()
@@ -75,12 +88,22 @@ _zevo47()
     fi
     COMPREPLY=()
 
-    local commands="send receive screen list show export import print comment group ungroup ports"
-    # A command word is the first argument or there is none.
-    local command=
-    if ((cword > 1)) && [[ " $commands " == *" ${words[1]} "* ]]; then
-        command=${words[1]}
-    fi
+    local commands="send receive screen list show export import print comment group ungroup ports help"
+    # The command word is the first argument that is no option (nor the
+    # value of one: the options all commands share may stand before it).
+    local command= operand=false i w
+    for ((i = 1; i < cword; i++)); do
+        w=${words[i]}
+        if [[ ${words[i+1]} == = ]]; then
+            ((i += 2))   # --opt = value, without bash-completion
+        elif [[ $w == --com[1-4] || $w == --lpt1 || $w == --settings ]]; then
+            ((i++))
+        elif [[ $w != -* ]]; then
+            operand=true
+            [[ " $commands " == *" $w "* ]] && command=$w
+            break
+        fi
+    done
 
     if [[ -z $command ]]; then
         case $prev in
@@ -90,11 +113,13 @@ _zevo47()
         $split && return
         if [[ $cur == -* ]]; then
             _zevo47_words "--com1= --com2= --com3= --com4= --lpt1= --settings= --demo --help --version -h -V"
+            $operand || _zevo47_words "--quiet --json -q"   # before a command word
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         elif [[ $cur == */* ]]; then
             _zevo47_device_paths
-        elif ((cword == 1)); then
+        elif ! $operand; then
             _zevo47_words "$commands c1 c2 c3 c4 ep lj"
+            _zevo47_network
         else
             _zevo47_words "c1 c2 c3 c4 ep lj"   # a command comes first only
         fi
@@ -133,6 +158,7 @@ _zevo47()
         _zevo47_words "$options --quiet --settings --json --help"
         return
     fi
+    [[ $command == help ]] && { _zevo47_words "$commands"; return; }
     # The link commands take the full-screen program's c1..c4 too.
     case $command in
         send|receive|screen) _zevo47_words "c1 c2 c3 c4" ;;

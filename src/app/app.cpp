@@ -261,13 +261,14 @@ static char g_option_device[DEVICE_PATH_MAX];
 static int app_take_devices(const Options& o) {
     for (int port = 1; port <= 4; ++port) {
         g_option_com[port][0] = '\0';
-        if (o.com_device[port] &&
+        if (!o.com_device[port].empty() &&
             options_store_path(g_option_com[port], DEVICE_PATH_MAX, o.com_device[port], g_start_dir) < 0)
             return -1;
     }
     g_option_device[0] = '\0';
-    if (o.device && options_store_path(g_option_device, DEVICE_PATH_MAX, o.device, g_start_dir) < 0) return -1;
-    if (o.lpt1_target && options_store_path(g_lpt1_target, DEVICE_PATH_MAX, o.lpt1_target, g_start_dir) < 0) return -1;
+    if (!o.device.empty() && options_store_path(g_option_device, DEVICE_PATH_MAX, o.device, g_start_dir) < 0) return -1;
+    if (!o.lpt1_target.empty() && options_store_path(g_lpt1_target, DEVICE_PATH_MAX, o.lpt1_target, g_start_dir) < 0)
+        return -1;
     return 0;
 }
 
@@ -299,12 +300,12 @@ static void app_open_port(bool named) {
 // Reads the settings, applies the options and opens the serial port. They
 // come before the screen, so that a port named on the command line can say
 // on standard error why it will not open.
-static void app_settings_and_port(int argc, char** argv, const DemoSetup& demo) {
+static void app_settings_and_port(const Options& opts, const DemoSetup& demo) {
     g_printer_type = 0;
     g_com_port = 1;
     if (!g_demo_running) settings_read();
     int16_t word_port = 0;
-    options_apply_words(argc, argv, &word_port, &g_printer_type);
+    options_apply_words(opts.words, &word_port, &g_printer_type);
     if (word_port) g_com_port = word_port;
     bool port_named = app_apply_com_devices(word_port != 0);
     if (g_demo_running) {
@@ -320,7 +321,7 @@ static void app_settings_and_port(int argc, char** argv, const DemoSetup& demo) 
 int app_main(int argc, char** argv) {
     Options opts;
     if (options_parse(argc, argv, &opts) < 0) {
-        std::fprintf(stderr, "%s\n", opts.error);
+        std::fprintf(stderr, "zevo47: %s\nTry 'zevo47 --help'.\n", opts.error.c_str());
         return 2;
     }
     if (opts.help) {
@@ -347,11 +348,18 @@ int app_main(int argc, char** argv) {
     abort_disarm();
 
     char message[4096];
-    if (settings_locate(opts.settings_path) < 0 && opts.settings_path) {
+    // Named relative, the settings file is the start directory's, by the rule of every location.
+    char settings[SETTINGS_PATH_MAX];
+    bool named = !opts.settings_path.empty();
+    if (named && options_store_path(settings, sizeof settings, opts.settings_path, g_start_dir) < 0) {
         std::fprintf(stderr, "zevo47: the settings file name is too long\n");
         return 2;
     }
-    if (opts.settings_path && settings_check(message, sizeof message) < 0) {
+    if (settings_locate(named ? settings : nullptr) < 0 && named) {
+        std::fprintf(stderr, "zevo47: the settings file name is too long\n");
+        return 2;
+    }
+    if (named && settings_check(message, sizeof message) < 0) {
         std::fprintf(stderr, "zevo47: %s\n", message);
         return 2;
     }
@@ -369,7 +377,7 @@ int app_main(int argc, char** argv) {
     }
 
     hooks_install_termination(app_on_signal);
-    app_settings_and_port(argc, argv, demo);
+    app_settings_and_port(opts, demo);
 
     bool mono = false;
     if (term_start(&mono, message, sizeof message) < 0) {

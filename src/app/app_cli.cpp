@@ -54,7 +54,6 @@ static int app_cli_load(const char* settings_path, CliConfig* out, char* error, 
     }
     out->com_port = g_com_port;
     out->printer_type = g_printer_type;
-    out->data_dir = g_data_dir;
     for (int port = 1; port <= 4; ++port) out->com_device[port] = g_com_device[port];
     out->com_device[0] = nullptr;
     out->lpt1_target = g_lpt1_target;

@@ -1,184 +1,117 @@
-// options.cpp: reading the command line (see options.h).
+// options.cpp: reading the full-screen program's command line (see options.h).
 #include "app/options.h"
 
-#include <cctype>
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "cli/cli_args.h"
+#include "cli/cli_command.h"
 #include "platform/net_address.h"
 #include "screens/state.h"
 
-static const char g_help_text[] =
-    "Usage: zevo47 [DEVICE] [c1|c2|c3|c4] [ep|lj] [OPTION]...\n"
-    "Joins this computer to a VX-47 graphing calculator through a serial link cable.\n"
-    "\n"
-    "  DEVICE           the serial device for the COM port in use, a path such as\n"
-    "                   /dev/ttyUSB0, or a port shared over the network:\n"
-    "                   tcp:HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet,\n"
-    "                   RFC 2217); remembered for that port\n"
-    "  c1 ... c4        use serial port COM1 ... COM4 (overrides the saved setting)\n"
-    "  ep, lj           the printer is Epson compatible / LaserJet compatible\n"
-    "                   (case is ignored; of two words of a kind the leftmost wins)\n"
-    "  --com1=DEVICE ... --com4=DEVICE, or --com1 DEVICE ...\n"
-    "                   the serial device behind COMn (default /dev/ttyS0 ... /dev/ttyS3;\n"
-    "                   remembered in the settings file)\n"
-    "  --lpt1=TARGET    the printer: a printer device, a file each job is appended\n"
-    "                   to, or |COMMAND to pipe each job to a spooler (\"|lp -o raw\");\n"
-    "                   without it the printer is not ready\n"
-    "  --settings=FILE  keep the settings record in FILE (default\n"
-    "                   $XDG_CONFIG_HOME/zevo47/settings or ~/.config/zevo47/settings)\n"
-    "  --demo           run on the simulated calculator with the demo data directory\n"
-    "  -h, --help       show this text and end\n"
-    "  -V, --version    show the version and end\n"
-    "\n"
-    "The terminal must be at least 80 columns by 24 lines.\n";
+static const CliOptionDesc g_options[] = {
+    CLI_OPT_COMS,
+    CLI_OPT_LPT1,
+    CLI_OPT_SETTINGS,
+    CLI_OPT_FLAG("demo", 0, "run on the simulated calculator with the demo data directory"),
+    CLI_OPT_FLAG("help", 'h', "show this text and end"),
+    CLI_OPT_FLAG("version", 'V', "show the version and end"),
+};
+static constexpr int OPTION_COUNT = static_cast<int>(sizeof g_options / sizeof g_options[0]);
 
-const char* options_help_text() { return g_help_text; }
-
-// Gives the value of "--name=value" when arg starts with prefix "--name=", else nullptr.
-static const char* options_value(const char* arg, const char* prefix) {
-    size_t n = std::strlen(prefix);
-    return std::strncmp(arg, prefix, n) == 0 ? arg + n : nullptr;
-}
-
-// Checks a path value of an option; 0, or -1 with the complaint written.
-static int options_check_path(Options* out, const char* name, const char* value) {
-    if (value[0] == '\0') {
-        std::snprintf(out->error, sizeof out->error, "zevo47: %s needs a value", name);
-        return -1;
+const char* options_help_text() {
+    static std::string text;
+    if (text.empty()) {
+        text = "Usage: zevo47 [DEVICE] [c1|c2|c3|c4] [ep|lj] [OPTION]...\n"
+               "Joins this computer to a VX-47 graphing calculator through a serial link cable.\n"
+               "\n"
+               "  DEVICE           the serial device for the COM port in use, a path such as\n"
+               "                   /dev/ttyUSB0, or a port shared over the network:\n"
+               "                   tcp:HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet,\n"
+               "                   RFC 2217); remembered for that port\n"
+               "  c1 ... c4        use serial port COM1 ... COM4 (overrides the saved setting)\n"
+               "  ep, lj           the printer is Epson compatible / LaserJet compatible\n"
+               "                   (case is ignored; of two words of a kind the leftmost wins)\n" +
+               cli_args_help(g_options, OPTION_COUNT) +
+               "\n"
+               "The devices of COM1 ... COM4 are remembered in the settings file; without\n"
+               "--lpt1 the printer is not ready. The terminal must be at least 80 columns by\n"
+               "24 lines.\n";
     }
-    if (std::strlen(value) >= DEVICE_PATH_MAX) {
-        std::snprintf(out->error, sizeof out->error, "zevo47: the value of %s is too long", name);
-        return -1;
-    }
-    return 0;
-}
-
-// Gives the COM number of "--comN" (1..4) when arg is exactly that, else 0.
-static int options_com_alone(const char* arg) {
-    if (std::strncmp(arg, "--com", 5) != 0 || arg[5] < '1' || arg[5] > '4' || arg[6] != '\0') return 0;
-    return arg[5] - '0';
+    return text.c_str();
 }
 
 // The calculator's own words, which may stand before a device argument.
-static bool options_is_calc_word(const char* arg);
+static bool options_is_calc_word(const std::string& arg) {
+    static const char* const words[] = {"c1", "c2", "c3", "c4", "ep", "lj"};
+    for (const char* w : words)
+        if (strcasecmp(arg.c_str(), w) == 0) return true;
+    return false;
+}
 
-// Takes a positional argument: the first one that is a path (holds a '/')
-// or a network address names the device, as long as only calculator words
-// came before it.
-// Gives 0, or -1 with the complaint written.
-static int options_positional(Options* out, const char* arg, bool* others_seen) {
-    if (options_is_calc_word(arg)) return 0;
-    bool device_like = std::strchr(arg, '/') || net_address_kind(arg) != NET_NONE;
-    if (!device_like || *others_seen) {
-        *others_seen = true;
-        return 0;
+// The device: the first word that is a path (holds a '/') or a network
+// address, as long as only calculator words came before it. Gives 0, or -1
+// with the complaint written.
+static int options_find_device(Options* out) {
+    for (const std::string& w : out->words) {
+        if (options_is_calc_word(w)) continue;
+        if (w.find('/') == std::string::npos && net_address_kind(w.c_str()) == NET_NONE) return 0;
+        if (!out->device.empty()) {
+            out->error = "two devices given: " + cli_terminal_text(out->device.substr(0, 80)) + " and " +
+                         cli_terminal_text(w.substr(0, 80));
+            return -1;
+        }
+        out->device = w;
     }
-    if (out->device) {
-        std::snprintf(out->error, sizeof out->error, "zevo47: two devices given: %.80s and %.80s", out->device, arg);
-        return -1;
-    }
-    if (options_check_path(out, "the device", arg) < 0) return -1;
-    out->device = arg;
     return 0;
 }
 
 int options_parse(int argc, char* const* argv, Options* out) {
     *out = Options{};
-    bool others_seen = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            out->help = true;
-            continue;
+    CliArgs args;
+    if (cli_args_parse(g_options, OPTION_COUNT, argc, argv, 1, CLI_PARSE_WORDS, &args, &out->error) != 0) return -1;
+    for (const auto& [name, value] : args.options) {
+        if (value.size() >= DEVICE_PATH_MAX) {
+            out->error = "the value of --" + name + " is too long";
+            return -1;
         }
-        if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0) {
-            out->version = true;
-            continue;
-        }
-        if (std::strncmp(arg, "--", 2) != 0) {   // calculator words, the device and others
-            if (options_positional(out, arg, &others_seen) < 0) return -1;
-            continue;
-        }
-        if (int port = options_com_alone(arg)) {   // "--com1 DEVICE"
-            if (i + 1 >= argc) {
-                std::snprintf(out->error, sizeof out->error, "zevo47: %s needs a device", arg);
-                return -1;
-            }
-            if (options_check_path(out, arg, argv[i + 1]) < 0) return -1;
-            out->com_device[port] = argv[++i];
-            continue;
-        }
-        if (std::strcmp(arg, "--demo") == 0) {
-            out->demo = true;
-            continue;
-        }
-        const char* value = options_value(arg, "--settings=");
-        if (value) {
-            if (options_check_path(out, "--settings", value) < 0) return -1;
-            out->settings_path = value;
-            continue;
-        }
-        value = options_value(arg, "--lpt1=");
-        if (value) {
-            if (options_check_path(out, "--lpt1", value) < 0) return -1;
-            out->lpt1_target = value;
-            continue;
-        }
-        bool matched = false;
-        for (int port = 1; port <= 4 && !matched; ++port) {
-            char prefix[8];
-            std::snprintf(prefix, sizeof prefix, "--com%d=", port);
-            value = options_value(arg, prefix);
-            if (!value) continue;
-            prefix[6] = '\0';
-            if (options_check_path(out, prefix, value) < 0) return -1;
-            out->com_device[port] = value;
-            matched = true;
-        }
-        if (matched) continue;
-        std::snprintf(out->error, sizeof out->error, "zevo47: unknown option %.120s (try --help)", arg);
+        if (name == "help") out->help = true;
+        if (name == "version") out->version = true;
+        if (name == "demo") out->demo = true;
+        if (name == "settings") out->settings_path = value;
+        if (name == "lpt1") out->lpt1_target = value;
+        if (name.compare(0, 3, "com") == 0) out->com_device[name[3] - '0'] = value;
+    }
+    out->words = args.operands;
+    // What follows "--" is no calculator word and no device.
+    out->words.resize(args.before_dashes);
+    if (options_find_device(out) < 0) return -1;
+    if (out->device.size() >= DEVICE_PATH_MAX) {
+        out->error = "the value of the device is too long";
         return -1;
     }
     return 0;
 }
 
-int options_store_path(char* out, size_t size, const char* value, const char* base) {
-    int n;
-    if (value[0] == '/' || value[0] == '|' || net_address_kind(value) != NET_NONE) {
-        n = std::snprintf(out, size, "%s", value);
-    } else {
-        n = std::snprintf(out, size, "%s/%s", base, value);
+int options_store_path(char* out, size_t size, const std::string& value, const char* base) {
+    std::string located = cli_args_locate(value, base);
+    if (located.size() < size) {
+        std::memcpy(out, located.c_str(), located.size() + 1);
+        return 0;
     }
-    if (n >= 0 && static_cast<size_t>(n) < size) return 0;
     out[0] = '\0';
     return -1;
 }
 
-// True when arg, folded to lower case, is exactly word.
-static bool options_is_word(const char* arg, const char* word) {
-    for (; *arg && *word; ++arg, ++word) {
-        if (std::tolower(static_cast<unsigned char>(*arg)) != *word) return false;
-    }
-    return *arg == '\0' && *word == '\0';
-}
-
-static bool options_is_calc_word(const char* arg) {
-    static const char* const words[] = {"c1", "c2", "c3", "c4", "ep", "lj"};
-    for (const char* w : words)
-        if (options_is_word(arg, w)) return true;
-    return false;
-}
-
-void options_apply_words(int argc, char* const* argv, int16_t* com_port, int16_t* printer_type) {
-    static const char* const ports[] = {"c1", "c2", "c3", "c4"};
-    // From the last argument back: the leftmost word of a kind is applied last and wins.
-    for (int i = argc - 1; i >= 1; --i) {
-        if (options_com_alone(argv[i - 1])) continue;   // the device of "--comN DEVICE"
-        for (int p = 0; p < 4; ++p) {
-            if (options_is_word(argv[i], ports[p])) *com_port = static_cast<int16_t>(p + 1);
-        }
-        if (options_is_word(argv[i], "ep")) *printer_type = 0;
-        if (options_is_word(argv[i], "lj")) *printer_type = 1;
+void options_apply_words(const std::vector<std::string>& words, int16_t* com_port, int16_t* printer_type) {
+    // From the last word back: the leftmost word of a kind is applied last and wins.
+    for (auto w = words.rbegin(); w != words.rend(); ++w) {
+        if (!options_is_calc_word(*w)) continue;
+        char c = static_cast<char>(std::tolower(static_cast<unsigned char>((*w)[0])));
+        if (c == 'c') *com_port = static_cast<int16_t>((*w)[1] - '0');
+        if (c == 'e') *printer_type = 0;
+        if (c == 'l') *printer_type = 1;
     }
 }

@@ -1,8 +1,12 @@
 // cli.h: the command-line front end: `zevo47 COMMAND [OPTIONS] [ARGS]`.
 //
-// Principles of operation: one fixed word picks a command (send, receive,
+// Principles of operation: one word picks a command (send, receive,
 // screen, list, show, export, import, print, comment, group, ungroup,
-// ports); everything after it is that command's options and arguments.
+// ports, help); the options all commands share may stand before it
+// (zevo47 -q --settings=F list), and everything after it is that command's
+// options and arguments. A word of letters that is no command is a usage
+// error with the command meant ("'lsit' is not a command; did you mean
+// 'list'?"), never the full-screen program.
 // The command line uses the same rules as the screens (the core), never
 // reads the keyboard and never draws: results go to standard output, one
 // line per variable or file ("L1 LIST Done"), errors to standard error
@@ -15,18 +19,20 @@
 // cable, a calculator that never answers); 130 interrupted by Ctrl-C.
 //
 // The configuration that the full-screen program keeps (the settings file
-// with its COM port, printer type and data directory) comes from the
-// application through CliHost, so this layer reads no settings itself.
+// with its COM port and printer type) comes from the application through
+// CliHost, so this layer reads no settings itself. Like ls and cp, the
+// commands work in the current directory unless told otherwise (--dir, -o);
+// the full-screen program's data directory is its own.
 #pragma once
 
 enum : int { CLI_DONE = 0, CLI_NOT_DONE = 1, CLI_USAGE = 2, CLI_NO_LINK = 3, CLI_INTERRUPTED = 130 };
 
 // What the application knows: the settings record's values and the
-// device mapping of the full-screen program.
+// device mapping of the full-screen program (its data directory is no
+// concern of the commands, which work in the current directory).
 struct CliConfig {
     int com_port;                // 1..4
     int printer_type;            // 0 Epson compatible, 1 LaserJet compatible
-    const char* data_dir;        // absolute path
     const char* com_device[5];   // index 1..4: the device behind COMn
     const char* lpt1_target;     // device, file, "|command", or "" (no printer)
 };
@@ -39,11 +45,16 @@ struct CliHost {
     int (*load_config)(const char* settings_path, CliConfig* out, char* error, int error_size);
 };
 
-// True when word is one of the command words.
-bool cli_is_command(const char* word);
+// The place in argv of the command word, or 0 when the arguments are the
+// full-screen program's. The first argument that is no option (nor the
+// value of one) is the command word when it is a word of letters other
+// than c1..c4, ep and lj; a known command or not (cli_main says which
+// commands there are).
+int cli_command_word(int argc, char* const* argv);
 
-// Runs the command argv[1] with its arguments argv[2..]; gives the exit status.
-int cli_main(int argc, char** argv, const CliHost* host);
+// Runs the command argv[word] with the options before it and its
+// arguments after it; gives the exit status.
+int cli_main(int argc, char** argv, int word, const CliHost* host);
 
 // The lines that `zevo47 --help` adds: the list of commands.
 const char* cli_commands_help();

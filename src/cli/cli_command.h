@@ -14,24 +14,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-
-// One option of a command: "--name" with an optional one-letter form
-// ("-o"); takes_value options read the next argument or "=VALUE".
-struct CliOptionDesc {
-    const char* name;   // without the dashes
-    char short_name;    // 0 for none
-    bool takes_value;
-};
-
-struct CliArgs {
-    std::vector<std::pair<std::string, std::string>> options;   // in order; flags have ""
-    std::vector<std::string> operands;
-    int com_word = 0;   // c1..c4 among the operands of a link command (taken out), 0 when none
-
-    bool has(const char* name) const;
-    // The last value given for name, or nullptr.
-    const char* value(const char* name) const;
-};
+#include "cli/cli_args.h"
 
 struct CliCommand;
 
@@ -70,9 +53,6 @@ struct CliCommand {
     int (*run)(CliContext& ctx);
 };
 
-// Parses argv[first..argc) for command into out. Gives 0, or -1 with the
-// complaint in error.
-int cli_args_parse(const CliCommand& command, int argc, char** argv, int first, CliArgs* out, std::string* error);
 
 // Messages on standard error, "zevo47 WORD: " in front; gives the status to end with.
 int cli_error(const CliContext& ctx, int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -88,6 +68,10 @@ std::string cli_calc_text(const char* codes);
 // text; otherwise (a name made from a calculator name) each byte through
 // the character set's map, so no raw byte reaches the terminal.
 std::string cli_path_text(const std::string& path);
+// Any text for the terminal: UTF-8 text kept, each byte that starts no
+// printable UTF-8 character (a control character, a stray byte) through
+// the character set's map.
+std::string cli_terminal_text(const std::string& s);
 // A status word or kind label without its padding blanks.
 std::string cli_trimmed(const char* text);
 

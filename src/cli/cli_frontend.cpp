@@ -16,7 +16,9 @@ int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core) {
     const CliConfig* config;
     if (cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
     for (int port = 1; port <= 4; ++port) core->config.com_device[port] = config->com_device[port];
-    core->config.data_dir = config->data_dir;
+    // The commands work in the current directory unless told otherwise, as
+    // ls and cp do; the full-screen program's data directory is its own.
+    core->config.data_dir = ".";
     core->config.printer_type = static_cast<int16_t>(config->printer_type);
     core->lpt1 = config->lpt1_target ? config->lpt1_target : "";
     if (const char* target = ctx.args.value("lpt1")) {

@@ -4,7 +4,7 @@
 //
 // FILE is read by its own path (any name: a text file is no DOS file), or
 // standard input for "-"; the variable is stored through save_var_file in
-// -o DIR (default: the data directory). A text that breaks its format says
+// -o DIR (default: the current directory). A text that breaks its format says
 // where: "FILE:LINE:COLUMN: "text": expected ...", and nothing is stored.
 #include <unistd.h>
 
@@ -196,9 +196,8 @@ int cli_import(CliContext& ctx) {
     source_file.handle = file == "-" ? dup(STDIN_FILENO) : cli_open_regular(file);
     if (source_file.handle < 0) return cli_path_error(ctx, CLI_NOT_DONE, file.c_str(), errno);
     const char* dir = ctx.args.value("output");
-    const CliConfig* config;
-    if (!dir && cli_config(ctx, &config) == 0) dir = config->data_dir;
-    if (!dir || cli_enter_dir(ctx, dir) != 0) {
+    if (!dir) dir = core.config.data_dir;   // the current directory
+    if (cli_enter_dir(ctx, dir) != 0) {
         import_file_close(&source_file);
         return CLI_NOT_DONE;
     }

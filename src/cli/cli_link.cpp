@@ -28,7 +28,7 @@ static std::string cli_link_choose(CliContext& ctx) {
     std::snprintf(option, sizeof option, "com%d", n);
     if (const char* mapped = ctx.args.value(option)) return cli_link_given(ctx, mapped);
     if (config->com_device[n] && config->com_device[n][0]) return config->com_device[n];
-    return "/dev/ttyS" + std::to_string(n - 1);
+    return serial_default_device(n);
 }
 
 int cli_link_open(CliContext& ctx, Link** out) {

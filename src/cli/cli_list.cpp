@@ -1,7 +1,7 @@
 // cli_list.cpp: `zevo47 list [--json] [PATH...]`.
 //
-// Every variable file (a ".47x" name) of each folder, in name order, or
-// each file named. The plain form gives one line per file (name, kind,
+// Every variable file (a ".47x" name) of each folder (default: the current
+// directory), in name order, or each file named. The plain form gives one line per file (name, kind,
 // size in bytes, comment) and an indented line per variable of a group;
 // --json gives one JSON object a file. Calculator characters of names and
 // comments go through the character set's map in both. A folder's names
@@ -124,11 +124,7 @@ bool list_file(CliContext& ctx, const std::string& shown, int dir_fd, const std:
 int cli_list(CliContext& ctx) {
     std::vector<std::pair<std::string, std::string>> targets;   // shown prefix, folder or file
     int status = CLI_DONE;
-    if (ctx.args.operands.empty()) {
-        const CliConfig* config;
-        if (cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
-        targets.emplace_back("", config->data_dir);
-    }
+    if (ctx.args.operands.empty()) targets.emplace_back("", ".");   // the current directory, as ls
     for (const std::string& p : ctx.args.operands) targets.emplace_back(p, p);
     for (const auto& t : targets) {
         struct stat st;
@@ -147,6 +143,9 @@ int cli_list(CliContext& ctx) {
             if (dir_fd >= 0) close(dir_fd);
             continue;
         }
+        // An empty folder is no failure, but a listing of nothing says where it looked.
+        if (names.empty())
+            cli_error(ctx, CLI_DONE, "no variable files in %s", cli_path_text(t.first.empty() ? ctx.start_path : t.first).c_str());
         std::string prefix = t.first.empty() ? "" : t.first.back() == '/' ? t.first : t.first + "/";
         for (const std::string& n : names)
             if (!list_file(ctx, prefix + n, dir_fd, n)) status = CLI_NOT_DONE;

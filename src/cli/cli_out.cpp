@@ -40,8 +40,6 @@ void cli_progress_clear() {
     g_progress_shown = false;
 }
 
-static std::string cli_terminal_text(const std::string& s);
-
 // A message names paths as the user gave them; a byte of a name that is no
 // UTF-8 text, or a control character, goes through the character set's map
 // like every other byte bound for the terminal.
@@ -110,8 +108,7 @@ static bool cli_is_utf8_text(const std::string& s) {
     return true;
 }
 
-// s with each byte that starts no such character through the character set's map.
-static std::string cli_terminal_text(const std::string& s) {
+std::string cli_terminal_text(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size();) {
         size_t n = cli_utf8_char(s, i);
@@ -241,14 +238,8 @@ void cli_explain_store(const CliContext& ctx, const std::string& dir, const char
 int cli_config(CliContext& ctx, const CliConfig** out) {
     if (!ctx.config_loaded) {
         char error[512] = "";
-        // A relative --settings name is relative to where the command started.
-        int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        (void)!fchdir(ctx.start_dir);
+        // --settings is the start directory's (cli_args_locate made it absolute).
         int loaded = ctx.host->load_config(ctx.args.value("settings"), &ctx.config, error, sizeof error);
-        if (here >= 0) {
-            (void)!fchdir(here);
-            close(here);
-        }
         if (loaded == -2) {
             // Refused as the full-screen program refuses it; nothing has been opened yet.
             cli_error(ctx, CLI_USAGE, "%s", error);

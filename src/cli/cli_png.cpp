@@ -2,19 +2,11 @@
 // memory so that the file appears whole or not at all.
 #include "cli/cli_png.h"
 
-#include <png.h>
-
 #include <algorithm>
 
+#include "core/png_writer.h"
 #include "core/printer_image.h"
 #include "core/tiff_writer.h"
-
-static void cli_png_append(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-
-static void cli_png_flush(png_structp) {}
 
 // The TIFF pixel (x, y): 1 white, 0 black, as the strip holds it.
 static int cli_tiff_pixel(const uint8_t* tiff, int x, int y) {
@@ -22,39 +14,29 @@ static int cli_tiff_pixel(const uint8_t* tiff, int x, int y) {
     return (row[x / 8] >> (7 - x % 8)) & 1;
 }
 
-// Writes the image through png; 0, or -1 when libpng gave up. The rows are
-// built in row (bytes of width pixels), which the caller owns: no C++ object
-// lives in this frame across libpng's longjmp.
-static int cli_png_write(png_structp png, png_infop info, const uint8_t* tiff, int scale, png_bytep row,
-                         std::vector<uint8_t>* out) {
-    if (setjmp(png_jmpbuf(png))) return -1;
-    const int width = PRINT_IMAGE_COLS * scale, height = PRINT_IMAGE_ROWS * scale;
-    const size_t row_bytes = static_cast<size_t>((width + 7) / 8);
-    png_set_write_fn(png, out, cli_png_append, cli_png_flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        std::fill(row, row + row_bytes, 0);
-        for (int x = 0; x < width; ++x)
-            if (cli_tiff_pixel(tiff, x / scale, y / scale)) row[x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
+// The TIFF's picture with each pixel as scale x scale pixels.
+struct CliPngSource {
+    const uint8_t* tiff;
+    int scale;
+};
+
+static void cli_png_row(const void* ctx, int y, uint8_t* out) {
+    auto* s = static_cast<const CliPngSource*>(ctx);
+    const int width = PRINT_IMAGE_COLS * s->scale;
+    std::fill(out, out + (width + 7) / 8, 0);
+    for (int x = 0; x < width; ++x)
+        if (cli_tiff_pixel(s->tiff, x / s->scale, y / s->scale)) out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+}
+
+static int cli_png_append(void* ctx, const uint8_t* data, size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+    out->insert(out->end(), data, data + n);
     return 0;
 }
 
 int cli_png_from_tiff(const uint8_t* tiff, int scale, std::vector<uint8_t>* out) {
     out->clear();
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return -1;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return -1;
-    }
-    std::vector<png_byte> row(static_cast<size_t>((PRINT_IMAGE_COLS * scale + 7) / 8));
-    int result = cli_png_write(png, info, tiff, scale, row.data(), out);
-    png_destroy_write_struct(&png, &info);
-    return result;
+    CliPngSource source{tiff, scale};
+    PngImage image{PRINT_IMAGE_COLS * scale, PRINT_IMAGE_ROWS * scale, PNG_GRAY_1, nullptr, 0, 0, cli_png_row, &source};
+    return png_writer_write(image, PngSink{cli_png_append, out});
 }

@@ -19,6 +19,7 @@
 #include "core/printer_image.h"
 #include "core/printer_sink.h"
 #include "core/result.h"
+#include "platform/printer_port.h"
 
 static void cli_show_line(void*, const uint8_t* chars, int count) {
     std::printf("%s\n", cli_calc_text(chars, static_cast<size_t>(count)).c_str());
@@ -125,7 +126,8 @@ int cli_print(CliContext& ctx) {
         int rows = print_job_files(core.cx, jobs.data(), static_cast<int>(jobs.size()), core.buffer, &lost);
         cli_leave(ctx);
         if (lost)
-            cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed)", core.lpt1.c_str());
+            cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed); %s",
+                      core.lpt1.c_str(), printer_port_left_partial() ? "part of it may have been printed" : "none of it is kept");
         for (int i = 0; i < rows; ++i) results[static_cast<size_t>(i)] = core.rows.row[i].status;
     }
     for (size_t i = 0; i < files.size(); ++i)

@@ -11,6 +11,7 @@
 #include "core/calcreal.h"
 #include "core/export.h"
 #include "core/numvar.h"
+#include "core/range_labels.h"
 #include "core/result.h"
 #include "core/varfile.h"
 
@@ -206,16 +207,17 @@ static void export_string() {
     }
 }
 
-static const char* const RANGE_LABELS[14] = {
-    "         ThetaMin   ", "         ThetaMax   ", "         ThetaStep  ", "         tMin   ",
-    "         tMax   ",     "         tStep  ",     "         xMin   ",     "         xMax   ",
-    "         xScl   ",     "         yMin   ",     "         yMax   ",     "         yScl   ",
-    "         tPlot  ",     "         difTol ",
-};
-
-// Writes one labelled value of a range and its line end as one write.
-static void export_range_line(int index) {
-    export_add(RANGE_LABELS[index]);
+// Writes one labelled value of a range and its line end as one write: the
+// label from column 9 padded to its width, theta spelled out.
+static void export_range_line(int label) {
+    const char* name = range_labels_name(label);
+    export_add_blanks(9);
+    int width = 0;
+    for (const char* c = name; *c; ++c, ++width) {
+        char one[2] = {*c, 0};
+        export_add(*c == '\xC1' ? "Theta" : one);
+    }
+    export_add_blanks(RANGE_LABEL_WIDTH - width);
     export_add(read_real_text(&g_pos));
     export_add("\r\n");
     export_flush();
@@ -224,10 +226,10 @@ static void export_range_line(int index) {
 // Writes the range lines of group 1 (x and y), 2 (theta), 4 (t) or 8
 // (difTol, tPlot) from consecutive values.
 static void export_range_group(int group) {
-    static const int8_t xy[] = {6, 7, 8, 9, 10, 11, -1};
-    static const int8_t theta[] = {0, 1, 2, -1};
-    static const int8_t t[] = {3, 4, 5, -1};
-    static const int8_t difeq[] = {13, 12, -1};
+    static const int8_t xy[] = {RANGE_X_MIN, RANGE_X_MAX, RANGE_X_SCL, RANGE_Y_MIN, RANGE_Y_MAX, RANGE_Y_SCL, -1};
+    static const int8_t theta[] = {RANGE_THETA_MIN, RANGE_THETA_MAX, RANGE_THETA_STEP, -1};
+    static const int8_t t[] = {RANGE_T_MIN, RANGE_T_MAX, RANGE_T_STEP, -1};
+    static const int8_t difeq[] = {RANGE_DIF_TOL, RANGE_T_PLOT, -1};
     const int8_t* lines = group == 1 ? xy : group == 2 ? theta : group == 4 ? t : difeq;
     for (; *lines >= 0; ++lines) export_range_line(*lines);
 }
@@ -261,7 +263,7 @@ static void export_range(uint8_t type) {
         break;
     default:
         export_range_group(2);
-        export_range_line(12);
+        export_range_line(RANGE_T_PLOT);
         export_range_group(4);
         export_range_group(1);
         break;

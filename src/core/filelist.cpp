@@ -1,5 +1,4 @@
-// filelist.cpp: the data directory scan, the FileList and its names, and
-// the list state.
+// filelist.cpp: the data directory scan, the FileList and its names.
 //
 // The scan finds the files of a pattern without regard to case, reads each
 // whole into its own buffer (the DataBuffer may hold a user's work) and
@@ -15,27 +14,10 @@
 #include "platform/ascii.h"
 #include "platform/crit_error.h"
 
-FileList g_file_list;
-ListState g_list;
-static ListState g_saved_list;
-
 // Room for the longest file a length word can describe.
 static uint8_t g_scan_buffer[0xFFFF + VAR_FILE_OVERHEAD];
 
-void list_state_save() { g_saved_list = g_list; }
-
-void list_state_restore() { g_list = g_saved_list; }
-
-void list_state_reset(int16_t count) {
-    g_list.first = 0;
-    g_list.current = 0;
-    g_list.top = 0;
-    g_list.count = count;
-    g_list.last = static_cast<int16_t>(count - 1);
-    g_list.bottom = std::min<int16_t>(LIST_VISIBLE_ROWS - 1, g_list.last);
-}
-
-void split_dos_name(const char* found, char* base, char* ext) {
+void filelist_split_dos_name(const char* found, char* base, char* ext) {
     size_t n = std::strcspn(found, ".");
     if (n == 0 && found[0] == '.') {
         std::strcpy(base, ".");
@@ -52,11 +34,9 @@ void split_dos_name(const char* found, char* base, char* ext) {
     ext[i] = 0;
 }
 
-int16_t file_name_of(int16_t index, char* out, size_t out_size, int16_t source) {
+int16_t filelist_file_name(const FileEntry& e, char* out, size_t out_size) {
     if (out_size == 0) return -1;
     out[0] = 0;
-    if (source != FROM_FILE_LIST || index < 0 || index >= g_file_list.count) return -1;
-    const FileEntry& e = g_file_list.entries[index];
     if (kind_letter(e.kind) && std::strlen(e.real) < out_size) {
         std::strcpy(out, e.real);
         return 0;
@@ -119,7 +99,7 @@ static long scan_read(const CoreContext& cx, const char* real) {
 // 1 when accepted, 0 when left out, -1 when a disk error was cancelled.
 static int scan_take(const CoreContext& cx, int16_t code, const char* real, FileEntry* entry) {
     char ext[4];
-    split_dos_name(real, entry->base, ext);
+    filelist_split_dos_name(real, entry->base, ext);
     long size = scan_read(cx, real);
     if (size == -2) return -1;
     if (size < 68) return 0;
@@ -157,43 +137,57 @@ static int scan_find(const CoreContext& cx, DosFind* find, const char* pattern, 
     }
 }
 
-int16_t scan_files(const CoreContext& cx, int16_t code) {
-    FileList& list = g_file_list;
-    list.count = 0;
-    list.overflow = false;
-    std::memset(list.kind_count, 0, sizeof list.kind_count);
+int16_t filelist_scan_into(const CoreContext& cx, int16_t code, const FileScanSink& sink) {
     dosfile_remove_stale_temps();   // left by a program that was killed while writing
     char buffer[8];
     const char* pattern = scan_pattern(code, buffer);
     if (!pattern) return 0;
 
     DosFind find;
+    int16_t count = 0;
     int r = scan_find(cx, &find, pattern, true);
-    while (r == 0) {
-        if (list.count >= FILE_LIST_MAX) {
-            list.overflow = true;
-            break;
-        }
-        FileEntry& entry = list.entries[list.count];
+    while (r == 0 && sink.room(sink.ctx)) {
+        FileEntry entry;
         int taken = scan_take(cx, code, find.name, &entry);
         if (taken < 0) {
             r = -1;
             break;
         }
         if (taken) {
-            ++list.kind_count[entry.kind];
-            ++list.count;
+            sink.take(sink.ctx, entry);
+            ++count;
         }
         r = scan_find(cx, &find, pattern, false);
     }
     dosfile_find_close(&find);
-    if (r < 0) {
-        list.count = 0;
+    return r < 0 ? int16_t{-1} : count;
+}
+
+// The FileList as a scan's sink: entries appended while there is room.
+static bool filelist_room(void* ctx) {
+    auto* list = static_cast<FileList*>(ctx);
+    if (list->count < FILE_LIST_MAX) return true;
+    list->overflow = true;
+    return false;
+}
+
+static void filelist_take(void* ctx, const FileEntry& entry) {
+    auto* list = static_cast<FileList*>(ctx);
+    list->entries[list->count++] = entry;
+    ++list->kind_count[entry.kind];
+}
+
+int16_t filelist_scan(const CoreContext& cx, int16_t code, FileList* list) {
+    list->count = 0;
+    list->overflow = false;
+    std::memset(list->kind_count, 0, sizeof list->kind_count);
+    if (filelist_scan_into(cx, code, FileScanSink{filelist_room, filelist_take, list}) < 0) {
+        list->count = 0;
         return -1;
     }
-    std::sort(list.entries, list.entries + list.count, [](const FileEntry& a, const FileEntry& b) {
+    std::sort(list->entries, list->entries + list->count, [](const FileEntry& a, const FileEntry& b) {
         if (a.kind != b.kind) return a.kind < b.kind;
         return std::strcmp(a.name, b.name) < 0;   // strcmp compares as unsigned bytes
     });
-    return list.count;
+    return list->count;
 }

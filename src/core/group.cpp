@@ -11,17 +11,17 @@
 #include "core/varfile.h"
 
 // True when an entry other than index of the same kind is marked.
-static bool group_kind_marked(int index, FileKind kind) {
-    for (int i = 0; i < g_file_list.count; ++i)
-        if (i != index && g_file_list.entries[i].mark && g_file_list.entries[i].kind == kind) return true;
+static bool group_kind_marked(const FileList& list, int index, FileKind kind) {
+    for (int i = 0; i < list.count; ++i)
+        if (i != index && list.entries[i].mark && list.entries[i].kind == kind) return true;
     return false;
 }
 
-void group_mark_toggle(int index, void (*unmarked)(int index)) {
-    FileEntry& current = g_file_list.entries[index];
+void group_mark_toggle(FileList& list, int index, void (*unmarked)(int index)) {
+    FileEntry& current = list.entries[index];
     if (is_range_kind(current.kind) && !current.mark) {
-        for (int i = 0; i < g_file_list.count; ++i) {
-            FileEntry& e = g_file_list.entries[i];
+        for (int i = 0; i < list.count; ++i) {
+            FileEntry& e = list.entries[i];
             if (i == index || !e.mark || e.kind != current.kind) continue;
             e.mark = 0;
             if (unmarked) unmarked(i);
@@ -30,17 +30,11 @@ void group_mark_toggle(int index, void (*unmarked)(int index)) {
     current.mark ^= 0xFF;
 }
 
-void group_mark_every() {
-    for (int i = 0; i < g_file_list.count; ++i) {
-        FileEntry& e = g_file_list.entries[i];
-        if (!is_range_kind(e.kind) || !group_kind_marked(i, e.kind)) e.mark = 0xFF;
+void group_mark_every(FileList& list) {
+    for (int i = 0; i < list.count; ++i) {
+        FileEntry& e = list.entries[i];
+        if (!is_range_kind(e.kind) || !group_kind_marked(list, i, e.kind)) e.mark = 0xFF;
     }
-}
-
-void ungroup_mark_only(int index) {
-    for (int i = 0; i < g_file_list.count; ++i)
-        if (i != index) g_file_list.entries[i].mark = 0;
-    g_file_list.entries[index].mark ^= 0xFF;
 }
 
 // Appends the files' data sections to buffer, one row each. Gives the

@@ -22,19 +22,19 @@
 #pragma once
 #include <cstdint>
 
+#include "core/filelist.h"
 #include "core/frontend.h"
 #include "core/job_files.h"
 #include "core/varfile.h"
 
-// Group: toggles entry index's mark; marking a range takes the mark off
-// every other marked range of its kind, each of which is handed to
-// unmarked (may be nullptr).
-void group_mark_toggle(int index, void (*unmarked)(int index));
-// Group: marks every entry, but only one range of each range kind (the one
+// The marking rule of Group and Send on a list (core/filelist.h), whose
+// marks are its holder's selection: toggles entry index's mark; marking a
+// range takes the mark off every other marked range of its kind, each of
+// which is handed to unmarked (may be nullptr).
+void group_mark_toggle(FileList& list, int index, void (*unmarked)(int index));
+// Marks every entry, but only one range of each range kind (the one
 // already marked, or else the first in list order).
-void group_mark_every();
-// Ungroup: selects entry index alone, or unselects it.
-void ungroup_mark_only(int index);
+void group_mark_every(FileList& list);
 
 // Groups files (count of them, in order) into the new group file out
 // (its name with ".47g" or ".47G", its row name the group's name) in buffer:

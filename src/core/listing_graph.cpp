@@ -17,16 +17,12 @@
 #include "core/calcreal.h"
 #include "core/tokens.h"
 #include "core/listing_line.h"
+#include "core/range_labels.h"
 
-// One value of a range block: its label index and its offset in the block.
+// One value of a range block: its label (RangeLabel) and its offset in the block.
 struct RangeValue {
     uint8_t label;
     uint8_t offset;
-};
-
-static const char* const RANGE_LABELS[14] = {
-    "\xC1" "Min", "\xC1" "Max", "\xC1" "Step", "tMin", "tMax", "tStep", "tPlot",
-    "xMin",       "xMax",       "xScl",        "yMin", "yMax", "yScl",  "difTol",
 };
 
 // The printed order of the block of each graph mode (0 function, 1 polar,
@@ -61,8 +57,8 @@ static constexpr uint8_t NO_INITIAL_VALUE = 0xFF;
 // Builds the range line of label index label for the value at value.
 static void range_line(int label, const uint8_t* value) {
     listing_start("         ");
-    listing_append(RANGE_LABELS[label]);
-    listing_pad_to(9 + 7);
+    listing_append(range_labels_name(label));
+    listing_pad_to(9 + RANGE_LABEL_WIDTH);
     listing_append("= ");
     listing_append(format_calc_real(value));
 }

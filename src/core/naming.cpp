@@ -74,6 +74,15 @@ bool naming_is_prompt_name(const char* name) {
     return n > 0;
 }
 
+int16_t naming_check_given(const char* name, FileKind kind) {
+    if (has_invalid_characters(name)) return NAME_INVALID;
+    for (int i = 0; name[i]; ++i) {
+        if (naming_prompt_char(static_cast<uint8_t>(name[i]), i)) continue;
+        return i == 0 ? NAME_NOT_ALPHA : NAME_INVALID;
+    }
+    return check_name(name, kind);
+}
+
 bool has_invalid_characters(const char* name) {
     if (!name[0]) return true;
     for (const char* p = name; *p; ++p) {

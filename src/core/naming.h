@@ -2,9 +2,9 @@
 // calculator's reserved names.
 //
 // save_var_file (varfile.h) asks the front end (core/frontend.h) in this
-// order: a name with invalid characters is a bad_name; an existing file a
-// file_exists; a rename asks new_name and checks the name with check_name
-// until it is usable.
+// order: a given name that breaks the naming rules (naming_check_given) is
+// a bad_name; an existing file a file_exists; a rename asks new_name and
+// checks the name with check_name until it is usable.
 #pragma once
 #include <cstdint>
 
@@ -26,3 +26,9 @@ bool has_invalid_characters(const char* name);
 // whether character c may stand at position pos (0 first).
 bool naming_prompt_char(uint8_t c, int pos);
 bool naming_is_prompt_name(const char* name);
+// Checks a name that did not come through the name prompt (a received or
+// ungrouped variable's) by the prompt's rules and then check_name, so that
+// no stored file gets a name a person could not have typed (".", "..",
+// "-rf", "*"): NAME_INVALID for a character the prompt refuses, NAME_NOT_ALPHA
+// for a first character that is no letter, else check_name's result.
+int16_t naming_check_given(const char* name, FileKind kind);

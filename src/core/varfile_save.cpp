@@ -75,14 +75,15 @@ static int16_t save_rename(SaveJob* job) {
     }
 }
 
-// True when the entry's own name bytes could not name a file.
-static bool save_entry_name_invalid(const SaveJob* job) {
+// Why the entry's own name bytes cannot name the file (NAME_* of
+// naming_check_given), or NAME_USABLE.
+static int16_t save_entry_name_check(const SaveJob* job) {
     size_t n = job->header[5];
-    if (n < 1 || n > VAR_NAME_MAX) return true;
+    if (n < 1 || n > VAR_NAME_MAX) return NAME_INVALID;
     char name[VAR_NAME_MAX + 1];
     std::memcpy(name, job->header + 6, n);
     name[n] = 0;
-    return std::strlen(name) != n || has_invalid_characters(name);
+    return std::strlen(name) != n ? int16_t{NAME_INVALID} : naming_check_given(name, job->kind);
 }
 
 // Writes the six parts of the file to the temporary file. Gives RES_OK,
@@ -147,11 +148,19 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
         job.rest_size = length;
     }
 
-    // Names that cannot name a file go to the front end first.
-    bool invalid = (status && has_invalid_characters(status->name)) ||
-                   (save_ordinary(kind) && !is_range_kind(kind) && save_entry_name_invalid(&job));
-    if (invalid) {
-        int16_t choice = frontend_bad_name(cx, NAME_INVALID, status ? status->name : "");
+    // Names that cannot name a file go to the front end first: a
+    // variable's name that breaks the naming rules (a person could not have
+    // typed it); a range's fixed name is its own; a group's and a backup's
+    // file name was typed or is the program's own.
+    int16_t reason = NAME_USABLE;
+    if (save_ordinary(kind) && !is_range_kind(kind)) {
+        if (status) reason = naming_check_given(status->name, kind);
+        if (reason == NAME_USABLE) reason = save_entry_name_check(&job);
+    } else if (status && has_invalid_characters(status->name)) {
+        reason = NAME_INVALID;
+    }
+    if (reason != NAME_USABLE) {
+        int16_t choice = frontend_bad_name(cx, reason, status ? status->name : "");
         if (choice == CHOICE_EXIT) return RES_NOT_ACCEPTED;
         if (choice == CHOICE_SKIP) return RES_SKIPPED;
         int16_t r = save_rename(&job);

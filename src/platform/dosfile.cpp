@@ -229,14 +229,19 @@ static int resolve_by_spellings(const char* name, char* real, size_t real_size) 
     uint32_t spellings = uint32_t{1} << k;
     struct stat st;
     if (stat(".", &st) != 0 || static_cast<long>(spellings - 1) > st.st_size / RESOLVE_DIR_BYTES_PER_LOOKUP) return 2;
+    char spelling[DOSFILE_NAME_SIZE];
+    if (n >= sizeof spelling) return 2;
     for (uint32_t lower = 0; lower < spellings; ++lower) {
-        std::memcpy(real, name, n + 1);
+        std::memcpy(spelling, name, n + 1);
         for (int j = 0; j < k; ++j) {
             char c = ascii_upper(name[letters[j]]);
-            real[letters[j]] = (lower >> j) & 1 ? static_cast<char>(c + ('a' - 'A')) : c;
+            spelling[letters[j]] = (lower >> j) & 1 ? static_cast<char>(c + ('a' - 'A')) : c;
         }
-        if (std::strcmp(real, name) == 0) continue;   // looked up already
-        if (lstat(real, &st) == 0) return 1;
+        if (std::strcmp(spelling, name) == 0) continue;   // looked up already
+        if (lstat(spelling, &st) == 0) {
+            std::memcpy(real, spelling, n + 1);
+            return 1;
+        }
         if (errno != ENOENT) return -1;
     }
     return 0;

@@ -42,9 +42,11 @@ struct PrinterTarget {
     bool exited;      // the spooler has ended (exit_status is valid)
     int exit_status;
     bool failed;      // a write was refused: the job's output is incomplete
+    off_t start;      // a file's length when the job began
 };
 
-static PrinterTarget g_target = {false, PT_NONE, -1, 0, false, 0, false};
+static PrinterTarget g_target = {false, PT_NONE, -1, 0, false, 0, false, 0};
+static bool g_left_partial = false;   // the last lost job left part of itself on the target
 static pid_t g_lingering_pid = 0;   // a spooler that outlived the end of its job
 static int g_open_errno = 0;        // why the target last failed to open, 0 when it did not
 
@@ -111,7 +113,7 @@ void printer_port_set_target(const char* target) {
 // Opens the target named by printer_port_set_target for a new job.
 static void target_open(PrinterTarget* t) {
     if (t->open) return;
-    *t = {true, PT_NONE, -1, 0, false, 0, false};
+    *t = {true, PT_NONE, -1, 0, false, 0, false, 0};
     target_reap_lingering();
     g_open_errno = 0;
     const char* name = g_target_name;
@@ -137,6 +139,8 @@ static void target_open(PrinterTarget* t) {
         // A missing name under /dev is a printer that is not there, never a new file.
         t->fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
         t->kind = t->fd >= 0 ? PT_FILE : PT_BROKEN;
+        struct stat at{};
+        if (t->fd >= 0 && fstat(t->fd, &at) == 0) t->start = at.st_size;
     } else {
         t->kind = PT_BROKEN;
         if (exists) errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -221,6 +225,11 @@ static int target_close(void* ctx) {
     auto* t = static_cast<PrinterTarget*>(ctx);
     if (!t->open) return 0;
     int result = t->failed ? -1 : 0;
+    // A file keeps no part of a job whose writing failed (a full disk): it
+    // is cut back to where the job began. A device or spooler may have
+    // taken part of it.
+    g_left_partial = false;
+    if (t->failed) g_left_partial = t->kind != PT_FILE || ftruncate(t->fd, t->start) != 0;
     // A spooler that ended before its input did cannot have taken the
     // whole job, even when every byte still fitted into the pipe.
     if (t->kind == PT_PIPE) {
@@ -247,7 +256,8 @@ static int target_close(void* ctx) {
         }
     }
     if (t->kind == PT_BROKEN) result = -1;
-    *t = {false, PT_NONE, -1, 0, false, 0, false};
+    if (result != 0 && !t->failed && t->kind == PT_PIPE) g_left_partial = true;   // the spooler ended early
+    *t = {false, PT_NONE, -1, 0, false, 0, false, 0};
     g_target_backend.source.fd = -1;
     return result;
 }
@@ -290,3 +300,5 @@ int printer_port_trouble() {
 }
 
 const char* printer_port_target() { return g_target_name; }
+
+bool printer_port_left_partial() { return g_backend == &g_target_backend && g_left_partial; }

@@ -67,8 +67,14 @@ uint8_t printer_port_status();
 uint8_t printer_port_write(uint8_t byte);
 
 // Ends the job: closes the target, waits a little for a spooler command to
-// finish; gives 0, or -1 when the spooler failed or the output was lost.
+// finish; gives 0, or -1 when the spooler failed or the output was lost. A
+// file whose job could not be written whole (a full disk) is cut back to
+// its length before the job, so it never keeps part of a job.
 int printer_port_close();
+// After a job whose output was lost: true when part of it may stay on the
+// target (a device or spooler took some of it, or a file could not be cut
+// back).
+bool printer_port_left_partial();
 
 // Why the port's own target is not there, for the not-ready box: -1 when
 // no target is set, the system's error number when the target could not be

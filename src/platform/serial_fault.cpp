@@ -107,7 +107,7 @@ static void serial_fault_net_text(const SerialFault* f, bool brief, char* out, s
         std::snprintf(out, size, brief ? "unknown host" : "unknown host (the name does not resolve)");
         break;
     case SERIAL_FAULT_NET_LOOKUP:
-        std::snprintf(out, size, brief ? "name lookup failed" : "name lookup failed: %s", gai_strerror(f->err));
+        std::snprintf(out, size, brief ? "lookup failed" : "name lookup failed: %s", gai_strerror(f->err));
         break;
     case SERIAL_FAULT_NET_REFUSED:
         std::snprintf(out, size, brief ? "refused" : "connection refused (nothing listens on that port)");
@@ -120,12 +120,12 @@ static void serial_fault_net_text(const SerialFault* f, bool brief, char* out, s
         std::snprintf(out, size, brief ? "timed out" : "connection timed out (no answer from the host)");
         break;
     case SERIAL_FAULT_NET_NO_COM_PORT:
-        std::snprintf(out, size, brief ? "no COM-PORT-OPTION"
+        std::snprintf(out, size, brief ? "no RFC 2217"
                                        : "the server does not take the COM-PORT-OPTION of RFC 2217 "
                                          "(for a raw TCP port use tcp:HOST:PORT)");
         break;
     case SERIAL_FAULT_NET_IN_USE:
-        std::snprintf(out, size, brief ? "in use by another client?"
+        std::snprintf(out, size, brief ? "in use"
                                        : "the server closed the connection at once: the port is probably in use "
                                          "by another client");
         break;
@@ -138,7 +138,7 @@ static void serial_fault_net_text(const SerialFault* f, bool brief, char* out, s
         }
         break;
     case SERIAL_FAULT_NET_UNSUPPORTED:
-        std::snprintf(out, size, brief ? "no network ports" : "this program was built without network ports");
+        std::snprintf(out, size, brief ? "not built in" : "this program was built without network ports");
         break;
     default: std::snprintf(out, size, "unknown fault"); break;
     }

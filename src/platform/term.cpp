@@ -364,8 +364,9 @@ static void term_put_cell(int col, int row, uint16_t cell, bool unicode) {
 // that differ from what the terminal shows. When that is not known (at
 // start, after a resize) the terminal is painted afresh: cleared and the
 // cells that are not a blank of its background sent, on a terminal that
-// clears in the current background colour; on others, which clear to their
-// own colours, every cell is sent once, over what is there.
+// clears in the current background colour or shows no colours; on others,
+// which clear to their own colours, every cell is sent once, over what is
+// there.
 static void term_present() {
     if (!g_term.active) return;
     TermView v = term_view(LINES, COLS);
@@ -373,7 +374,8 @@ static void term_present() {
     g_term_view = v;
     if (all) erase();
     if (g_term.repaint) {
-        if (back_color_erase) clearok(curscr, TRUE);
+        // Without colours the page's blank is the terminal's own.
+        if (back_color_erase || !g_term.colour) clearok(curscr, TRUE);
         else redrawwin(stdscr);
     }
     bool unicode = charset_unicode_on();

@@ -19,6 +19,7 @@
 #include "ui/window.h"
 #include "screens/file_screen.h"
 #include "core/filelist.h"
+#include "screens/list_window.h"
 #include "core/group.h"
 #include "screens/screen_frontend.h"
 #include "core/varfile.h"
@@ -78,7 +79,7 @@ static void comment_change() {
         if (r == RES_OK) std::memcpy(e.comment, text, COMMENT_SIZE + 1);
         if (r == RES_CANNOT_OPEN || r == RES_INVALID_FILE) {
             char name[FILE_NAME_SIZE];
-            file_name_of(g_list.current, name, sizeof name, FROM_FILE_LIST);
+            filelist_file_name(e, name, sizeof name);
             comment_error_box(name);
         }
     }

@@ -13,6 +13,7 @@
 #include "ui/window.h"
 #include "screens/file_screen.h"
 #include "core/filelist.h"
+#include "screens/list_window.h"
 #include "screens/screen_frontend.h"
 
 // Shows "File error producing the export file" with the output name and
@@ -28,7 +29,7 @@ static void export_current() {
     char output[EXPORT_NAME_SIZE];
     if (ask_file_name(output) == 0) {
         char input[FILE_NAME_SIZE];
-        file_name_of(g_list.current, input, sizeof input, FROM_FILE_LIST);
+        filelist_file_name(g_file_list.entries[g_list.current], input, sizeof input);
         DataBuffer buffer;
         if (export_var_file(screens_context(), input, output, buffer) != 0) show_export_error(output);
     }

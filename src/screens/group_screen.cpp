@@ -30,12 +30,12 @@ static void group_unmark_row(int i) {
 }
 
 void group_toggle_mark() {
-    group_mark_toggle(g_list.current, group_unmark_row);
+    group_mark_toggle(g_file_list, g_list.current, group_unmark_row);
     file_screen_redraw_current();
 }
 
 void group_mark_all() {
-    group_mark_every();
+    group_mark_every(g_file_list);
     list_draw_files();
 }
 

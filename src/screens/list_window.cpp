@@ -25,6 +25,23 @@ static constexpr uint8_t MARK_GLYPH = 0xE1;
 static constexpr int FILE_ROW_CELLS = 78;
 static constexpr int STATUS_ROW_CELLS = 38;
 
+FileList g_file_list;
+ListState g_list;
+static ListState g_saved_list;
+
+void list_state_save() { g_saved_list = g_list; }
+
+void list_state_restore() { g_list = g_saved_list; }
+
+void list_state_reset(int16_t count) {
+    g_list.first = 0;
+    g_list.current = 0;
+    g_list.top = 0;
+    g_list.count = count;
+    g_list.last = static_cast<int16_t>(count - 1);
+    g_list.bottom = std::min<int16_t>(LIST_VISIBLE_ROWS - 1, g_list.last);
+}
+
 static Window* list_window(int which) { return which == LIST_FILES ? g_win_list : g_win_status; }
 
 // Copies text into a line of cells from column col, at most until limit.
@@ -243,7 +260,7 @@ void too_many_files_box() {
 
 int16_t list_scan_with_notices(int16_t code) {
     searching_box_show();
-    int16_t count = scan_files(screens_context(), code);
+    int16_t count = filelist_scan(screens_context(), code, &g_file_list);
     if (g_file_list.overflow) too_many_files_box();
     searching_box_hide();
     if (count <= 0) no_files_box();

@@ -1,9 +1,36 @@
 // list_window.h: the two list windows (the file list and the status rows),
-// the moves of their bar, the results view and the scan's notices.
+// the screens' file list and list state, the moves of their bar, the
+// results view and the scan's notices.
+//
+// A file screen scans the data directory into the screens' file list
+// (g_file_list, filled by the core's scan, core/filelist.h), shows it in
+// the 80 x 19 list window, where the user moves a bar (list_up ...
+// list_end) and marks files. Screens that process files show one row per
+// file or variable in the 40 x 19 status window and then let the user
+// scroll them. One ListState drives whichever list is on the screen; the
+// results view borrows it, so a screen saves the file list's state before
+// (list_state_save) and restores it after (list_state_restore).
 #pragma once
 #include <cstdint>
 
 #include "core/filelist.h"
+
+constexpr int LIST_VISIBLE_ROWS = 17;
+
+// The file list the screens show; the marks in it are the user's selection.
+extern FileList g_file_list;
+
+// The state of the list on the screen: indices of the first (always 0) and
+// last entry, the bar, the first and last visible row, and the count.
+struct ListState {
+    int16_t first, last, current, top, bottom, count;
+};
+extern ListState g_list;
+
+void list_state_save();
+void list_state_restore();
+// first = current = top = 0, last = count - 1, bottom = min(16, last).
+void list_state_reset(int16_t count);
 
 // The two lists.
 enum : int { LIST_FILES = 0, LIST_ROWS = 1 };

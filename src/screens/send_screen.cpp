@@ -58,13 +58,13 @@ static void send_redraw_row(int index) { list_draw_file_row(static_cast<int16_t>
 // Toggles the current file's mark; marking a range file first takes the
 // mark off every other file of its range kind (the core's marking rule).
 static void send_toggle_current() {
-    group_mark_toggle(g_list.current, send_redraw_row);
+    group_mark_toggle(g_file_list, g_list.current, send_redraw_row);
     file_screen_redraw_current();
 }
 
 // Marks every file, but a range file only when no other file of its kind is marked.
 static void send_mark_all() {
-    group_mark_every();
+    group_mark_every(g_file_list);
     list_draw_files();
 }
 
@@ -73,7 +73,7 @@ static int16_t send_one(int index, int row, int line) {
     const FileEntry& e = g_file_list.entries[index];
     status_line_write(line, e.name, e.kind, activity_word(ACTIVITY_SENDING));
     char name[FILE_NAME_SIZE];
-    file_name_of(static_cast<int16_t>(index), name, sizeof name, FROM_FILE_LIST);
+    filelist_file_name(e, name, sizeof name);
     CoreContext cx = screens_context();
     job_rows_set(cx, row, RES_BLANK, e.kind, 0, e.name);
     Link& link = port_link();

@@ -20,5 +20,5 @@ extern int16_t g_exit_requested;
 
 // Platform mapping of the PC's ports (options --com1=.. --com4=, --lpt1=).
 constexpr int DEVICE_PATH_MAX = 4096;
-extern char g_com_device[5][DEVICE_PATH_MAX];   // index 1..4; default /dev/ttyS0../dev/ttyS3
+extern char g_com_device[5][DEVICE_PATH_MAX];   // index 1..4; default serial_default_device (core/serial.h)
 extern char g_lpt1_target[DEVICE_PATH_MAX];     // device, file, "|command", or empty (not ready)

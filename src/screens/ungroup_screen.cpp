@@ -19,6 +19,13 @@ static void ungroup_key_bar() {
     file_screen_bar("Ungroup Data Files", keys, 3);
 }
 
+// Selects the current entry alone, or unselects it.
+static void ungroup_mark_only(int index) {
+    for (int i = 0; i < g_file_list.count; ++i)
+        if (i != index) g_file_list.entries[i].mark = 0;
+    g_file_list.entries[index].mark ^= 0xFF;
+}
+
 void ungroup_select() {
     ungroup_mark_only(g_list.current);
     for (int i = g_list.top; i <= g_list.bottom; ++i) win_put_cell(g_win_list, 5, 1 + i - g_list.top, LIGHTGRAY, BLACK, ' ');

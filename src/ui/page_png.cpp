@@ -6,14 +6,14 @@
 // drawn as an underline on the cell's lines 14 and 15 in the foreground.
 #include "ui/page_png.h"
 
-#include <png.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "core/png_writer.h"
 #include "ui/calcfont.h"
 
-static const png_color g_palette[16] = {
+static const uint8_t g_palette[16][3] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
@@ -41,34 +41,32 @@ static void page_png_render(std::vector<uint8_t>& pixels, const uint16_t* cells,
     }
 }
 
+// The rendered pixels, row by row, for the writer.
+struct PagePixels {
+    const std::vector<uint8_t>* pixels;
+    int width;
+};
+
+static void page_png_row(const void* ctx, int y, uint8_t* out) {
+    auto* p = static_cast<const PagePixels*>(ctx);
+    const uint8_t* row = p->pixels->data() + static_cast<size_t>(y) * static_cast<size_t>(p->width);
+    std::copy(row, row + p->width, out);
+}
+
+static int page_png_file(void* ctx, const uint8_t* data, size_t n) {
+    return std::fwrite(data, 1, n, static_cast<FILE*>(ctx)) == n ? 0 : -1;
+}
+
 int page_png_write(const char* path, const uint16_t* cells, int cols, int rows, const VideoCursor* cursor) {
     int width = cols * 8, height = rows * 16;
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     page_png_render(pixels, cells, cols, rows, cursor);
-
     FILE* f = std::fopen(path, "wb");
     if (!f) return -1;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(f);
-        return -1;
-    }
-    // libpng reports write failures by jumping back here.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(path);
-        return -1;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, g_palette, 16);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, &pixels[static_cast<size_t>(y) * static_cast<size_t>(width)]);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0 ? 0 : -1;
+    PagePixels source{&pixels, width};
+    PngImage image{width, height, PNG_PALETTE_8, g_palette, 16, 0, page_png_row, &source};
+    int result = png_writer_write(image, PngSink{page_png_file, f});
+    if (std::fclose(f) != 0) result = -1;
+    if (result != 0) std::remove(path);
+    return result;
 }

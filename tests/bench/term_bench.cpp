@@ -18,6 +18,9 @@
 //   UTF-8. Target: at most 1.3.
 //
 // Run: zevo47_term_bench (Google Benchmark; the figures are its counters).
+// TERM_BENCH_STEPS=1 also prints each step's bytes on 80 x 25 and 80 x 24
+// and the least repaint of its page; TERM_BENCH_DUMP=PREFIX writes the
+// bytes of each full repaint to PREFIX.<step>.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>

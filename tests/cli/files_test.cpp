@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -483,6 +485,55 @@ TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
         if (std::string(c.mode) == "fail") {
             EXPECT_NE(u.err.find("A.47N: a file of that name exists"), std::string::npos) << u.err;
         }
+    }
+}
+
+// Like ls and cp, the commands work in the current directory unless told
+// otherwise, whatever data directory the full-screen program's settings
+// keep (here another folder, then one that is gone); a folder that is named
+// and missing is said, and nothing is written.
+TEST_F(CliFiles, CommandsWorkInTheCurrentDirectory) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    dir.write("G.47G", fx_group({fx_entry(0, "X", fx_bytes(10))}));
+    std::ofstream(dir.path() + "/N.TXT") << "1 2";
+    mkdir((dir.path() + "/OTHER").c_str(), 0755);
+    for (const std::string& data_dir : {dir.path() + "/OTHER", std::string("/nonexistent/zevo47")}) {
+        SCOPED_TRACE(data_dir);
+        Bytes rec(77, 0);   // the settings record: tag, port, printer type, data directory
+        std::memcpy(rec.data(), "KELPSET", 7);
+        rec[8] = 1;
+        std::memcpy(rec.data() + 10, data_dir.c_str(), data_dir.size());
+        dir.write("SET", rec);
+        CliRun list = run({"--settings=SET", "list"});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out.rfind("A.47N REAL ", 0), 0u) << list.out;
+        CliRun imp = run({"import", "--settings=SET", "N.TXT", "--as", "list", "--name", "NL", "--on-exists", "overwrite"});
+        EXPECT_EQ(imp.status, 0) << imp.err;
+        EXPECT_EQ(imp.out, "NL LIST Done ./NL.47L\n");
+        CliRun ungroup = run({"ungroup", "--settings=SET", "G.47G", "--on-exists", "overwrite"});
+        EXPECT_EQ(ungroup.status, 0) << ungroup.err;
+        EXPECT_EQ(ungroup.out, "X REAL Done ./X.47N\n");
+        EXPECT_TRUE(dir.exists("NL.47L") && dir.exists("X.47N"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/OTHER"));
+    // An empty folder lists nothing, and standard error says which folder it was.
+    CliRun empty = run({"list", "OTHER"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "zevo47 list: no variable files in OTHER\n");
+    CliRun here = cli_run({"list"}, dir.path() + "/OTHER", dir.path());
+    EXPECT_EQ(here.err, "zevo47 list: no variable files in " + dir.path() + "/OTHER\n");
+    // A named folder that is not there: said, with nothing written.
+    const std::vector<std::string> before = dir.names();
+    struct Case {
+        std::vector<std::string> args;
+    } missing[] = {{{"ungroup", "--dir", "NOPE", "G.47G"}}, {{"import", "N.TXT", "--as", "list", "-o", "NOPE"}},
+                   {{"export", "A.47N", "-o", "NOPE/A.TXT"}}, {{"group", "NOPE/G2.47G", "A.47N"}}};
+    for (const Case& c : missing) {
+        CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_NE(r.err.find("NOPE: No such file or directory"), std::string::npos) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(dir.names(), before) << c.args[0];
     }
 }
 

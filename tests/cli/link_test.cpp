@@ -179,7 +179,7 @@ TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
             EXPECT_NE(r.err.find(none + ": no such device"), std::string::npos) << r.err;
         }
     }
-    // The settings' COM port and data directory.
+    // The settings' COM port; their data directory is the full screen's alone.
     mkdir((dir.path() + "/zevo47").c_str(), 0755);
     mkdir((dir.path() + "/DATA").c_str(), 0755);
     dir.write("DATA/Y.47N", fx_single(0, "Y", fx_bytes(10)));
@@ -187,7 +187,8 @@ TEST_F(CliLink, PortChoiceFollowsTheFullScreenProgram) {
     CliRun by_settings = cli_run({"send", "--com4=" + sim.link, "X.47N"}, dir.path());
     EXPECT_EQ(by_settings.status, 0) << by_settings.err;
     CliRun listed = cli_run({"list"}, dir.path());
-    EXPECT_EQ(listed.out.rfind("Y.47N REAL", 0), 0u) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.rfind("X.47N REAL", 0), 0u) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.find("Y.47N"), std::string::npos) << listed.out;
     Bytes settings = dir.read("zevo47/settings");
     EXPECT_EQ(settings.size(), 77u);   // read, never written
 }
@@ -255,7 +256,8 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
 
     CliRun printed = receive_with({"--print", "--lpt1", "R.PRN"}, "send X L2");
     EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_EQ(printed.out, "X REAL Done R.PRN\nL2 LIST Done R.PRN\n");
+    // The printer by its whole name: a relative one is the start directory's.
+    EXPECT_EQ(printed.out, "X REAL Done " + dir.path() + "/R.PRN\nL2 LIST Done " + dir.path() + "/R.PRN\n");
     std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
@@ -264,7 +266,7 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;
     CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
     EXPECT_EQ(no_backup.status, 1);
-    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted R.PRN\n");
+    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted " + dir.path() + "/R.PRN\n");
 
     CliRun backup = receive_with({"--dir", "."}, "send-backup");
     EXPECT_EQ(backup.status, 0) << backup.err;
@@ -285,16 +287,33 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
 
 TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
     FxDir calc;
-    calc.write("AB.47N", fx_single(0, "A/B", fx_bytes(10)));
+    // Names a person could not type at the name prompt: never a file's name
+    // ("..47N" would be hidden, "-RF.47N" taken for an option, "*.47N" a pattern).
+    struct Given {
+        const char* name;
+        const char* why;
+    } given[] = {
+        {"A/B", "cannot name a file"},       {".", "does not start with a letter"},
+        {"..", "does not start with a letter"}, {"-rf", "does not start with a letter"},
+        {"*", "does not start with a letter"},  {"A*B", "cannot name a file"},
+        {"SIN", "is reserved by the calculator"},
+    };
+    std::string send = "send", out;
+    for (size_t i = 0; i < sizeof given / sizeof given[0]; ++i) {
+        calc.write("N" + std::to_string(i) + ".47N", fx_single(0, given[i].name, fx_bytes(10, static_cast<uint8_t>(i))));
+        send += std::string(" ") + given[i].name;
+        out += std::string(given[i].name) + " REAL Skipped\n";
+    }
     calc.write("OK.47N", fx_single(0, "OK", fx_bytes(10, 2)));
     start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
     for (const char* mode : {"fail", "rename"}) {
         std::string sub = std::string("N_") + mode;
         mkdir((dir.path() + "/" + sub).c_str(), 0755);
-        CliRun r = receive_with({"--dir", sub, "--on-exists", mode}, "send A/B OK");
+        CliRun r = receive_with({"--dir", sub, "--on-exists", mode}, send + " OK");
         EXPECT_EQ(r.status, 1) << mode;
-        EXPECT_EQ(r.out, "A/B REAL Skipped\nOK REAL Done " + sub + "/OK.47N\n") << mode;
-        EXPECT_NE(r.err.find("A/B: the name cannot name a file; skipped"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, out + "OK REAL Done " + sub + "/OK.47N\n") << mode;
+        for (const Given& g : given)
+            EXPECT_NE(r.err.find(std::string(g.name) + ": the name " + g.why + "; skipped"), std::string::npos) << r.err;
         EXPECT_EQ(all_names(dir.path() + "/" + sub), std::vector<std::string>{"OK.47N"}) << mode;
     }
 }

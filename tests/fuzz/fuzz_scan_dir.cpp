@@ -42,18 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int16_t code = 0; code <= SCAN_EXPORTABLE; ++code) {
         if (code > KIND_GROUP && code < SCAN_MATCHING) continue;
-        int16_t found = scan_files(CoreContext{nullptr, nullptr, nullptr}, code);
-        if (found < 0 || found > files || found != g_file_list.count) __builtin_trap();
+        static FileList list;
+        int16_t found = filelist_scan(CoreContext{nullptr, nullptr, nullptr}, code, &list);
+        if (found < 0 || found > files || found != list.count) __builtin_trap();
         for (int i = 0; i < found; ++i) {
-            const FileEntry& e = g_file_list.entries[i];
+            const FileEntry& e = list.entries[i];
             if (e.kind < 0 || e.kind >= KIND_COUNT) __builtin_trap();
             if (code <= KIND_GROUP && e.kind != code) __builtin_trap();
             if (code == SCAN_RANGES && !is_range_kind(e.kind)) __builtin_trap();
             if (std::memchr(e.name, 0, sizeof e.name) == nullptr) __builtin_trap();
             for (int j = 0; j < i; ++j)
-                if (std::strcmp(g_file_list.entries[j].real, e.real) == 0) __builtin_trap();
+                if (std::strcmp(list.entries[j].real, e.real) == 0) __builtin_trap();
             char real[DOSFILE_NAME_SIZE];
-            if (file_name_of(static_cast<int16_t>(i), real, sizeof real, FROM_FILE_LIST) != 0) __builtin_trap();
+            if (filelist_file_name(e, real, sizeof real) != 0) __builtin_trap();
             if (std::strcmp(real, e.real) != 0) __builtin_trap();
         }
     }

@@ -5,6 +5,7 @@
 // vx47sim on a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -153,6 +154,35 @@ TEST_F(CliFolder, WhatStandsAtAnOutputNameIsNamedAndLeftAlone) {
     struct stat st;
     ASSERT_EQ(lstat(path("OUT/FIFO.TXT").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A print target file on a disk that fills during the job (the file size
+// limit of the process) keeps nothing of that job, and the command says so.
+TEST_F(CliFolder, APrintTargetFileKeepsNoPartOfAJobThatFailed) {
+    const Bytes older = {'o', 'l', 'd', 'e', 'r', ' ', 'j', 'o', 'b', '\n'};
+    dir.write("OUT.PRN", older);
+    dir.write("BIG.47L", fx_single(4, "BIG", fx_data(4, 402)));   // a listing of 40 numbers
+    struct sigaction ignore{}, was{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &was);   // a write past the limit then fails, as on a full disk
+    auto limit = [&](pid_t pid) {
+        rlimit at{older.size() + 100, older.size() + 100};
+        ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &at, nullptr), 0);
+    };
+    CliChild c = cli_start({"print", "--lpt1", "OUT.PRN", "BIG.47L"}, dir.path(), "", -1, limit);
+    CliRun r = cli_finish(&c, 20000);
+    sigaction(SIGXFSZ, &was, nullptr);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out.rfind("BIG.47L LIST Printer error", 0), 0u) << r.out;
+    EXPECT_NE(r.err.find("OUT.PRN: the job's output was lost"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("none of it is kept"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.read("OUT.PRN"), older);
+    // Without the limit the same job goes on after the older one.
+    CliRun again = run({"print", "--lpt1", "OUT.PRN", "BIG.47L"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    Bytes both = dir.read("OUT.PRN");
+    EXPECT_GT(both.size(), older.size() + 100);
+    EXPECT_TRUE(std::equal(older.begin(), older.end(), both.begin()));
 }
 
 // The temporary file of a dead process in the folder, by its name and bytes.

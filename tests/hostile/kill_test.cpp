@@ -127,7 +127,8 @@ struct KillTest : LinkScreenTest {
                 done += fresh.count(name) && fresh.at(name) == bytes && !(old_files.count(name) && old_files.at(name) == bytes);
             mid_write += temps > 0;
             between += temps == 0 && done > 0 && done < written;
-            scan_files(CoreContext{nullptr, nullptr, nullptr}, SCAN_MATCHING);   // the next scan of the directory
+            static FileList list;
+            filelist_scan(CoreContext{nullptr, nullptr, nullptr}, SCAN_MATCHING, &list);   // the next scan of the directory
             for (const std::string& n : dir->names()) EXPECT_FALSE(hidden(n)) << n << " left behind";
         }
         EXPECT_GT(mid_write, 0) << "no kill of " << k << " landed while a file was written";

@@ -29,6 +29,10 @@ zevo47 --com2=./tt|./ttyFAKE|
 zevo47 ./tt|./ttyFAKE|
 zevo47 send |L1.47L prog.47p A.47G|notes.txt pic.png
 zevo47 send --port ./tt|./ttyFAKE|
+zevo47 send --port t|tcp:|L1.47L
+zevo47 screen --port r|rfc2217://|tcp:
+zevo47 --com2=t|tcp:|rfc2217://
+zevo47 r|receive rfc2217://|tcp:
 zevo47 show |L1.47L|notes.txt
 zevo47 ungroup |A.47G|L1.47L notes.txt
 zevo47 screen |pic.png|L1.47L notes.txt
@@ -45,6 +49,11 @@ zevo47 send --com3 ./tt|./ttyFAKE|
 zevo47 show -|--help --quiet --json|--port
 zevo47 export L1.47L --ou|--output|
 zevo47 import notes.txt -o |sub|L1.47L notes.txt
+zevo47 -q |list send|L1.47L
+zevo47 --settings=x li|list|
+zevo47 -q list --|--json --help|--port --demo
+zevo47 --com1 ./ttyFAKE send -|--port|--demo
+zevo47 help |send list ports|L1.47L
 TABLE
 )
 
@@ -70,7 +79,7 @@ passed=0
 norm() {
     local w
     for w; do
-        w=${w##*/}
+        [[ $w == *:// ]] || w=${w##*/}
         printf '%s ' "${w%=}"
     done
 }

@@ -87,11 +87,10 @@ TEST(NetAddress, TheCommandLineTakesOneAsTheDeviceAndKeepsItAsWritten) {
         Options o;
         ASSERT_EQ(options_parse(static_cast<int>(c.args.size()), const_cast<char* const*>(c.args.data()), &o), 0) << o.error;
         if (!c.device) {
-            EXPECT_EQ(o.device, nullptr);
+            EXPECT_EQ(o.device, "");
             continue;
         }
-        ASSERT_NE(o.device, nullptr);
-        EXPECT_STREQ(o.device, c.device);
+        EXPECT_EQ(o.device, c.device);
         char stored[300];
         ASSERT_EQ(options_store_path(stored, sizeof stored, o.device, "/home/me"), 0);
         EXPECT_STREQ(stored, c.device) << "an address is not joined to the start directory";

@@ -5,6 +5,7 @@
 // The opening's reasons, the cable check's rule, the bytes both ways with
 // 0xFF escaped, and a drop that reads as a hang-up with its reason.
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -252,6 +253,35 @@ TEST_F(NetPort, AnOpeningThatFailsSaysWhy) {
         EXPECT_EQ(serial_port_open(r.device.c_str(), &f), nullptr);
         EXPECT_EQ(f.kind, r.kind);
     }
+}
+
+TEST(NetPortFault, TheBoxLineKeepsALanAddressWholeBesideEachReason) {
+    // The unavailable-port box has 36 columns for "DEVICE: reason".
+    struct Case {
+        SerialFaultKind kind;
+        int err;
+        const char* line;
+    } cases[] = {
+        {SERIAL_FAULT_NET_ADDRESS, 0, "tcp:192.168.1.20:7048: bad address"},
+        {SERIAL_FAULT_NET_UNKNOWN_HOST, 0, "tcp:192.168.1.20:7048: unknown host"},
+        {SERIAL_FAULT_NET_LOOKUP, EAI_AGAIN, "tcp:192.168.1.20:7048: lookup failed"},
+        {SERIAL_FAULT_NET_REFUSED, ECONNREFUSED, "tcp:192.168.1.20:7048: refused"},
+        {SERIAL_FAULT_NET_NO_ROUTE, EHOSTUNREACH, "tcp:192.168.1.20:7048: no route"},
+        {SERIAL_FAULT_NET_TIMEOUT, ETIMEDOUT, "tcp:192.168.1.20:7048: timed out"},
+        {SERIAL_FAULT_NET_NO_COM_PORT, 0, "tcp:192.168.1.20:7048: no RFC 2217"},
+        {SERIAL_FAULT_NET_IN_USE, 0, "tcp:192.168.1.20:7048: in use"},
+        {SERIAL_FAULT_NET_UNSUPPORTED, 0, "tcp:192.168.1.20:7048: not built in"},
+    };
+    for (const Case& c : cases) {
+        SerialFault f{};
+        serial_fault_set(&f, c.kind, c.err);
+        char line[80];
+        EXPECT_STREQ(serial_fault_line("tcp:192.168.1.20:7048", &f, 36, line, sizeof line), c.line);
+    }
+    SerialFault f{};
+    serial_fault_set(&f, SERIAL_FAULT_NET_NO_ROUTE, EHOSTUNREACH);
+    char full[200];
+    EXPECT_STREQ(serial_fault_text(&f, false, full, sizeof full), "no route to the host (no route to host)");
 }
 
 TEST_F(NetPort, AConnectionNobodyAnswersTimesOutInAFewSeconds) {

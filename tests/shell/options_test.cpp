@@ -26,6 +26,14 @@ struct WordCase {
     int16_t port, printer;   // expected, starting from COM4 and Epson
 };
 
+// The words of a command line as the full-screen program reads it.
+std::vector<std::string> words_of(const std::vector<std::string>& args) {
+    Argv a(args);
+    Options o;
+    EXPECT_EQ(options_parse(a.argc(), a.argv(), &o), 0) << o.error;
+    return o.words;
+}
+
 TEST(OptionsWords, PortAndPrinterWords) {
     const WordCase cases[] = {
         {{"C3"}, 3, 0},
@@ -37,11 +45,12 @@ TEST(OptionsWords, PortAndPrinterWords) {
         {{"EP", "Lj"}, 4, 0},
         {{"lj", "c1", "--com1=/dev/ttyUSB0"}, 1, 1},
         {{"ljx", "l j"}, 4, 0},
+        {{"--com1", "c2", "lj"}, 4, 1},   // a device named c2 is no word
+        {{"--", "c2"}, 4, 0},             // nor is a word after the options' end
     };
     for (const auto& c : cases) {
-        Argv a(c.args);
         int16_t port = 4, printer = 0;
-        options_apply_words(a.argc(), a.argv(), &port, &printer);
+        options_apply_words(words_of(c.args), &port, &printer);
         std::string shown;
         for (const auto& w : c.args) shown += w + " ";
         EXPECT_EQ(port, c.port) << "args: " << shown;
@@ -50,30 +59,61 @@ TEST(OptionsWords, PortAndPrinterWords) {
 }
 
 TEST(OptionsParse, PlatformOptionsAreRead) {
-    Argv a({"c2", "--com2=/dev/ttyUSB0", "--lpt1=|lp -o raw", "--settings=my.set", "--demo", "lj"});
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"c2", "--com2=/dev/ttyUSB0", "--lpt1=|lp -o raw", "--settings=my.set", "--demo", "lj"}},
+        {{"c2", "--com2", "/dev/ttyUSB0", "--lpt1", "|lp -o raw", "--sett", "my.set", "--de", "lj"}},   // abbreviated
+    };
+    for (const Case& c : cases) {
+        Argv a(c.args);
+        Options o;
+        ASSERT_EQ(options_parse(a.argc(), a.argv(), &o), 0) << o.error;
+        EXPECT_EQ(o.com_device[2], "/dev/ttyUSB0");
+        EXPECT_EQ(o.com_device[1], "");
+        EXPECT_EQ(o.lpt1_target, "|lp -o raw");
+        EXPECT_EQ(o.settings_path, "my.set");
+        EXPECT_TRUE(o.demo);
+        EXPECT_FALSE(o.help);
+        EXPECT_FALSE(o.version);
+        EXPECT_EQ(o.words, (std::vector<std::string>{"c2", "lj"}));
+    }
+    Argv bundled({"-hV"});
     Options o;
-    ASSERT_EQ(options_parse(a.argc(), a.argv(), &o), 0) << o.error;
-    EXPECT_STREQ(o.com_device[2], "/dev/ttyUSB0");
-    EXPECT_EQ(o.com_device[1], nullptr);
-    EXPECT_STREQ(o.lpt1_target, "|lp -o raw");
-    EXPECT_STREQ(o.settings_path, "my.set");
-    EXPECT_TRUE(o.demo);
-    EXPECT_FALSE(o.help);
-    EXPECT_FALSE(o.version);
+    ASSERT_EQ(options_parse(bundled.argc(), bundled.argv(), &o), 0) << o.error;
+    EXPECT_TRUE(o.help);
+    EXPECT_TRUE(o.version);
 }
 
 TEST(OptionsParse, MistakesAreRefusedWithTheirName) {
-    const char* bad[] = {"--com5=/dev/x", "--com1=", "--settings=", "--lpt1", "--bogus", "--help=1", "--com1"};
-    for (const char* arg : bad) {
-        Argv a({"c1", arg});
+    struct Case {
+        const char* arg;
+        const char* says;
+    } cases[] = {
+        {"--com5=/dev/x", "unknown option --com5"}, {"--com1=", "--com1 needs a value"},
+        {"--settings=", "--settings needs a value"}, {"--lpt1", "--lpt1 needs a value"},
+        {"--bogus", "unknown option --bogus"},      {"--help=1", "--help takes no value"},
+        {"--com1", "--com1 needs a value"},         {"--co=/dev/x", "ambiguous"},
+        {"--vresion", "did you mean '--version'?"},
+    };
+    for (const Case& c : cases) {
+        Argv a({"c1", c.arg});
         Options o;
-        EXPECT_EQ(options_parse(a.argc(), a.argv(), &o), -1) << arg;
-        EXPECT_NE(std::string(o.error), "") << arg;
+        EXPECT_EQ(options_parse(a.argc(), a.argv(), &o), -1) << c.arg;
+        EXPECT_NE(o.error.find(c.says), std::string::npos) << c.arg << ": " << o.error;
     }
-    Argv unknown({"--frobnicate"});
+}
+
+// An unknown option is named without its raw bytes: an escape sequence or
+// a byte that is no text goes through the character set's map.
+TEST(OptionsParse, AnUnknownOptionIsNamedWithoutItsRawBytes) {
+    Argv a({"--bogus\x1B[2J\xFF"});
     Options o;
-    options_parse(unknown.argc(), unknown.argv(), &o);
-    EXPECT_NE(std::string(o.error).find("--frobnicate"), std::string::npos) << o.error;
+    ASSERT_EQ(options_parse(a.argc(), a.argv(), &o), -1);
+    EXPECT_EQ(o.error.find('\x1B'), std::string::npos) << o.error;
+    EXPECT_EQ(o.error.find('\xFF'), std::string::npos) << o.error;
+    EXPECT_NE(o.error.find("--bogus"), std::string::npos) << o.error;
+    EXPECT_NE(o.error.find("[2J"), std::string::npos) << o.error;
 }
 
 // The device argument and "--comN DEVICE": which argument is taken for
@@ -82,7 +122,7 @@ TEST(OptionsParse, DeviceArgumentAndComWithASpace) {
     struct Case {
         std::vector<std::string> args;
         int result;
-        const char* device;     // Options::device, nullptr for none
+        const char* device;     // Options::device, "" for none
         int com;                // a port whose --comN value is checked (0: none)
         const char* com_value;
         int16_t port;           // after the words, starting from COM4
@@ -90,14 +130,16 @@ TEST(OptionsParse, DeviceArgumentAndComWithASpace) {
         {{"/dev/ttyUSB0"}, 0, "/dev/ttyUSB0", 0, nullptr, 4},
         {{"./ttyCALC", "lj"}, 0, "./ttyCALC", 0, nullptr, 4},
         {{"c2", "/dev/ttyACM0"}, 0, "/dev/ttyACM0", 0, nullptr, 2},
-        {{"ttyUSB0"}, 0, nullptr, 0, nullptr, 4},                    // not a path
-        {{"send", "dir/A.47N"}, 0, nullptr, 0, nullptr, 4},          // a command word's file
-        {{"/dev/ttyUSB0", "/dev/ttyUSB1"}, -1, nullptr, 0, nullptr, 4},
-        {{"--com3", "/dev/ttyUSB1", "c3"}, 0, nullptr, 3, "/dev/ttyUSB1", 3},
-        {{"--com1", "c2"}, 0, nullptr, 1, "c2", 4},                  // a device named c2 is no word
+        {{"ttyUSB0"}, 0, "", 0, nullptr, 4},                    // not a path
+        {{"hello", "dir/A.47N"}, 0, "", 0, nullptr, 4},         // a path after another word
+        {{"/dev/ttyUSB0", "/dev/ttyUSB1"}, -1, "", 0, nullptr, 4},
+        {{"--com3", "/dev/ttyUSB1", "c3"}, 0, "", 3, "/dev/ttyUSB1", 3},
+        {{"--com1", "c2"}, 0, "", 1, "c2", 4},                  // a device named c2 is no word
         {{"--com2", "/dev/x", "/dev/ttyUSB0"}, 0, "/dev/ttyUSB0", 2, "/dev/x", 4},
-        {{"--com4"}, -1, nullptr, 0, nullptr, 4},
-        {{"--com5", "/dev/x"}, -1, nullptr, 0, nullptr, 4},
+        {{"--com4"}, -1, "", 0, nullptr, 4},
+        {{"--com5", "/dev/x"}, -1, "", 0, nullptr, 4},
+        {{"--", "/dev/ttyUSB0"}, 0, "", 0, nullptr, 4},          // after the options' end: nothing
+        {{"c2", "tcp:lab-pi:7000"}, 0, "tcp:lab-pi:7000", 0, nullptr, 2},   // a port over the network
     };
     for (const Case& c : cases) {
         Argv a(c.args);
@@ -107,15 +149,15 @@ TEST(OptionsParse, DeviceArgumentAndComWithASpace) {
         Options o;
         ASSERT_EQ(options_parse(a.argc(), a.argv(), &o), c.result) << o.error;
         if (c.result < 0) {
-            EXPECT_NE(o.error[0], '\0');
+            EXPECT_NE(o.error, "");
             continue;
         }
-        EXPECT_STREQ(o.device, c.device);
+        EXPECT_EQ(o.device, c.device);
         if (c.com) {
-            EXPECT_STREQ(o.com_device[c.com], c.com_value);
+            EXPECT_EQ(o.com_device[c.com], c.com_value);
         }
         int16_t port = 4, printer = 0;
-        options_apply_words(a.argc(), a.argv(), &port, &printer);
+        options_apply_words(o.words, &port, &printer);
         EXPECT_EQ(port, c.port);
     }
 }
@@ -140,6 +182,7 @@ TEST(OptionsPaths, RelativeFilesAreTiedToTheStartDirectory) {
         {"out.prn", "/home/me/out.prn"},
         {"../spool/lp", "/home/me/../spool/lp"},
         {"|lp -o raw", "|lp -o raw"},
+        {"rfc2217://lab-pi:7000", "rfc2217://lab-pi:7000"},
     };
     for (const auto& c : cases) {
         char out[64];

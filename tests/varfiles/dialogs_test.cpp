@@ -204,6 +204,21 @@ TEST_F(Dialogs, UnusableReceivedNamesGoThroughTheNameErrorDialog) {
     hx_text("theta\r");
     EXPECT_EQ(save("\xC1.47L", high, KIND_LIST, "\xC1"), RES_OK);
     EXPECT_EQ(fx_section(dir.read("THETA.47L")), fx_entry(4, "THETA", fx_data(4, 5)));
+    // Names no one could type at the name prompt: the dialog names the rule they break.
+    struct Given {
+        const char* name;
+        const char* says;
+    } given[] = {
+        {"-rf", "Filename  -rf  doesn't begin"}, {".", "Filename  .  doesn't begin"}, {"..", "Filename  ..  doesn't begin"},
+        {"*", "Filename  *  doesn't begin"},     {"A*B", "Filename  A*B  contains invalid"},
+        {"SIN", "Filename  SIN  is a reserved"},
+    };
+    for (const Given& g : given) {
+        size_t key = hx_keys_taken();
+        hx_key('s');
+        EXPECT_EQ(save((std::string(g.name) + ".47L").c_str(), fx_entry(4, g.name, fx_data(4, 5)), KIND_LIST, g.name), RES_SKIPPED);
+        EXPECT_EQ(hx_at(key).text(DLG_COL + 2, DLG_ROW + 1, static_cast<int>(std::strlen(g.says))), g.says) << g.name;
+    }
     EXPECT_EQ(dir.names(), std::vector<std::string>{"THETA.47L"});
 }
 
@@ -251,7 +266,7 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
     // A failing directory search: Cancel gives -1, the list stays empty.
     dosfile_fail_next(DOSFILE_OP_FIND, EIO, 0);
     hx_key(KEY_ESC);
-    EXPECT_EQ(scan_files(screens_context(), SCAN_MATCHING), -1);
+    EXPECT_EQ(filelist_scan(screens_context(), SCAN_MATCHING, &g_file_list), -1);
     EXPECT_EQ(g_file_list.count, 0);
     EXPECT_NE(hx_at(2).find("Retry the operation."), -1);
     EXPECT_FALSE(hx_ran_dry());

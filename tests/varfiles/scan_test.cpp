@@ -4,8 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/result.h"
 #include "support/varfile_fixture.h"
@@ -15,19 +18,25 @@
 
 namespace {
 
+// The list the scans fill.
+FileList& scanned() {
+    static FileList list;
+    return list;
+}
+
 // The listed names after a scan, in list order, separated by blanks.
 std::string listed() {
     std::string s;
-    for (int i = 0; i < g_file_list.count; ++i) {
+    for (int i = 0; i < scanned().count; ++i) {
         if (i) s += ' ';
-        s += g_file_list.entries[i].name;
+        s += scanned().entries[i].name;
     }
     return s;
 }
 
 const FileEntry* find_real(const char* real) {
-    for (int i = 0; i < g_file_list.count; ++i)
-        if (std::strcmp(g_file_list.entries[i].real, real) == 0) return &g_file_list.entries[i];
+    for (int i = 0; i < scanned().count; ++i)
+        if (std::strcmp(scanned().entries[i].real, real) == 0) return &scanned().entries[i];
     return nullptr;
 }
 
@@ -98,14 +107,14 @@ TEST_F(Scan, EachSelectionCodeListsItsKindsSortedByKindThenName) {
         {SCAN_EXPORTABLE, "MAT CLIST VEC BS LONG X low Z KON Func Polar Param DifEq ZRCL STR"},
     };
     for (const Case& c : cases) {
-        int16_t n = scan_files(screens_context(), c.code);
+        int16_t n = filelist_scan(screens_context(), c.code, &scanned());
         EXPECT_EQ(listed(), c.want) << "code " << c.code;
-        EXPECT_EQ(n, g_file_list.count) << "code " << c.code;
+        EXPECT_EQ(n, scanned().count) << "code " << c.code;
     }
 }
 
 TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
-    ASSERT_GT(scan_files(screens_context(), SCAN_MATCHING), 0);
+    ASSERT_GT(filelist_scan(screens_context(), SCAN_MATCHING, &scanned()), 0);
     const FileEntry* group = find_real("x.47g");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->kind, KIND_GROUP);   // by its extension, though it holds a list
@@ -122,15 +131,42 @@ TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
     ASSERT_NE(long_name, nullptr);
     EXPECT_STREQ(long_name->base, "LONGFILE");
 
-    // Each listed file opens by the name file_name_of gives.
-    for (int16_t i = 0; i < g_file_list.count; ++i) {
+    // Each listed file opens by the name filelist_file_name gives.
+    for (int16_t i = 0; i < scanned().count; ++i) {
         char name[FILE_NAME_SIZE];
-        EXPECT_EQ(file_name_of(i, name, sizeof name, FROM_FILE_LIST), 0);
-        EXPECT_STREQ(name, g_file_list.entries[i].real);
+        EXPECT_EQ(filelist_file_name(scanned().entries[i], name, sizeof name), 0);
+        EXPECT_STREQ(name, scanned().entries[i].real);
         int16_t r = read_var_file(screens_context(), name, g_data_buffer);
-        bool bad_checksum = std::strcmp(g_file_list.entries[i].name, "BS") == 0;   // listed all the same
+        bool bad_checksum = std::strcmp(scanned().entries[i].name, "BS") == 0;   // listed all the same
         EXPECT_EQ(r, bad_checksum ? RES_INVALID_FILE : RES_OK) << name;
     }
+}
+
+// A caller without a table takes the entries one by one: the same files
+// as the sorted list, and a caller whose room runs out ends the scan.
+TEST_F(Scan, EntriesComeOneByOneToACallerWithoutATable) {
+    struct Taker {
+        std::vector<std::string> names;
+        size_t room;
+    };
+    FileScanSink sink{[](void* ctx) {
+                          auto* t = static_cast<Taker*>(ctx);
+                          return t->names.size() < t->room;
+                      },
+                      [](void* ctx, const FileEntry& e) { static_cast<Taker*>(ctx)->names.push_back(e.real); }, nullptr};
+    Taker all{{}, SIZE_MAX};
+    sink.ctx = &all;
+    int16_t n = filelist_scan_into(screens_context(), SCAN_MATCHING, sink);
+    ASSERT_EQ(filelist_scan(screens_context(), SCAN_MATCHING, &scanned()), n);
+    std::vector<std::string> sorted;
+    for (int i = 0; i < scanned().count; ++i) sorted.push_back(scanned().entries[i].real);
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(all.names.begin(), all.names.end());
+    EXPECT_EQ(all.names, sorted);
+    Taker two{{}, 2};
+    sink.ctx = &two;
+    EXPECT_EQ(filelist_scan_into(screens_context(), SCAN_MATCHING, sink), 2);
+    EXPECT_EQ(two.names.size(), 2u);
 }
 
 TEST(FileNames, SplitAndBuildDosNames) {
@@ -147,7 +183,7 @@ TEST(FileNames, SplitAndBuildDosNames) {
     };
     for (const Split& s : splits) {
         char base[9], ext[4];
-        split_dos_name(s.found, base, ext);
+        filelist_split_dos_name(s.found, base, ext);
         EXPECT_STREQ(base, s.base) << s.found;
         EXPECT_STREQ(ext, s.ext) << s.found;
     }

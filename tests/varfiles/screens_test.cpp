@@ -12,6 +12,7 @@
 #include "support/harness.h"
 #include "support/varfile_fixture.h"
 #include "ui/screen.h"
+#include "screens/list_window.h"
 #include "screens/comment_screen.h"
 #include "core/filelist.h"
 #include "screens/group_screen.h"

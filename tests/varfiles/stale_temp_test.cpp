@@ -51,7 +51,8 @@ TEST(StaleTemps, TheScanRemovesOnlyTheTempFilesOfEndedRuns) {
     ASSERT_EQ(mkfifo(as_fifo.c_str(), 0600), 0);
     ASSERT_EQ(symlink("X.47N", as_link.c_str()), 0);
 
-    EXPECT_EQ(scan_files(CoreContext{nullptr, nullptr, nullptr}, SCAN_MATCHING), 1);
+    static FileList list;
+    EXPECT_EQ(filelist_scan(CoreContext{nullptr, nullptr, nullptr}, SCAN_MATCHING, &list), 1);
     std::vector<std::string> want = kept;
     want.insert(want.end(), {as_dir, as_fifo, as_link});
     std::sort(want.begin(), want.end());

@@ -1,16 +1,15 @@
 // prn_raster.cpp: playing printed streams on paper and writing PNG pages.
 #include "prn_raster.h"
 
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "core/png_writer.h"
 #include "core/printer_stream.h"
 
 namespace {
@@ -175,28 +174,20 @@ int prn_guess_type(const uint8_t* bytes, size_t length) {
     return 0;
 }
 
+// The page's rows for the PNG writer: a dot black, else white.
+static void prn_png_row(const void* ctx, int y, uint8_t* out) {
+    auto* page = static_cast<const PrnPage*>(ctx);
+    for (int x = 0; x < page->width; ++x) out[x] = page->at(x, y) ? 0 : 255;
+}
+
+static int prn_png_file(void* ctx, const uint8_t* data, size_t n) {
+    return std::fwrite(data, 1, n, static_cast<FILE*>(ctx)) == n ? 0 : -1;
+}
+
 // Writes the page as PNG to out; 0, or -1 when libpng or a write failed.
 static int prn_png_to(const PrnPage& page, int dpi, FILE* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(static_cast<size_t>(page.width));
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return -1;
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(page.width), static_cast<png_uint_32>(page.height), 8,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    auto per_metre = static_cast<png_uint_32>(dpi * 10000 / 254);
-    png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    for (int y = 0; y < page.height; ++y) {
-        for (int x = 0; x < page.width; ++x) row[static_cast<size_t>(x)] = page.at(x, y) ? 0 : 255;
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return 0;
+    PngImage image{page.width, page.height, PNG_GRAY_8, nullptr, 0, dpi, prn_png_row, &page};
+    return png_writer_write(image, PngSink{prn_png_file, out});
 }
 
 // The picture is written under a temporary name beside path and renamed

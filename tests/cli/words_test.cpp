@@ -1,0 +1,131 @@
+// The command line's words and options as the real program reads them:
+// which first word is a command, what a mistyped one gives, help, the
+// options before the command word, and the forms of an option.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+struct CliWords : ::testing::Test {
+    FxDir dir;
+    CliRun run(const std::vector<std::string>& args) { return cli_run(args, dir.path()); }
+};
+
+// A word that is no command is a usage error with the command meant, on
+// standard error alone; nothing starts the full-screen program.
+TEST_F(CliWords, AMistypedCommandIsAUsageErrorWithAHint) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"lsit"}, "zevo47: 'lsit' is not a command; did you mean 'list'?\n"},
+        {{"-q", "--settings=x", "lsit"}, "zevo47: 'lsit' is not a command; did you mean 'list'?\n"},
+        {{"sned", "A.47N"}, "zevo47: 'sned' is not a command; did you mean 'send'?\n"},
+        {{"LIST"}, "zevo47: 'LIST' is not a command; did you mean 'list'?\n"},
+        {{"recv"}, "zevo47: 'recv' is not a command; did you mean 'receive'?\n"},
+        {{"help", "grop"}, "zevo47: 'grop' is not a command; did you mean 'group'?\n"},
+        {{"frobnicate"}, "zevo47: 'frobnicate' is not a command; 'zevo47 help' lists them\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
+    }
+}
+
+// The calculator words, a path and what is no word of letters stay the
+// full-screen program's, which ends on a standard input that is no terminal.
+TEST_F(CliWords, WhatIsNoCommandWordStartsTheFullScreen) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"c2"}, {"LJ", "lsit"}, {"c22"}, {"./ttyCALC", "list"}, {"-c2"}, {"--", "list"}}) {
+        CliRun r = run(args);
+        EXPECT_EQ(r.status, 255) << args[0] << r.err;
+        EXPECT_NE(r.err.find("terminal"), std::string::npos) << args[0] << r.err;
+    }
+}
+
+TEST_F(CliWords, HelpOfACommandAndOfTheCommands) {
+    CliRun send_help = run({"send", "--help"});
+    ASSERT_EQ(send_help.status, 0);
+    EXPECT_EQ(send_help.out.rfind("Usage: zevo47 send ", 0), 0u) << send_help.out;
+    // The option lines come from the command's table: each option once, with its help.
+    for (const char* line : {"\n  --port=DEV ", "\n  -q, --quiet ", "\n  --json ", "\n  -h, --help "})
+        EXPECT_NE(send_help.out.find(line), std::string::npos) << line << "\n" << send_help.out;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"help", "send"}, {"-h", "send"}, {"send", "-qh"}, {"-q", "help", "send"}})
+        EXPECT_EQ(run(args).out, send_help.out) << args[0] << " " << args[1];
+    CliRun all = run({"help"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out.rfind("Usage: zevo47 [OPTION]... COMMAND", 0), 0u) << all.out;
+    EXPECT_NE(all.out.find("\n  list     list variable files\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("Options before the command word"), std::string::npos) << all.out;
+}
+
+// The options all commands share may stand before the command word and
+// count as if they stood after it.
+TEST_F(CliWords, SharedOptionsBeforeTheCommandWord) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    std::ofstream(dir.path() + "/NOTSET") << "not a settings file";
+    CliRun settings = run({"--settings", "NOTSET", "list"});
+    EXPECT_EQ(settings.status, 2);
+    EXPECT_NE(settings.err.find("NOTSET is not a settings file"), std::string::npos) << settings.err;
+    CliRun json = run({"-q", "--json", "list", "A.47N"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"type\": \"result\", \"command\": \"list\", \"name\": \"A.47N\"", 0), 0u) << json.out;
+    // --com1 before the word names COM1's device for the link command, from the start directory.
+    CliRun com = run({"--com1", "NODEV", "send", "c1", "A.47N"});
+    EXPECT_EQ(com.status, 3) << com.err;
+    EXPECT_NE(com.err.find(dir.path() + "/NODEV: "), std::string::npos) << com.err;
+    CliRun wrong = run({"--demo", "list"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("unknown option --demo"), std::string::npos) << wrong.err;
+}
+
+// One option in each of its forms, and "--" before an operand that looks
+// like an option.
+TEST_F(CliWords, TheFormsOfAnOption) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    dir.write("-A.47N", fx_single(0, "A", fx_bytes(10)));
+    const char* const forms[][2] = {{"-o", "O1.TXT"}, {"-oO2.TXT", nullptr}, {"--output", "O3.TXT"},
+                                    {"--output=O4.TXT", nullptr}, {"--out=O5.TXT", nullptr}};
+    int n = 0;
+    for (const auto& form : forms) {
+        std::vector<std::string> args{"export", "-q", form[0]};
+        if (form[1]) args.push_back(form[1]);
+        args.push_back("A.47N");
+        CliRun r = run(args);
+        std::string name = "O" + std::to_string(++n) + ".TXT";
+        EXPECT_EQ(r.status, 0) << form[0] << r.err;
+        EXPECT_EQ(r.out, "A REAL Done " + name + "\n") << form[0];
+        EXPECT_TRUE(dir.exists(name)) << form[0];
+    }
+    CliRun dashes = run({"list", "--", "-A.47N"});
+    EXPECT_EQ(dashes.status, 0) << dashes.err;
+    EXPECT_EQ(dashes.out.rfind("-A.47N REAL ", 0), 0u) << dashes.out;
+    CliRun unknown = run({"list", "-A.47N"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown option -A"), std::string::npos) << unknown.err;
+}
+
+// An unknown option is never echoed with its raw bytes: an escape sequence
+// goes through the character set's map, for the full-screen program and
+// for a command alike.
+TEST_F(CliWords, AnUnknownOptionIsNamedWithoutItsRawBytes) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--bogus\x1B[2J\xFF"}, {"list", "--bogus\x1B[2J\xFF"}}) {
+        CliRun r = run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("unknown option --bogus"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\xFF'), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
