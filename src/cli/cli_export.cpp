@@ -115,14 +115,14 @@ int cli_export(CliContext& ctx) {
     if (cli_check_input(ctx, input) != 0) return CLI_NOT_DONE;
     CliVarFile var;
     if (int err = cli_varfile_read(input, &var)) return cli_path_error(ctx, CLI_NOT_DONE, input.c_str(), err);
-    if (!var.valid) {
-        cli_error(ctx, CLI_NOT_DONE, "%s: %s", input.c_str(), var.reason.c_str());
-        cli_result_path_line(ctx, input, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, input));
-        return CLI_NOT_DONE;
-    }
     ExportReport report;
     CliExportOutput out(ctx, input, on_exists, report);
     int16_t r = export_variable(CoreContext{}, var.image.data(), var.image.size(), var.kind, options, &out, &report);
+    if (report.not_a_variable_file) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", input.c_str(), (var.reason.empty() ? report.reason : var.reason).c_str());
+        cli_result_path_line(ctx, input, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, input));
+        return CLI_NOT_DONE;
+    }
     std::string name = report.name.empty() ? input : report.name;
     if (r == RES_INVALID_FILE) {
         cli_error(ctx, CLI_NOT_DONE, "%s: %s", input.c_str(), report.reason.c_str());

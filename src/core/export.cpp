@@ -14,12 +14,15 @@
 
 #include <cstring>
 
+#include "core/lcd_image.h"
 #include "core/numbers_csv.h"
 #include "core/numbers_json.h"
 #include "core/numvar.h"
+#include "core/picture_png.h"
 #include "core/program_text.h"
 #include "core/result.h"
 #include "core/store.h"
+#include "core/tiff_writer.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
@@ -80,11 +83,32 @@ static int16_t export_numbers(const NumvarParts& parts, const ExportOptions& opt
     return RES_OK;
 }
 
+// A picture or screen image as PNG.
+static int16_t export_png(const uint8_t* bits, int rows, const ExportOptions& options, std::vector<std::string>* chunks,
+                          ExportReport* report) {
+    std::vector<uint8_t> png;
+    if (picture_png_write(bits, rows, options.scale, &png) != 0) return export_refuse(report, "the PNG could not be made");
+    chunks->emplace_back(png.begin(), png.end());
+    report->format = EXPORT_FORMAT_PNG;
+    return RES_OK;
+}
+
 int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, const ExportOptions& options,
                        std::vector<std::string>* chunks, ExportReport* report) {
     chunks->clear();
+    *report = ExportReport{};
     report->kind = file_kind;
-    if (check_var_image(image, length) != RES_OK) return export_refuse(report, "not a valid variable file");
+    if (check_var_image(image, length) != RES_OK) {
+        uint8_t lcd[LCD_BYTES];
+        if (!tiff_read_lcd(image, length, lcd)) {
+            report->not_a_variable_file = true;
+            return export_refuse(report, "not a valid variable file");
+        }
+        report->kind = KIND_LCD;
+        if (options.format != EXPORT_FORMAT_OWN && options.format != EXPORT_FORMAT_PNG)
+            return export_refuse(report, "a screen image is exported as PNG only");
+        return export_png(lcd, LCD_ROWS, options, chunks, report);
+    }
     if (file_kind == KIND_GROUP || file_kind == KIND_BACKUP)
         return export_refuse(report, "a " + export_kind_word(file_kind) + " file is not exported");
     const uint8_t* section = image + VF_DATA;
@@ -114,6 +138,12 @@ int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, 
         if (format == EXPORT_FORMAT_CSV || format == EXPORT_FORMAT_JSON)
             return export_numbers(parts, options, chunks, report);
         return export_refuse(report, "a " + kind + " variable is exported as text, CSV or JSON");
+    }
+    if (parts.type == VT_PICTURE) {
+        if (format != EXPORT_FORMAT_OWN && format != EXPORT_FORMAT_PNG)
+            return export_refuse(report, "a " + kind + " variable is exported as PNG only");
+        if (parts.data_len < 2 + PICTURE_BYTES) return export_refuse(report, "its picture is shorter than 1008 bytes");
+        return export_png(parts.data + 2, PICTURE_ROWS, options, chunks, report);
     }
     if (is_range_kind(report->kind)) {
         if (format != EXPORT_FORMAT_OWN && format != EXPORT_FORMAT_TEXT)

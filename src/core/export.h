@@ -6,7 +6,8 @@
 // kind, since a group is known by its extension alone), chooses the format
 // (the one asked for, or the kind's own: the ASCII layout for numbers,
 // strings and ranges, the program text for programs and equations, PNG
-// for pictures), converts the first variable into the output's chunks in
+// for pictures and screen images), converts the first variable into the
+// output's chunks in
 // memory and only then hands them to the front end's output, which stores
 // them with one write each. So a variable that cannot be exported in the
 // format asked (a kind that is not exported, a group or backup, a value no
@@ -83,11 +84,14 @@ struct ExportReport {
     std::string name;            // the variable's name in calculator characters
     ExportFormat format = EXPORT_FORMAT_OWN;   // the format written
     std::string reason;          // why nothing was written, when it was refused
+    bool not_a_variable_file = false;   // refused as neither a valid variable file nor a screen image
 };
 
 // Converts the variable file image (length bytes, a whole file as read)
-// into chunks; file_kind is the file's kind as its extension gives it.
-// Gives RES_OK, or RES_INVALID_FILE with report->reason.
+// into chunks; file_kind is the file's kind as its extension gives it. A
+// TIFF file of a screen image as this program writes it (receive, screen,
+// CopyDisplay) is taken too: its 128 x 64 pixels as a PNG. Gives RES_OK,
+// or RES_INVALID_FILE with report->reason.
 int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, const ExportOptions& options,
                        std::vector<std::string>* chunks, ExportReport* report);
 

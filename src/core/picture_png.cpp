@@ -1,4 +1,5 @@
-// picture_png.cpp: reading a PNG drawing as a picture (see picture_png.h).
+// picture_png.cpp: pictures and screens as PNG, and PNG drawings read as
+// pictures (see picture_png.h).
 //
 // libpng reads from the bytes in memory and reports its errors by longjmp:
 // no C++ object with a destructor lives in the frame that calls setjmp, and
@@ -6,6 +7,8 @@
 #include "core/picture_png.h"
 
 #include <png.h>
+
+#include "core/png_writer.h"
 
 #include <cstring>
 #include <vector>
@@ -35,14 +38,14 @@ void picture_png_warning(png_structp, png_const_charp) {}
 // The stages of one read, for the reason of a refusal.
 enum PngStage { PNG_READ_OK, PNG_READ_FAILED, PNG_READ_SIZE };
 
-struct PngImage {
+struct PngPixels {
     png_uint_32 width = 0, height = 0;
     std::vector<uint8_t> rgba;   // 4 bytes a pixel, rows from the top
     std::vector<png_bytep> rows;
 };
 
 // Reads the header, checks the size and then the pixels as 8-bit RGBA.
-int picture_png_pixels(png_structp png, png_infop info, PngImage* image) {
+int picture_png_pixels(png_structp png, png_infop info, PngPixels* image) {
     if (setjmp(png_jmpbuf(png))) return PNG_READ_FAILED;
     png_read_info(png, info);
     image->width = png_get_image_width(png, info);
@@ -90,7 +93,7 @@ bool picture_png_read(const uint8_t* bytes, size_t n, uint8_t* picture, std::str
     }
     PngSource source{bytes, n, 0};
     png_set_read_fn(png, &source, picture_png_source);
-    PngImage image;
+    PngPixels image;
     int stage = picture_png_pixels(png, info, &image);
     png_destroy_read_struct(&png, &info, nullptr);
     if (stage == PNG_READ_FAILED) {
@@ -119,4 +122,40 @@ bool picture_png_read(const uint8_t* bytes, size_t n, uint8_t* picture, std::str
         }
     }
     return true;
+}
+
+namespace {
+
+struct PictureRows {
+    const uint8_t* bits;
+    int scale;
+};
+
+// Row y of the PNG: the picture's row y / scale, each pixel scale times,
+// 0 for a dark pixel (black), 1 for a light one.
+void picture_png_row(const void* ctx, int y, uint8_t* out) {
+    const auto* p = static_cast<const PictureRows*>(ctx);
+    const uint8_t* row = p->bits + (y / p->scale) * 16;
+    int width = PICTURE_COLS * p->scale;
+    std::memset(out, 0, static_cast<size_t>((width + 7) / 8));
+    for (int x = 0; x < width; ++x) {
+        int px = x / p->scale;
+        bool dark = row[px / 8] & (0x80 >> (px % 8));
+        if (!dark) out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+}
+
+int picture_png_append(void* ctx, const uint8_t* data, size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+    out->insert(out->end(), data, data + n);
+    return 0;
+}
+
+}  // namespace
+
+int picture_png_write(const uint8_t* bits, int rows, int scale, std::vector<uint8_t>* out) {
+    out->clear();
+    PictureRows p{bits, scale};
+    PngImage image{PICTURE_COLS * scale, rows * scale, PNG_GRAY_1, nullptr, 0, 0, picture_png_row, &p};
+    return png_writer_write(image, PngSink{picture_png_append, out});
 }

@@ -163,7 +163,7 @@ TEST_F(ExportFileTest, TheCommandLineSaysAFullDiskOnce) {
             dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, after);
             const char* argv[] = {"zevo47", "export", "L1.47L", "-o", "OUT.TXT", nullptr};
             static const CliHost host{[](const char*, CliConfig*, char*, int) { return -1; }};
-            _exit(cli_main(5, const_cast<char**>(argv), &host));
+            _exit(cli_main(5, const_cast<char**>(argv), 1, &host));
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/export.h"
+#include "core/lcd_image.h"
 #include "core/picture_png.h"
+#include "core/tiff_writer.h"
 
 namespace {
 
@@ -94,6 +97,38 @@ TEST(PicturePng, RefusesWhatIsNoPicture) {
     Bytes px = drawn(2, 1, {0}, {255});
     px[3 * 256 + 5] = px[3 * 256 + 5] ? 0 : 255;   // the pixel (5, 3)
     EXPECT_EQ(read_fails(png_of(256, 126, PNG_FORMAT_GRAY, px)), "the block of 2 x 2 pixels at (4, 2) is not of one colour");
+}
+
+// A screen image's TIFF file as this program writes it exports as the PNG
+// of its 128 x 64 pixels; a TIFF file that is not one of them is refused.
+TEST(PicturePng, AScreenImageTiffExportsAsPng) {
+    Bytes lcd(LCD_BYTES);
+    for (int i = 0; i < LCD_BYTES; ++i) lcd[i] = static_cast<uint8_t>(i * 37 + (i >> 4));
+    Bytes tiff(TIFF_FILE_BYTES);
+    tiff_build(lcd.data(), tiff.data());
+    ExportOptions options;
+    options.scale = 2;
+    std::vector<std::string> chunks;
+    ExportReport report;
+    ASSERT_EQ(export_convert(tiff.data(), tiff.size(), -1, options, &chunks, &report), 0) << report.reason;
+    EXPECT_EQ(report.kind, KIND_LCD);
+    EXPECT_EQ(report.format, EXPORT_FORMAT_PNG);
+    ASSERT_EQ(chunks.size(), 1u);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, chunks[0].data(), chunks[0].size()));
+    image.format = PNG_FORMAT_GRAY;
+    Bytes px(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, px.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 256u);
+    ASSERT_EQ(image.height, 128u);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(px[y * 256 + x], lcd_pixel(lcd.data(), x / 2, y / 2) ? 0 : 255) << x << "," << y;
+    Bytes touched = tiff;
+    touched[TIFF_HEADER_BYTES] ^= 0x01;   // a pixel of the frame: no file this program writes
+    EXPECT_NE(export_convert(touched.data(), touched.size(), -1, options, &chunks, &report), 0);
+    EXPECT_TRUE(report.not_a_variable_file);
 }
 
 }  // namespace

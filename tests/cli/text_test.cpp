@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +81,7 @@ TEST_F(CliText, ExportRefusesWhatItDoesNotWriteAndWritesNothing) {
         {{"COUNT.47P", "--format", "csv"}, "a PRGM variable is exported as text only"},
         {{"FUNC.47R", "--format", "json"}, "a RANGE variable is exported as text only"},
         {{"A.47N", "--format", "png"}, "a REAL variable is exported as text, CSV or JSON"},
+        {{"PIC1.47I", "--format", "csv"}, "a PIC variable is exported as PNG only"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"export"};
@@ -237,6 +239,46 @@ Bytes drawing_of(const Bytes& picture, int k, int width = 128, int height = 63) 
     EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, gray.data(), 0, nullptr));
     out.resize(size);
     return out;
+}
+
+// The pixels of a PNG (greyscale, one byte a pixel) by libpng's simplified reader.
+Bytes gray_pixels(const Bytes& png, png_uint_32* width, png_uint_32* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+    image.format = PNG_FORMAT_GRAY;
+    Bytes px(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return {};
+    *width = image.width;
+    *height = image.height;
+    return px;
+}
+
+TEST_F(CliText, APictureExportsAsPngAndComesBack) {
+    for (const char* pic : {"PIC1.47I", "CALC/PIC2.47I"}) {
+        for (const char* scale : {"1", "3"}) {
+            SCOPED_TRACE(std::string(pic) + " at " + scale);
+            Bytes original = read(pic);
+            CliRun e = run({"export", pic, "--scale", scale, "-o", "pic.png", "--on-exists", "overwrite"});
+            ASSERT_EQ(e.status, 0) << e.err;
+            png_uint_32 w = 0, h = 0;
+            Bytes px = gray_pixels(read("pic.png"), &w, &h);
+            int k = std::atoi(scale);
+            ASSERT_EQ(w, 128u * k);
+            ASSERT_EQ(h, 63u * k);
+            const uint8_t* bits = original.data() + 61 + original[60] + 4;
+            for (int y = 0; y < 63 * k; ++y)
+                for (int x = 0; x < 128 * k; ++x) {
+                    bool dark = bits[(y / k) * 16 + (x / k) / 8] >> (7 - (x / k) % 8) & 1;
+                    ASSERT_EQ(px[y * w + x], dark ? 0 : 255) << x << "," << y;
+                }
+            std::string name(original.begin() + 61, original.begin() + 61 + original[60]);
+            fs::create_directory(dir.path() + "/back");
+            CliRun i = run({"import", "pic.png", "--name", name, "-o", "back", "--on-exists", "overwrite"});
+            ASSERT_EQ(i.status, 0) << i.err;
+            EXPECT_EQ(section_of(read("back/" + name + ".47I")), section_of(original));
+        }
+    }
 }
 
 TEST_F(CliText, APngDrawingBecomesAPicture) {
