@@ -8,7 +8,7 @@ set -euo pipefail
 RUN_PACKAGES=(build-essential cmake pkg-config libncurses-dev libpng-dev)
 PACKAGE_PACKAGES=(dpkg-dev)
 TEST_PACKAGES=(libgtest-dev googletest libbenchmark-dev tmux clang libtiff-tools ghostscript
-               groff-base man-db bash-completion zsh lintian ser2net)
+               groff-base man-db bash-completion zsh lintian ser2net jq)
 case "${1:-run}" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   package) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;

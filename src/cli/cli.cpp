@@ -27,6 +27,7 @@
 #include "cli/cli_table.h"
 #include "platform/dosfile.h"
 #include "platform/keyboard.h"
+#include "platform/printer_port.h"
 #include "platform/serial_port.h"
 
 static volatile sig_atomic_t g_interrupts = 0;
@@ -214,6 +215,7 @@ int cli_main(int argc, char** argv, int word, const CliHost* host) {
     const CliConfig* config;
     if (ctx.args.has("settings") && cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
     cli_install_signals();
+    printer_port_set_messages(STDERR_FILENO);   // a spooler's request id or complaint is the user's to see
     int status = command->run(ctx);
     close(ctx.start_dir);
     if (cli_interrupted()) status = CLI_INTERRUPTED;

@@ -30,7 +30,8 @@ public:
             return RES_NOT_ACCEPTED;
         }
         CliOutFile out;
-        int opened = cli_out_open(ctx_, path_, on_exists_, &out);
+        int opened = cli_out_open(ctx_, path_, on_exists_, &out,
+                                  report_.format == EXPORT_FORMAT_PNG ? CLI_OUT_DATA : CLI_OUT_TEXT);
         if (opened == CLI_OUT_SKIPPED) return RES_SKIPPED;
         if (opened != CLI_OUT_OPEN) return RES_NOT_ACCEPTED;
         path_ = out.path;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include "core/result.h"
+#include "platform/charset.h"
 #include "platform/dosfile.h"
 #include "platform/file_type.h"
 
@@ -176,10 +178,19 @@ static int cli_out_settle(CliContext& ctx, CliOnExists on_exists, CliOutFile* ou
 // The errno of the file services' last failure (EIO for a device or an unknown one).
 static int cli_dosfile_errno() { return dosfile_error() > 0 ? dosfile_error() : EIO; }
 
-int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists, CliOutFile* out) {
+int cli_out_check_stdout(CliContext& ctx, CliOutKind kind) {
+    if (ctx.json) return cli_error(ctx, -1, "-: standard output holds the JSON results; name a file");
+    if (kind == CLI_OUT_DATA && isatty(STDOUT_FILENO) == 1)
+        return cli_error(ctx, -1, "-: standard output is a terminal; name a file or use a pipe");
+    return 0;
+}
+
+int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists, CliOutFile* out, CliOutKind kind) {
     *out = CliOutFile{};
     out->path = path;
     if (path == "-") {
+        if (cli_out_check_stdout(ctx, kind) != 0) return CLI_OUT_FAILED;
+        out->to_terminal = isatty(STDOUT_FILENO) == 1;
         out->to_stdout = true;
         out->fd = STDOUT_FILENO;
         return CLI_OUT_OPEN;
@@ -209,6 +220,15 @@ int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists
 
 int cli_out_write(CliOutFile* out, const void* bytes, size_t n) {
     if (out->to_stdout) {
+        std::string shown;
+        if (out->to_terminal) {
+            // As the screen shows them: line ends and tabs as they are, every other byte that is no text mapped.
+            for (const uint8_t* p = static_cast<const uint8_t*>(bytes); p < static_cast<const uint8_t*>(bytes) + n; ++p)
+                if (*p == '\n' || *p == '\r' || *p == '\t' || (*p >= 0x20 && *p < 0x7F)) shown += static_cast<char>(*p);
+                else shown += charset_utf8(*p);
+            bytes = shown.data();
+            n = shown.size();
+        }
         if (std::fwrite(bytes, 1, n, stdout) == n) return 0;
         errno = errno ? errno : EIO;
         return -1;
@@ -262,4 +282,35 @@ int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists,
     }
     if (cli_out_commit(ctx, &out) == 0) return RES_OK;
     return cli_interrupted() ? RES_ABORT : RES_DISK_ERROR;
+}
+
+int cli_input_path(CliContext& ctx, const std::string& operand, std::string* path) {
+    *path = operand;
+    if (operand != "-") return 0;
+    int fd = memfd_create("zevo47-stdin", MFD_CLOEXEC);
+    if (fd < 0) return cli_path_error(ctx, -1, "standard input", errno);
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            int err = errno;
+            close(fd);
+            return cli_path_error(ctx, -1, "standard input", err);
+        }
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = write(fd, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) {
+                int err = errno;
+                close(fd);
+                return cli_path_error(ctx, -1, "standard input", err);
+            }
+            done += put;
+        }
+    }
+    // The descriptor stays open for the run: its path is how the readers find it.
+    *path = "/proc/self/fd/" + std::to_string(fd);
+    return 0;
 }

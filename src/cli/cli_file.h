@@ -66,18 +66,31 @@ std::string cli_existing_name(const std::string& name);
 
 // An output file being written: from cli_out_open to cli_out_commit or
 // cli_out_abandon the current directory is the output's own.
+// What an output holds, for standard output: a text (export) reaches a
+// terminal with each byte that is no text through the character set's map,
+// as the screen shows it, and a file or pipe byte for byte; data (an image)
+// is never written to a terminal.
+enum CliOutKind { CLI_OUT_DATA, CLI_OUT_TEXT };
+
 struct CliOutFile {
     std::string path;   // as given, renamed by --on-exists rename
     int fd = -1;        // a handle of the file services (platform/dosfile.h)
     std::string base, temp, replaces;   // replaces: the existing real name when overwriting
     bool to_stdout = false;
+    bool to_terminal = false;           // standard output is a terminal (a text's bytes are mapped)
 };
 
 enum : int { CLI_OUT_OPEN = 0, CLI_OUT_FAILED = -1, CLI_OUT_SKIPPED = 1 };
 // Opens an output file ("-": standard output). Gives CLI_OUT_OPEN,
 // CLI_OUT_SKIPPED (it exists and --on-exists said skip) or CLI_OUT_FAILED
-// after the complaint (it exists and --on-exists said fail, or the system's reason).
-int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists, CliOutFile* out);
+// after the complaint (it exists and --on-exists said fail, the system's
+// reason, data for a terminal, or standard output under --json, which
+// holds the results).
+int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists, CliOutFile* out,
+                 CliOutKind kind = CLI_OUT_DATA);
+// Whether standard output can take an output of the kind (see cli_out_open);
+// 0, or -1 after the complaint. For a command to ask before it starts.
+int cli_out_check_stdout(CliContext& ctx, CliOutKind kind);
 // Writes n bytes; 0, or -1 with errno set.
 int cli_out_write(CliOutFile* out, const void* bytes, size_t n);
 // Puts the file on the disk under its name; 0, or -1 after the complaint (the temporary file removed).
@@ -88,4 +101,10 @@ void cli_out_abandon(CliOutFile* out);
 // name); gives RES_OK, RES_SKIPPED, RES_ABORT (Ctrl-C: nothing stored), or
 // RES_NOT_ACCEPTED / RES_DISK_FULL / RES_DISK_ERROR after the complaint.
 int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists, const void* bytes, size_t n);
+
+// The path to read for an input operand: the operand itself, or for "-"
+// standard input, taken whole into a file in memory first (a pipe, a
+// terminal or a file alike; readers that open a path then read it as any
+// file). Gives 0, or -1 after the complaint.
+int cli_input_path(CliContext& ctx, const std::string& operand, std::string* path);
 

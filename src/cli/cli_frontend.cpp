@@ -88,13 +88,14 @@ bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
 }
 
 bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {
-    // The file the call was about lies in the current directory, which the rule entered for it.
-    std::string what = !path_hint.empty()           ? path_hint
-                       : error.name && error.name[0] ? cli_here_path(ctx_, error.name)
-                                                     : std::string("disk");
+    // The file the call was about lies in the current directory, which the
+    // rule entered for it; the reason is the system's (the screens' DOS words
+    // in error.text are theirs alone).
+    std::string what = error.name && error.name[0] ? cli_here_path(ctx_, error.name)
+                       : !path_hint.empty()        ? path_hint
+                                                   : std::string("the disk");
     int err = error.sys_errno;
-    cli_error(ctx_, CLI_NOT_DONE, "%s: %s%s%s", what.c_str(), cli_trimmed(error.text).c_str(), err ? ": " : "",
-              err ? std::strerror(err) : "");
+    cli_error(ctx_, CLI_NOT_DONE, "%s: %s", cli_path_text(what).c_str(), err ? std::strerror(err) : "the disk failed");
     ctx_.status = CLI_NOT_DONE;
     (void)cancel_only;
     return false;

@@ -6,8 +6,6 @@
 // standard input for "-"; the variable is stored through save_var_file in
 // -o DIR (default: the current directory). A text that breaks its format says
 // where: "FILE:LINE:COLUMN: "text": expected ...", and nothing is stored.
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -135,7 +133,7 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
 int cli_import_name(CliContext& ctx, const std::string& file, const ImportRequest& req, std::string* name) {
     const char* given = ctx.args.value("name");
     if (!given && req.format == IMPORT_FORMAT_JSON) return 0;   // the object's own
-    if (!given && file == "-") return cli_usage(ctx, "standard input needs --name NAME"), -1;
+    if (!given && file == "-") return cli_usage(ctx, "import - needs --name NAME"), -1;
     if (given && (std::strlen(given) < 1 || std::strlen(given) > VAR_NAME_MAX))
         return cli_usage(ctx, "the variable name must have 1 to 8 characters"), -1;
     char typed[VAR_NAME_MAX + 1];
@@ -184,7 +182,8 @@ int cli_import(CliContext& ctx) {
     if (cli_import_name(ctx, file, req, &req.name) != 0) return CLI_USAGE;
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
-    if (file != "-" && cli_check_input(ctx, file) != 0) return CLI_NOT_DONE;
+    std::string read_path;   // standard input is taken whole into a file of its own first
+    if (cli_input_path(ctx, file, &read_path) != 0 || cli_check_input(ctx, read_path) != 0) return CLI_NOT_DONE;
 
     CliFrontend fe(ctx, on_exists);
     fe.path_hint = file;
@@ -193,7 +192,7 @@ int cli_import(CliContext& ctx) {
     ImportFile source_file{};
     source_file.cx = core.cx;
     source_file.raw = req.format != IMPORT_FORMAT_TEXT;
-    source_file.handle = file == "-" ? dup(STDIN_FILENO) : cli_open_regular(file);
+    source_file.handle = cli_open_regular(read_path);
     if (source_file.handle < 0) return cli_path_error(ctx, CLI_NOT_DONE, file.c_str(), errno);
     const char* dir = ctx.args.value("output");
     if (!dir) dir = core.config.data_dir;   // the current directory

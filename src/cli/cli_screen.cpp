@@ -29,6 +29,7 @@ enum CliImageFormat { FORMAT_NONE, FORMAT_TIFF, FORMAT_EPS, FORMAT_PNG };
 
 // The format an output name's extension asks for.
 static CliImageFormat cli_screen_format(const std::string& path) {
+    if (path == "-") return FORMAT_PNG;   // standard output: the picture for a pipe
     size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return FORMAT_NONE;
     const char* ext = path.c_str() + dot + 1;
@@ -90,6 +91,7 @@ int cli_screen(CliContext& ctx) {
     }
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
+    if (out_path == "-" && cli_out_check_stdout(ctx, CLI_OUT_DATA) != 0) return CLI_NOT_DONE;
     Link* link;
     int opened = cli_link_open(ctx, &link);
     if (opened != 0) return opened;
@@ -120,8 +122,12 @@ int cli_screen(CliContext& ctx) {
             r = cli_out_whole(ctx, &out_path, on_exists, bytes.data(), bytes.size());
         }
     }
-    cli_result_label_line(ctx, cli_path_text(out_path), labels[format], r, out_path,
-                          r == RES_OK ? cli_file_bytes(ctx, out_path) : -1);
+    // On standard output the picture is the output: no result line joins it.
+    if (out_path != "-")
+        cli_result_label_line(ctx, cli_path_text(out_path), labels[format], r, out_path,
+                              r == RES_OK ? cli_file_bytes(ctx, out_path) : -1);
+    else if (r != RES_OK)
+        ctx.status = CLI_NOT_DONE;
     if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", device.c_str());
     if (gone) return CLI_NO_LINK;
     return ctx.status;

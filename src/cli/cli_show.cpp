@@ -5,7 +5,8 @@
 // installed (core/printer_sink.h): each printed line becomes a line of
 // text, calculator characters through the character set's map; a counted
 // line feed an empty line; a picture or screen image is drawn with
-// quadrant block characters, two by two printed dots a character.
+// quadrant block characters, two by two printed dots a character. Under
+// --json a file's listing is the "text" member of its result instead.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -21,11 +22,17 @@
 #include "core/result.h"
 #include "platform/printer_port.h"
 
-static void cli_show_line(void*, const uint8_t* chars, int count) {
-    std::printf("%s\n", cli_calc_text(chars, static_cast<size_t>(count)).c_str());
+// A line of the listing: on standard output, or (ctx, under --json) into the file's text.
+static void cli_show_put(void* ctx, const std::string& line) {
+    if (ctx) static_cast<std::string*>(ctx)->append(line).append(1, '\n');
+    else std::printf("%s\n", line.c_str());
 }
 
-static void cli_show_feed(void*) { std::printf("\n"); }
+static void cli_show_line(void* ctx, const uint8_t* chars, int count) {
+    cli_show_put(ctx, cli_calc_text(chars, static_cast<size_t>(count)));
+}
+
+static void cli_show_feed(void* ctx) { cli_show_put(ctx, ""); }
 
 // A dot of the PrintImage (a 0 bit), outside the picture none.
 static bool cli_show_dot(const uint8_t* image, int x, int y) {
@@ -33,7 +40,7 @@ static bool cli_show_dot(const uint8_t* image, int x, int y) {
     return !((image[y * PRINT_IMAGE_ROW_BYTES + x / 8] >> (7 - x % 8)) & 1);
 }
 
-static void cli_show_image(void*, const uint8_t* image, int) {
+static void cli_show_image(void* ctx, const uint8_t* image, int) {
     // Quadrants by the sum of top-left 1, top-right 2, bottom-left 4, bottom-right 8.
     static const char* const blocks[16] = {" ", "\u2598", "\u259D", "\u2580", "\u2596", "\u258C", "\u259E", "\u259B",
                                            "\u2597", "\u259A", "\u2590", "\u259C", "\u2584", "\u2599", "\u259F", "\u2588"};
@@ -44,7 +51,7 @@ static void cli_show_image(void*, const uint8_t* image, int) {
                     cli_show_dot(image, x + 1, y + 1) << 3;
             line += blocks[q];
         }
-        std::printf("%s\n", line.c_str());
+        cli_show_put(ctx, line);
     }
 }
 
@@ -60,38 +67,59 @@ static int16_t cli_show_listing(CliContext& ctx, const CoreContext& cx, const st
 }
 
 int cli_show(CliContext& ctx) {
-    const std::vector<std::string>& files = ctx.args.operands;
-    for (const std::string& f : files)
-        if (cli_check_input(ctx, f) != 0) return CLI_NOT_DONE;
+    // "-" is standard input; messages name each file as it was given.
+    const std::vector<std::string>& shown = ctx.args.operands;
+    if (std::count(shown.begin(), shown.end(), "-") > 1) return cli_usage(ctx, "standard input (-) can be read once only");
+    std::vector<std::string> files;
+    for (const std::string& operand : shown) {
+        std::string path;
+        if (cli_input_path(ctx, operand, &path) != 0 || cli_check_input(ctx, path) != 0) return CLI_NOT_DONE;
+        files.push_back(path);
+    }
     if (cli_check_distinct(ctx, files) != 0) return CLI_NOT_DONE;
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
-    static const PrinterSink sink{cli_show_line, cli_show_feed, cli_show_image, nullptr};
+    // Under --json each file's listing is the "text" of its result, so standard output stays JSON lines.
+    std::string text;
+    const PrinterSink sink{cli_show_line, cli_show_feed, cli_show_image, ctx.json ? &text : nullptr};
     printer_set_sink(&sink);
-    for (const std::string& f : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& f = files[i];
+        const char* name = shown[i] == "-" ? "standard input" : shown[i].c_str();
         CliVarFile var;
         if (int err = cli_varfile_read(f, &var)) {
-            cli_path_error(ctx, CLI_NOT_DONE, f.c_str(), err);
+            cli_path_error(ctx, CLI_NOT_DONE, name, err);
             ctx.status = CLI_NOT_DONE;
             continue;
         }
         if (!var.valid) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: %s", f.c_str(), var.reason.c_str());
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", name, var.reason.c_str());
             ctx.status = CLI_NOT_DONE;
             continue;
         }
         if (var.kind == KIND_BACKUP) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: a backup has no listing", f.c_str());
+            cli_error(ctx, CLI_NOT_DONE, "%s: a backup has no listing", name);
             ctx.status = CLI_NOT_DONE;
             continue;
         }
-        fe.path_hint = f;
+        fe.path_hint = name;
+        text.clear();
         int16_t r = cli_show_listing(ctx, core.cx, f, var.kind, core.buffer);
         std::fflush(stdout);
         if (r != RES_OK) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: %s", f.c_str(), cli_trimmed(status_word(r)).c_str());
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", name, cli_trimmed(status_word(r)).c_str());
             ctx.status = CLI_NOT_DONE;
+        }
+        if (ctx.json) {
+            CliResult line;
+            line.name = cli_path_text(shown[i]);
+            line.kind = cli_trimmed(kind_label(var.kind));
+            line.code = r;
+            line.path = shown[i];
+            line.bytes = static_cast<long long>(var.image.size());
+            line.json_more = ", \"text\": " + cli_json_string(text);
+            cli_result(ctx, line);
         }
     }
     printer_set_sink(nullptr);

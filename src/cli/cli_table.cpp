@@ -108,7 +108,8 @@ static const CliCommand g_commands[] = {
     {"screen", "[--port DEV] [--scale N] [--on-exists MODE] OUT",
      "copy the calculator's display to a .tif, .eps or .png file",
      "Asks the calculator for one copy of its display. OUT's extension gives the\n"
-     "format: .tif or .tiff, .eps, or .png (the picture of the TIFF file, scaled).\n",
+     "format: .tif or .tiff, .eps, or .png (the picture of the TIFF file, scaled);\n"
+     "OUT - writes the PNG on standard output (a file or pipe, never a terminal).\n",
      CLI_OPTS(g_screen_options), 1, 1, true, cli_screen},
     {"list", "[PATH...]", "list variable files",
      "Lists each variable file of the folders (default: the current directory) or\n"
@@ -118,7 +119,8 @@ static const CliCommand g_commands[] = {
      "variables (name, kind) and reason.\n",
      CLI_OPTS(g_list_options), 0, -1, false, cli_list},
     {"show", "FILE...", "show the listing that Print would print",
-     "Writes the listing that Print would print as UTF-8 text on standard output.\n",
+     "Writes the listing that Print would print as UTF-8 text on standard output.\n"
+     "A FILE of - is standard input.\n",
      CLI_OPTS(g_show_options), 1, -1, false, cli_show},
     {"export", "FILE [--format text|csv|json|png] [--ascii] [--newline lf|crlf] [--scale N]\n"
                "       [-o OUT] [--on-exists MODE]",
@@ -127,16 +129,19 @@ static const CliCommand g_commands[] = {
      "strings and ranges as ASCII text (the default), numbers and strings also as\n"
      "CSV or JSON with every digit, programs and equations as their text (one\n"
      "program line a line, UTF-8 with the calculator's glyphs), pictures and\n"
-     "screen images (a .TIF of receive or screen) as PNG.\n",
+     "screen images (a .TIF of receive or screen) as PNG. On standard output\n"
+     "(-o -) a file or pipe gets the text byte for byte, a terminal each byte that\n"
+     "is no text as the screen shows it (and no PNG).\n",
      CLI_OPTS(g_export_options), 1, 1, false, cli_export},
     {"import",
      "FILE --as KIND [--format text|csv|json|png] [--rows R --cols C] [--complex]\n"
      "       [--tokens] [--name NAME] [-o DIR] [--on-exists MODE]",
      "import text, CSV, JSON or a PNG as a variable",
-     "Reads FILE (- for standard input) into a new variable file. The format comes\n"
-     "from --format, else the extension (.csv, .json, .png), else the kind: a text\n"
-     "of numbers for a list, vector or matrix, a program's text for a program or\n"
-     "equation, CSV for the others. A JSON object names its own kind and name.\n",
+     "Reads FILE (- for standard input, then --name is needed) into a new\n"
+     "variable file. The format comes from --format, else the extension (.csv,\n"
+     ".json, .png), else the kind: a text of numbers for a list, vector or matrix,\n"
+     "a program's text for a program or equation, CSV for the others. A JSON\n"
+     "object names its own kind and name.\n",
      CLI_OPTS(g_import_options), 1, 1, false, cli_import},
     {"print", "[--lpt1 TARGET] [--printer ep|lj] FILE...", "print listings", "Prints the listings of the files.\n",
      CLI_OPTS(g_print_options), 1, -1, false, cli_print},

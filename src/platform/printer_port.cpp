@@ -48,6 +48,7 @@ struct PrinterTarget {
 static PrinterTarget g_target = {false, PT_NONE, -1, 0, false, 0, false, 0};
 static bool g_left_partial = false;   // the last lost job left part of itself on the target
 static pid_t g_lingering_pid = 0;   // a spooler that outlived the end of its job
+static int g_messages_fd = -1;      // where a spooler's own output goes, -1: /dev/null
 static int g_open_errno = 0;        // why the target last failed to open, 0 when it did not
 
 static uint8_t target_status(void* ctx);
@@ -69,10 +70,15 @@ static int target_start_spooler(const char* command, pid_t* pid) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
     // A spooler that goes away must not take the program with it: writes to
-    // its pipe then fail with EPIPE instead of raising SIGPIPE.
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, nullptr);
+    // its pipe then fail with EPIPE instead of raising SIGPIPE. A handler of
+    // the program's own stays: it tells this pipe from its other ones.
+    struct sigaction now{};
+    sigaction(SIGPIPE, nullptr, &now);
+    if (now.sa_handler == SIG_DFL) {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, nullptr);
+    }
 
     pid_t child = fork();
     if (child < 0) {
@@ -87,11 +93,11 @@ static int target_start_spooler(const char* command, pid_t* pid) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        int null_fd = open("/dev/null", O_WRONLY);
+        int out_fd = g_messages_fd >= 0 ? g_messages_fd : open("/dev/null", O_WRONLY);
         dup2(fds[0], 0);
-        if (null_fd >= 0) {
-            dup2(null_fd, 1);
-            dup2(null_fd, 2);
+        if (out_fd >= 0) {
+            dup2(out_fd, 1);
+            dup2(out_fd, 2);
         }
         close_range(3, ~0u, 0);
         execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
@@ -105,6 +111,8 @@ static int target_start_spooler(const char* command, pid_t* pid) {
 
 // The target of the next job.
 static char g_target_name[4096];
+
+void printer_port_set_messages(int fd) { g_messages_fd = fd; }
 
 void printer_port_set_target(const char* target) {
     std::snprintf(g_target_name, sizeof g_target_name, "%s", target ? target : "");

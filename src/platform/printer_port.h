@@ -9,7 +9,8 @@
 //   - a regular file (or a name that does not exist yet): each job appends to
 //     it; it is always ready;
 //   - "|command": each job starts the command through /bin/sh with the job's
-//     bytes on its standard input (its output goes to /dev/null); it is ready
+//     bytes on its standard input (its output goes where
+//     printer_port_set_messages says, else to /dev/null); it is ready
 //     while the command runs, and a command that ends before the job does is
 //     an I/O error;
 //   - empty: no printer; the status says not selected.
@@ -55,6 +56,12 @@ struct PrinterBackend {
 // Names the target of the next job (a copy is kept; nullptr or "": no
 // printer). A job already open goes on to its own target.
 void printer_port_set_target(const char* target);
+
+// Where a spooler command's own output goes (its standard output and
+// error: lp's request id, its complaints): a descriptor of the caller's,
+// which the command gets as both, or -1 for /dev/null (the default, for a
+// full screen that such text would spoil).
+void printer_port_set_messages(int fd);
 
 // Installs a backend in place of the target (nullptr: the target again).
 void printer_port_set_backend(const PrinterBackend* backend);

@@ -12,8 +12,10 @@
 
 #include "core/varfile.h"
 
-// One real list's entry of a data section: H, D, the type, the name, D and the data.
-inline std::vector<uint8_t> bench_list_entry(const std::string& name, uint16_t data) {
+// One real list's entry of a data section: H, D, the type, the name, D and
+// the data (the count of elements and 10 bytes each).
+inline std::vector<uint8_t> bench_list_entry(const std::string& name, uint16_t elements) {
+    uint16_t data = static_cast<uint16_t>(2 + 10 * elements);
     std::vector<uint8_t> e(2 + 2 + 2 + name.size() + 2 + data);
     var_put_word(e.data(), static_cast<uint16_t>(4 + name.size()));
     var_put_word(e.data() + 2, data);
@@ -21,13 +23,14 @@ inline std::vector<uint8_t> bench_list_entry(const std::string& name, uint16_t d
     e[5] = static_cast<uint8_t>(name.size());
     std::memcpy(e.data() + 6, name.data(), name.size());
     var_put_word(e.data() + 6 + name.size(), data);
-    for (uint16_t k = 0; k < data; ++k) e[8 + name.size() + k] = static_cast<uint8_t>(k * 31 + name.size());
+    var_put_word(e.data() + 8 + name.size(), elements);
+    for (uint16_t k = 2; k < data; ++k) e[8 + name.size() + k] = static_cast<uint8_t>(k * 31 + name.size());
     return e;
 }
 
 // A list file (".47L") holding one entry, with a comment.
-inline std::vector<uint8_t> bench_list_file(const std::string& name, const std::string& comment, uint16_t data) {
-    std::vector<uint8_t> entry = bench_list_entry(name, data);
+inline std::vector<uint8_t> bench_list_file(const std::string& name, const std::string& comment, uint16_t elements) {
+    std::vector<uint8_t> entry = bench_list_entry(name, elements);
     std::vector<uint8_t> file(VF_DATA, 0);
     std::memcpy(file.data(), SIGNATURE_BLOCK, SIGNATURE_SIZE);
     std::memcpy(file.data() + VF_COMMENT, comment.data(), comment.size() < COMMENT_SIZE ? comment.size() : COMMENT_SIZE);

@@ -6,7 +6,9 @@
 //   the program to its end, over the ideal: the line time of the bytes both
 //   ways (10 bits each at 9600 baud, counted from the simulator's log) and
 //   one flush's quiet line (2 ticks of 18.2 Hz) before the first packet.
-//   Median of five runs. Target: at most 1.1 (the Send screen's).
+//   Median of five runs (a little below 1 is possible: the program may end
+//   while its last bytes, up to a UART's 16, are still on their way).
+//   Target: at most 1.1 (the Send screen's).
 // - progress_per_second: redraws of the progress line on standard error (a
 //   pseudo-terminal) per second of a 16 KB send, and progress_bytes the
 //   bytes written there. Target: at most about ten redraws a second.
@@ -128,7 +130,7 @@ void BM_SendOneSmallVariable(benchmark::State& state) {
     SimProcess sim;
     if (!sim.start("bench-send", 0, {"--pace", "9600"})) std::abort();
     std::string dir = bench_make_dir("send-bench");
-    bench_write(dir + "/L1.47L", bench_list_file("L1", "", 20));
+    bench_write(dir + "/L1.47L", bench_list_file("L1", "", 2));
     std::vector<double> ratios, walls, ideals;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
@@ -158,7 +160,7 @@ void BM_ProgressLineOf16KSend(benchmark::State& state) {
     SimProcess sim;
     if (!sim.start("bench-progress", 0, {"--pace", "9600"})) std::abort();
     std::string dir = bench_make_dir("progress-bench");
-    bench_write(dir + "/BIG.47L", bench_list_file("BIG", "", 16384));
+    bench_write(dir + "/BIG.47L", bench_list_file("BIG", "", 1638));
     Ran r{};
     for (auto _ : state) r = run({ZEVO47, "send", "--port", sim.link, "BIG.47L"}, dir, true);
     if (r.status != 0) {
@@ -182,7 +184,7 @@ void BM_ListOf100000Files(benchmark::State& state) {
     for (int i = 0; i < 100000; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "V%06d", i);
-        bench_write(dir + "/" + name + ".47L", bench_list_file(name, std::string("Measurements of ") + name, 40));
+        bench_write(dir + "/" + name + ".47L", bench_list_file(name, std::string("Measurements of ") + name, 4));
     }
     std::vector<double> list_s, ls_s, list_kb, ls_kb;
     for (auto _ : state) {

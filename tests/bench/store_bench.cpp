@@ -36,7 +36,7 @@ constexpr int ROUNDS = 9;
 const char* const NAMES[30] = {
     "L1",       "L2",       "L3",       "L4",       "L5",       "L6",       "A",        "B",
     "X1",       "Y1",       "DATA",     "TEMP",     "RUN1",     "RUN2",     "SERIES",   "HEIGHTS",
-    "WEIGHTS",  "SAMPLE1",  "SAMPLE2",  "TRIAL'A",  "MEASURES", "RESULTSA", "RESULTSB", "PRESSURE",
+    "WEIGHTS",  "SAMPLE1",  "SAMPLE2",  "TRIALONE",  "MEASURES", "RESULTSA", "RESULTSB", "PRESSURE",
     "VOLTAGES", "READINGS", "ABCDEFGH", "LISTNINE", "ZZTOPVAL", "LASTONE",
 };
 
@@ -47,7 +47,7 @@ const CoreContext g_cx{nullptr, nullptr, &g_rows};
 ReceiveJob received() {
     ReceiveJob job{RECEIVE_TO_FILES, 0, 0, false};
     for (const char* name : NAMES) {
-        std::vector<uint8_t> entry = bench_list_entry(name, 40);
+        std::vector<uint8_t> entry = bench_list_entry(name, 4);
         std::memcpy(g_data_buffer + job.end, entry.data(), entry.size());
         job_rows_set(g_cx, job.rows, RES_RECEIVED, KIND_LIST, static_cast<uint16_t>(entry.size()), name);
         job.end = static_cast<uint16_t>(job.end + entry.size());

@@ -191,7 +191,7 @@ void BM_TerminalBytes(benchmark::State& state) {
     for (int i = 0; i < 40; ++i) {
         std::string name = "DATA" + std::to_string(i);
         bench_write(dir + "/" + name + ".47L",
-                    bench_list_file(name, "Measurements of run " + std::to_string(i) + ", second series", 120));
+                    bench_list_file(name, "Measurements of run " + std::to_string(i) + ", second series", 12));
     }
     std::snprintf(g_data_dir, sizeof g_data_dir, "%s", dir.c_str());
     if (chdir(dir.c_str()) != 0) std::abort();

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -37,10 +38,11 @@ struct CliChild {
 // XDG_CONFIG_HOME; empty: cwd). err_fd, when given, is its standard error
 // (a pseudo-terminal's slave, for the progress line) instead of a pipe.
 // before_exec, when given, runs in the test with the child's PID before the
-// child starts the program (the child waits for it). stdin_path, when
-// given, is the file its standard input reads.
+// child starts the program (the child waits for it).
+// out_fd, when given, is its standard output (a pseudo-terminal's slave) instead of a pipe.
+// stdin_path, when given, is the file its standard input reads.
 inline CliChild cli_start(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "",
-                          int err_fd = -1, const std::function<void(pid_t)>& before_exec = nullptr,
+                          int err_fd = -1, const std::function<void(pid_t)>& before_exec = nullptr, int out_fd = -1,
                           const std::string& stdin_path = "") {
     CliChild c;
     int out[2], err[2], go[2];
@@ -49,7 +51,7 @@ inline CliChild cli_start(const std::vector<std::string>& args, const std::strin
     if (c.pid == 0) {
         char byte;
         if (before_exec && read(go[0], &byte, 1) != 1) _exit(125);
-        dup2(out[1], 1);
+        dup2(out_fd >= 0 ? out_fd : out[1], 1);
         dup2(err_fd >= 0 ? err_fd : err[1], 2);
         int in = open(stdin_path.empty() ? "/dev/null" : stdin_path.c_str(), O_RDONLY);
         dup2(in, 0);
@@ -126,7 +128,7 @@ inline CliRun cli_finish(CliChild* c, int timeout_ms = 60000) {
 
 inline CliRun cli_run(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "",
                       const std::string& stdin_path = "") {
-    CliChild c = cli_start(args, cwd, config, -1, nullptr, stdin_path);
+    CliChild c = cli_start(args, cwd, config, -1, nullptr, -1, stdin_path);
     return cli_finish(&c);
 }
 
@@ -168,5 +170,32 @@ inline CliRun cli_finish_on_tty(CliChild* c, int tty, int timeout_ms = 60000) {
     }
     close(tty);
     r.err = seen;
+    return r;
+}
+
+// Runs a bash script in directory cwd, with $Z the program and XDG_CONFIG_HOME
+// the directory itself, standard input empty; its standard output and error
+// and the script's exit status.
+inline CliRun cli_shell(const std::string& script, const std::string& cwd) {
+    auto slurp = [](const std::string& path) {
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buf[4096];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+            std::fclose(f);
+        }
+        return text;
+    };
+    if (FILE* f = std::fopen((cwd + "/.script").c_str(), "w")) {
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+    }
+    std::string command = "cd '" + cwd + "' && XDG_CONFIG_HOME=. LC_ALL=C.UTF-8 Z='" + CLI_PROGRAM +
+                          "' bash .script >.out 2>.err </dev/null";
+    CliRun r;
+    int st = std::system(command.c_str());
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = slurp(cwd + "/.out");
+    r.err = slurp(cwd + "/.err");
     return r;
 }

@@ -217,7 +217,7 @@ TEST_F(CliText, StandardInputIsReadForDash) {
     EXPECT_EQ(section_of(read("HI.47P")), fx_entry(18, "HI", Bytes{10, 0, 0, 'D', 'i', 's', 'p', ' ', '"', 'H', 'I', '"'}));
     r = run({"import", "-", "--as", "program", "-o", "."}, dir.path() + "/prog.txt");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("standard input needs --name"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("import - needs --name NAME"), std::string::npos) << r.err;
 }
 
 // A PNG of the picture's pixels at k times the size (libpng's own simplified writer).

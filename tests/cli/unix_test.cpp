@@ -1,0 +1,124 @@
+// The command line's Unix habits, with the real program in a shell or on a
+// terminal: a closed pipe ends it quietly, "-" is standard input or output,
+// bytes that are no text are mapped only for a terminal, messages give the
+// system's reason, and a spooler's own words reach standard error.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+struct CliUnix : ::testing::Test {
+    FxDir dir;
+
+    CliRun shell(const std::string& script) { return cli_shell(script, dir.path()); }
+
+    // Runs the program with its standard output on a pseudo-terminal; out
+    // is what the terminal showed, err the standard error (a pipe).
+    CliRun on_terminal(const std::vector<std::string>& args) {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return CliRun{};
+        int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        CliChild c = cli_start(args, dir.path(), "", -1, nullptr, slave);
+        close(slave);
+        std::string shown;
+        char buf[4096];
+        pollfd p{master, POLLIN, 0};
+        // To the end: EIO once the program, the terminal's last user, has gone.
+        for (ssize_t n; poll(&p, 1, 20000) > 0 && (n = read(master, buf, sizeof buf)) > 0;)
+            shown.append(buf, static_cast<size_t>(n));
+        close(master);
+        CliRun r = cli_finish(&c);
+        r.out = shown;
+        return r;
+    }
+};
+
+// A reader that goes away ends the command as it ends ls: by SIGPIPE,
+// without a word on standard error (the listing is far longer than a pipe holds).
+TEST_F(CliUnix, AClosedPipeEndsTheCommandQuietly) {
+    for (int i = 0; i < 400; ++i) dir.write("F" + std::to_string(1000 + i) + ".47N", fx_single(0, "F", fx_bytes(10)));
+    CliRun r = shell("\"$Z\" list --json | head -1 >/dev/null\necho \"${PIPESTATUS[0]}\"\n");
+    EXPECT_EQ(r.out, "141\n") << r.err;   // 128 + SIGPIPE
+    EXPECT_EQ(r.err, "");
+}
+
+// "-" reads standard input where a file is natural: show and import.
+TEST_F(CliUnix, DashReadsStandardInput) {
+    dir.write("L1.47L", fx_single(4, "L1", fx_data(4, 22)));
+    CliRun from_file = shell("\"$Z\" show L1.47L\n");
+    CliRun show = shell("\"$Z\" show - < L1.47L\n");
+    EXPECT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(show.out, from_file.out);
+    EXPECT_NE(show.out.find("L1"), std::string::npos) << show.out;
+    CliRun junk = shell("echo junk | \"$Z\" show -\n");
+    EXPECT_EQ(junk.status, 1);
+    EXPECT_NE(junk.err.find("standard input: "), std::string::npos) << junk.err;
+    CliRun imp = shell("printf '1 2 3' | \"$Z\" import - --as list --name L3\n");
+    EXPECT_EQ(imp.status, 0) << imp.err;
+    EXPECT_EQ(imp.out, "L3 LIST Done ./L3.47L\n");
+    EXPECT_TRUE(dir.exists("L3.47L"));
+    CliRun unnamed = shell("printf '1' | \"$Z\" import - --as list\n");
+    EXPECT_EQ(unnamed.status, 2);
+    EXPECT_NE(unnamed.err.find("import - needs --name NAME"), std::string::npos) << unnamed.err;
+}
+
+// A calculator string with an escape sequence: a file or pipe gets the
+// data as they are, a terminal sees each byte that is no text through the
+// character set's map (the small E, never an escape).
+TEST_F(CliUnix, ExportToStandardOutputMapsOnlyForATerminal) {
+    const Bytes text = {4, 0, 0x1B, '[', '2', 'J'};
+    dir.write("S.47S", fx_single(12, "S", text));
+    CliRun piped = shell("\"$Z\" export S.47S -o - | od -An -tx1\n");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_NE(piped.out.find("1b 5b 32 4a"), std::string::npos) << piped.out;
+    CliRun shown = on_terminal({"export", "S.47S", "-o", "-"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out.find('\x1B'), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("[2J"), std::string::npos) << shown.out;
+    // An image never goes to a terminal, and standard output under --json holds the results.
+    CliRun image = on_terminal({"screen", "--port", dir.path() + "/none", "-"});
+    EXPECT_EQ(image.status, 1);
+    EXPECT_NE(image.err.find("standard output is a terminal"), std::string::npos) << image.err;
+    CliRun json = shell("\"$Z\" export --json S.47S -o - | cat\n");
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.err.find("standard output holds the JSON results"), std::string::npos) << json.err;
+    EXPECT_NE(json.out.find("\"type\": \"summary\""), std::string::npos) << json.out;
+}
+
+// A file that cannot be stored is named with its folder and the system's
+// reason, never the full screen's DOS words.
+TEST_F(CliUnix, ADiskErrorGivesThePathAndTheSystemsReason) {
+    struct stat st;
+    if (stat("/sys/kernel", &st) != 0) GTEST_SKIP() << "no /sys/kernel to refuse a file";
+    std::ofstream(dir.path() + "/N.TXT") << "1 2";
+    CliRun r = shell("\"$Z\" import N.TXT --as list -o /sys/kernel\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("zevo47 import: /sys/kernel/N.47L: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Disk."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Write Protected"), std::string::npos) << r.err;
+}
+
+// What a spooler says (its request id, its complaint) reaches standard error.
+TEST_F(CliUnix, ASpoolersOwnMessagesReachStandardError) {
+    dir.write("L1.47L", fx_single(4, "L1", fx_data(4, 22)));
+    CliRun ok = shell("\"$Z\" print --lpt1 '|echo request id is lp-7; cat >/dev/null' L1.47L\n");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, "L1.47L LIST Done\n");
+    EXPECT_NE(ok.err.find("request id is lp-7"), std::string::npos) << ok.err;
+    CliRun failed = shell("\"$Z\" print --lpt1 '|cat >/dev/null; echo lp: no such printer >&2; exit 1' L1.47L\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("lp: no such printer"), std::string::npos) << failed.err;
+}
+
+}  // namespace
