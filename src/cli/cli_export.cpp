@@ -57,18 +57,23 @@ private:
     const ExportReport& report_;
     std::string path_;
 
-    // The input's name before its extension, with the format's extension,
-    // in the current directory.
+    // The input's name before its extension, with the format's extension
+    // (in small letters when the name has small letters), in the current
+    // directory.
     std::string default_name() const {
         std::string base = input_.substr(input_.rfind('/') == std::string::npos ? 0 : input_.rfind('/') + 1);
         size_t dot = base.rfind('.');
         if (dot != std::string::npos && dot != 0) base = base.substr(0, dot);
-        switch (report_.format) {
-        case EXPORT_FORMAT_CSV: return base + ".CSV";
-        case EXPORT_FORMAT_JSON: return base + ".JSON";
-        case EXPORT_FORMAT_PNG: return base + ".PNG";
-        default: return base + ".TXT";
-        }
+        std::string ext = report_.format == EXPORT_FORMAT_CSV    ? ".CSV"
+                          : report_.format == EXPORT_FORMAT_JSON ? ".JSON"
+                          : report_.format == EXPORT_FORMAT_PNG  ? ".PNG"
+                                                                 : ".TXT";
+        // In the case of the name: "COUNT.TXT", "shot.png".
+        bool lower = false;
+        for (char c : base) lower = lower || (c >= 'a' && c <= 'z');
+        if (lower)
+            for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return base + ext;
     }
 };
 
