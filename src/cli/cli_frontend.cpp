@@ -35,7 +35,7 @@ int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core) {
         }
     }
     core->config.lpt1_target = core->lpt1.c_str();
-    core->cx = CoreContext{&core->config, fe, &core->rows};
+    core->cx = CoreContext{&core->config, fe, &core->rows, &core->printer};
     return 0;
 }
 

@@ -25,6 +25,7 @@
 #include "cli/cli_command.h"
 #include "core/frontend.h"
 #include "core/job_rows.h"
+#include "core/printer.h"
 #include "core/varfile.h"
 
 class CliFrontend;
@@ -40,6 +41,7 @@ struct CliCore {
     std::string lpt1;
     JobRows rows{};       // the command's job rows (cx.rows)
     DataBuffer buffer{};  // the command's working buffer for the file jobs
+    Printer printer{};    // the command's printer (cx.printer)
 };
 // Fills core for a run with front end fe. Gives 0, or the exit status to
 // end with after the complaint (settings that cannot be read, a bad --printer).

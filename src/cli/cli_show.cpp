@@ -83,7 +83,7 @@ int cli_show(CliContext& ctx) {
     // Under --json each file's listing is the "text" of its result, so standard output stays JSON lines.
     std::string text;
     const PrinterSink sink{cli_show_line, cli_show_feed, cli_show_image, ctx.json ? &text : nullptr};
-    printer_set_sink(&sink);
+    core.printer.sink = &sink;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string& f = files[i];
         const char* name = shown[i] == "-" ? "standard input" : shown[i].c_str();
@@ -122,7 +122,6 @@ int cli_show(CliContext& ctx) {
             cli_result(ctx, line);
         }
     }
-    printer_set_sink(nullptr);
     return ctx.status;
 }
 

@@ -61,6 +61,7 @@ struct DiskError {
 
 struct StatusRow;   // core/job_rows.h
 struct JobRows;
+struct Printer;     // core/printer.h
 
 // The front end. Every answer has a cautious default, so a front end
 // overrides only what it can answer; progress calls default to nothing.
@@ -126,6 +127,7 @@ struct CoreContext {
     const CoreConfig* config;   // nullptr: no serial device, no printer, Epson, current directory
     Frontend* frontend;         // nullptr: every question gets its cautious answer
     JobRows* rows;              // the job's results, held by the caller; nullptr: unrecorded
+    Printer* printer = nullptr; // the printer's state, held by the front end; nullptr: no printer
 };
 
 // The questions as rules ask them: the front end's answer when it is one

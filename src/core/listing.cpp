@@ -23,12 +23,6 @@
 #include "core/printer_image.h"
 #include "platform/keyboard.h"
 
-uint8_t g_listing_line[LISTING_LINE_SIZE];
-int g_listing_len = 0;
-
-// One element item: blank, parenthesis, two numbers of 19, comma, parenthesis.
-static char g_item[48];
-
 static constexpr int WRAP_INDENT = 12;
 static constexpr int LIMIT_ELEMENT = 74;    // an element that is not the last
 static constexpr int LIMIT_LAST = 72;       // the last of a list or vector, the last of a matrix row
@@ -36,42 +30,42 @@ static constexpr int LIMIT_MATRIX_END = 70; // the very last element of a matrix
 static_assert(PICTURE_DATA_BYTES == 63 * PRINT_SOURCE_ROW_BYTES);
 static constexpr int SCREEN_BYTES = 64 * PRINT_SOURCE_ROW_BYTES;    // 1024
 
-void listing_start(const char* text) {
-    g_listing_len = 0;
-    listing_append(text);
+void listing_start(ListingLine& l, const char* text) {
+    l.len = 0;
+    listing_append(l, text);
 }
 
-void listing_append_bytes(const uint8_t* bytes, int length) {
-    for (int i = 0; i < length && g_listing_len < LISTING_LINE_SIZE; ++i) g_listing_line[g_listing_len++] = bytes[i];
+void listing_append_bytes(ListingLine& l, const uint8_t* bytes, int length) {
+    for (int i = 0; i < length && l.len < LISTING_LINE_SIZE; ++i) l.text[l.len++] = bytes[i];
 }
 
-void listing_append(const char* text) {
-    listing_append_bytes(reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
+void listing_append(ListingLine& l, const char* text) {
+    listing_append_bytes(l, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
 }
 
-void listing_put_name(const uint8_t* name, int length) {
+void listing_put_name(ListingLine& l, const uint8_t* name, int length) {
     if (length > VAR_NAME_MAX) length = VAR_NAME_MAX;
-    for (int i = 0; i < length; ++i) g_listing_line[i] = name[i];
-    if (g_listing_len < length) g_listing_len = length;
+    for (int i = 0; i < length; ++i) l.text[i] = name[i];
+    if (l.len < length) l.len = length;
 }
 
-void listing_pad_to(int col) {
-    while (g_listing_len < col && g_listing_len < LISTING_LINE_SIZE) g_listing_line[g_listing_len++] = ' ';
+void listing_pad_to(ListingLine& l, int col) {
+    while (l.len < col && l.len < LISTING_LINE_SIZE) l.text[l.len++] = ' ';
 }
 
-int16_t listing_print() {
-    int n = g_listing_len < LISTING_WIDTH ? g_listing_len : LISTING_WIDTH;
-    return print_text_line(g_listing_line, n) == 0 ? RES_OK : RES_PRINTER;
+int16_t listing_print(ListingLine& l) {
+    int n = l.len < LISTING_WIDTH ? l.len : LISTING_WIDTH;
+    return printer_text_line(*l.printer, l.text, n) == 0 ? RES_OK : RES_PRINTER;
 }
 
-int16_t listing_print_text(const char* text) {
-    listing_start(text);
-    return listing_print();
+int16_t listing_print_text(ListingLine& l, const char* text) {
+    listing_start(l, text);
+    return listing_print(l);
 }
 
-int16_t listing_blank_line() { return print_line_feed() == 0 ? RES_OK : RES_PRINTER; }
+int16_t listing_blank_line(ListingLine& l) { return printer_line_feed(*l.printer) == 0 ? RES_OK : RES_PRINTER; }
 
-int16_t print_wrapped_text(uint16_t count, int start_col) {
+int16_t listing_print_wrapped(ListingLine& l, uint16_t count, int start_col) {
     if (start_col < 0) start_col = 0;
     if (start_col >= LISTING_WIDTH) start_col = LISTING_WIDTH - 1;
     int col = start_col;
@@ -79,48 +73,48 @@ int16_t print_wrapped_text(uint16_t count, int start_col) {
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t c = render_char(i);
         if (c == CALC_LINE_END) {
-            g_listing_len = col;
-            if (!wrapped && listing_print() != RES_OK) return RES_PRINTER;
-            g_listing_line[0] = ':';
+            l.len = col;
+            if (!wrapped && listing_print(l) != RES_OK) return RES_PRINTER;
+            l.text[0] = ':';
             col = start_col;
             wrapped = false;
             continue;
         }
-        g_listing_line[col++] = c;
+        l.text[col++] = c;
         wrapped = false;
         if (col == LISTING_WIDTH) {
-            g_listing_len = col;
-            if (listing_print() != RES_OK) return RES_PRINTER;
-            std::memset(g_listing_line, ' ', static_cast<size_t>(start_col));
+            l.len = col;
+            if (listing_print(l) != RES_OK) return RES_PRINTER;
+            std::memset(l.text, ' ', static_cast<size_t>(start_col));
             col = start_col;
             wrapped = true;
         }
     }
-    g_listing_len = col;
-    return listing_print();
+    l.len = col;
+    return listing_print(l);
 }
 
-// Builds the item of one element into g_item: " x" or " (re,im)".
-static void listing_item(const uint8_t* element, bool complex) {
+// Builds the item of one element into l.item: " x" or " (re,im)".
+static void listing_item(ListingLine& l, const uint8_t* element, bool complex) {
     if (!complex) {
-        std::snprintf(g_item, sizeof g_item, " %s", format_calc_real(element));
+        std::snprintf(l.item, sizeof l.item, " %s", format_calc_real(element));
         return;
     }
     char real[CALC_TEXT_MAX + 1];
     std::snprintf(real, sizeof real, "%s", format_calc_real(element));
-    std::snprintf(g_item, sizeof g_item, " (%s,%s)", real, format_calc_real(element + CALC_REAL_SIZE));
+    std::snprintf(l.item, sizeof l.item, " (%s,%s)", real, format_calc_real(element + CALC_REAL_SIZE));
 }
 
 // Appends the item, printing the line first and going on behind 12 blanks
 // when the line would grow beyond limit.
-static int16_t listing_add_item(int limit) {
-    int n = static_cast<int>(std::strlen(g_item));
-    if (g_listing_len + n > limit) {
-        if (listing_print() != RES_OK) return RES_PRINTER;
-        listing_start("");
-        listing_pad_to(WRAP_INDENT);
+static int16_t listing_add_item(ListingLine& l, int limit) {
+    int n = static_cast<int>(std::strlen(l.item));
+    if (l.len + n > limit) {
+        if (listing_print(l) != RES_OK) return RES_PRINTER;
+        listing_start(l, "");
+        listing_pad_to(l, WRAP_INDENT);
     }
-    listing_append(g_item);
+    listing_append(l, l.item);
     return RES_OK;
 }
 
@@ -128,35 +122,38 @@ static int16_t listing_add_item(int limit) {
 static int element_size(uint8_t type) { return (type & 1) ? 2 * CALC_REAL_SIZE : CALC_REAL_SIZE; }
 
 static int16_t layout_number(const ListingVar* v) {
+    ListingLine& l = *v->out;
     bool complex = v->type == 1 || v->type == 9;
-    listing_start(complex ? "          (" : "          ");
-    listing_put_name(v->name, v->name_length);
+    listing_start(l, complex ? "          (" : "          ");
+    listing_put_name(l, v->name, v->name_length);
     if (!complex) {
-        listing_append(format_calc_real(v->data));
-        return listing_print();
+        listing_append(l, format_calc_real(v->data));
+        return listing_print(l);
     }
-    listing_append(format_calc_real(v->data));
-    listing_append(",");
-    listing_append(format_calc_real(v->data + CALC_REAL_SIZE));
-    listing_append(")");
-    return listing_print();
+    listing_append(l, format_calc_real(v->data));
+    listing_append(l, ",");
+    listing_append(l, format_calc_real(v->data + CALC_REAL_SIZE));
+    listing_append(l, ")");
+    return listing_print(l);
 }
 
 // A list (braces) or a vector (brackets) of n elements from elements on.
 static int16_t layout_sequence(const ListingVar* v, const uint8_t* elements, int n, bool list) {
+    ListingLine& l = *v->out;
     if (n == 0 && !list) return RES_OK;   // an empty vector prints only its blank line
-    listing_start(list ? "          {" : "          [");
-    listing_put_name(v->name, v->name_length);
+    listing_start(l, list ? "          {" : "          [");
+    listing_put_name(l, v->name, v->name_length);
     bool complex = v->type & 1;
     for (int i = 0; i < n; ++i) {
-        listing_item(elements + i * element_size(v->type), complex);
-        if (listing_add_item(i == n - 1 ? LIMIT_LAST : LIMIT_ELEMENT) != RES_OK) return RES_PRINTER;
+        listing_item(l, elements + i * element_size(v->type), complex);
+        if (listing_add_item(l, i == n - 1 ? LIMIT_LAST : LIMIT_ELEMENT) != RES_OK) return RES_PRINTER;
     }
-    listing_append(list ? " }" : " ]");
-    return listing_print();
+    listing_append(l, list ? " }" : " ]");
+    return listing_print(l);
 }
 
 static int16_t layout_matrix(const ListingVar* v) {
+    ListingLine& l = *v->out;
     int cols = v->data[0], rows = v->data[1];
     if (cols == 0 || rows == 0) return RES_OK;
     const uint8_t* element = v->data + 2;
@@ -164,84 +161,89 @@ static int16_t layout_matrix(const ListingVar* v) {
     for (int r = 0; r < rows; ++r) {
         bool last_row = r == rows - 1;
         if (r == 0) {
-            listing_start("          [[");
-            listing_put_name(v->name, v->name_length);
+            listing_start(l, "          [[");
+            listing_put_name(l, v->name, v->name_length);
         } else {
-            listing_start("           [");
+            listing_start(l, "           [");
         }
         for (int c = 0; c < cols; ++c, element += element_size(v->type)) {
             int limit = LIMIT_ELEMENT;
             if (c == cols - 1) limit = last_row ? LIMIT_MATRIX_END : LIMIT_LAST;
-            listing_item(element, complex);
-            if (listing_add_item(limit) != RES_OK) return RES_PRINTER;
+            listing_item(l, element, complex);
+            if (listing_add_item(l, limit) != RES_OK) return RES_PRINTER;
         }
-        listing_append(last_row ? " ]]" : " ]");
-        if (listing_print() != RES_OK) return RES_PRINTER;
+        listing_append(l, last_row ? " ]]" : " ]");
+        if (listing_print(l) != RES_OK) return RES_PRINTER;
     }
     return RES_OK;
 }
 
 static int16_t layout_string(const ListingVar* v) {
+    ListingLine& l = *v->out;
     uint16_t length = var_word(v->data);
-    listing_start("         \"");
-    listing_put_name(v->name, v->name_length);
+    listing_start(l, "         \"");
+    listing_put_name(l, v->name, v->name_length);
     for (uint16_t i = 0; i < length; ++i) {
-        listing_append_bytes(v->data + 2 + i, 1);
-        if (g_listing_len == LISTING_WIDTH) {
-            if (listing_print() != RES_OK) return RES_PRINTER;
-            listing_start("         ");
+        listing_append_bytes(l, v->data + 2 + i, 1);
+        if (l.len == LISTING_WIDTH) {
+            if (listing_print(l) != RES_OK) return RES_PRINTER;
+            listing_start(l, "         ");
         }
     }
-    listing_append("\"");
-    return listing_print();
+    listing_append(l, "\"");
+    return listing_print(l);
 }
 
 static int16_t layout_equation(const ListingVar* v) {
+    ListingLine& l = *v->out;
     uint16_t length = var_word(v->data);
-    listing_start("        = ");
-    listing_put_name(v->name, v->name_length);
+    listing_start(l, "        = ");
+    listing_put_name(l, v->name, v->name_length);
     uint16_t count = detokenize(v->data + 2, v->data + 2 + length);
-    return print_wrapped_text(count, 10);
+    return listing_print_wrapped(l, count, 10);
 }
 
 static int16_t layout_program(const ListingVar* v) {
+    ListingLine& l = *v->out;
     uint16_t length = var_word(v->data);
-    listing_start(" PROGRAM: ");
-    listing_append_bytes(v->name, v->name_length);
-    if (listing_print() != RES_OK) return RES_PRINTER;
+    listing_start(l, " PROGRAM: ");
+    listing_append_bytes(l, v->name, v->name_length);
+    if (listing_print(l) != RES_OK) return RES_PRINTER;
     uint16_t count = 0;
     if (length > 0 && v->data[2] == 0x00) {
         count = copy_plain_text(v->data + 3, static_cast<uint16_t>(length - 1));
     } else if (length > 0) {
         count = detokenize(v->data + 2, v->data + 2 + length);
     }
-    g_listing_line[0] = ':';
-    g_listing_len = 1;
-    return print_wrapped_text(count, 1);
+    l.text[0] = ':';
+    l.len = 1;
+    return listing_print_wrapped(l, count, 1);
 }
 
 // Prints the framed image now in the PrintImage, small; RES_OK or RES_PRINTER.
-static int16_t layout_image_print() { return print_image(0, printer_type()) == 0 ? RES_OK : RES_PRINTER; }
+static int16_t layout_image_print(ListingLine& l) { return printer_image_print(*l.printer, 0) == 0 ? RES_OK : RES_PRINTER; }
 
 static int16_t layout_picture(const ListingVar* v) {
+    ListingLine& l = *v->out;
     // The page check: a picture needs 14 lines (its name, 12 for the image, the line feed).
-    if (g_lines_on_page + 14 > 56) {
-        if (print_page_end() != 0) return RES_PRINTER;
-        g_lines_on_page = 0;
+    if (l.printer->lines_on_page + 14 > 56) {
+        if (printer_page_end(*l.printer) != 0) return RES_PRINTER;
+        l.printer->lines_on_page = 0;
     }
-    g_lines_on_page = static_cast<int16_t>(g_lines_on_page + 12);
-    listing_start("");
-    listing_put_name(v->name, v->name_length);
-    listing_pad_to(VAR_NAME_MAX);
-    if (listing_print() != RES_OK) return RES_PRINTER;
-    build_print_image(v->data + 2, 0);
-    return layout_image_print();
+    l.printer->lines_on_page = static_cast<int16_t>(l.printer->lines_on_page + 12);
+    listing_start(l, "");
+    listing_put_name(l, v->name, v->name_length);
+    listing_pad_to(l, VAR_NAME_MAX);
+    if (listing_print(l) != RES_OK) return RES_PRINTER;
+    printer_image_build(v->data + 2, 0);
+    return layout_image_print(l);
 }
 
 static int16_t layout_screen(const ListingVar* v) {
-    if (listing_print_text("PrtScrn") != RES_OK) return RES_PRINTER;
-    build_print_image(v->data, 1);
-    return layout_image_print();
+    ListingLine& l = *v->out;
+    if (listing_print_text(l, "PrtScrn") != RES_OK) return RES_PRINTER;
+    printer_image_build(v->data, 1);
+    return layout_image_print(l);
 }
 
 // True for the VarTypes that have a listing.
@@ -265,6 +267,7 @@ static long listing_extent(const ListingVar* v) {
 
 // Prints one variable by its layout, with its closing blank line.
 static int16_t listing_print_var(const ListingVar* v) {
+    ListingLine& l = *v->out;
     int16_t r;
     switch (v->type) {
     case 0: case 1: case 8: case 9: r = layout_number(v); break;
@@ -280,7 +283,7 @@ static int16_t listing_print_var(const ListingVar* v) {
     default: return listing_print_range(v);
     }
     if (r != RES_OK) return r;
-    return listing_blank_line();
+    return listing_blank_line(l);
 }
 
 // Takes the entry at *at apart (bounded by end) into var and moves *at to
@@ -307,20 +310,22 @@ static int16_t listing_entry(const uint8_t** at, const uint8_t* end, bool fixed_
 }
 
 // The failure exit of a job: the printer is marked for initialisation.
-static int16_t listing_failed() {
-    g_printer_needs_init = 1;
+static int16_t listing_failed(Printer& printer) {
+    printer.needs_init = true;
     int16_t result = g_user_abort ? RES_ABORT : RES_PRINTER;
     abort_disarm();
     return result;
 }
 
-// Prints the variables from *at to end: all of them (group), or the first.
-static int16_t listing_print_vars(const uint8_t** at, const uint8_t* end, bool group, bool fixed_name) {
+// Prints the variables from *at to end on printer: all of them (group), or the first.
+static int16_t listing_print_vars(Printer& printer, const uint8_t** at, const uint8_t* end, bool group,
+                                  bool fixed_name) {
     abort_arm();
-    if (g_printer_needs_init) {
-        if (printer_init() != 0) return listing_failed();
-        g_printer_needs_init = 0;
+    if (printer.needs_init) {
+        if (printer_init(printer) != 0) return listing_failed(printer);
+        printer.needs_init = false;
     }
+    ListingLine line{&printer, {}, 0, {}};
     for (;;) {
         ListingVar var;
         int16_t r = listing_entry(at, end, fixed_name, &var);
@@ -328,7 +333,8 @@ static int16_t listing_print_vars(const uint8_t** at, const uint8_t* end, bool g
             abort_disarm();
             return r;
         }
-        if (listing_print_var(&var) != RES_OK) return listing_failed();
+        var.out = &line;
+        if (listing_print_var(&var) != RES_OK) return listing_failed(printer);
         if (!group || *at >= end) break;
     }
     abort_disarm();
@@ -338,15 +344,16 @@ static int16_t listing_print_vars(const uint8_t** at, const uint8_t* end, bool g
 int16_t listing_print_file(const CoreContext& cx, const char* name, FileKind kind, DataBuffer& buffer) {
     int16_t r = read_var_file(cx, name, buffer);
     if (r != RES_OK) return r;
+    if (!cx.printer) return RES_PRINTER;   // nothing to print on
     const uint8_t* at = buffer + VF_DATA;
     const uint8_t* end = at + var_word(buffer + VF_LENGTH);
     bool group = kind == KIND_GROUP;
-    return listing_print_vars(&at, end, group, group);
+    return listing_print_vars(*cx.printer, &at, end, group, group);
 }
 
-int16_t listing_print_entry(const uint8_t** at, const uint8_t* end) {
+int16_t listing_print_entry(Printer& printer, const uint8_t** at, const uint8_t* end) {
     const uint8_t* here = *at;
-    int16_t r = listing_print_vars(&here, end, false, true);
+    int16_t r = listing_print_vars(printer, &here, end, false, true);
     if (r == RES_OK) *at = here;
     return r;
 }

@@ -6,7 +6,7 @@
 // matrix in brackets, a string in quotes, a program behind colons, a graph
 // database with its equations, ranges and format settings); pictures and
 // screen images print as framed images. Each line is built in one line
-// buffer and printed with print_text_line; each variable ends with a blank
+// buffer and printed with printer_text_line; each variable ends with a blank
 // line (a counted line feed).
 //
 // The data of a variable is read only inside its own entry: a count or a
@@ -16,24 +16,21 @@
 #include <cstdint>
 
 #include "core/frontend.h"
+#include "core/printer.h"
 #include "core/result.h"
 #include "core/varfile.h"
 
 constexpr int LISTING_LINE_SIZE = 120;   // the line buffer
 constexpr int LISTING_WIDTH = 75;        // characters of a printed line at most
 
-// Prints the variable file name, read whole into buffer: a group file
-// (kind 17) all its variables, any other file only its first. Gives RES_OK,
-// RES_ABORT, RES_CANNOT_OPEN, RES_INVALID_FILE, RES_PRINTER or
-// RES_DISK_ERROR; on a printer failure g_printer_needs_init is set.
+// Prints the variable file name, read whole into buffer, on the context's
+// printer: a group file (kind 17) all its variables, any other file only
+// its first. Gives RES_OK, RES_ABORT, RES_CANNOT_OPEN, RES_INVALID_FILE,
+// RES_PRINTER (also without a printer) or RES_DISK_ERROR; on a printer
+// failure the printer's needs_init is set.
 int16_t listing_print_file(const CoreContext& cx, const char* name, FileKind kind, DataBuffer& buffer);
-// Prints the one variable whose VarEntry *at points at in memory, read no
-// further than end (ranges by their fixed names); *at receives the byte
-// after it. Gives RES_OK, RES_ABORT, RES_INVALID_FILE or RES_PRINTER.
-int16_t listing_print_entry(const uint8_t** at, const uint8_t* end);
-
-// Prints the first count characters of the render buffer, continuing the
-// line in the line buffer at column start_col; a line end (0xD6) starts a
-// new line behind ":" and a line that reaches 75 characters continues
-// behind start_col blanks. Gives RES_OK or RES_PRINTER.
-int16_t print_wrapped_text(uint16_t count, int start_col);
+// Prints on printer the one variable whose VarEntry *at points at in
+// memory, read no further than end (ranges by their fixed names); *at
+// receives the byte after it. Gives RES_OK, RES_ABORT, RES_INVALID_FILE or
+// RES_PRINTER.
+int16_t listing_print_entry(Printer& printer, const uint8_t** at, const uint8_t* end);

@@ -55,21 +55,21 @@ static constexpr uint8_t SELECTED_MARK = 0x7F;
 static constexpr uint8_t NO_INITIAL_VALUE = 0xFF;
 
 // Builds the range line of label index label for the value at value.
-static void range_line(int label, const uint8_t* value) {
-    listing_start("         ");
-    listing_append(range_labels_name(label));
-    listing_pad_to(9 + RANGE_LABEL_WIDTH);
-    listing_append("= ");
-    listing_append(format_calc_real(value));
+static void range_line(ListingLine& l, int label, const uint8_t* value) {
+    listing_start(l, "         ");
+    listing_append(l, range_labels_name(label));
+    listing_pad_to(l, 9 + RANGE_LABEL_WIDTH);
+    listing_append(l, "= ");
+    listing_append(l, format_calc_real(value));
 }
 
 // Prints the range lines of a block in its printed order; the first line
 // carries name when it is given.
-static int16_t range_lines(const RangeOrder* order, const uint8_t* block, const char* name) {
+static int16_t range_lines(ListingLine& l, const RangeOrder* order, const uint8_t* block, const char* name) {
     for (int i = 0; i < order->count; ++i) {
-        range_line(order->values[i].label, block + order->values[i].offset);
-        if (i == 0 && name) listing_put_name(reinterpret_cast<const uint8_t*>(name), static_cast<int>(std::strlen(name)));
-        if (listing_print() != RES_OK) return RES_PRINTER;
+        range_line(l, order->values[i].label, block + order->values[i].offset);
+        if (i == 0 && name) listing_put_name(l, reinterpret_cast<const uint8_t*>(name), static_cast<int>(std::strlen(name)));
+        if (listing_print(l) != RES_OK) return RES_PRINTER;
     }
     return RES_OK;
 }
@@ -79,12 +79,13 @@ static const RangeOrder* range_order(uint8_t type) { return type == 27 ? &ZRCL_O
 static const uint8_t* range_block(const ListingVar* v) { return v->data + (v->type == 27 ? 2 : 3); }
 
 int16_t listing_print_range(const ListingVar* v) {
+    ListingLine& l = *v->out;
     char own[VAR_NAME_MAX + 1];
     std::memcpy(own, v->name, static_cast<size_t>(v->name_length));
     own[v->name_length] = '\0';
     const char* name = v->fixed_name ? RANGE_NAMES[v->type - 23] : own;
-    if (range_lines(range_order(v->type), range_block(v), name) != RES_OK) return RES_PRINTER;
-    return listing_blank_line();
+    if (range_lines(l, range_order(v->type), range_block(v), name) != RES_OK) return RES_PRINTER;
+    return listing_blank_line(l);
 }
 
 // One equation of a graph database.
@@ -171,14 +172,14 @@ long listing_graph_extent(const ListingVar* v) {
 }
 
 // Prints one token part behind its label ("         y1=" and the like).
-static int16_t gdb_part(const char* prefix, uint8_t number, const uint8_t* tokens, uint16_t length) {
+static int16_t gdb_part(ListingLine& l, const char* prefix, uint8_t number, const uint8_t* tokens, uint16_t length) {
     char label[24];
     std::snprintf(label, sizeof label, "         %s%d", prefix, number & 0x7F);
-    listing_start(label);
+    listing_start(l, label);
     uint8_t sign = (number & 0x80) ? SELECTED_MARK : static_cast<uint8_t>('=');
-    listing_append_bytes(&sign, 1);
+    listing_append_bytes(l, &sign, 1);
     uint16_t count = length ? detokenize(tokens, tokens + length) : 0;
-    return print_wrapped_text(count, g_listing_len);
+    return listing_print_wrapped(l, count, l.len);
 }
 
 // The text after "x=" or "y=" for an axis byte of a differential equation.
@@ -191,26 +192,26 @@ static void gdb_axis_text(uint8_t axis, char* out, size_t size) {
     else if (axis >= 0x21 && axis <= 0x29) std::snprintf(out, size, "Q'%d", axis - 0x20);
 }
 
-static int16_t gdb_initial_values_and_axes(const GdbLayout* g) {
-    if (listing_blank_line() != RES_OK || listing_print_text("         Initial Conditions") != RES_OK) return RES_PRINTER;
+static int16_t gdb_initial_values_and_axes(ListingLine& l, const GdbLayout* g) {
+    if (listing_blank_line(l) != RES_OK || listing_print_text(l, "         Initial Conditions") != RES_OK) return RES_PRINTER;
     const uint8_t* p = g->equations;
     for (int i = 0; i < g->count; ++i) {
         GdbEquation eq{};   // gdb_layout has walked these equations: each is whole
         p = gdb_equation(g->mode, p, g->end, &eq);
         char label[24];
         std::snprintf(label, sizeof label, "         QI%d=", eq.number & 0x7F);
-        listing_start(label);
-        if (eq.initial[0] != NO_INITIAL_VALUE) listing_append(format_calc_real(eq.initial));
-        if (listing_print() != RES_OK) return RES_PRINTER;
+        listing_start(l, label);
+        if (eq.initial[0] != NO_INITIAL_VALUE) listing_append(l, format_calc_real(eq.initial));
+        if (listing_print(l) != RES_OK) return RES_PRINTER;
     }
-    if (listing_blank_line() != RES_OK || listing_print_text("         Axes") != RES_OK) return RES_PRINTER;
+    if (listing_blank_line(l) != RES_OK || listing_print_text(l, "         Axes") != RES_OK) return RES_PRINTER;
     static const char* const axis_labels[2] = {"         x=", "         y="};
     for (int i = 0; i < 2; ++i) {
         char text[8];
         gdb_axis_text(g->axis[i], text, sizeof text);
-        listing_start(axis_labels[i]);
-        listing_append(text);
-        if (listing_print() != RES_OK) return RES_PRINTER;
+        listing_start(l, axis_labels[i]);
+        listing_append(l, text);
+        if (listing_print(l) != RES_OK) return RES_PRINTER;
     }
     return RES_OK;
 }
@@ -228,41 +229,42 @@ static const FormatSetting FORMAT_GRAPH[] = {{3, "PolarGC", "RectGC"}, {4, "Coor
 static const FormatSetting FORMAT_DIFEQ[] = {
     {4, "CoordOff", "CoordOn"}, {5, "AxesOff", "AxesOn"}, {2, "GridOn", "GridOff"}, {6, "LabelOn", "LabelOff"}};
 
-static int16_t gdb_format_settings(int mode, uint8_t format) {
-    if (listing_print_text("         Format Settings") != RES_OK) return RES_PRINTER;
+static int16_t gdb_format_settings(ListingLine& l, int mode, uint8_t format) {
+    if (listing_print_text(l, "         Format Settings") != RES_OK) return RES_PRINTER;
     const FormatSetting* settings = mode == 3 ? FORMAT_DIFEQ : FORMAT_GRAPH;
     int count = mode == 3 ? 4 : 7;
     for (int i = 0; i < count; ++i) {
-        listing_start("         ");
-        listing_append((format >> settings[i].bit) & 1 ? settings[i].set : settings[i].clear);
-        if (listing_print() != RES_OK) return RES_PRINTER;
+        listing_start(l, "         ");
+        listing_append(l, (format >> settings[i].bit) & 1 ? settings[i].set : settings[i].clear);
+        if (listing_print(l) != RES_OK) return RES_PRINTER;
     }
     return RES_OK;
 }
 
 int16_t listing_print_gdb(const ListingVar* v) {
+    ListingLine& l = *v->out;
     GdbLayout g;
     if (gdb_layout(v, &g) < 0) return RES_INVALID_FILE;   // measured before printing; cannot happen here
 
     char title[40];
     std::snprintf(title, sizeof title, "         %s Graph Database", MODE_TITLES[g.mode]);
-    listing_start(title);
-    listing_put_name(v->name, v->name_length);
-    if (listing_print() != RES_OK || listing_blank_line() != RES_OK || listing_print_text("         Equations") != RES_OK)
+    listing_start(l, title);
+    listing_put_name(l, v->name, v->name_length);
+    if (listing_print(l) != RES_OK || listing_blank_line(l) != RES_OK || listing_print_text(l, "         Equations") != RES_OK)
         return RES_PRINTER;
 
     const uint8_t* p = g.equations;
     for (int i = 0; i < g.count; ++i) {
         GdbEquation eq{};   // gdb_layout has walked these equations: each is whole
         p = gdb_equation(g.mode, p, g.end, &eq);
-        if (gdb_part(MODE_PREFIXES[g.mode], eq.number, eq.part[0], eq.part_length[0]) != RES_OK) return RES_PRINTER;
-        if (g.mode == 2 && gdb_part("yt", eq.number, eq.part[1], eq.part_length[1]) != RES_OK) return RES_PRINTER;
+        if (gdb_part(l, MODE_PREFIXES[g.mode], eq.number, eq.part[0], eq.part_length[0]) != RES_OK) return RES_PRINTER;
+        if (g.mode == 2 && gdb_part(l, "yt", eq.number, eq.part[1], eq.part_length[1]) != RES_OK) return RES_PRINTER;
     }
-    if (g.mode == 3 && gdb_initial_values_and_axes(&g) != RES_OK) return RES_PRINTER;
+    if (g.mode == 3 && gdb_initial_values_and_axes(l, &g) != RES_OK) return RES_PRINTER;
 
-    if (listing_blank_line() != RES_OK || listing_print_text("         Ranges") != RES_OK) return RES_PRINTER;
-    if (range_lines(&MODE_ORDERS[g.mode], g.block, nullptr) != RES_OK) return RES_PRINTER;
-    if (listing_blank_line() != RES_OK) return RES_PRINTER;
-    if (gdb_format_settings(g.mode, g.format) != RES_OK) return RES_PRINTER;
-    return listing_blank_line();
+    if (listing_blank_line(l) != RES_OK || listing_print_text(l, "         Ranges") != RES_OK) return RES_PRINTER;
+    if (range_lines(l, &MODE_ORDERS[g.mode], g.block, nullptr) != RES_OK) return RES_PRINTER;
+    if (listing_blank_line(l) != RES_OK) return RES_PRINTER;
+    if (gdb_format_settings(l, g.mode, g.format) != RES_OK) return RES_PRINTER;
+    return listing_blank_line(l);
 }

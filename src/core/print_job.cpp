@@ -11,12 +11,14 @@
 #include "platform/printer_port.h"
 
 void print_job_begin(const CoreContext& cx) {
-    printer_set_type(core_printer_type(cx));
     printer_port_set_target(core_lpt1_target(cx));
-    g_lines_on_page = 0;
+    if (!cx.printer) return;
+    cx.printer->type = core_printer_type(cx);
+    cx.printer->lines_on_page = 0;
 }
 
 int16_t print_job_ready(const CoreContext& cx) {
+    if (!cx.printer) return RES_PRINTER;   // nothing to print on
     while (printer_status() != PRINTER_READY) {
         if (!frontend_printer_not_ready(cx)) return RES_PRINTER;
     }
@@ -41,7 +43,7 @@ int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind
 int16_t print_job_entry(const CoreContext& cx, const uint8_t* entry, const uint8_t* end) {
     for (;;) {
         const uint8_t* at = entry;
-        int16_t r = listing_print_entry(&at, end);
+        int16_t r = cx.printer ? listing_print_entry(*cx.printer, &at, end) : int16_t{RES_PRINTER};
         abort_disarm();
         if (!print_job_retry(cx, r)) return r;
     }
@@ -51,36 +53,46 @@ bool print_job_retry(const CoreContext& cx, int16_t result) {
     return result == RES_PRINTER && frontend_printer_failed(cx);
 }
 
-int16_t print_job_screen(const CoreContext&, const uint8_t* lcd, bool large) {
-    build_print_image(lcd, 1);
+int16_t print_job_screen(const CoreContext& cx, const uint8_t* lcd, bool large) {
+    if (!cx.printer) return RES_PRINTER;
+    Printer& printer = *cx.printer;
+    printer_image_build(lcd, 1);
     abort_arm();
     bool failed = false;
-    if (g_printer_needs_init) {
-        failed = printer_init() != 0;
-        if (!failed) g_printer_needs_init = 0;
+    if (printer.needs_init) {
+        failed = printer_init(printer) != 0;
+        if (!failed) printer.needs_init = false;
     }
-    if (!failed) failed = print_line_feed() != 0;
-    if (!failed) failed = print_image(large ? 1 : 0, printer_type()) != 0;
+    if (!failed) failed = printer_line_feed(printer) != 0;
+    if (!failed) failed = printer_image_print(printer, large ? 1 : 0) != 0;
     int16_t result = RES_OK;
     if (failed) {
-        g_printer_needs_init = 1;
+        printer.needs_init = true;
         result = g_user_abort ? RES_ABORT : RES_PRINTER;
     }
     // The page is ended while the abort is still armed, so a slow printer is waited for.
-    print_page_end();
-    g_lines_on_page = 0;
+    printer_page_end(printer);
+    printer.lines_on_page = 0;
     abort_disarm();
     return result;
 }
 
-int16_t print_job_end(const CoreContext&) {
-    if (g_lines_on_page != 0) {
-        print_page_end();
-        g_lines_on_page = 0;
+int16_t print_job_end(const CoreContext& cx) {
+    if (cx.printer && cx.printer->lines_on_page != 0) {
+        printer_page_end(*cx.printer);
+        cx.printer->lines_on_page = 0;
     }
     if (printer_end_job() == 0) return RES_OK;
-    g_printer_needs_init = 1;
+    if (cx.printer) cx.printer->needs_init = true;
     return RES_PRINTER;
+}
+
+int16_t print_job_init(const CoreContext& cx) {
+    if (!cx.printer) return RES_PRINTER;
+    if (!cx.printer->needs_init) return RES_OK;
+    if (printer_init(*cx.printer) != 0) return RES_PRINTER;
+    cx.printer->needs_init = false;
+    return RES_OK;
 }
 
 void print_job_cancel() { printer_end_job(); }

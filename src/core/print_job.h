@@ -6,7 +6,9 @@
 // first item (Receive: before each) the printer must be ready, the front
 // end being asked (printer_not_ready) each time it is not. An item is
 // printed with the user abort armed; the driver initialises the printer
-// first when g_printer_needs_init is set and sets it again on any failure.
+// first when its needs_init is set and sets it again on any failure. The
+// printer is the front end's (cx.printer, core/printer.h); a context
+// without one prints nothing (RES_PRINTER).
 // A listing that fails with RES_PRINTER is printed again from its start
 // while the front end asks to (printer_failed). The job ends with the page
 // ended (when lines are on it) and the job closed at the port; when the
@@ -24,6 +26,7 @@
 //   print_job_screen(cx, lcd, large)     one framed screen image
 //   print_job_end(cx)                    RES_OK, or RES_PRINTER when the output was lost
 //   print_job_cancel()                   a job given up before anything was printed
+//   print_job_init(cx)                   initialises the printer when it needs it
 #pragma once
 #include <cstdint>
 
@@ -58,3 +61,6 @@ bool print_job_retry(const CoreContext& cx, int16_t result);
 int16_t print_job_screen(const CoreContext& cx, const uint8_t* lcd, bool large);
 int16_t print_job_end(const CoreContext& cx);
 void print_job_cancel();
+// Initialises the printer when it needs it: RES_OK, or RES_PRINTER (its
+// needs_init stays set).
+int16_t print_job_init(const CoreContext& cx);

@@ -13,11 +13,6 @@
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "core/printer_font.h"
-#include "core/printer_sink.h"
-
-int16_t g_printer_needs_init = 1;
-int16_t g_lines_on_page = 0;
-static int16_t g_printer_type_in_use = 0;
 
 static constexpr uint8_t ESC = 0x1B;
 static const uint8_t LJ_RASTER_START[] = {ESC, '*', 't', '7', '5', 'R', ESC, '*', 'r', '0', 'A'};
@@ -25,11 +20,7 @@ static const uint8_t LJ_ROW_END[] = {ESC, '*', 'r', 'B'};
 static const uint8_t LJ_BLANK_ROW[] = {ESC, '*', 'b', '1', 'W', 0x00, ESC, '*', 'r', 'B'};
 static const uint8_t CR_LF[] = {0x0D, 0x0A};
 
-static bool printer_is_laserjet() { return g_printer_type_in_use == 1; }
-
-void printer_set_type(int16_t type) { g_printer_type_in_use = type; }
-
-int16_t printer_type() { return g_printer_type_in_use; }
+bool printer_is_laserjet(const Printer& printer) { return printer.type == 1; }
 
 // Sends one byte, waiting while the printer times out; 0, or -1 when the
 // byte failed or the user gave up waiting. Only a job that has armed the
@@ -55,19 +46,19 @@ static int printer_send_all(const uint8_t* bytes, int count) {
 }
 
 // Counts one printed line and ends the page at the 57th.
-static void printer_count_line() {
-    ++g_lines_on_page;
-    if (g_lines_on_page >= PRINTER_PAGE_LINES) {
-        print_page_end();   // its result does not change the line's
-        g_lines_on_page = 0;
+static void printer_count_line(Printer& printer) {
+    ++printer.lines_on_page;
+    if (printer.lines_on_page >= PRINTER_PAGE_LINES) {
+        printer_page_end(printer);   // its result does not change the line's
+        printer.lines_on_page = 0;
     }
 }
 
 uint8_t printer_status() { return static_cast<uint8_t>(printer_port_status() & 0x39); }
 
-int printer_init() {
-    if (printer_sink()) return 0;
-    if (printer_is_laserjet()) {
+int printer_init(Printer& printer) {
+    if (printer.sink) return 0;
+    if (printer_is_laserjet(printer)) {
         static const uint8_t reset[] = {ESC, 'E'};
         return printer_send_all(reset, sizeof reset);
     }
@@ -114,32 +105,33 @@ static int printer_text_laserjet(const uint8_t* chars, int count) {
     return 0;
 }
 
-int print_text_line(const uint8_t* chars, int count) {
+int printer_text_line(Printer& printer, const uint8_t* chars, int count) {
     if (count > PRINTER_LINE_MAX) count = PRINTER_LINE_MAX;
     if (count < 0) count = 0;
-    if (const PrinterSink* sink = printer_sink()) {
+    if (const PrinterSink* sink = printer.sink) {
         sink->line(sink->ctx, chars, count);
         return 0;
     }
     int result = -1;
-    if (!g_user_abort) result = printer_is_laserjet() ? printer_text_laserjet(chars, count) : printer_text_epson(chars, count);
-    printer_count_line();
+    if (!g_user_abort)
+        result = printer_is_laserjet(printer) ? printer_text_laserjet(chars, count) : printer_text_epson(chars, count);
+    printer_count_line(printer);
     return result;
 }
 
-int print_line_feed() {
-    if (const PrinterSink* sink = printer_sink()) {
+int printer_line_feed(Printer& printer) {
+    if (const PrinterSink* sink = printer.sink) {
         sink->feed(sink->ctx);
         return 0;
     }
     int result = printer_send_all(CR_LF, sizeof CR_LF);
-    printer_count_line();
+    printer_count_line(printer);
     return result;
 }
 
-int print_page_end() {
-    if (printer_sink()) return 0;
-    if (!printer_is_laserjet()) return 0;
+int printer_page_end(Printer& printer) {
+    if (printer.sink) return 0;
+    if (!printer_is_laserjet(printer)) return 0;
     return printer_send_text(0x0C);
 }
 

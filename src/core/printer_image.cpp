@@ -23,7 +23,7 @@ static constexpr uint8_t FAIL_BITS = PRN_TIMEOUT | PRN_IO_ERROR | PRN_OUT_OF_PAP
 // One pass or row of printer bytes; the largest (an Epson large pass) needs 864.
 static uint8_t g_line_buffer[962];
 
-uint8_t* print_image_bytes() { return g_render_buffer; }
+uint8_t* printer_image_bytes() { return g_render_buffer; }
 
 // Writes one image row: its first byte, sixteen middle bytes and its last byte.
 static void image_row(uint8_t* row, uint8_t first, const uint8_t* middle, uint8_t fill, uint8_t last) {
@@ -32,8 +32,8 @@ static void image_row(uint8_t* row, uint8_t first, const uint8_t* middle, uint8_
     row[PRINT_IMAGE_ROW_BYTES - 1] = last;
 }
 
-void build_print_image(const uint8_t* source, int rows64) {
-    uint8_t* image = print_image_bytes();
+void printer_image_build(const uint8_t* source, int rows64) {
+    uint8_t* image = printer_image_bytes();
     int source_rows = rows64 ? 64 : 63;
     std::memset(image, 0xFF, 2 * PRINT_IMAGE_ROW_BYTES);
     uint8_t* row = image + 2 * PRINT_IMAGE_ROW_BYTES;
@@ -70,8 +70,8 @@ static int image_send(const uint8_t* bytes, int count) {
 }
 
 // The closing counted line feed; 0 or the failure as print_image gives it.
-static int image_line_feed() {
-    if (print_line_feed() == 0) return 0;
+static int image_line_feed(Printer& printer) {
+    if (printer_line_feed(printer) == 0) return 0;
     if (g_user_abort) return PRINT_IMAGE_ABORTED;
     uint8_t bits = printer_port_status() & FAIL_BITS;
     return bits ? bits : static_cast<int>(PRN_IO_ERROR);
@@ -89,7 +89,7 @@ static uint8_t epson_column(const uint8_t* image, int x, int y, int pixels) {
     return b;
 }
 
-static int image_epson(const uint8_t* image, bool large) {
+static int image_epson(Printer& printer, const uint8_t* image, bool large) {
     static const uint8_t spacing8[] = {ESC, 'A', 8};
     static const uint8_t spaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     static const uint8_t crlf[] = {0x0D, 0x0A};
@@ -115,10 +115,10 @@ static int image_epson(const uint8_t* image, bool large) {
         if ((r = image_send(crlf, sizeof crlf))) return r;
     }
     if ((r = image_send(spacing6, sizeof spacing6))) return r;
-    return image_line_feed();
+    return image_line_feed(printer);
 }
 
-static int image_laserjet(const uint8_t* image, bool large) {
+static int image_laserjet(Printer& printer, const uint8_t* image, bool large) {
     static const uint8_t start[] = {ESC, '*', 't', '7', '5', 'R', ESC, '*', 'r', '0', 'A'};
     static const uint8_t small_head[] = {ESC, '*', 'b', '3', '9', 'W'};
     static const uint8_t large_head[] = {ESC, '*', 'b', '7', '5', 'W'};
@@ -142,15 +142,16 @@ static int image_laserjet(const uint8_t* image, bool large) {
         if (g_user_abort) return PRINT_IMAGE_ABORTED;
     }
     if ((r = image_send(end, sizeof end))) return r;
-    return image_line_feed();
+    return image_line_feed(printer);
 }
 
-int print_image(int large, int printer_type) {
-    const uint8_t* image = print_image_bytes();
-    if (const PrinterSink* sink = printer_sink()) {
+int printer_image_print(Printer& printer, int large) {
+    const uint8_t* image = printer_image_bytes();
+    if (const PrinterSink* sink = printer.sink) {
         sink->image(sink->ctx, image, large);
         sink->feed(sink->ctx);   // a printed image ends with a counted line feed
         return 0;
     }
-    return printer_type == 1 ? image_laserjet(image, large != 0) : image_epson(image, large != 0);
+    return printer_is_laserjet(printer) ? image_laserjet(printer, image, large != 0)
+                                        : image_epson(printer, image, large != 0);
 }

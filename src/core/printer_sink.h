@@ -1,8 +1,9 @@
 // printer_sink.h: the printed page as text instead of printer bytes.
 //
 // Principles of operation: a front end that shows a listing rather than
-// printing it (the command line's `show`) installs a sink; while it is
-// installed the driver's text lines, line feeds and images go to the sink
+// printing it (the command line's `show`) gives its Printer a sink
+// (Printer::sink, core/printer.h); then the driver's text lines, line
+// feeds and images go to the sink
 // as calculator characters and the PrintImage, and nothing reaches the
 // printer port (initialisation and page ends are left out). The listings
 // run unchanged, so the text is exactly the one the printer would print.
@@ -16,7 +17,3 @@ struct PrinterSink {
     void* ctx;
 };
 
-// Installs a sink (nullptr: the printer again).
-void printer_set_sink(const PrinterSink* sink);
-// The sink in use, or nullptr.
-const PrinterSink* printer_sink();

@@ -223,11 +223,7 @@ static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row,
 // Prints one row as its listing, again while the front end asks to retry
 // after a printer error. Gives a result code.
 static int16_t receive_print_row(const CoreContext& cx, ReceiveJob*, int, uint16_t pos) {
-    if (print_job_ready(cx) != RES_OK) return RES_PRINTER;
-    if (g_printer_needs_init) {
-        if (printer_init() != 0) return RES_PRINTER;
-        g_printer_needs_init = 0;
-    }
+    if (print_job_ready(cx) != RES_OK || print_job_init(cx) != RES_OK) return RES_PRINTER;
     return print_job_entry(cx, g_data_buffer + pos, g_data_buffer + DATA_BUFFER_SIZE);
 }
 

@@ -77,8 +77,8 @@ static void tiff_header(uint8_t* out) {
 
 void tiff_build(const uint8_t* lcd, uint8_t* out) {
     tiff_header(out);
-    build_print_image(lcd, 1);
-    std::memcpy(out + TIFF_HEADER_BYTES, print_image_bytes(), PRINT_IMAGE_BYTES);
+    printer_image_build(lcd, 1);
+    std::memcpy(out + TIFF_HEADER_BYTES, printer_image_bytes(), PRINT_IMAGE_BYTES);
 }
 
 int16_t write_tiff(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {

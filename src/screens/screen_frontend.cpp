@@ -4,6 +4,7 @@
 
 #include "screens/state.h"
 #include "core/filelist.h"
+#include "core/printer.h"
 #include "core/varfile.h"
 #include "screens/disk_error_dialog.h"
 #include "screens/import_prompts.h"
@@ -53,10 +54,15 @@ JobRows& screens_rows() {
     return rows;
 }
 
+Printer& screens_printer() {
+    static Printer printer;
+    return printer;
+}
+
 CoreContext screens_context(Frontend* frontend) {
     static ScreenFrontend screens;
     static CoreConfig config;
     config = CoreConfig{{nullptr, g_com_device[1], g_com_device[2], g_com_device[3], g_com_device[4]},
                         g_lpt1_target, g_printer_type, g_data_dir};
-    return CoreContext{&config, frontend ? frontend : &screens, &screens_rows()};
+    return CoreContext{&config, frontend ? frontend : &screens, &screens_rows(), &screens_printer()};
 }

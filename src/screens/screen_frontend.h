@@ -27,10 +27,14 @@ public:
 
 // The context the screens hand to the rules: the application's settings
 // (screens/state.h) as the configuration, frontend (the ScreenFrontend
-// when none is given) and the screens' job rows (screens_rows). Built
+// when none is given), the screens' job rows (screens_rows) and their
+// printer (screens_printer). Built
 // afresh at each call, so a setting changed in System Setup counts from
 // the next rule on.
 CoreContext screens_context(Frontend* frontend = nullptr);
 // The rows of the job the status window shows: the screens hold one table,
 // which each job fills from row 0 and the results view then scrolls.
 JobRows& screens_rows();
+// The printer of the run (core/printer.h): it needs initialising at the
+// start and after every failed job.
+Printer& screens_printer();

@@ -26,13 +26,13 @@ public:
     calc_peer::Peer peer;
     JobRows rows{};
     DataBuffer buffer{};
+    Printer printer{};   // as the program starts: it needs initialising
 
     void SetUp() override {
         clock_set_virtual(true);
         kbd_script_reset();
         abort_disarm();
         recording_printer_install();
-        g_printer_needs_init = 1;
         DosDateTime fixed = {2024, 3, 7, 9, 5, 0};
         dosfile_set_fixed_time(&fixed);
     }
@@ -43,7 +43,7 @@ public:
         abort_disarm();
         clock_set_virtual(false);
     }
-    CoreContext cx() { return CoreContext{&config, &frontend, &rows}; }
+    CoreContext cx() { return CoreContext{&config, &frontend, &rows, &printer}; }
 };
 
 // A variable as the calculator offers it and as a file holds it.

@@ -45,7 +45,7 @@ public:
 class PrintJob : public CoreTest {
 public:
     SwitchesPrinterOn person;
-    CoreContext job_cx() { return CoreContext{&config, &person, &rows}; }
+    CoreContext job_cx() { return CoreContext{&config, &person, &rows, &printer}; }
 };
 
 TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
@@ -87,16 +87,16 @@ TEST_F(PrintJob, PrintReceiveAndCopyDisplayRunTheOneJob) {
         recording_printer_install();
         g_recording.status = 0;          // switched off
         g_recording.close_result = -1;   // and its output is lost at the end of the job
-        g_printer_needs_init = 1;
+        printer.needs_init = true;
         config.printer_type = CORE_PRINTER_LASERJET;
         EXPECT_EQ(u.run(this), RES_PRINTER);
         EXPECT_EQ(person.not_ready, 1);
         EXPECT_EQ(g_recording.jobs_closed, 1);
-        EXPECT_EQ(g_printer_needs_init, 1);
+        EXPECT_TRUE(printer.needs_init);
         ASSERT_GE(g_recording.bytes.size(), 2u);
         EXPECT_EQ(g_recording.bytes[0], 0x1B);   // the LaserJet reset of the configured type
         EXPECT_EQ(g_recording.bytes[1], 'E');
-        EXPECT_EQ(g_lines_on_page, 0);
+        EXPECT_EQ(printer.lines_on_page, 0);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
     }
 }
@@ -119,11 +119,11 @@ TEST_F(PrintJob, AFrontEndThatGivesUpPrintsNothing) {
 TEST_F(PrintJob, APrinterErrorIsRetriedFromTheStartOfTheItem) {
     dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
     JobFile s{nullptr, "S.47S", KIND_STRING, "S"};
-    g_printer_needs_init = 0;
+    printer.needs_init = false;
     g_recording.fail_after = 10;   // the first attempt breaks off after 10 bytes
     ClearsJam person;
     person.script = {ScriptedFrontend::failed(true)};
-    CoreContext context{&config, &person, &rows};
+    CoreContext context{&config, &person, &rows, &printer};
     ASSERT_EQ(print_job_start(context), RES_OK);
     EXPECT_EQ(print_job_files(context, &s, 1, buffer, nullptr), 1);
     EXPECT_EQ(person.asked, std::vector<std::string>{"printer_failed"});
@@ -138,11 +138,41 @@ TEST_F(PrintJob, APrinterErrorIsRetriedFromTheStartOfTheItem) {
     // behind the initialisation the failure asked for.
     Bytes printed = g_recording.bytes;
     recording_printer_install();
-    g_printer_needs_init = 1;
+    printer.needs_init = true;
     ASSERT_EQ(print_job_start(context), RES_OK);
     ASSERT_EQ(print_job_files(context, &s, 1, buffer, nullptr), 1);
     ASSERT_GT(printed.size(), 10u);
     EXPECT_EQ(Bytes(printed.begin() + 10, printed.end()), g_recording.bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// The printer's state is its holder's: a job on one printer that fails
+// marks that one for initialisation and leaves another as it was, and a
+// context without a printer prints nothing.
+TEST_F(PrintJob, EachHolderHasAPrinterOfItsOwn) {
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    JobFile s{nullptr, "S.47S", KIND_STRING, "S"};
+    Printer failing{CORE_PRINTER_EPSON, false, 0, nullptr}, other{CORE_PRINTER_LASERJET, false, 7, nullptr};
+    g_recording.fail_after = 3;
+    frontend.script = {ScriptedFrontend::failed(false)};
+    CoreContext context{&config, &frontend, &rows, &failing};
+    ASSERT_EQ(print_job_start(context), RES_OK);
+    EXPECT_EQ(print_job_files(context, &s, 1, buffer, nullptr), 1);
+    EXPECT_EQ(rows.row[0].status, RES_PRINTER);
+    EXPECT_TRUE(failing.needs_init);
+    EXPECT_FALSE(other.needs_init);
+    EXPECT_EQ(other.lines_on_page, 7);
+    EXPECT_EQ(other.type, CORE_PRINTER_LASERJET);
+
+    recording_printer_install();
+    frontend = ScriptedFrontend{};
+    CoreContext none{&config, &frontend, &rows, nullptr};
+    EXPECT_EQ(print_job_start(none), RES_PRINTER);
+    EXPECT_TRUE(frontend.asked.empty());   // nothing to ask about
+    EXPECT_TRUE(g_recording.bytes.empty());
 }
 
 }  // namespace

@@ -146,7 +146,6 @@ struct SimReceiveTest : ::testing::Test {
         screen_begin();
         g_port_ready = 1;
         g_printer_type = 0;
-        g_printer_needs_init = 1;
         recording_printer_install();
         files = new FxDir();
         char tmpl[] = "/tmp/zevo47-e2e-calcmem-XXXXXX";

@@ -98,7 +98,7 @@ TEST_F(ListingTest, AxisBytesOfDifferentialEquations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.axis));
         recording_printer_install();
-        g_lines_on_page = 0;
+        printer.lines_on_page = 0;
         Bytes data = word_bytes(0) + Bytes{0} + counting_reals(1, 11) + Bytes{c.axis, c.axis} + Bytes{0};
         ASSERT_EQ(print_entry(fx_entry(16, "D", data), KIND_GDATABASE), RES_OK);
         std::vector<std::string> l = lines();
@@ -134,9 +134,9 @@ TEST_F(ListingTest, RangeVariablesInTheirPrintedOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         recording_printer_install();
-        g_lines_on_page = 0;
+        printer.lines_on_page = 0;
         dir.write("R.47R", fx_single(c.type, "R", c.data));
-        ASSERT_EQ(listing_print_file(screens_context(), "R.47R", kind_of_type(c.type), buffer), RES_OK);
+        ASSERT_EQ(listing_print_file(cx(), "R.47R", kind_of_type(c.type), buffer), RES_OK);
         expect_lines(lines(), c.lines);
     }
 }
@@ -146,12 +146,12 @@ TEST_F(ListingTest, RangeNamesInFilesGroupsAndMemory) {
     FxDir dir;
     dir.write("POLAR.47R", fx_file(polar));
     dir.write("G.47G", fx_group({polar}));
-    ASSERT_EQ(listing_print_file(screens_context(), "POLAR.47R", KIND_RANGE_POLAR, buffer), RES_OK);
+    ASSERT_EQ(listing_print_file(cx(), "POLAR.47R", KIND_RANGE_POLAR, buffer), RES_OK);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], "Polar    " THETA "Min   = 1");
 
     recording_printer_install();
-    ASSERT_EQ(listing_print_file(screens_context(), "G.47G", KIND_GROUP, buffer), RES_OK);
+    ASSERT_EQ(listing_print_file(cx(), "G.47G", KIND_GROUP, buffer), RES_OK);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], "Pol      " THETA "Min   = 1");
 

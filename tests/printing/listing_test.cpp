@@ -42,7 +42,7 @@ TEST_F(ListingTest, EveryLayoutPrintsAsTheCalculatorShowsIt) {
         {"name of 8", 0, "ABCDEFGH", real_of("7"), {"ABCDEFGH  7", ""}},
     };
     for (int type : {0, 1}) {
-        printer_set_type(static_cast<int16_t>(type));
+        printer.type = static_cast<int16_t>(type);
         expect_layouts(this, cases);
     }
 }
@@ -95,28 +95,28 @@ TEST_F(ListingTest, PicturesAndScreenImagesPrintAsFramedImages) {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
-        printer_set_type(static_cast<int16_t>(type));
-        g_lines_on_page = 0;
+        printer.type = static_cast<int16_t>(type);
+        printer.lines_on_page = 0;
         ASSERT_EQ(print_entry(fx_entry(17, "PIC", counted(pic)), KIND_PICTURE), RES_OK);
         expect_lines(lines(), {"PIC     ", "<image>", ""});
-        build_print_image(pic.data(), 0);
+        printer_image_build(pic.data(), 0);
         std::vector<PrintedItem> items = printed_items(g_recording.bytes, type);
         ASSERT_EQ(items.size(), 3u);
         EXPECT_EQ(items[1].dots, print_image_dots());
-        EXPECT_EQ(g_lines_on_page, 14);   // 12 reserved, the name line and the image's line feed
+        EXPECT_EQ(printer.lines_on_page, 14);   // 12 reserved, the name line and the image's line feed
 
         recording_printer_install();
         Bytes lcd(1024, 0x81);
         ASSERT_EQ(print_entry(fx_entry(20, "PRTSCRN", lcd), KIND_LCD), RES_OK);
         expect_lines(lines(), {"PrtScrn", "<image>", ""});
         items = printed_items(g_recording.bytes, type);
-        build_print_image(lcd.data(), 1);
+        printer_image_build(lcd.data(), 1);
         EXPECT_EQ(items[1].dots, print_image_dots());
     }
 }
 
 TEST_F(ListingTest, APictureThatWouldNotFitStartsANewPage) {
-    printer_set_type(1);
+    printer.type = 1;
     struct Case {
         int16_t before;
         bool new_page;
@@ -124,12 +124,12 @@ TEST_F(ListingTest, APictureThatWouldNotFitStartsANewPage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
         recording_printer_install();
-        g_lines_on_page = c.before;
+        printer.lines_on_page = c.before;
         ASSERT_EQ(print_entry(fx_entry(17, "P", counted(picture_rows())), KIND_PICTURE), RES_OK);
         std::vector<std::string> l = lines();
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(l[0] == "\f", c.new_page);
-        EXPECT_EQ(g_lines_on_page, c.new_page ? 14 : c.before + 14);
+        EXPECT_EQ(printer.lines_on_page, c.new_page ? 14 : c.before + 14);
     }
 }
 
@@ -140,11 +140,11 @@ TEST_F(ListingTest, FilesPrintTheirFirstVariableAndGroupsAllOfThem) {
     dir.write("A.47N", fx_file(a + l));
     dir.write("G.47G", fx_group({a, l}));
 
-    ASSERT_EQ(listing_print_file(screens_context(), "A.47N", KIND_REAL, buffer), RES_OK);
+    ASSERT_EQ(listing_print_file(cx(), "A.47N", KIND_REAL, buffer), RES_OK);
     expect_lines(lines(), {"A         1", ""});
 
     recording_printer_install();
-    ASSERT_EQ(listing_print_file(screens_context(), "G.47G", KIND_GROUP, buffer), RES_OK);
+    ASSERT_EQ(listing_print_file(cx(), "G.47G", KIND_GROUP, buffer), RES_OK);
     expect_lines(lines(), {"A         1", "", "L         { 2 }", ""});
 }
 
@@ -161,8 +161,8 @@ TEST_F(ListingTest, FilesThatCannotBePrinted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recording_printer_install();
-        EXPECT_EQ(listing_print_file(screens_context(), c.name, c.kind, buffer), c.result);
-        EXPECT_EQ(g_printer_needs_init, 0);   // not a printer failure
+        EXPECT_EQ(listing_print_file(cx(), c.name, c.kind, buffer), c.result);
+        EXPECT_FALSE(printer.needs_init);   // not a printer failure
         EXPECT_EQ(g_abort_armed, 0);
     }
 }
@@ -204,18 +204,18 @@ TEST_F(ListingTest, DataShorterThanItsCountsIsRefusedBeforePrinting) {
 }
 
 TEST_F(ListingTest, TheJobInitialisesThePrinterFirstWhenAsked) {
-    g_printer_needs_init = 1;
+    printer.needs_init = true;
     ASSERT_EQ(print_entry(fx_entry(0, "A", real_of("1")), KIND_REAL), RES_OK);
     std::vector<PrintedItem> items = printed_items(g_recording.bytes, 0);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items[0].kind, PRINTED_INIT);
-    EXPECT_EQ(g_printer_needs_init, 0);
+    EXPECT_FALSE(printer.needs_init);
 
     recording_printer_install();
-    g_printer_needs_init = 1;
+    printer.needs_init = true;
     g_recording.fail_after = 0;
     EXPECT_EQ(print_entry(fx_entry(0, "A", real_of("1")), KIND_REAL), RES_PRINTER);
-    EXPECT_EQ(g_printer_needs_init, 1);
+    EXPECT_TRUE(printer.needs_init);
 }
 
 TEST_F(ListingTest, PrinterFailuresEndTheJob) {
@@ -227,15 +227,15 @@ TEST_F(ListingTest, PrinterFailuresEndTheJob) {
         g_recording.fail_status = PRN_SELECTED | PRN_OUT_OF_PAPER;
         EXPECT_EQ(print_entry(list, KIND_LIST), RES_PRINTER);
         EXPECT_EQ(g_recording.bytes.size(), static_cast<size_t>(fail_after));
-        EXPECT_EQ(g_printer_needs_init, 1);
+        EXPECT_TRUE(printer.needs_init);
         EXPECT_EQ(g_abort_armed, 0);
-        g_printer_needs_init = 0;
+        printer.needs_init = false;
     }
     // Escape while the printer is off line is the user abort.
     recording_printer_install();
     g_recording.online_at_ms = UINT64_MAX;
     kbd_script_push(KEY_ESC, clock_now_ms() + 3000);
     EXPECT_EQ(print_entry(list, KIND_LIST), RES_ABORT);
-    EXPECT_EQ(g_printer_needs_init, 1);
+    EXPECT_TRUE(printer.needs_init);
     EXPECT_EQ(g_abort_armed, 0);
 }

@@ -75,7 +75,7 @@ TEST_F(PrintScreenTest, MarkedFilesPrintInListOrderAndTheMarksStay) {
     EXPECT_EQ(after.code(LIST_MARK_COL, screen_row(0)), 0xE1);
     EXPECT_NE(after.code(LIST_MARK_COL, screen_row(1)), 0xE1);
     EXPECT_EQ(after.code(LIST_MARK_COL, screen_row(2)), 0xE1);
-    EXPECT_EQ(g_lines_on_page, 0);
+    EXPECT_EQ(screens_printer().lines_on_page, 0);
 }
 
 TEST_F(PrintScreenTest, APrinterThatIsNotReadyAsksUntilItIs) {
@@ -136,8 +136,10 @@ TEST_F(PrintScreenTest, RetryAfterAPrinterErrorStartsTheFileAgain) {
     Bytes a = real_entry("A", "1"), l = fx_entry(4, "L", word_bytes(1) + real_of("2"));
     dir.write("G.47G", fx_group({a, l}));
     // The printer fails on the first byte of the group's second variable.
-    ASSERT_EQ(print_text_line(reinterpret_cast<const uint8_t*>("A         1"), 11), 0);
-    ASSERT_EQ(print_line_feed(), 0);
+    Printer alone;   // as the screens' printer starts: it is initialised first
+    ASSERT_EQ(printer_init(alone), 0);
+    ASSERT_EQ(printer_text_line(alone, reinterpret_cast<const uint8_t*>("A         1"), 11), 0);
+    ASSERT_EQ(printer_line_feed(alone), 0);
     size_t first_variable = g_recording.bytes.size();
     recording_printer_install();
     g_recording.fail_after = first_variable;
@@ -153,12 +155,13 @@ TEST_F(PrintScreenTest, RetryAfterAPrinterErrorStartsTheFileAgain) {
     });
     EXPECT_EQ(run_print_screen(), 0);
     expect_lines(lines(), {"A         1", "", "A         1", "", "L         { 2 }", ""});
-    // The retry initialised the printer first.
+    // The job initialised the printer first, and so did the retry.
     std::vector<PrintedItem> items = printed_items(g_recording.bytes, 0);
-    ASSERT_GE(items.size(), 3u);
-    EXPECT_EQ(items[2].kind, PRINTED_INIT);
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[0].kind, PRINTED_INIT);
+    EXPECT_EQ(items[3].kind, PRINTED_INIT);
     EXPECT_EQ(word(hx_at(4), 0), "Done           ");
-    EXPECT_EQ(g_printer_needs_init, 0);
+    EXPECT_FALSE(screens_printer().needs_init);
 }
 
 TEST_F(PrintScreenTest, ResultsThatEndTheJob) {
@@ -192,7 +195,7 @@ TEST_F(PrintScreenTest, ResultsThatEndTheJob) {
         } else {
             EXPECT_EQ(word(results, 0), "Printer error  ");
             EXPECT_EQ(name(results, 1), "        ");   // the job ended there
-            EXPECT_EQ(g_printer_needs_init, 1);
+            EXPECT_TRUE(screens_printer().needs_init);
         }
     }
 }
@@ -224,7 +227,7 @@ TEST_F(PrintScreenTest, EscapeWhilePrintingIsAUserAbort) {
     EXPECT_EQ(run_print_screen(), 0);
     EXPECT_EQ(word(hx_at(4), 0), "User abort     ");
     EXPECT_EQ(name(hx_at(4), 1), "        ");
-    EXPECT_EQ(g_printer_needs_init, 1);
+    EXPECT_TRUE(screens_printer().needs_init);
 }
 
 TEST_F(PrintScreenTest, AJobWhoseOutputWasLostSaysSo) {
@@ -234,7 +237,7 @@ TEST_F(PrintScreenTest, AJobWhoseOutputWasLostSaysSo) {
     EXPECT_EQ(run_print_screen(), 0);
     EXPECT_EQ(word(hx_at(2), 0), "Printer error  ");
     EXPECT_EQ(screens_rows().row[0].status, RES_PRINTER);
-    EXPECT_EQ(g_printer_needs_init, 1);
+    EXPECT_TRUE(screens_printer().needs_init);
 }
 
 TEST_F(PrintScreenTest, EighteenRowsScrollTheStatusWindow) {

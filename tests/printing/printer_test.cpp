@@ -11,8 +11,8 @@
 
 class PrinterTest : public PrintingTest {
 protected:
-    static int line(const std::string& text) {
-        return print_text_line(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+    int line(const std::string& text) {
+        return printer_text_line(printer, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
     }
 };
 
@@ -49,11 +49,11 @@ TEST_F(PrinterTest, TextLineOfOneCharacterIsExactOnBothPrinters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         recording_printer_install();
-        printer_set_type(static_cast<int16_t>(c.type));
-        g_lines_on_page = 0;
+        printer.type = static_cast<int16_t>(c.type);
+        printer.lines_on_page = 0;
         EXPECT_EQ(line("A"), 0);
         EXPECT_EQ(g_recording.bytes, c.expected);
-        EXPECT_EQ(g_lines_on_page, 1);
+        EXPECT_EQ(printer.lines_on_page, 1);
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(PrinterTest, LineLengthsAreAnnouncedAsTheCountGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " count " << c.count);
         recording_printer_install();
-        printer_set_type(static_cast<int16_t>(c.type));
+        printer.type = static_cast<int16_t>(c.type);
         ASSERT_EQ(line(std::string(static_cast<size_t>(c.count), 'W')), 0);
         const Bytes& b = g_recording.bytes;
         EXPECT_EQ(b.size(), c.total);
@@ -89,7 +89,7 @@ TEST_F(PrinterTest, EveryPrintableCharacterReadsBackOnBothPrinters) {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
-        printer_set_type(static_cast<int16_t>(type));
+        printer.type = static_cast<int16_t>(type);
         ASSERT_EQ(line(ascii.substr(0, 47)), 0);
         ASSERT_EQ(line(ascii.substr(47)), 0);
         ASSERT_EQ(line(special), 0);
@@ -109,21 +109,21 @@ TEST_F(PrinterTest, InitialisationLineFeedAndPageEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         recording_printer_install();
-        printer_set_type(static_cast<int16_t>(c.type));
-        g_lines_on_page = 5;
-        EXPECT_EQ(printer_init(), 0);
-        EXPECT_EQ(g_lines_on_page, 5);   // not a counted line
+        printer.type = static_cast<int16_t>(c.type);
+        printer.lines_on_page = 5;
+        EXPECT_EQ(printer_init(printer), 0);
+        EXPECT_EQ(printer.lines_on_page, 5);   // not a counted line
         EXPECT_EQ(g_recording.bytes, c.init);
 
         recording_printer_install();
-        EXPECT_EQ(print_line_feed(), 0);
+        EXPECT_EQ(printer_line_feed(printer), 0);
         EXPECT_EQ(g_recording.bytes, (Bytes{0x0D, 0x0A}));
-        EXPECT_EQ(g_lines_on_page, 6);
+        EXPECT_EQ(printer.lines_on_page, 6);
 
         recording_printer_install();
-        EXPECT_EQ(print_page_end(), 0);
+        EXPECT_EQ(printer_page_end(printer), 0);
         EXPECT_EQ(g_recording.bytes, c.page_end);
-        EXPECT_EQ(g_lines_on_page, 6);
+        EXPECT_EQ(printer.lines_on_page, 6);
     }
 }
 
@@ -131,13 +131,13 @@ TEST_F(PrinterTest, TheFiftySeventhLineEndsThePage) {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
-        printer_set_type(static_cast<int16_t>(type));
-        g_lines_on_page = 0;
+        printer.type = static_cast<int16_t>(type);
+        printer.lines_on_page = 0;
         for (int i = 0; i < 55; ++i) ASSERT_EQ(line("X"), 0);
-        ASSERT_EQ(print_line_feed(), 0);
-        EXPECT_EQ(g_lines_on_page, 56);
+        ASSERT_EQ(printer_line_feed(printer), 0);
+        EXPECT_EQ(printer.lines_on_page, 56);
         ASSERT_EQ(line("X"), 0);
-        EXPECT_EQ(g_lines_on_page, 0);
+        EXPECT_EQ(printer.lines_on_page, 0);
         std::vector<std::string> lines = printed_lines(g_recording.bytes, type);
         // A form feed follows the 57th line on a LaserJet only.
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "\f"), type == 1 ? 1 : 0);
@@ -151,20 +151,20 @@ TEST_F(PrinterTest, FailedAndAbortedLinesAreCountedAndStopAtOnce) {
     g_recording.fail_status = PRN_SELECTED | PRN_IO_ERROR;
     EXPECT_EQ(line("ABC"), -1);
     EXPECT_EQ(g_recording.bytes.size(), 3u);   // nothing after the failing byte
-    EXPECT_EQ(g_lines_on_page, 1);
+    EXPECT_EQ(printer.lines_on_page, 1);
 
     recording_printer_install();
     g_recording.fail_after = 0;
     g_recording.fail_status = PRN_SELECTED | PRN_OUT_OF_PAPER;
-    EXPECT_EQ(print_line_feed(), -1);
-    EXPECT_EQ(g_lines_on_page, 2);
+    EXPECT_EQ(printer_line_feed(printer), -1);
+    EXPECT_EQ(printer.lines_on_page, 2);
 
     recording_printer_install();
     abort_arm();
     g_user_abort = 1;
     EXPECT_EQ(line("ABC"), -1);
     EXPECT_TRUE(g_recording.bytes.empty());
-    EXPECT_EQ(g_lines_on_page, 3);
+    EXPECT_EQ(printer.lines_on_page, 3);
 }
 
 TEST_F(PrinterTest, AnOffLinePrinterIsWaitedForThroughTimeOuts) {
@@ -179,7 +179,7 @@ TEST_F(PrinterTest, AnOffLinePrinterIsWaitedForThroughTimeOuts) {
     recording_printer_install();
     g_recording.online_at_ms = clock_now_ms() + 3 * PRINTER_TIMEOUT_MS;
     uint64_t start = clock_now_ms();
-    EXPECT_EQ(print_line_feed(), -1);
+    EXPECT_EQ(printer_line_feed(printer), -1);
     EXPECT_TRUE(g_recording.bytes.empty());
     EXPECT_EQ(clock_now_ms() - start, PRINTER_TIMEOUT_MS);
 }
@@ -192,7 +192,7 @@ TEST_F(PrinterTest, EscapeWhileOffLineEndsTheLine) {
     EXPECT_TRUE(g_recording.bytes.empty());
     EXPECT_EQ(g_user_abort, 1);
     EXPECT_LT(clock_now_ms(), 50000 + PRINTER_TIMEOUT_MS);   // ended by the key, not by giving up
-    EXPECT_EQ(g_lines_on_page, 1);
+    EXPECT_EQ(printer.lines_on_page, 1);
 }
 
 // A calculator screen with a pattern on it: a diagonal, a box and a few dots.
@@ -211,8 +211,8 @@ TEST_F(PrinterTest, PrintImageFramesTheScreen) {
     for (int rows64 : {1, 0}) {
         SCOPED_TRACE(rows64);
         Bytes src = pattern_screen(rows64 ? 64 : 63);
-        build_print_image(src.data(), rows64);
-        const uint8_t* img = print_image_bytes();
+        printer_image_build(src.data(), rows64);
+        const uint8_t* img = printer_image_bytes();
         auto row = [&](int y) { return Bytes(img + y * 18, img + y * 18 + 18); };
         Bytes blank(18, 0xFF), edge(18, 0x00), sides(18, 0xFF);
         edge[0] = 0xFC;
@@ -239,14 +239,14 @@ TEST_F(PrinterTest, PrintImageFramesTheScreen) {
 
 TEST_F(PrinterTest, ImagesReadBackDotForDotInBothSizesOnBothPrinters) {
     Bytes src = pattern_screen(64);
-    build_print_image(src.data(), 1);
+    printer_image_build(src.data(), 1);
     std::vector<uint8_t> expected = print_image_dots();
     for (int type : {0, 1}) {
         for (int large : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "type " << type << " large " << large);
             recording_printer_install();
-            g_lines_on_page = 0;
-            ASSERT_EQ(print_image(large, type), 0);
+            printer.lines_on_page = 0;
+            ASSERT_EQ(printer_image_print(typed(type), large), 0);
             std::vector<PrintedItem> items = printed_items(g_recording.bytes, type);
             ASSERT_EQ(items.size(), 2u);
             EXPECT_EQ(items[0].kind, PRINTED_IMAGE);
@@ -254,14 +254,14 @@ TEST_F(PrinterTest, ImagesReadBackDotForDotInBothSizesOnBothPrinters) {
             EXPECT_TRUE(items[0].consistent);
             EXPECT_EQ(items[0].dots, expected);
             EXPECT_EQ(items[1].kind, PRINTED_LINE_FEED);   // the closing, counted line feed
-            EXPECT_EQ(g_lines_on_page, 1);
+            EXPECT_EQ(printer.lines_on_page, 1);
         }
     }
 }
 
 TEST_F(PrinterTest, EpsonImagePassesOfABlankScreen) {
     Bytes blank(1024, 0);
-    build_print_image(blank.data(), 1);
+    printer_image_build(blank.data(), 1);
     struct Case {
         int large;
         size_t passes, sent, n, margin;
@@ -269,7 +269,7 @@ TEST_F(PrinterTest, EpsonImagePassesOfABlankScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.large);
         recording_printer_install();
-        ASSERT_EQ(print_image(c.large, 0), 0);
+        ASSERT_EQ(printer_image_print(typed(0), c.large), 0);
         const Bytes& b = g_recording.bytes;
         ASSERT_GE(b.size(), 7u);
         EXPECT_EQ(Bytes(b.begin(), b.begin() + 3), (Bytes{0x1B, 0x41, 0x08}));
@@ -296,11 +296,11 @@ TEST_F(PrinterTest, EpsonImagePassesOfABlankScreen) {
 
 TEST_F(PrinterTest, LaserJetImageRowsAreAlwaysFullLength) {
     Bytes blank(1024, 0);
-    build_print_image(blank.data(), 1);
+    printer_image_build(blank.data(), 1);
     for (int large : {0, 1}) {
         SCOPED_TRACE(large);
         recording_printer_install();
-        ASSERT_EQ(print_image(large, 1), 0);
+        ASSERT_EQ(printer_image_print(typed(1), large), 0);
         size_t rows = 0;
         for (const PrnCommand& cmd : commands(g_recording.bytes)) {
             if (cmd.op != PRN_OP_LJ_ROW) continue;
@@ -317,19 +317,19 @@ TEST_F(PrinterTest, LaserJetImageRowsAreAlwaysFullLength) {
 
 TEST_F(PrinterTest, ImageFailuresStopAtOnce) {
     Bytes src = pattern_screen(64);
-    build_print_image(src.data(), 1);
+    printer_image_build(src.data(), 1);
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
         g_recording.fail_after = 500;
         g_recording.fail_status = PRN_SELECTED | PRN_OUT_OF_PAPER;
-        EXPECT_EQ(print_image(0, type), PRN_OUT_OF_PAPER);
+        EXPECT_EQ(printer_image_print(typed(type), 0), PRN_OUT_OF_PAPER);
         EXPECT_EQ(g_recording.bytes.size(), 500u);
 
         // A printer that never takes a byte times out; no retry inside an image.
         recording_printer_install();
         g_recording.online_at_ms = UINT64_MAX;
-        EXPECT_EQ(print_image(0, type), PRN_TIMEOUT);
+        EXPECT_EQ(printer_image_print(typed(type), 0), PRN_TIMEOUT);
         EXPECT_TRUE(g_recording.bytes.empty());
 
         // Escape while it waits is the user abort.
@@ -338,7 +338,7 @@ TEST_F(PrinterTest, ImageFailuresStopAtOnce) {
         abort_arm();
         kbd_script_reset();
         kbd_script_push(KEY_ESC, clock_now_ms() + 1000);
-        EXPECT_EQ(print_image(1, type), PRINT_IMAGE_ABORTED);
+        EXPECT_EQ(printer_image_print(typed(type), 1), PRINT_IMAGE_ABORTED);
         abort_disarm();
     }
 }

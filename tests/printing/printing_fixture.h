@@ -50,20 +50,9 @@ inline std::string at_col(const std::string& left, size_t col, const std::string
     return s + rest;
 }
 
-// A fresh Epson printer that needs no initialisation, on a fresh page;
-// and the driver's state as the program starts, afterwards.
-inline void printing_begin() {
-    recording_printer_install();
-    printer_set_type(0);
-    g_printer_needs_init = 0;
-    g_lines_on_page = 0;
-}
-inline void printing_end() {
-    recording_printer_remove();
-    printer_set_type(0);
-    g_printer_needs_init = 1;
-    g_lines_on_page = 0;
-}
+// A recording printer at the port, and none afterwards.
+inline void printing_begin() { recording_printer_install(); }
+inline void printing_end() { recording_printer_remove(); }
 
 class PrintingTest : public ::testing::Test {
 public:
@@ -80,6 +69,14 @@ public:
         clock_set_virtual(false);
     }
     DataBuffer buffer{};
+    // The test's printer: an Epson that needs no initialisation, on a fresh page.
+    Printer printer{0, false, 0, nullptr};
+    CoreContext cx() { return CoreContext{nullptr, nullptr, nullptr, &printer}; }
+    // The printer, for the printer type type.
+    Printer& typed(int type) {
+        printer.type = static_cast<int16_t>(type);
+        return printer;
+    }
     // Prints one entry from memory, placed at offset in the buffer and read
     // no further than its end; the position must move to the entry's end
     // on success. (kind: what the entry is, for the reader of the test.)
@@ -87,13 +84,13 @@ public:
         (void)kind;
         std::memcpy(buffer + offset, entry.data(), entry.size());
         const uint8_t* pos = buffer + offset;
-        int16_t r = listing_print_entry(&pos, buffer + DATA_BUFFER_SIZE);
+        int16_t r = listing_print_entry(printer, &pos, buffer + DATA_BUFFER_SIZE);
         if (r == RES_OK) {
             EXPECT_EQ(pos, buffer + offset + entry.size());
         }
         return r;
     }
-    std::vector<std::string> lines() const { return printed_lines(g_recording.bytes, printer_type()); }
+    std::vector<std::string> lines() const { return printed_lines(g_recording.bytes, printer.type); }
 };
 using ListingTest = PrintingTest;
 
@@ -116,9 +113,9 @@ struct LayoutCase {
 // Prints each case from memory on a fresh page and compares its lines.
 inline void expect_layouts(PrintingTest* test, const std::vector<LayoutCase>& cases) {
     for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << " on printer type " << printer_type());
+        SCOPED_TRACE(testing::Message() << c.what << " on printer type " << test->printer.type);
         recording_printer_install();
-        g_lines_on_page = 0;
+        test->printer.lines_on_page = 0;
         ASSERT_EQ(test->print_entry(fx_entry(c.type, c.name, c.data), kind_of_type(c.type)), RES_OK);
         expect_lines(test->lines(), c.lines);
         for (const std::string& l : test->lines()) EXPECT_LE(l.size(), 75u);

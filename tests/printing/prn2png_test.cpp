@@ -22,7 +22,7 @@ using Prn2pngProgram = PrintingTest;
 
 TEST_F(Prn2pngProgram, SaysWhatFailedAndWhy) {
     const uint8_t x[] = {'X'};
-    ASSERT_EQ(print_text_line(x, 1), 0);
+    ASSERT_EQ(printer_text_line(printer, x, 1), 0);
     FxDir dir;
     const std::string d = dir.path();
     dir.write("job.prn", g_recording.bytes);

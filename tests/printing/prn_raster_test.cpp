@@ -42,8 +42,8 @@ TEST_F(PrnRasterTest, TextLinesLandDotForDotOnBothPrinters) {
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
-        printer_set_type(static_cast<int16_t>(type));
-        ASSERT_EQ(print_text_line(text, 3), 0);
+        printer.type = static_cast<int16_t>(type);
+        ASSERT_EQ(printer_text_line(printer, text, 3), 0);
         std::vector<PrnPage> pages = prn_render(g_recording.bytes.data(), g_recording.bytes.size(), type);
         ASSERT_EQ(pages.size(), 1u);
         // Where glyph column c, row r of character k is drawn, and one pixel inside it.
@@ -68,7 +68,7 @@ TEST_F(PrnRasterTest, TextLinesLandDotForDotOnBothPrinters) {
 
 TEST_F(PrnRasterTest, FramedImagesHaveTheirPrintedSize) {
     Bytes blank(1024, 0);
-    build_print_image(blank.data(), 1);
+    printer_image_build(blank.data(), 1);
     // The frame spans image columns 6 to 136 and rows 2 to 68.
     struct Case {
         int type, large, width, height;
@@ -81,7 +81,7 @@ TEST_F(PrnRasterTest, FramedImagesHaveTheirPrintedSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " large " << c.large);
         recording_printer_install();
-        ASSERT_EQ(print_image(c.large, c.type), 0);
+        ASSERT_EQ(printer_image_print(typed(c.type), c.large), 0);
         std::vector<PrnPage> pages = prn_render(g_recording.bytes.data(), g_recording.bytes.size(), c.type);
         ASSERT_EQ(pages.size(), 1u);
         Box b = ink_box(pages[0]);
@@ -99,9 +99,9 @@ TEST_F(PrnRasterTest, PagesBreakAtFormFeedsAndAtTheEndOfThePaper) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " lines " << c.lines);
         recording_printer_install();
-        printer_set_type(static_cast<int16_t>(c.type));
-        g_lines_on_page = 0;
-        for (int i = 0; i < c.lines; ++i) ASSERT_EQ(print_text_line(x, 1), 0);
+        printer.type = static_cast<int16_t>(c.type);
+        printer.lines_on_page = 0;
+        for (int i = 0; i < c.lines; ++i) ASSERT_EQ(printer_text_line(printer, x, 1), 0);
         std::vector<PrnPage> pages = prn_render(g_recording.bytes.data(), g_recording.bytes.size(), c.type);
         EXPECT_EQ(pages.size(), c.pages);
     }
@@ -116,7 +116,7 @@ TEST_F(PrnRasterTest, PagesBreakAtFormFeedsAndAtTheEndOfThePaper) {
 
 TEST_F(PrnRasterTest, PagesAreWrittenAsPng) {
     const uint8_t x[] = {'X'};
-    ASSERT_EQ(print_text_line(x, 1), 0);
+    ASSERT_EQ(printer_text_line(printer, x, 1), 0);
     std::vector<PrnPage> pages = prn_render(g_recording.bytes.data(), g_recording.bytes.size(), 0);
     ASSERT_EQ(pages.size(), 1u);
     FxDir dir;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "screens/screen_frontend.h"
 #include "core/eps_writer.h"
 #include "core/tiff_writer.h"
 #include "support/printer_decode.h"
@@ -128,7 +129,6 @@ TEST_F(CopyDisplayTest, PrinterCopiesAndTheirFailures) {
         peer.~Peer();
         new (&peer) Peer();
         SetUp();
-        g_printer_needs_init = 0;
         answers_screen(peer, image_with(3));
         if (c.offline) g_recording.online_at_ms = UINT64_MAX;
         if (c.busy) g_recording.busy_until_ms = UINT64_MAX;
@@ -148,7 +148,8 @@ TEST_F(CopyDisplayTest, PrinterCopiesAndTheirFailures) {
                 EXPECT_TRUE(item.large);
             }
         EXPECT_EQ(images, c.images);
-        EXPECT_EQ(g_printer_needs_init, c.busy ? 1 : 0);
+        // A printer that never printed still needs its initialisation, as one that failed.
+        EXPECT_EQ(screens_printer().needs_init, c.busy || c.offline);
     }
 }
 

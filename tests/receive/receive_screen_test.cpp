@@ -132,7 +132,7 @@ TEST_F(ReceiveScreenTest, LostPrintJobShowsPrinterErrors) {
     EXPECT_EQ(g_recording.jobs_closed, 1);
     EXPECT_EQ(status(0), "Printer error  ");
     EXPECT_EQ(status(1), "Printer error  ");
-    EXPECT_EQ(g_printer_needs_init, 1);
+    EXPECT_TRUE(screens_printer().needs_init);
 }
 
 TEST_F(ReceiveScreenTest, BackupToIndividualFiles) {

@@ -30,7 +30,6 @@ protected:
         ASSERT_EQ(menus_create(), 0);
         g_port_ready = 1;
         g_printer_type = 0;
-        g_printer_needs_init = 1;
         naming_reset_choices();
         prtscrn_dialog_reset();
         recording_printer_install();

@@ -23,6 +23,8 @@
 #include "platform/crit_error.h"
 #include "platform/keyboard.h"
 #include "platform/wait.h"
+#include "core/printer.h"
+#include "screens/screen_frontend.h"
 #include "screens/state.h"
 #include "ui/calcfont.h"
 #include "ui/menu.h"
@@ -122,6 +124,7 @@ void hx_begin(const HxOptions& options) {
     for (int port = 1; port <= 4; ++port)
         std::snprintf(g_com_device[port], DEVICE_PATH_MAX, "/nonexistent/zevo47-test-com%d", port);
     win_reset_all();
+    screens_printer() = Printer{};   // the printer as the program starts
     g_last_key = 0;
     g_video_cursor = {0, 0, false, 6, 7};
     screen_init(options.mono);

@@ -1,6 +1,8 @@
 // dialogs_test.cpp: the name rules, the name prompt, the two dialogs and
 // the saves and rewrites that go through them, driven headless.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -243,10 +245,24 @@ TEST_F(Dialogs, OverwriteReplacesOnlyWhenTheNewFileIsComplete) {
         EXPECT_EQ(dir.read("L1.47L"), old_file) << c.after;
         EXPECT_EQ(dir.names(), std::vector<std::string>{"L1.47L"}) << c.after;
     }
+    // The file replaced keeps its mode and (where the process may) its owner and group.
+    const std::string old_path = dir.path() + "/L1.47L";
+    ASSERT_EQ(chmod(old_path.c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(old_path.c_str(), 4242, 4343), 0);
+    }
     hx_key('o');
     ASSERT_EQ(save("l1.47l", entry, KIND_LIST, "L1"), RES_OK);   // folded: the same file
     EXPECT_EQ(dir.read("L1.47L"), fx_file(entry, "List file dated 11/08/93, 11:42"));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"L1.47L"});
+    struct stat st;
+    ASSERT_EQ(stat(old_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4242u);
+        EXPECT_EQ(st.st_gid, 4343u);
+    }
 }
 
 TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
