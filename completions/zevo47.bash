@@ -138,7 +138,7 @@ _zevo47()
         --printer) _zevo47_words "ep lj"; return ;;
         --lpt1|--settings) _zevo47_files '*'; return ;;
         -o|--output) if [[ $command == import ]]; then _zevo47_dirs; else _zevo47_files '*'; fi; return ;;
-        --wait|--scale|--rows|--cols|--name) return ;;
+        --wait|--scale|--rows|--cols|--name|--count|--every) return ;;
     esac
     $split && return
 
@@ -146,8 +146,8 @@ _zevo47()
     local options=
     case $command in
         send) options="$link" ;;
-        receive) options="$link $printer --dir --group --print --on-exists --screens --wait" ;;
-        screen) options="$link --scale --on-exists" ;;
+        receive) options="$link $printer --dir --group --print --on-exists --screens --wait --watch --count" ;;
+        screen) options="$link --scale --on-exists --every --count" ;;
         export) options="--format --ascii --newline --scale -o --output --on-exists" ;;
         import) options="--as --format --rows --cols --complex --tokens --name -o --output --on-exists" ;;
         print) options="$printer" ;;
