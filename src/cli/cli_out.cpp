@@ -153,7 +153,7 @@ std::string cli_json_string(const std::string& s) {
 static std::string cli_json_or_null(const std::string& s) { return s.empty() ? "null" : cli_json_string(s); }
 
 void cli_result(CliContext& ctx, const CliResult& r) {
-    std::string word = r.word.empty() ? cli_trimmed(status_word(r.code)) : r.word;
+    std::string word = r.word.empty() ? cli_trimmed(result_word(r.code)) : r.word;
     cli_progress_clear();
     // A file that could not be stored: the system's reason, as far as the file services kept it.
     if (r.code == RES_DISK_FULL) cli_error(ctx, CLI_NOT_DONE, "%s: %s", r.name.c_str(), std::strerror(ENOSPC));

@@ -5,7 +5,7 @@
 // into an output file of any path that appears whole or not at all (or
 // onto standard output). Import reads TEXT by any path, of any length,
 // builds the variable with the import rules and stores it through
-// save_var_file in -o DIR (default: the data directory).
+// varfile_save in -o DIR (default: the data directory).
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -193,7 +193,7 @@ int cli_import(CliContext& ctx) {
         job_rows_file_name(row, file_name, sizeof file_name);
         fe.path_hint = file_name;
         fe.dir_hint = dir;
-        r = save_var_file(core.cx, file_name, g_data_buffer, outcome.entry_length, row.kind, 0);
+        r = varfile_save(core.cx, file_name, g_data_buffer, outcome.entry_length, row.kind, 0);
         cli_explain_store(ctx, dir, file_name, r);
         cli_leave(ctx);
         stored = cli_path_join(dir, file_name);

@@ -37,7 +37,7 @@ static int16_t copy_store(const CoreContext& cx, int destination, int row) {
 
 int16_t copy_display_write_image(const CoreContext& cx, char* name, bool tiff, const uint8_t* image, int row) {
     std::strcat(name, tiff ? ".TIF" : ".EPS");
-    return tiff ? write_tiff(cx, name, image, row) : write_eps(cx, name, image, row);
+    return tiff ? tiff_write(cx, name, image, row) : eps_write(cx, name, image, row);
 }
 
 int16_t copy_display(const CoreContext& cx, Link& link, int destination, int row) {
@@ -58,7 +58,7 @@ int16_t copy_display(const CoreContext& cx, Link& link, int destination, int row
         else
             result = copy_store(cx, destination, row);
     }
-    frontend_row_status(cx, row, status_word(result));
+    frontend_row_status(cx, row, result_word(result));
     serial_flush(link);
     serial_pause(link);
     return result;

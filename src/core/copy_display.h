@@ -24,5 +24,5 @@ enum : int { COPY_SMALL = 0, COPY_LARGE = 1, COPY_TIFF = 2, COPY_EPS = 3 };
 int16_t copy_display(const CoreContext& cx, Link& link, int destination, int row);
 // Writes a screen image as the TIFF (tiff) or EPS file name, a buffer of
 // at least 13 bytes that gets the extension (and a rename's new name); the
-// row is told as write_tiff and write_eps tell it. Gives their result.
+// row is told as tiff_write and eps_write tell it. Gives their result.
 int16_t copy_display_write_image(const CoreContext& cx, char* name, bool tiff, const uint8_t* image, int row);

@@ -1,6 +1,6 @@
 // export.cpp: exporting one variable file to a text file.
 //
-// The input is only read (read_var_file opens it read-only, so read-only
+// The input is only read (varfile_read opens it read-only, so read-only
 // files can be exported). Its first variable is checked and rendered
 // through store_new_file (store.h) into a hidden temporary file in the data
 // directory; only when every write went through does the temporary file
@@ -53,7 +53,7 @@ static int16_t export_rename(const CoreContext& cx, void* ctx) {
 }
 
 int16_t export_var_file(const CoreContext& cx, const char* input, char* output) {
-    int16_t r = read_var_file(cx, input, g_data_buffer);
+    int16_t r = varfile_read(cx, input, g_data_buffer);
     if (r != RES_OK) return r;
     const uint8_t* section = g_data_buffer + VF_DATA;
     uint16_t length = var_word(g_data_buffer + VF_LENGTH);

@@ -234,5 +234,5 @@ int16_t import_text_file(const CoreContext& cx, const char* text_name, const Imp
     frontend_row_status(cx, 0, activity_word(ACTIVITY_STORING));
     char file_name[FILE_NAME_SIZE];
     job_rows_file_name(*row, file_name, sizeof file_name);
-    return save_var_file(cx, file_name, g_data_buffer, out->entry_length, row->kind, 0);
+    return varfile_save(cx, file_name, g_data_buffer, out->entry_length, row->kind, 0);
 }

@@ -77,7 +77,7 @@ void import_file_close(ImportFile* file);
 int import_file_next(void* file);   // for ImportSource
 
 // Imports the text file text_name as the variable that row 0 of cx.rows names,
-// of the given shape, and stores it as a new variable file (save_var_file,
+// of the given shape, and stores it as a new variable file (varfile_save,
 // every naming question included). Row 0 gets the variable's kind and
 // size, and "Storing" goes to the front end before the file is written.
 // Gives RES_OK, RES_CANNOT_OPEN or RES_DISK_ERROR (the text), RES_SYNTAX (the line

@@ -32,7 +32,7 @@ static int16_t send_entries(const CoreContext& cx, Link& link, const uint8_t* se
 
 int16_t send_file(const CoreContext& cx, Link& link, const char* name, int16_t kind, int row) {
     abort_disarm();
-    int16_t r = read_var_file(cx, name, g_data_buffer);
+    int16_t r = varfile_read(cx, name, g_data_buffer);
     if (r != RES_OK) return r;
     abort_arm();
     uint16_t length = var_word(g_data_buffer + VF_LENGTH);

@@ -22,4 +22,4 @@ void tiff_build(const uint8_t* lcd, uint8_t* out);
 // 13 bytes that a rename changes), storing a new name as the name of
 // StatusRow status_row (the first row unless the caller shows the image on
 // another) and telling it to the front end; gives a result code.
-int16_t write_tiff(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);
+int16_t tiff_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);

@@ -57,13 +57,13 @@ static void receive_list_rows(const ReceiveJob* job) {
 }
 
 void receive_key_bar(const char* title, const char* destination) {
-    bar_clear();
-    bar_title(title);
-    put_text(36, 1, WHITE, BLACK, destination);
-    bar_key(62, "ESC-Exit", 0, nullptr);
+    menu_keybar_clear();
+    menu_keybar_title(title);
+    screen_put_text(36, 1, WHITE, BLACK, destination);
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
 }
 
-uint16_t run_receive_screen() {
+uint16_t screens_run_receive() {
     int destination = menus_pull(MENU_RECEIVE);
     serial_flush(port_link());
     if (destination < 0) return menus_sideways();
@@ -72,7 +72,7 @@ uint16_t run_receive_screen() {
     Link& link = port_link();
     receive_key_bar("Receive Data to", g_receive_destinations[destination]);
     list_state_save();
-    status_window_open();
+    list_status_open();
 
     ReceiveJob job{destination, 0, 0, false};
     CoreContext cx = screens_context();
@@ -100,11 +100,11 @@ uint16_t run_receive_screen() {
     } else {
         g_list.count = static_cast<int16_t>(job.rows);
         g_list.last = g_list.current = g_list.bottom = static_cast<int16_t>(job.rows - 1);
-        results_view();
+        list_results_view();
     }
     win_hide(g_win_status);
     list_state_restore();
-    bar_clear();
+    menu_keybar_clear();
     menus_main_bar();
     return 0;
 }

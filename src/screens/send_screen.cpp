@@ -43,13 +43,13 @@ static constexpr int SEND_ITEMS = sizeof g_send_filters / sizeof g_send_filters[
 static constexpr int SEND_ITEM_BACKUP = 2;
 
 static void send_screen_bar() {
-    bar_clear();
-    bar_title("Send Files to VX-47");
-    bar_key(2, "F1-Xmit", 5, "X");
-    bar_key(15, "F2-Select", 18, "S");
-    bar_key(30, "F3-All+", 36, "+");
-    bar_key(42, "F4-All-", 48, "-");
-    bar_key(62, "ESC-Exit", 0, nullptr);
+    menu_keybar_clear();
+    menu_keybar_title("Send Files to VX-47");
+    menu_keybar_key(2, "F1-Xmit", 5, "X");
+    menu_keybar_key(15, "F2-Select", 18, "S");
+    menu_keybar_key(30, "F3-All+", 36, "+");
+    menu_keybar_key(42, "F4-All-", 48, "-");
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
 }
 
 // Redraws a row whose mark the marking rule took off.
@@ -71,7 +71,7 @@ static void send_mark_all() {
 // Sends one marked file on status line `line`, records its row; gives the result.
 static int16_t send_one(int index, int row, int line) {
     const FileEntry& e = g_file_list.entries[index];
-    status_line_write(line, e.name, e.kind, activity_word(ACTIVITY_SENDING));
+    list_status_line(line, e.name, e.kind, activity_word(ACTIVITY_SENDING));
     char name[FILE_NAME_SIZE];
     filelist_file_name(e, name, sizeof name);
     CoreContext cx = screens_context();
@@ -82,7 +82,7 @@ static int16_t send_one(int index, int row, int line) {
     int16_t r = send_file(cx, link, name, e.kind, row);
     abort_disarm();
     job_rows_set(cx, row, r, e.kind, 0, e.name);
-    status_line_write(line, e.name, e.kind, status_word(r));
+    list_status_line(line, e.name, e.kind, result_word(r));
     if (r != RES_OK) {
         // Let the calculator give up on this file too.
         serial_flush(link);
@@ -110,7 +110,7 @@ static void send_transmit(int choice) {
     file_screen_job_end(rows, send_screen_bar);
 }
 
-uint16_t run_send_screen() {
+uint16_t screens_run_send() {
     int choice = menus_pull(MENU_SEND);
     if (choice < 0) return menus_sideways();
     if (choice >= SEND_ITEMS) return 0;

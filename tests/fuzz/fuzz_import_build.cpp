@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     import_build("FUZZ", &shape, &source, &out);
     if (out.result != RES_OK) return 0;
     if (out.values > import_limit(&shape)) __builtin_trap();
-    if (check_var_entries(g_data_buffer, out.entry_length) != RES_OK) __builtin_trap();
+    if (var_check_entries(g_data_buffer, out.entry_length) != RES_OK) __builtin_trap();
     if (var_word(g_data_buffer + 2) != 2 + 10 * out.values) __builtin_trap();
     if (export_check(g_data_buffer, out.entry_length) != RES_OK) __builtin_trap();
     return 0;
