@@ -136,7 +136,7 @@ _zevo47()
         --printer) _zevo47_words "ep lj"; return ;;
         --lpt1|--settings) _zevo47_files '*'; return ;;
         -o|--output) if [[ $command == import ]]; then _zevo47_dirs; else _zevo47_files '*'; fi; return ;;
-        --wait|--scale|--rows|--cols|--name) return ;;
+        --wait|--scale|--rows|--cols|--name|--count|--every) return ;;
     esac
     $split && return
 
@@ -144,8 +144,8 @@ _zevo47()
     local options=
     case $command in
         send) options="$link" ;;
-        receive) options="$link $printer --dir --group --print --on-exists --screens --wait" ;;
-        screen) options="$link --scale --on-exists" ;;
+        receive) options="$link $printer --dir --group --print --on-exists --screens --wait --watch --count" ;;
+        screen) options="$link --scale --on-exists --every --count" ;;
         export) options="-o --output --on-exists" ;;
         import) options="--as --rows --cols --complex --name -o --output --on-exists" ;;
         print) options="$printer" ;;

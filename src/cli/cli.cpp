@@ -31,8 +31,15 @@
 #include "platform/serial_port.h"
 
 static volatile sig_atomic_t g_interrupts = 0;
+static volatile sig_atomic_t g_stop_signal = 0;      // SIGTERM or SIGHUP taken as a request to stop
+static volatile sig_atomic_t g_stop_on_terminate = 0;
+static bool g_interrupt_ends_run = false;
 
 bool cli_interrupted() { return g_interrupts != 0; }
+
+void cli_interrupt_ends_run() { g_interrupt_ends_run = true; }
+
+void cli_stop_on_terminate() { g_stop_on_terminate = 1; }
 
 // Removes what is half written and puts the serial line back; signal-safe.
 static void cli_signal_cleanup() {
@@ -51,6 +58,12 @@ static void cli_on_interrupt(int) {
 }
 
 static void cli_on_terminate(int sig) {
+    // A command that runs until told to stop takes the first one as Ctrl-C.
+    if (g_stop_on_terminate && !g_interrupts) {
+        g_stop_signal = sig;
+        cli_on_interrupt(sig);
+        return;
+    }
     cli_signal_cleanup();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -218,7 +231,7 @@ int cli_main(int argc, char** argv, int word, const CliHost* host) {
     printer_port_set_messages(STDERR_FILENO);   // a spooler's request id or complaint is the user's to see
     int status = command->run(ctx);
     close(ctx.start_dir);
-    if (cli_interrupted()) status = CLI_INTERRUPTED;
+    if (cli_interrupted() && !g_interrupt_ends_run) status = g_stop_signal ? 128 + g_stop_signal : CLI_INTERRUPTED;
     if (ctx.json) cli_summary(ctx, status);
     // Results that could not all be written are not done.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -140,3 +140,10 @@ int cli_on_exists(CliContext& ctx, CliOnExists* out);
 
 // The user pressed Ctrl-C (set by the signal handler, kept for the whole run).
 bool cli_interrupted();
+// For a command that runs until told to stop (receive --watch, screen
+// --every): SIGTERM and SIGHUP stop it as Ctrl-C does (a second signal
+// ends the program at once).
+void cli_stop_on_terminate();
+// The interruption was the run's normal end (nothing was cut short): the
+// exit status is the command's own, not 130.
+void cli_interrupt_ends_run();

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cli/cli_command.h"
 #include "core/frontend.h"
@@ -76,12 +77,15 @@ public:
     // Where screen images go (IMAGE_TO_TIFF by default).
     int16_t screens = IMAGE_TO_TIFF;
     // The name to give when a rule asks for one outside a rename (the
-    // group of receive --group); given once.
+    // group of receive --group); given once (until answer_again).
     std::string name_answer;
+    void answer_again() { answered_ = false; }
     // The directory the rule stores into, as the user named it (for messages).
     std::string dir_hint;
     // The name of the file the rule is storing (for messages); set by the command.
     std::string path_hint;
+    // The row a job works on now (the last one added or given bytes), or -1.
+    int current_row() const { return progress_row_; }
 
 private:
     CliContext& ctx_;

@@ -74,6 +74,18 @@ std::string cli_link_gone_text(const Link& link) {
     return serial_fault_text(&gone, false, reason, sizeof reason);
 }
 
+int cli_link_failure(const CliContext& ctx, Link& link, int16_t result) {
+    if (serial_hung_up(link)) {
+        cli_error(ctx, CLI_NO_LINK, "%s: %s", link_device(link), cli_link_gone_text(link).c_str());
+        return CLI_NO_LINK;
+    }
+    if (!cli_link_silent(link, result)) {
+        cli_link_report(ctx, link, result);
+        return 0;
+    }
+    return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", link_device(link));
+}
+
 void cli_link_report(const CliContext& ctx, Link& link, int16_t result) {
     const char* what = nullptr;
     switch (result) {

@@ -35,3 +35,9 @@ std::string cli_link_gone_text(const Link& link);
 // True when a result means the line went quiet before the calculator said
 // anything at all since serial_listen: the link could not be used (exit 3).
 bool cli_link_silent(Link& link, int16_t result);
+
+// After a job whose last result on the line is result: says why it failed
+// (cli_link_report), and gives the exit status that calls for: CLI_NO_LINK
+// when the calculator never said anything ("does not answer") or the line
+// went away (cli_link_gone_text), else 0 (the result lines tell the rest).
+int cli_link_failure(const CliContext& ctx, Link& link, int16_t result);

@@ -1,14 +1,18 @@
 // cli_receive.cpp: `zevo47 receive`, what the calculator sends, stored as
-// the Receive screen stores it.
+// the Receive screen stores it, once or transmission after transmission.
 //
-// The command waits for the calculator's first byte (with --wait for at
-// most that many seconds), takes the whole transfer into the data buffer
-// and only then stores it: one file per variable in --dir (default: the
-// data directory), one group file (--group), or the listings on the
-// printer (--print). A link failure or Ctrl-C stores nothing. Print-screen
-// images go to TIFF or EPS files through the rules; for PNG the rules are
-// told to skip the image and the command writes the PNG of the TIFF's
-// picture itself, under the row's name.
+// The job is the core's (core/receive_job.h): the wait for the
+// calculator's first byte, the whole transfer into the link's buffer, and
+// only then the storing: one file per variable in --dir (default: the data
+// directory), one group file (--group), or the listings on the printer
+// (--print). A link failure or Ctrl-C stores nothing. Print-screen images
+// go to TIFF, EPS or PNG files (--screens). --wait limits every silence of
+// the calculator: the wait for its first byte and every wait between two
+// variables.
+//
+// --watch goes on from one transmission to the next (--count of them, or
+// until Ctrl-C or SIGTERM), storing each variable as soon as its data are
+// in, and prints each transmission's lines when it is over.
 #include <strings.h>
 
 #include <cstdlib>
@@ -18,21 +22,15 @@
 #include "cli/cli_file.h"
 #include "cli/cli_frontend.h"
 #include "cli/cli_link.h"
-#include "cli/cli_png.h"
 #include "cli/cli_varfile.h"
 #include "core/filelist.h"
-#include "core/lcd_image.h"
+#include "core/job_rows.h"
 #include "core/link.h"
 #include "core/link_line.h"
 #include "core/naming.h"
-#include "core/receive_store.h"
+#include "core/receive_job.h"
 #include "core/result.h"
-#include "platform/keyboard.h"
 #include "core/serial.h"
-#include "core/tiff_writer.h"
-#include "platform/clock.h"
-#include "platform/serial_port.h"
-#include "platform/wait.h"
 
 struct CliReceiveOptions {
     int destination = RECEIVE_TO_FILES;
@@ -40,7 +38,20 @@ struct CliReceiveOptions {
     int16_t screens = IMAGE_TO_TIFF;
     bool png = false;
     long wait_seconds = -1;   // -1: until Ctrl-C
+    bool watch = false;
+    long count = 0;           // --watch: transmissions (0: until told to stop)
 };
+
+// Reads a whole number of an option into *out (min..max); -1 after the usage complaint.
+static int cli_receive_number(CliContext& ctx, const char* name, const char* what, long min, long max, long* out) {
+    const char* w = ctx.args.value(name);
+    if (!w) return 0;
+    char* end;
+    long v = std::strtol(w, &end, 10);
+    if (*w == '\0' || *end != '\0' || v < min || v > max) return cli_usage(ctx, "--%s takes %s, not '%s'", name, what, w), -1;
+    *out = v;
+    return 0;
+}
 
 // Reads the options; -1 after the usage complaint.
 static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
@@ -57,28 +68,26 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
     if (const char* s = ctx.args.value("screens")) {
         if (strcasecmp(s, "tif") == 0 || strcasecmp(s, "tiff") == 0) o->screens = IMAGE_TO_TIFF;
         else if (strcasecmp(s, "eps") == 0) o->screens = IMAGE_TO_EPS;
-        else if (strcasecmp(s, "png") == 0) o->png = true, o->screens = IMAGE_TO_SKIP;
+        else if (strcasecmp(s, "png") == 0) o->png = true, o->screens = IMAGE_TO_PNG;
         else return cli_usage(ctx, "--screens takes tif, eps or png, not '%s'", s), -1;
     }
-    if (const char* w = ctx.args.value("wait")) {
-        char* end;
-        long v = std::strtol(w, &end, 10);
-        if (*w == '\0' || *end != '\0' || v < 0 || v > 86400 * 365)
-            return cli_usage(ctx, "--wait takes a number of seconds, not '%s'", w), -1;
-        o->wait_seconds = v;
-    }
+    if (cli_receive_number(ctx, "wait", "a number of seconds", 0, 86400L * 365, &o->wait_seconds) != 0) return -1;
+    o->watch = ctx.args.has("watch");
+    if (cli_receive_number(ctx, "count", "a number of transmissions from 1", 1, 1000000, &o->count) != 0) return -1;
+    if (o->count && !o->watch) return cli_usage(ctx, "--count is for --watch"), -1;
     return 0;
 }
 
-// Waits for the calculator's first byte. Gives RES_OK, RES_ABORT (Ctrl-C),
-// RES_BLANK (--wait ran out) or RES_RECEIVE_FAIL (the line went away).
-static int16_t cli_receive_wait(Link& link, long seconds) {
-    serial_set_silence_limit(link, seconds < 0 ? 0 : static_cast<uint64_t>(seconds) * 1000);
-    int16_t r = receive_wait(link);
-    if (r == RES_RECEIVE_FAIL && serial_silence_ended(link)) r = RES_BLANK;
-    serial_set_silence_limit(link, 0);
-    return r;
-}
+// One receive: what the phases of the job need.
+struct CliReceive {
+    CliContext* ctx;
+    Link* link;
+    CliFrontend* fe;
+    const CliReceiveOptions* o;
+    std::string dir;    // where files go, as the user named it
+    std::string lpt1;   // the printer, for the lines of --print
+    const JobRows* rows;
+};
 
 // The line's progress while a variable's data or a backup's block comes in.
 struct CliReceiveProgress {
@@ -94,38 +103,14 @@ static void cli_receive_progress(void* ctx, uint32_t done, uint32_t length) {
     if (last >= 0 && length > VAR_HEADER_MAX) p->fe->payload_bytes(last, p->rows->row[last], done, length);
 }
 
-// Writes the PNG of each print-screen row the rules skipped for it.
-// dir: where the other files went (relative to the start directory).
-static void cli_receive_pngs(CliContext& ctx, const ReceiveJob& job, JobRows& rows, CliOnExists on_exists,
-                             const std::string& dir) {
-    uint16_t pos = 0;
-    for (int row = 0; row < job.rows; ++row) {
-        StatusRow& r = rows.row[row];
-        uint16_t size = r.size;
-        if (r.kind == KIND_LCD && r.status == RES_SKIPPED) {
-            uint8_t image[LCD_BYTES], tiff[TIFF_FILE_BYTES];
-            const uint8_t* entry = g_data_buffer + pos;
-            const uint8_t* data_word = entry + 2 + var_word(entry);
-            lcd_image_take(data_word + 2, var_word(data_word), image);
-            tiff_build(image, tiff);
-            std::vector<uint8_t> png;
-            std::string path = dir + "/" + r.name + ".PNG";
-            r.status = cli_png_from_tiff(tiff, 2, &png) == 0 ? cli_out_whole(ctx, &path, on_exists, png.data(), png.size())
-                                                             : int16_t{RES_DISK_ERROR};
-            std::string stem = path.substr(dir.size() + 1, path.rfind('.') - dir.size() - 1);
-            std::memset(r.name, 0, sizeof r.name);
-            std::strncpy(r.name, stem.c_str(), VAR_NAME_MAX);
-        }
-        pos = static_cast<uint16_t>(pos + size);
-    }
-}
-
 // The file a row went to: its own file in dir, the group file, or the printer.
 static std::string cli_receive_row_path(const CliReceiveOptions& o, const StatusRow& r, const std::string& dir,
                                         const std::string& group, const std::string& lpt1) {
     if (r.kind == KIND_TIFF || r.kind == KIND_EPS || r.kind == KIND_LCD) {
         const char* ext = r.kind == KIND_TIFF ? ".TIF" : r.kind == KIND_EPS ? ".EPS" : o.png ? ".PNG" : "";
-        return cli_path_join(dir, std::string(r.name) + ext);
+        // A renamed image has its extension in small letters: the name as it is on disk.
+        std::string file = std::string(r.name) + ext, real = cli_existing_name(file);
+        return cli_path_join(dir, real.empty() ? file : real);
     }
     if (o.destination == RECEIVE_TO_PRINTER) return lpt1;
     if (o.destination == RECEIVE_TO_GROUP) return group;
@@ -136,7 +121,7 @@ static std::string cli_receive_row_path(const CliReceiveOptions& o, const Status
     return cli_path_join(dir, file);
 }
 
-// The label of a row's result line: PNG rows say so.
+// The result line of each row of the transmission: PNG rows say so.
 static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobRows& rows, const CliReceiveOptions& o,
                               const std::string& dir, const std::string& lpt1) {
     // The group file under the name it was stored with (--on-exists rename).
@@ -158,6 +143,89 @@ static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobR
             cli_result_label_line(ctx, cli_calc_text(r.name), "PNG", r.status, path, bytes);
         else
             cli_result_line(ctx, r.name, r.kind, r.status, path, bytes);
+    }
+}
+
+// Why a transfer failed, in words: the receiver's own faults and the line's.
+static std::string cli_receive_failure(const CliReceive& rc, const ReceiveRun& run) {
+    Link& link = *rc.link;
+    uint16_t fault_length = 0;
+    ReceiveFault fault = receive_fault(link, &fault_length);
+    char text[200];
+    if (serial_hung_up(link)) return cli_link_gone_text(link);
+    if (run.job.result == RES_RECEIVE_FAIL && serial_silence_ended(link)) {
+        std::snprintf(text, sizeof text, "the calculator stopped before the end of transmission (nothing for %ld seconds)",
+                      rc.o->wait_seconds);
+        return text;
+    }
+    switch (fault) {
+    case RECEIVE_FAULT_TOO_LONG:
+        std::snprintf(text, sizeof text, "a packet of %u bytes did not fit the %zu bytes that can be received at once",
+                      fault_length, DATA_BUFFER_SIZE);
+        return text;
+    case RECEIVE_FAULT_MALFORMED: return "a packet was not a variable's header or data as they must be";
+    case RECEIVE_FAULT_TOO_LARGE:
+        std::snprintf(text, sizeof text, "the backup would make a file of %zu bytes or more, which cannot be read back",
+                      DATA_BUFFER_SIZE);
+        return text;
+    case RECEIVE_FAULT_NONE: break;
+    }
+    switch (run.job.result) {
+    case RES_CHECKSUM: return "a packet had a wrong checksum";
+    case RES_BAD_ID: return "a packet came with a wrong machine id";
+    case RES_BAD_COMMAND: return "a packet came out of turn";
+    case RES_SEND_FAIL: return "the calculator did not take a byte in time, or the line failed";
+    case RES_RECEIVE_FAIL: return "the calculator stopped in the middle of a packet, or the line failed";
+    default: return "";
+    }
+}
+
+// Says what ended a transmission badly: a failure, a refusal.
+static void cli_receive_explain(const CliReceive& rc, const ReceiveRun& run, const JobRows& rows) {
+    CliContext& ctx = *rc.ctx;
+    const ReceiveJob& job = run.job;
+    if (run.failed && !cli_interrupted()) {
+        std::string why = cli_receive_failure(rc, run);
+        if (job.rows == 0)
+            cli_error(ctx, CLI_NOT_DONE, "No files were received%s%s", why.empty() ? "." : ": ", why.c_str());
+        else if (!why.empty())
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", link_device(*rc.link), why.c_str());
+        ctx.status = CLI_NOT_DONE;
+    }
+    if (job.rows_full) {
+        cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
+        ctx.status = CLI_NOT_DONE;
+    }
+    if (job.buffer_full && job.rows > 0)
+        cli_error(ctx, CLI_NOT_DONE,
+                  "%s: the variables of one transmission must fit %zu bytes together; it was refused, and what "
+                  "would have followed",
+                  cli_calc_text(rows.row[job.rows - 1].name).c_str(), DATA_BUFFER_SIZE);
+    if (job.too_large && job.rows > 0)
+        cli_error(ctx, CLI_NOT_DONE,
+                  "%s: it would make a file of %u bytes, and files of %zu bytes or more cannot be read back; the "
+                  "calculator was refused",
+                  cli_calc_text(rows.row[job.rows - 1].name).c_str(), static_cast<unsigned>(job.too_large),
+                  DATA_BUFFER_SIZE);
+}
+
+// The job's phases: progress, then the lines of each transmission.
+static void cli_receive_phase(void* p, ReceivePhase phase, const ReceiveRun& run) {
+    auto* rc = static_cast<CliReceive*>(p);
+    CliContext& ctx = *rc->ctx;
+    const JobRows& rows = *rc->rows;
+    switch (phase) {
+    case RECEIVE_PHASE_WAIT:
+        rc->fe->answer_again();   // each transmission's group takes the name
+        cli_progress(ctx, "Waiting for the calculator to send...");
+        break;
+    case RECEIVE_PHASE_TRANSFER: cli_progress(ctx, "Receiving..."); break;
+    case RECEIVE_PHASE_WAITED:
+    case RECEIVE_PHASE_RECEIVED: break;
+    case RECEIVE_PHASE_STORED:
+        cli_receive_explain(*rc, run, rows);
+        cli_receive_lines(ctx, run.job, rows, *rc->o, rc->dir, rc->lpt1);
+        break;
     }
 }
 
@@ -192,44 +260,45 @@ int cli_receive(CliContext& ctx) {
     } else {
         fe.dir_hint = dir;
     }
-    ReceiveJob job{o.destination, 0, 0, false};
-    cli_progress(ctx, "Waiting for the calculator to send...");
-    int16_t ready = cli_receive_wait(*link, o.wait_seconds);
-    if (ready == RES_OK) cli_progress(ctx, "Receiving...");
-    bool failed = true;
-    if (ready == RES_OK) {
-        CliReceiveProgress progress{&fe, &job, &core.rows};
-        link_set_progress(*link, cli_receive_progress, &progress);
-        abort_arm();
-        failed = receive_transfer(core.cx, *link, &job);
-        abort_disarm();
-        link_set_progress(*link, nullptr, nullptr);
-        if (failed && job.rows > 0) cli_link_report(ctx, *link, core.rows.row[job.rows - 1].status);
-        if (failed) {
-            serial_flush(*link);
-            serial_pause(*link);
-        }
+    CliReceive rc{&ctx, link, &fe, &o, out_dir, ctx.args.value("lpt1") ? ctx.args.value("lpt1") : core.lpt1, &core.rows};
+    ReceiveRun run;
+    run.job.destination = o.destination;
+    run.job.store_each = o.watch;
+    run.hook = cli_receive_phase;
+    run.hook_ctx = &rc;
+    serial_set_silence_limit(*link, o.wait_seconds < 0 ? 0 : static_cast<uint64_t>(o.wait_seconds) * 1000);
+    CliReceiveProgress progress{&fe, &run.job, &core.rows};
+    link_set_progress(*link, cli_receive_progress, &progress);
+    if (o.watch) {
+        cli_stop_on_terminate();
+        receive_watch(core.cx, *link, &run, static_cast<int>(o.count));
+    } else {
+        receive_run(core.cx, *link, &run);
     }
+    link_set_progress(*link, nullptr, nullptr);
     std::string device = link_device(*link);
     bool gone = serial_hung_up(*link);
     std::string gone_text = cli_link_gone_text(*link);
     cli_link_close(link);
-    if (job.rows_full) cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
-    if (!failed && !cli_interrupted()) {
-        receive_store(core.cx, &job);
-        if (o.png) cli_receive_pngs(ctx, job, core.rows, on_exists, out_dir);
-    }
-    cli_receive_lines(ctx, job, core.rows, o, out_dir, ctx.args.value("lpt1") ? ctx.args.value("lpt1") : core.lpt1);
     cli_leave(ctx);
-    // A line gone away before anything came has had no word yet; after, the row's report said it.
-    if (ready == RES_RECEIVE_FAIL || (gone && job.rows == 0))
+    int16_t ready = run.wait_result;
+    // A line gone away while waiting has had no word yet; during a transfer, the failure's report said it.
+    if (ready == RES_RECEIVE_FAIL && !run.silence)
         return cli_error(ctx, CLI_NO_LINK, "%s: %s", device.c_str(), gone_text.c_str());
     if (gone) return CLI_NO_LINK;
-    if (job.rows == 0) {
-        if (ready == RES_BLANK) cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
-        else if (ready == RES_OK) cli_error(ctx, CLI_NOT_DONE, "No files were received.");
+    if (o.watch) {
+        // Told to stop, or silent for --wait, while waiting for the next
+        // transmission: the watch is over, and ends as what came ended.
+        if (ready == RES_ABORT && !run.failed) cli_interrupt_ends_run();
+        if (run.transmissions == 0 && run.silence)
+            cli_error(ctx, CLI_DONE, "nothing received within %ld seconds", o.wait_seconds);
+        return ctx.status;
+    }
+    if (ready == RES_BLANK || run.silence) {
+        cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
         return CLI_NOT_DONE;
     }
-    if (failed || job.rows_full) ctx.status = CLI_NOT_DONE;
+    if (ready != RES_OK) return CLI_NOT_DONE;
+    if (run.job.rows == 0) return CLI_NOT_DONE;
     return ctx.status;
 }

@@ -1,20 +1,28 @@
-// cli_screen.cpp: `zevo47 screen [--scale N] OUT`, one copy of the
-// calculator's display as a TIFF, EPS or PNG file.
+// cli_screen.cpp: `zevo47 screen [--every SECONDS [--count N]] [--scale N]
+// OUT`, copies of the calculator's display as TIFF, EPS or PNG files.
 //
-// The copy is asked for exactly as CopyDisplay asks (empty receive buffer,
-// the screen request, the image; then the line emptied and the pause that
-// lets the calculator come to rest). The TIFF and EPS files are byte for
-// byte the ones CopyDisplay writes; the PNG is the TIFF's picture.
+// Each copy is the core's (copy_display_to): asked for exactly as
+// CopyDisplay asks (empty receive buffer, the screen request, the image;
+// then the line emptied and the pause that lets the calculator come to
+// rest). Before the calculator is asked the output file is opened, so a
+// missing folder or a name that --on-exists keeps never costs a copy. The
+// TIFF and EPS files are byte for byte the ones CopyDisplay writes; the PNG
+// is the TIFF's picture. With --every the copies go on (the core's
+// copy_display_every) into numbered files, OUT's name with -001, -002, ...
+// before its extension, until --count of them or Ctrl-C.
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/cli_commands.h"
 #include "cli/cli_file.h"
 #include "cli/cli_link.h"
-#include "cli/cli_png.h"
+#include "core/copy_display.h"
 #include "core/eps_writer.h"
+#include "core/png_image.h"
 #include "core/lcd_image.h"
 #include "core/link.h"
 #include "core/link_line.h"
@@ -39,22 +47,6 @@ static CliImageFormat cli_screen_format(const std::string& path) {
     return FORMAT_NONE;
 }
 
-// Asks for the display into image (LCD_BYTES; *got: the bytes that came). Gives a result code.
-static int16_t cli_screen_fetch(Link& link, uint8_t* image, uint16_t* got) {
-    serial_flush(link);
-    serial_listen(link);
-    abort_arm();
-    uint16_t length = 0;
-    int16_t r = link_request_screen(link, g_data_buffer, DATA_BUFFER_SIZE, &length);
-    abort_disarm();
-    if (r == RES_OK && length == 0) r = RES_BLANK;   // an empty reply: no picture to store
-    if (r == RES_OK) lcd_image_take(g_data_buffer, length, image);
-    *got = length;
-    serial_flush(link);
-    serial_pause(link);
-    return r;
-}
-
 // The bytes of the file in the format. Gives false when they could not be made.
 static bool cli_screen_bytes(CliImageFormat format, const std::string& path, const uint8_t* image, int scale,
                              std::vector<uint8_t>* out) {
@@ -67,68 +59,143 @@ static bool cli_screen_bytes(CliImageFormat format, const std::string& path, con
         eps_build(base.c_str(), &stamp, image, out->data());
         return true;
     }
-    std::vector<uint8_t> tiff(TIFF_FILE_BYTES);
-    tiff_build(image, tiff.data());
-    if (format == FORMAT_TIFF) {
-        *out = std::move(tiff);
-        return true;
-    }
-    return cli_png_from_tiff(tiff.data(), scale, out) == 0;
+    if (format == FORMAT_PNG) return png_image_of_lcd(image, scale, out) == 0;
+    out->resize(TIFF_FILE_BYTES);
+    tiff_build(image, out->data());
+    return true;
 }
 
-int cli_screen(CliContext& ctx) {
-    std::string out_path = ctx.args.operands[0];
-    CliImageFormat format = cli_screen_format(out_path);
-    if (format == FORMAT_NONE) return cli_usage(ctx, "%s: the name must end in .tif, .tiff, .eps or .png", out_path.c_str());
-    int scale = 2;
-    if (const char* s = ctx.args.value("scale")) {
-        char* end;
-        long v = std::strtol(s, &end, 10);
-        if (*s == '\0' || *end != '\0' || v < 1 || v > CLI_PNG_SCALE_MAX)
-            return cli_usage(ctx, "--scale takes a whole number from 1 to %d, not '%s'", CLI_PNG_SCALE_MAX, s);
-        if (format != FORMAT_PNG) return cli_usage(ctx, "--scale is for .png files only");
-        scale = static_cast<int>(v);
+// The name of copy number n (from 1) of OUT under --every: "shot.png" -> "shot-001.png".
+static std::string cli_screen_numbered(const std::string& path, int n) {
+    size_t dot = path.rfind('.');
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d", n);
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
+// One run of the command: its options and the output being made.
+struct CliScreenRun {
+    CliContext* ctx = nullptr;
+    std::string out_path;
+    CliImageFormat format = FORMAT_NONE;
+    int scale = PNG_IMAGE_SCALE;
+    CliOnExists on_exists = ON_EXISTS_FAIL;
+    bool numbered = false;
+    int copy = 0;         // the copy under way, from 1
+    CliOutFile out;
+    bool open = false;    // out is open
+    std::string path;     // the copy's file as it is named
+    long long bytes = -1;
+};
+
+// Opens the copy's output before the calculator is asked.
+static int16_t cli_screen_prepare(void* p) {
+    auto* run = static_cast<CliScreenRun*>(p);
+    ++run->copy;
+    run->path = run->numbered ? cli_screen_numbered(run->out_path, run->copy) : run->out_path;
+    run->bytes = -1;
+    int opened = cli_out_open(*run->ctx, run->path, run->on_exists, &run->out);
+    if (opened == CLI_OUT_SKIPPED) return RES_SKIPPED;
+    if (opened != CLI_OUT_OPEN) return RES_NOT_ACCEPTED;
+    run->open = true;
+    run->path = run->out.path;
+    return RES_OK;
+}
+
+// Writes the image into the opened output.
+static int16_t cli_screen_deliver(void* p, const uint8_t* image, uint16_t got) {
+    auto* run = static_cast<CliScreenRun*>(p);
+    CliContext& ctx = *run->ctx;
+    if (got == 0) {
+        cli_error(ctx, CLI_NOT_DONE, "the calculator sent an empty screen image");
+        return RES_RECEIVE_FAIL;
     }
-    CliOnExists on_exists;
-    if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
-    if (out_path == "-" && cli_out_check_stdout(ctx, CLI_OUT_DATA) != 0) return CLI_NOT_DONE;
-    Link* link;
-    int opened = cli_link_open(ctx, &link);
-    if (opened != 0) return opened;
-    uint8_t image[LCD_BYTES];
-    uint16_t got = 0;
-    int16_t r = cli_screen_fetch(*link, image, &got);
-    bool silent = cli_link_silent(*link, r);
-    if (!silent) cli_link_report(ctx, *link, r);
-    if (r == RES_OK && got < LCD_BYTES) {
+    if (got < LCD_BYTES) {
         // Stored as CopyDisplay stores it (blank where it ends), but not called complete.
         cli_error(ctx, CLI_NOT_DONE, "the calculator sent %u of the screen's %d bytes; the rest is blank", got, LCD_BYTES);
         ctx.status = CLI_NOT_DONE;
     }
-    std::string device = link_device(*link);
-    bool gone = serial_hung_up(*link);
-    cli_link_close(link);
+    std::vector<uint8_t> bytes;
+    if (!cli_screen_bytes(run->format, run->path, image, run->scale, &bytes)) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: the PNG could not be made", run->path.c_str());
+        return RES_DISK_ERROR;
+    }
+    if (cli_out_write(&run->out, bytes.data(), bytes.size()) != 0) {
+        int err = errno;
+        cli_path_error(ctx, -1, run->path.c_str(), err);
+        return err == ENOSPC || err == EDQUOT ? int16_t{RES_DISK_FULL} : int16_t{RES_DISK_ERROR};
+    }
+    run->open = false;   // committed or removed, and back in the start directory
+    if (cli_out_commit(ctx, &run->out) != 0) return cli_interrupted() ? int16_t{RES_ABORT} : int16_t{RES_DISK_ERROR};
+    run->bytes = static_cast<long long>(bytes.size());
+    return RES_OK;
+}
+
+// After each copy: what was not written goes, and the copy's line.
+static void cli_screen_finish(void* p, int16_t result) {
+    auto* run = static_cast<CliScreenRun*>(p);
+    CliContext& ctx = *run->ctx;
+    if (run->open) {
+        cli_out_abandon(&run->out);
+        cli_leave(ctx);
+        run->open = false;
+    }
     static const char* const labels[] = {"", "TIFF", "EPS", "PNG"};
-    if (r == RES_BLANK) {
-        cli_error(ctx, CLI_NOT_DONE, "the calculator sent an empty screen image");
-        r = RES_RECEIVE_FAIL;
-    }
-    if (r == RES_OK) {
-        std::vector<uint8_t> bytes;
-        if (!cli_screen_bytes(format, out_path, image, scale, &bytes)) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: the PNG could not be made", out_path.c_str());
-            r = RES_DISK_ERROR;
-        } else {
-            r = cli_out_whole(ctx, &out_path, on_exists, bytes.data(), bytes.size());
-        }
-    }
     // On standard output the picture is the output: no result line joins it.
-    if (out_path != "-")
-        cli_result_label_line(ctx, cli_path_text(out_path), labels[format], r, out_path,
-                              r == RES_OK ? cli_file_bytes(ctx, out_path) : -1);
-    else if (r != RES_OK)
+    if (run->path != "-")
+        cli_result_label_line(ctx, cli_path_text(run->path), labels[run->format], result, run->path,
+                              result == RES_OK ? run->bytes : -1);
+    else if (result != RES_OK)
         ctx.status = CLI_NOT_DONE;
-    if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", device.c_str());
-    if (gone) return CLI_NO_LINK;
-    return ctx.status;
+}
+
+// Reads a whole number option of at least 1 into *out; -1 after the usage complaint.
+static int cli_screen_number(CliContext& ctx, const char* name, long max, long* out) {
+    const char* s = ctx.args.value(name);
+    if (!s) return 0;
+    char* end;
+    long v = std::strtol(s, &end, 10);
+    if (*s == '\0' || *end != '\0' || v < 1 || v > max)
+        return cli_usage(ctx, "--%s takes a whole number from 1 to %ld, not '%s'", name, max, s), -1;
+    *out = v;
+    return 0;
+}
+
+int cli_screen(CliContext& ctx) {
+    CliScreenRun run;
+    run.ctx = &ctx;
+    run.out_path = ctx.args.operands[0];
+    run.format = cli_screen_format(run.out_path);
+    if (run.format == FORMAT_NONE)
+        return cli_usage(ctx, "%s: the name must end in .tif, .tiff, .eps or .png", run.out_path.c_str());
+    long scale = PNG_IMAGE_SCALE, every = 0, count = 0;
+    if (cli_screen_number(ctx, "scale", PNG_IMAGE_SCALE_MAX, &scale) != 0) return CLI_USAGE;
+    if (ctx.args.value("scale") && run.format != FORMAT_PNG) return cli_usage(ctx, "--scale is for .png files only");
+    if (cli_screen_number(ctx, "every", 86400, &every) != 0 || cli_screen_number(ctx, "count", 1000000, &count) != 0)
+        return CLI_USAGE;
+    if (count && !every) return cli_usage(ctx, "--count is for --every");
+    if (every && run.out_path == "-") return cli_usage(ctx, "--every writes numbered files, not standard output");
+    run.scale = static_cast<int>(scale);
+    run.numbered = every > 0;
+    if (cli_on_exists(ctx, &run.on_exists) != 0) return CLI_USAGE;
+    if (run.out_path == "-" && cli_out_check_stdout(ctx, CLI_OUT_DATA) != 0) return CLI_NOT_DONE;
+    Link* link;
+    if (int opened = cli_link_open(ctx, &link)) return opened;
+    CopyTarget target{cli_screen_prepare, cli_screen_deliver, cli_screen_finish, &run};
+    if (every) cli_stop_on_terminate();
+    // Nothing is asked of a person, and a copy keeps no rows.
+    const CoreContext cx{nullptr, nullptr, nullptr};
+    int16_t r;
+    if (every) {
+        int copies = 0;
+        r = copy_display_every(cx, *link, static_cast<uint32_t>(every) * 1000, static_cast<int>(count), 0, target,
+                               &copies);
+        // Ctrl-C while it waits for the next copy is the end of the run, not an interruption.
+        if (r == RES_OK) cli_interrupt_ends_run();
+    } else {
+        r = copy_display_to(cx, *link, 0, target);
+    }
+    int status = cli_link_failure(ctx, *link, r);
+    cli_link_close(link);
+    return status ? status : ctx.status;
 }

@@ -4,11 +4,11 @@
 // Every file is checked before the link is opened: it must exist, be named
 // once, be a valid variable file of its extension's kind, and at most one
 // range of each kind may go (the calculator keeps one of each). Then each
-// file goes with send_file; link failures stop the sending, files that
+// file goes with the core's send_files; link failures stop the sending, files that
 // never reached the line and single variables the calculator skipped let
-// it go on, and the end of transmission closes the sending when a file
-// reached the line, unless the last file was a backup. Files after one that
-// ended the sending are not sent and say "Skipped".
+// it go on, and the end of transmission closes the sending as the core's
+// Send job decides (core/send.h), for the screen and this command alike.
+// Files after one that ended the sending are not sent and say "Skipped".
 #include "cli/cli_commands.h"
 #include "cli/cli_file.h"
 #include "cli/cli_frontend.h"
@@ -44,18 +44,23 @@ static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& file
 }
 
 // The line's progress while a file goes: payload bytes moved of the file's
-// data section (the rule tells the exact count after each variable).
+// data section (the job tells the exact count after each variable).
 struct CliSendProgress {
     CliFrontend* fe;
-    const StatusRow* row;
-    uint32_t moved, in_packet, total;
+    const JobRows* rows;
+    int row;
+    uint32_t moved, in_packet;
 };
 
 static void cli_send_progress(void* ctx, uint32_t done, uint32_t) {
     auto* p = static_cast<CliSendProgress*>(ctx);
+    int row = p->fe->current_row();
+    if (row < 0 || row >= STATUS_ROWS_MAX) return;
+    if (row != p->row) *p = CliSendProgress{p->fe, p->rows, row, 0, 0};   // the next file
     p->moved += done > p->in_packet ? done - p->in_packet : done;   // a smaller count: the next packet
     p->in_packet = done;
-    p->fe->row_bytes(0, *p->row, p->moved < p->total ? p->moved : p->total, p->total);
+    const StatusRow& r = p->rows->row[row];
+    p->fe->row_bytes(row, r, p->moved < r.size ? p->moved : r.size, r.size);
 }
 
 // The name a file's row shows: its variable's name, a group or backup by its file name.
@@ -72,51 +77,26 @@ int cli_send(CliContext& ctx) {
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
+    std::vector<CliJobFile> names;
+    std::vector<JobFile> jobs;
+    for (size_t i = 0; i < files.size(); ++i)
+        names.push_back(cli_job_file(ctx, files[i], vars[i].kind, cli_send_row_name(files[i], vars[i])));
+    for (const CliJobFile& f : names) jobs.push_back(f.file());
     Link* link;
     if (int opened = cli_link_open(ctx, &link)) return opened;
     serial_listen(*link);
-    bool reached_link = false, silent = false;
-    int16_t last = RES_OK;
-    size_t sent = 0;
-    for (size_t i = 0; i < files.size() && !cli_interrupted(); ++i) {
-        std::string base;
-        if (cli_enter_dir_of(ctx, files[i], &base) != 0) {
-            last = RES_CANNOT_OPEN;
-            break;
-        }
-        job_rows_set(core.cx, 0, RES_BLANK, vars[i].kind, 0, cli_send_row_name(files[i], vars[i]).c_str());
-        fe.path_hint = files[i];
-        serial_flush(*link);
-        fe.row_begins(0);
-        CliSendProgress progress{&fe, &core.rows.row[0], 0, 0, var_word(vars[i].image.data() + VF_LENGTH)};
-        link_set_progress(*link, cli_send_progress, &progress);
-        int16_t r = send_file(core.cx, *link, base.c_str(), vars[i].kind, 0);
-        link_set_progress(*link, nullptr, nullptr);
-        abort_disarm();
-        cli_leave(ctx);
-        if (i == 0 && cli_link_silent(*link, r)) silent = true;
-        if (!silent) cli_link_report(ctx, *link, r);
-        cli_result_line(ctx, core.rows.row[0].name, vars[i].kind, r, files[i], static_cast<long long>(vars[i].image.size()));
-        ++sent;
-        last = r;
-        if (r != RES_OK) {
-            // Let the calculator give up on this file too.
-            serial_flush(*link);
-            serial_pause(*link);
-        }
-        reached_link = reached_link || send_result_used_link(r);
-        if (!send_result_goes_on(r)) break;
-    }
-    // The files the sending did not come to still get their line.
-    for (size_t i = sent; i < files.size(); ++i)
-        cli_result_line(ctx, cli_send_row_name(files[i], vars[i]).c_str(), vars[i].kind, RES_SKIPPED, files[i],
-                        static_cast<long long>(vars[i].image.size()));
-    bool last_backup = sent > 0 && vars[sent - 1].kind == KIND_BACKUP;
-    if (!last_backup && reached_link && send_result_ends_transfer(last) && !cli_interrupted()) link_end_transfer(*link);
-    std::string device = link_device(*link);
-    bool gone = serial_hung_up(*link);
+    CliSendProgress progress{&fe, &core.rows, -1, 0, 0};
+    link_set_progress(*link, cli_send_progress, &progress);
+    SendOutcome out = send_files(core.cx, *link, jobs.data(), static_cast<int>(jobs.size()));
+    link_set_progress(*link, nullptr, nullptr);
+    cli_leave(ctx);
+    int status = out.rows > 0 ? cli_link_failure(ctx, *link, out.last) : 0;
     cli_link_close(link);
-    if (silent) return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", device.c_str());
-    if (gone) return CLI_NO_LINK;
-    return ctx.status;
+    for (size_t i = 0; i < files.size(); ++i) {
+        // The files the sending did not come to still get their line.
+        int16_t r = static_cast<int>(i) < out.rows ? core.rows.row[i].status : int16_t{RES_SKIPPED};
+        cli_result_line(ctx, names[i].row_name.c_str(), vars[i].kind, r, files[i],
+                        static_cast<long long>(vars[i].image.size()));
+    }
+    return status ? status : ctx.status;
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "cli/cli_commands.h"
-#include "cli/cli_png.h"
+#include "core/png_image.h"
 #include "core/import.h"
 
 #define CLI_TABLE_COMMON                                                                \
@@ -37,13 +37,22 @@ static const CliOptionDesc g_receive_options[] = {
     CLI_OPT_FLAG("print", 0, "print the listings (--lpt1 TARGET, --printer ep|lj)"),
     CLI_OPT_CHOICE("screens", "FMT", "tif|tiff|eps|png", "print-screen images as tif (the default), eps or png"),
     CLI_OPT_NUMBER("wait", "SECONDS", 0, 86400L * 365,
-                   "give up after that many seconds of nothing (default:\nwait until Ctrl-C)"),
+                   "give up after that many seconds of nothing, before the\nfirst byte or between two variables "
+                   "(default: wait\nuntil Ctrl-C)"),
+    CLI_OPT_FLAG("watch", 0,
+                 "go on with the next transmission until Ctrl-C or SIGTERM\n(or --wait seconds of nothing), "
+                 "storing each variable as\nsoon as it is in; exit 0 when everything that came was\nstored"),
+    CLI_OPT_NUMBER("count", "N", 1, 1000000, "with --watch: end after N transmissions"),
     CLI_TABLE_ON_EXISTS,
     CLI_TABLE_LINK,
     CLI_TABLE_PRINTER,
     CLI_TABLE_COMMON};
 static const CliOptionDesc g_screen_options[] = {
-    CLI_OPT_NUMBER("scale", "N", 1, CLI_PNG_SCALE_MAX, "PNG pixels per pixel of the TIFF picture (default 2)"),
+    CLI_OPT_NUMBER("scale", "N", 1, PNG_IMAGE_SCALE_MAX, "PNG pixels per pixel of the TIFF picture (default 2)"),
+    CLI_OPT_NUMBER("every", "SECONDS", 1, 86400,
+                   "a copy every SECONDS into numbered files (OUT shot.png:\nshot-001.png, shot-002.png, ...) until "
+                   "Ctrl-C or SIGTERM;\nthe first copy that fails ends it"),
+    CLI_OPT_NUMBER("count", "N", 1, 1000000, "with --every: end after N copies"),
     CLI_TABLE_ON_EXISTS, CLI_TABLE_LINK, CLI_TABLE_COMMON};
 static const CliOptionDesc g_list_options[] = {CLI_TABLE_COMMON};
 static const CliOptionDesc g_show_options[] = {CLI_TABLE_COMMON};
@@ -87,18 +96,21 @@ static const CliCommand g_commands[] = {
      CLI_OPTS(g_send_options), 1, -1, true, cli_send},
     {"receive",
      "[--port DEV] [--dir DIR] [--group FILE.47G | --print] [--on-exists MODE]\n"
-     "       [--screens tif|eps|png] [--wait SECONDS]",
+     "       [--screens tif|eps|png] [--wait SECONDS] [--watch [--count N]]",
      "store what the calculator sends",
      "Waits for the calculator to send and stores what it sends: one file per\n"
      "variable in DIR, all of them in one group file (--group), or their listings\n"
      "on the printer (--print). A backup goes to a backup file, a print-screen\n"
-     "image to an image file (--screens, default tif).\n",
+     "image to an image file (--screens, default tif). A link failure stores\n"
+     "nothing of its transmission (with --watch: nothing that was not whole).\n",
      CLI_OPTS(g_receive_options), 0, 0, true, cli_receive},
-    {"screen", "[--port DEV] [--scale N] [--on-exists MODE] OUT",
+    {"screen", "[--port DEV] [--scale N] [--on-exists MODE] [--every SECONDS [--count N]] OUT",
      "copy the calculator's display to a .tif, .eps or .png file",
      "Asks the calculator for one copy of its display. OUT's extension gives the\n"
      "format: .tif or .tiff, .eps, or .png (the picture of the TIFF file, scaled);\n"
-     "OUT - writes the PNG on standard output (a file or pipe, never a terminal).\n",
+     "OUT - writes the PNG on standard output (a file or pipe, never a terminal).\n"
+     "OUT is checked before the calculator is asked: its folder must exist, and\n"
+     "an existing file is settled by --on-exists first.\n",
      CLI_OPTS(g_screen_options), 1, 1, true, cli_screen},
     {"list", "[PATH...]", "list variable files",
      "Lists each variable file of the folders (default: the current directory) or\n"

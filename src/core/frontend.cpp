@@ -74,7 +74,7 @@ bool frontend_printer_failed(const CoreContext& cx) { return cx.frontend && cx.f
 int16_t frontend_screen_image(const CoreContext& cx) {
     if (!cx.frontend) return IMAGE_TO_SKIP;
     int16_t choice = cx.frontend->screen_image();
-    return choice == IMAGE_TO_TIFF || choice == IMAGE_TO_EPS ? choice : int16_t{IMAGE_TO_SKIP};
+    return choice == IMAGE_TO_TIFF || choice == IMAGE_TO_EPS || choice == IMAGE_TO_PNG ? choice : int16_t{IMAGE_TO_SKIP};
 }
 
 // The row a report is about: the context's row, or an empty one.

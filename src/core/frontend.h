@@ -46,7 +46,9 @@ enum NameAsk : int16_t {
 constexpr size_t NAME_ASK_SIZE = 13;   // the buffer new_name fills (NUL included)
 
 // Where a screen image goes (screen_image).
-enum : int16_t { IMAGE_TO_TIFF = 0, IMAGE_TO_EPS = 1, IMAGE_TO_SKIP = 2 };
+// IMAGE_TO_PNG (the picture of the TIFF file as a PNG) is offered by no
+// dialog; a front end of its own may give it.
+enum : int16_t { IMAGE_TO_TIFF = 0, IMAGE_TO_EPS = 1, IMAGE_TO_SKIP = 2, IMAGE_TO_PNG = 3 };
 
 // A failed file call: the device word and code recorded by the file
 // services (platform/crit_error.h), the 22-character text of the code, the
@@ -89,8 +91,8 @@ public:
     // Printing failed: true to print the same item again, false to give up.
     // Default give up.
     virtual bool printer_failed();
-    // The calculator sent a screen image: IMAGE_TO_TIFF, IMAGE_TO_EPS or
-    // IMAGE_TO_SKIP. Default SKIP.
+    // The calculator sent a screen image: IMAGE_TO_TIFF, IMAGE_TO_EPS,
+    // IMAGE_TO_PNG or IMAGE_TO_SKIP. Default SKIP.
     virtual int16_t screen_image();
     // Whether the person has asked the job to stop (the command line's
     // Ctrl-C); a job over files asks before each file. Default no.

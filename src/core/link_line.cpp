@@ -30,3 +30,7 @@ void link_close(Link* link) {
 }
 
 const char* link_device(const Link& link) { return link.device; }
+
+bool link_is_device(const Link& link, const char* path) { return serial_port_is_device(link.serial.port, path); }
+
+bool link_stop_requested(const Link& link) { return link.stop && *link.stop; }

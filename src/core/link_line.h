@@ -3,7 +3,9 @@
 // Principles of operation: everything that belongs to one serial line
 // lives in one Link: the serial driver (ring, activity flag, sticky line
 // error, line time, the port underneath), the receiver, the progress
-// observer of long payloads and the owner's request to stop. Every
+// observer of long payloads, the transfer's data buffer (the file being
+// sent, the variables received, the screen image) and the owner's request
+// to stop. Every
 // serial_*, link_* and receive_* call takes the Link it works on, so a
 // program may hold several lines and use them in turn (one thread: a call
 // runs to its end on its own line).
@@ -33,6 +35,7 @@
 #include "core/link.h"
 #include "core/receive_next.h"
 #include "core/serial.h"
+#include "core/varfile.h"
 #include "platform/serial_fault.h"
 
 constexpr size_t LINK_DEVICE_MAX = 4096;
@@ -47,6 +50,7 @@ struct Link {
     // for the calculator.
     const volatile uint8_t* stop;
     char device[LINK_DEVICE_MAX];   // as given to link_open ("" for link_attach)
+    DataBuffer data;                 // what the transfer in progress moves
 };
 
 // Opens the line the device string names for the link: a new Link, or
@@ -60,3 +64,8 @@ Link* link_attach(SerialPort* port, const char* device = "");
 void link_close(Link* link);
 // The device string the Link was opened with.
 const char* link_device(const Link& link);
+// True when the link's line is open on the device path names (under any of its names).
+bool link_is_device(const Link& link, const char* path);
+// True once the owner asked the line to stop (Link::stop reads non-zero):
+// no job starts anything more on it then.
+bool link_stop_requested(const Link& link);

@@ -15,7 +15,18 @@
 #include "core/serial.h"
 #include "core/varfile.h"
 
-void receive_reset(Link& link) { link.receiver = Receiver{}; }
+void receive_reset(Link& link) {
+    uint16_t entry_max = link.receiver.entry_max;
+    link.receiver = Receiver{};
+    link.receiver.entry_max = entry_max;
+}
+
+uint8_t* receive_buffer(Link& link) { return link.data; }
+
+ReceiveFault receive_fault(const Link& link, uint16_t* length) {
+    *length = link.receiver.fault_length;
+    return link.receiver.fault;
+}
 
 void receive_display_name(const uint8_t* header, uint16_t header_length, char* out) {
     out[0] = 0;
@@ -44,10 +55,13 @@ static bool receive_header_whole(const uint8_t* header, uint16_t length) {
 }
 
 // Fails the transfer the way a lost byte does: a BREAK on the line, so the
-// calculator gives up too. Gives RES_RECEIVE_FAIL.
-static int16_t receive_fail(Link& link) {
+// calculator gives up too. Gives RES_RECEIVE_FAIL (RES_TOO_LARGE for an
+// entry past its limit), the fault kept for the caller.
+static int16_t receive_fail(Link& link, ReceiveFault fault, uint16_t length = 0) {
     serial_break(link);
-    return RES_RECEIVE_FAIL;
+    link.receiver.fault = fault;
+    link.receiver.fault_length = length;
+    return fault == RECEIVE_FAULT_TOO_LARGE ? int16_t{RES_TOO_LARGE} : int16_t{RES_RECEIVE_FAIL};
 }
 
 // The room behind a packet's length word at the write position, or -1 when
@@ -63,17 +77,22 @@ static long receive_room(const Link& link) {
 // length its header announced. Gives a result code.
 static int16_t receive_data_packet(Link& link) {
     Receiver& rx = link.receiver;
+    uint8_t* buffer = receive_buffer(link);
     LinkPacket head;
     int16_t r = link_read_head(link, &head);
     if (r != RES_OK) return r;
     if (head.command != CMD_DATA) return RES_BAD_COMMAND;
-    if (rx.pending_type != VT_BACKUP && head.length != link_word(g_data_buffer + rx.entry_start + 2))
-        return receive_fail(link);
+    if (rx.pending_type != VT_BACKUP && head.length != link_word(buffer + rx.entry_start + 2))
+        return receive_fail(link, RECEIVE_FAULT_MALFORMED);
+    if (rx.entry_max && rx.write_pos + 2u + head.length - rx.entry_start > rx.entry_max)
+        return receive_fail(link, RECEIVE_FAULT_TOO_LARGE, head.length);
     long room = receive_room(link);
-    if (room < 0) return receive_fail(link);
-    uint8_t* at = g_data_buffer + rx.write_pos;
+    // An empty packet carries no checksum: only its length word must fit.
+    if (room < 0 || (head.length > 0 && static_cast<long>(head.length) + LINK_SUM_SIZE > room))
+        return receive_fail(link, RECEIVE_FAULT_TOO_LONG, head.length);
+    uint8_t* at = buffer + rx.write_pos;
     if (head.length == 0)
-        r = link_send_ack(link);   // an empty packet carries no checksum
+        r = link_send_ack(link);
     else
         r = link_take_payload(link, at + 2, static_cast<size_t>(room), head.length);
     if (r != RES_OK) return r;
@@ -101,9 +120,11 @@ static int16_t receive_pending_data(Link& link) {
 
 int16_t receive_next(Link& link) {
     Receiver& rx = link.receiver;
+    rx.data_done = false;
     if (rx.pending) {
         int16_t r = receive_pending_data(link);
         if (r != RES_OK) return r;
+        rx.data_done = !rx.discard;
         if (rx.discard) {
             rx.discard = false;
             rx.write_pos = rx.entry_start;
@@ -125,15 +146,17 @@ int16_t receive_next(Link& link) {
     if (head.command != CMD_VAR) return RES_BAD_COMMAND;
 
     long room = receive_room(link);
-    if (head.length < 3 || room < 0) return receive_fail(link);
-    uint8_t* at = g_data_buffer + rx.write_pos;
+    if (head.length < 3) return receive_fail(link, RECEIVE_FAULT_MALFORMED);
+    if (room < 0 || static_cast<long>(head.length) + LINK_SUM_SIZE > room)
+        return receive_fail(link, RECEIVE_FAULT_TOO_LONG, head.length);
+    uint8_t* at = receive_buffer(link) + rx.write_pos;
     r = link_read_payload(link, at + 2, static_cast<size_t>(room), head.length);
     if (r != RES_OK) return r;
     if (link_sum_check(at + 2, head.length) != 0) {
         link_send_err(link);
         return RES_CHECKSUM;
     }
-    if (!receive_header_whole(at + 2, head.length)) return receive_fail(link);
+    if (!receive_header_whole(at + 2, head.length)) return receive_fail(link, RECEIVE_FAULT_MALFORMED);
     r = link_send_ack(link);
     if (r != RES_OK) return r;
     var_put_word(at, head.length);

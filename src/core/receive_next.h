@@ -21,11 +21,22 @@
 // not fit, with its checksum, fails the transfer with RES_RECEIVE_FAIL (the
 // line gets a BREAK, so the calculator gives up too), and so do a header
 // that is not exactly data length, type, name length and name, and data of
-// another length than the header announced.
+// another length than the header announced. An entry may also be held to
+// entry_max bytes (a backup's blocks, whose sizes no header announces): a
+// block that would pass it fails the transfer with RES_TOO_LARGE and a
+// BREAK. The receiver's fault says which of these ended a transfer.
 #pragma once
 #include <cstdint>
 
 struct Link;
+
+// Why the receiver itself ended a transfer (beside the line's own failures).
+enum ReceiveFault : uint8_t {
+    RECEIVE_FAULT_NONE,
+    RECEIVE_FAULT_TOO_LONG,    // a packet longer than the room the buffer has left
+    RECEIVE_FAULT_MALFORMED,   // a header of another shape, data of another length than announced
+    RECEIVE_FAULT_TOO_LARGE,   // an entry past entry_max
+};
 
 struct Receiver {
     int16_t pending;         // 1 after a header was accepted and before its data were taken
@@ -37,7 +48,17 @@ struct Receiver {
     uint8_t name_length;     // the header's own name length (ordinary types)
     char display_name[10];   // at most 9 characters
     bool discard;            // set by the caller after an offer: take its data, then drop them
+    bool data_done;          // the last call took the pending variable's data whole (whatever came after)
+    uint16_t entry_max;      // the largest entry taken (0: as much as the buffer holds)
+    ReceiveFault fault;      // why the last transfer failed, when the receiver saw it
+    uint16_t fault_length;   // the packet length of a RECEIVE_FAULT_TOO_LONG
 };
+
+// The buffer the link's receiver lays the variables into.
+uint8_t* receive_buffer(Link& link);
+// Why the receiver ended the link's last transfer (RECEIVE_FAULT_NONE when
+// the line's own failure did); *length gets a too long packet's length.
+ReceiveFault receive_fault(const Link& link, uint16_t* length);
 
 // Makes the link's receiver idle: nothing pending, the buffer empty.
 void receive_reset(Link& link);

@@ -42,10 +42,81 @@ int16_t receive_wait(Link& link) {
     return ready;
 }
 
+// The most an entry may hold where it becomes a variable file (alone, or
+// all entries together in a group): a file of it must stay below the
+// DataBuffer's size, or it could not be read back.
+static uint16_t receive_entry_max(int destination) {
+    return destination == RECEIVE_TO_PRINTER ? 0 : static_cast<uint16_t>(RECEIVE_ENTRY_MAX);
+}
+
+// Whether the pending offer can be taken where it goes: its announced
+// entry (header and data) must fit the buffer with its checksum, and the
+// file it makes (the group's, for a group) must stay below the buffer's
+// size. Backups announce no size (their blocks are held to the limit as
+// they come) and screen images never become variable files. Sets the
+// job's too_large or buffer_full and gives false when it cannot.
+static bool receive_offer_fits(Link& link, ReceiveJob* job, int16_t kind) {
+    const Receiver& rx = link.receiver;
+    if (kind == KIND_BACKUP) return true;
+    const uint8_t* header = receive_buffer(link) + rx.entry_start + 2;
+    uint32_t entry = rx.header_size + 2u + var_word(header);
+    uint32_t room_end = rx.entry_start + entry + LINK_SUM_SIZE;
+    uint32_t file_data = job->destination == RECEIVE_TO_GROUP ? rx.entry_start + entry : entry;
+    bool file_fits = kind == KIND_LCD || job->destination == RECEIVE_TO_PRINTER || file_data <= RECEIVE_ENTRY_MAX;
+    if (!file_fits) {
+        job->too_large = static_cast<uint32_t>(file_data + VAR_FILE_OVERHEAD);
+        return false;
+    }
+    job->buffer_full = room_end > DATA_BUFFER_SIZE;
+    return !job->buffer_full;
+}
+
+// Ends the transfer with a refusal of the pending offer on its own row.
+static void receive_refuse_row(const CoreContext& cx, Link& link, int row, int16_t reason) {
+    int16_t rr = link_refuse(link);
+    cx.rows->row[row].status = rr != RES_OK ? rr : reason;
+    cx.rows->row[row].size = 0;
+    link.receiver.pending = 0;
+}
+
+static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos);
+static bool receive_stops(int16_t result);
+
+// Stores the variable just received on the last row at once (a job that
+// stores each as it comes) and takes it out of the buffer, moving the
+// next offer's header, when one is pending, to the buffer's start.
+static void receive_store_now(const CoreContext& cx, Link& link, ReceiveJob* job) {
+    Receiver& rx = link.receiver;
+    int row = job->rows - 1;
+    StatusRow& last = cx.rows->row[row];
+    uint8_t* buffer = receive_buffer(link);
+    uint8_t pending_header[2 + 256];
+    uint16_t header_size = rx.pending ? rx.header_size : 0;
+    if (header_size > sizeof pending_header) return;
+    std::memcpy(pending_header, buffer + rx.entry_start, header_size);
+    job->end = last.size;
+    if (last.status == RES_RECEIVED && !job->store_stopped) {
+        frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
+        int16_t result = receive_file_row(cx, job, row, 0);
+        job_rows_result(cx, row, result);
+        if (receive_stops(result)) job->store_stopped = true;
+    }
+    std::memcpy(buffer, pending_header, header_size);
+    rx.entry_start = 0;
+    rx.write_pos = header_size;
+    job->end = 0;
+}
+
 bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
+    job->result = RES_OK;
+    job->too_large = 0;
+    job->buffer_full = false;
+    job->buffer = receive_buffer(link);
     if (!cx.rows) return true;   // nothing to record the variables in: nothing is taken
+    link.receiver.entry_max = receive_entry_max(job->destination);
     receive_reset(link);
     Receiver& rx = link.receiver;
+    bool each = job->store_each && job->destination == RECEIVE_TO_FILES;
     for (;;) {
         abort_arm();
         int16_t r = receive_next(link);
@@ -55,10 +126,15 @@ bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
             StatusRow& last = cx.rows->row[job->rows - 1];
             // A dropped variable stays not accepted, and keeps no room in the buffer.
             bool dropped = last.status == RES_NOT_ACCEPTED;
-            last.status = r != RES_OK ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
+            // Stored as it comes, a variable whose data are in is kept
+            // whatever fails after them (the next offer, the end).
+            bool whole = r == RES_OK || (each && rx.data_done);
+            last.status = !whole ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
             last.size = dropped ? 0 : rx.entry_size;
             job->end = rx.write_pos;
+            if (each && whole) receive_store_now(cx, link, job);
         }
+        job->result = r;
         if (r != RES_OK) return true;
         if (!rx.pending) return false;
         int16_t kind = kind_of_type(rx.pending_type);
@@ -78,10 +154,13 @@ bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
         }
         int row = receive_add_row(cx, job, RES_RECEIVED, kind, 0, rx.display_name);
         if (refuse) {
-            int16_t rr = link_refuse(link);
-            cx.rows->row[row].status = rr != RES_OK ? rr : int16_t{RES_NOT_ACCEPTED};
-            cx.rows->row[row].size = 0;
-            rx.pending = 0;
+            receive_refuse_row(cx, link, row, RES_NOT_ACCEPTED);
+            return false;
+        }
+        // A variable that would make a file too large to read back is
+        // refused before its data come.
+        if (!receive_offer_fits(link, job, kind)) {
+            receive_refuse_row(cx, link, row, RES_TOO_LARGE);
             return false;
         }
     }
@@ -97,11 +176,11 @@ static bool receive_name_unusable(const uint8_t* entry) {
 // Replaces the name inside the entry of row at pos, moving every entry
 // behind it. Gives RES_OK, or RES_TOO_LARGE when the buffer has no room.
 static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos, const char* name) {
-    uint8_t* entry = g_data_buffer + pos;
+    uint8_t* entry = job->buffer + pos;
     int old_n = entry[5], n = static_cast<int>(std::strlen(name)), delta = n - old_n;
     if (job->end + delta > static_cast<int>(DATA_BUFFER_SIZE)) return RES_TOO_LARGE;
     uint16_t from = static_cast<uint16_t>(pos + 6 + old_n);
-    std::memmove(entry + 6 + n, g_data_buffer + from, job->end - from);
+    std::memmove(entry + 6 + n, job->buffer + from, job->end - from);
     std::memcpy(entry + 6, name, n);
     entry[5] = static_cast<uint8_t>(n);
     var_put_word(entry, static_cast<uint16_t>(var_word(entry) + delta));
@@ -120,7 +199,7 @@ static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row,
 static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
     const StatusRow& r = cx.rows->row[row];
     if (kind_is_range(r.kind) || r.kind == KIND_BACKUP || r.kind == KIND_LCD) return RES_OK;
-    if (!receive_name_unusable(g_data_buffer + pos)) return RES_OK;
+    if (!receive_name_unusable(job->buffer + pos)) return RES_OK;
     int16_t choice = frontend_bad_name(cx, NAME_INVALID, r.name);
     for (;;) {
         if (choice == CHOICE_SKIP) return RES_SKIPPED;
@@ -136,26 +215,27 @@ static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int r
 // Takes a row's entry out of the buffer (a variable left out of the group).
 static void receive_drop_entry(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
     uint16_t size = cx.rows->row[row].size;
-    std::memmove(g_data_buffer + pos, g_data_buffer + pos + size, job->end - pos - size);
+    std::memmove(job->buffer + pos, job->buffer + pos + size, job->end - pos - size);
     job->end = static_cast<uint16_t>(job->end - size);
     cx.rows->row[row].size = 0;
 }
 
 // Stores the screen image of the row at pos as a TIFF or EPS file named
 // after the row. Gives a result code.
-static int16_t receive_store_screen(const CoreContext& cx, int row, uint16_t pos) {
-    static uint8_t image[LCD_BYTES];
-    const uint8_t* entry = g_data_buffer + pos;
+static int16_t receive_store_screen(const CoreContext& cx, const ReceiveJob* job, int row, uint16_t pos) {
+    uint8_t image[LCD_BYTES];
+    const uint8_t* entry = job->buffer + pos;
     const uint8_t* data_word = entry + 2 + var_word(entry);
     lcd_image_take(data_word + 2, var_word(data_word), image);
     int16_t choice = frontend_screen_image(cx);
     if (choice == IMAGE_TO_SKIP) return RES_SKIPPED;
     StatusRow& r = cx.rows->row[row];
-    r.kind = choice == IMAGE_TO_TIFF ? KIND_TIFF : KIND_EPS;
+    // A PNG keeps the row's kind of a screen image: no kind names PNG files.
+    if (choice != IMAGE_TO_PNG) r.kind = choice == IMAGE_TO_TIFF ? KIND_TIFF : KIND_EPS;
     frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
     char name[FILE_NAME_SIZE];
     std::strcpy(name, r.name);
-    return copy_display_write_image(cx, name, choice == IMAGE_TO_TIFF, image, row);
+    return copy_display_write_image(cx, name, choice, image, row);
 }
 
 // True for the results after which no further row is stored.
@@ -174,7 +254,7 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
         if (r.status != RES_RECEIVED) continue;
         if (r.kind == KIND_LCD) {
             frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
-            receive_set(cx, row, receive_store_screen(cx, row, pos));
+            receive_set(cx, row, receive_store_screen(cx, job, row, pos));
             pos = static_cast<uint16_t>(pos + r.size);
             continue;
         }
@@ -202,7 +282,7 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
         for (int row = 0; row < job->rows; ++row)
             if (cx.rows->row[row].status == RES_RECEIVED && cx.rows->row[row].kind != KIND_LCD)
                 frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
-        result = varfile_save(cx, name, g_data_buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
+        result = varfile_save(cx, name, job->buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
     }
     for (int row = 0; row < job->rows; ++row)
         if (cx.rows->row[row].status == RES_RECEIVED && cx.rows->row[row].kind != KIND_LCD)
@@ -212,19 +292,19 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
 // Stores one row as a file of its own. Gives a result code.
 static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
     StatusRow& r = cx.rows->row[row];
-    if (r.kind == KIND_LCD) return receive_store_screen(cx, row, pos);
+    if (r.kind == KIND_LCD) return receive_store_screen(cx, job, row, pos);
     int16_t result = receive_settle_name(cx, job, row, pos);
     if (result != RES_OK) return result;
     char name[FILE_NAME_SIZE];
     job_rows_file_name(r, name, sizeof name);
-    return varfile_save(cx, name, g_data_buffer + pos, r.size, r.kind, row);
+    return varfile_save(cx, name, job->buffer + pos, r.size, r.kind, row);
 }
 
 // Prints one row as its listing, again while the front end asks to retry
 // after a printer error. Gives a result code.
-static int16_t receive_print_row(const CoreContext& cx, ReceiveJob*, int, uint16_t pos) {
+static int16_t receive_print_row(const CoreContext& cx, ReceiveJob* job, int, uint16_t pos) {
     if (print_job_ready(cx) != RES_OK || print_job_init(cx) != RES_OK) return RES_PRINTER;
-    return print_job_entry(cx, g_data_buffer + pos, g_data_buffer + DATA_BUFFER_SIZE);
+    return print_job_entry(cx, job->buffer + pos, job->buffer + DATA_BUFFER_SIZE);
 }
 
 using ReceiveRowStore = int16_t (*)(const CoreContext&, ReceiveJob*, int, uint16_t);
@@ -258,6 +338,8 @@ static void receive_to_printer(const CoreContext& cx, ReceiveJob* job) {
 
 void receive_store(const CoreContext& cx, ReceiveJob* job) {
     if (!cx.rows) return;
+    // Stored as they came: what is left unstored stays so.
+    if (job->store_each && job->destination == RECEIVE_TO_FILES) return;
     if (job->destination == RECEIVE_TO_GROUP)
         receive_to_group(cx, job);
     else if (job->destination == RECEIVE_TO_FILES)

@@ -40,11 +40,24 @@ enum : int { RECEIVE_TO_GROUP = 0, RECEIVE_TO_PRINTER = 1, RECEIVE_TO_FILES = 2 
 constexpr int RECEIVE_ROWS_MAX = STATUS_ROWS_MAX - 2;
 static_assert(RECEIVE_ROWS_MAX == 500, "the notice of a full table names the number");
 
+// The most a variable file's data section may hold, so that its file
+// stays below the DataBuffer's size (and list and send take it back).
+constexpr size_t RECEIVE_ENTRY_MAX = DATA_BUFFER_SIZE - 1 - VAR_FILE_OVERHEAD;
+
 struct ReceiveJob {
-    int destination;   // RECEIVE_TO_GROUP, RECEIVE_TO_PRINTER or RECEIVE_TO_FILES
-    int rows;          // StatusRows in use
-    uint16_t end;      // end of the received entries in the data buffer
-    bool rows_full;    // a variable was refused because no row was left for it
+    int destination = RECEIVE_TO_FILES;   // RECEIVE_TO_GROUP, RECEIVE_TO_PRINTER or RECEIVE_TO_FILES
+    int rows = 0;           // StatusRows in use
+    uint16_t end = 0;       // end of the received entries in the data buffer
+    bool rows_full = false; // a variable was refused because no row was left for it
+    // Individual files only: each variable is stored as soon as its data
+    // are in (so a failure later in the transfer takes none of them back),
+    // and the buffer holds one variable at a time.
+    bool store_each = false;
+    int16_t result = 0;       // how the transfer ended: RES_OK, or the failure
+    uint32_t too_large = 0;   // a refused variable (File too large): the bytes of the file it would make
+    bool buffer_full = false; // a refused variable (File too large) did not fit what the buffer had left
+    bool store_stopped = false;   // storing ended (exit, full disk, ...) while variables came
+    uint8_t* buffer = nullptr;    // where the entries lie: the link's data buffer
 };
 
 // Waits without a time limit, with the user abort armed, until the

@@ -1,14 +1,31 @@
-// send.h: sending one variable file to the calculator.
+// send.h: the Send job: variable files to the calculator, one after the
+// other, and the rules of what follows each result.
 //
-// send_file reads and checks the whole file into the DataBuffer and walks
-// its entries: a backup (first VarType 0x1D) goes as the backup sequence,
-// every other file entry by entry as ordinary variables. A variable the
-// calculator skips (reason 2) is left out of a group file and goes on with
-// the next; on a single-variable file the skip ends the file with -9.
+// send_file reads and checks the whole file into the link's data buffer
+// and walks its entries: a backup (first VarType 0x1D) goes as the backup
+// sequence, every other file entry by entry as ordinary variables. A
+// variable the calculator skips (reason 2) is left out of a group file and
+// goes on with the next; on a single-variable file the skip ends the file
+// with -9.
+//
+// send_files is the whole job, for both front ends: each file gets a row
+// (row_added, "Sending", then its result), the line is emptied before
+// each one, and after a failed one it is emptied again and left quiet for
+// 36 ticks so that the calculator gives up too. Files that never reached
+// the line and single variables the calculator skipped let the sending go
+// on; any other failure ends it. The end of transmission is decided here
+// alone: it follows when some file reached the line, the last result
+// allows it (0, -9, -7, 5, -4), and the last file that reached the line
+// was not a backup (a backup ends the calculator's reception by itself). A
+// file whose folder cannot be entered cannot be opened ("Cannot open file").
+// A request to stop the line (the command line's Ctrl-C) starts no
+// further file and no end of transmission.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/frontend.h"
+#include "core/job_files.h"
 
 struct Link;
 
@@ -18,6 +35,19 @@ struct Link;
 // row). Gives a result code: 0, -9, -8, -7, -4, 5, or the failing link
 // step's code.
 int16_t send_file(const CoreContext& cx, Link& link, const char* name, int16_t kind, int row = 0);
+
+// What a send did.
+struct SendOutcome {
+    int rows;               // files sent or tried: rows 0 .. rows-1 hold their results
+    int16_t last;           // the last result (RES_OK when no file was tried)
+    bool ended;             // the end of transmission was sent
+    int16_t end_result;     // and its reply's result
+};
+
+// Sends the files (count of them) in order on link (see above), each read
+// from its folder (job_files_enter; the current directory may be left
+// elsewhere); rows go to cx.rows from row 0. Gives the outcome.
+SendOutcome send_files(const CoreContext& cx, Link& link, const JobFile* files, int count);
 
 // Whether a send result leaves the line unused (the file never got there):
 // -7, -4 and 5.

@@ -292,17 +292,13 @@ int16_t serial_cable_ok(Link& link) {
     return (port->modem(port) & MODEM_DSR) ? 0 : -1;
 }
 
-// True once the owner of the line asked it to stop (the command line's
-// Ctrl-C): no wait for the calculator is started then.
-static bool serial_stopping(const Link& link) { return link.stop && *link.stop; }
-
 void serial_flush(Link& link) {
     SerialDriver& d = link.serial;
     ++d.flushes;
     // A line that never falls quiet would hold the program here for good;
     // after SERIAL_FLUSH_LIMIT_TICKS the ring is emptied all the same.
     uint64_t give_up = clock_now_ms() + clock_ticks_to_ms(SERIAL_FLUSH_LIMIT_TICKS);
-    while (!serial_stopping(link)) {
+    while (!link_stop_requested(link)) {
         d.activity = 0;
         serial_sleep_ticks(d, SERIAL_QUIET_TICKS, true);
         if (!d.activity || clock_now_ms() >= give_up) break;
@@ -311,7 +307,7 @@ void serial_flush(Link& link) {
 }
 
 void serial_pause(Link& link) {
-    if (!serial_stopping(link)) serial_sleep_ticks(link.serial, SERIAL_PAUSE_TICKS, false);
+    if (!link_stop_requested(link)) serial_sleep_ticks(link.serial, SERIAL_PAUSE_TICKS, false);
 }
 
 uint16_t serial_waiting(Link& link) {

@@ -58,7 +58,7 @@ int port_open(int port) {
     // The line held is given up only for one that did open; but the same
     // device is closed first, or putting it back as found would undo the
     // settings of the new opening (and its locks would refuse this one).
-    if (serial_port_is_device(port_link().serial.port, path)) port_close();
+    if (link_is_device(port_link(), path)) port_close();
     Link* opened = link_open(path, &g_port_failure.fault);
     if (!opened) {
         std::snprintf(g_port_failure_path, sizeof g_port_failure_path, "%s", path);

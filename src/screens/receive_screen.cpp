@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/filelist.h"
-#include "core/receive_store.h"
+#include "core/receive_job.h"
 #include "core/link_line.h"
 #include "core/result.h"
 #include "core/serial.h"
@@ -63,36 +63,39 @@ void receive_key_bar(const char* title, const char* destination) {
     menu_keybar_key(62, "ESC-Exit", 0, nullptr);
 }
 
+// The boxes of the job's phases: READY while it waits for the first byte,
+// RECEIVING while the calculator talks, then the rows as they came.
+static void receive_screen_phase(void*, ReceivePhase phase, const ReceiveRun& run) {
+    const ReceiveJob& job = run.job;
+    switch (phase) {
+    case RECEIVE_PHASE_WAIT: receive_box("READY for data..."); break;
+    case RECEIVE_PHASE_TRANSFER: receive_box("RECEIVING data..."); break;
+    case RECEIVE_PHASE_WAITED: win_hide(g_win_info); break;
+    case RECEIVE_PHASE_RECEIVED:
+        win_hide(g_win_info);
+        if (job.rows > 0) receive_list_rows(&job);
+        if (job.rows_full) receive_rows_full_box();
+        break;
+    case RECEIVE_PHASE_STORED: break;
+    }
+}
+
 uint16_t screens_run_receive() {
     int destination = menus_pull(MENU_RECEIVE);
     serial_flush(port_link());
     if (destination < 0) return menus_sideways();
     if (destination > RECEIVE_TO_FILES) return 0;
     if (port_check_with_boxes() != 0) return 0;
-    Link& link = port_link();
     receive_key_bar("Receive Data to", g_receive_destinations[destination]);
     list_state_save();
     list_status_open();
 
-    ReceiveJob job{destination, 0, 0, false};
-    CoreContext cx = screens_context();
+    ReceiveRun run;
+    run.job.destination = destination;
+    run.hook = receive_screen_phase;
     g_list.top = 0;
-    receive_box("READY for data...");
-    int16_t ready = receive_wait(link);
-    win_hide(g_win_info);
-    if (ready == RES_OK) {
-        receive_box("RECEIVING data...");
-        bool failed = receive_transfer(cx, link, &job);
-        win_hide(g_win_info);
-        if (job.rows > 0) receive_list_rows(&job);
-        if (job.rows_full) receive_rows_full_box();
-        if (failed) {
-            serial_flush(link);
-            serial_pause(link);
-        } else {
-            receive_store(cx, &job);
-        }
-    }
+    receive_run(screens_context(), port_link(), &run);
+    const ReceiveJob& job = run.job;
     if (job.rows == 0) {
         win_print(g_win_status, 5, 1, LIGHTGRAY, BLACK, "No files were received.");
         while (keycode_read() != KC_ESC) {

@@ -4,13 +4,10 @@
 // checks the data directory is scanned for it and listed. The user marks
 // files (at most one file of each range kind, since the calculator holds
 // one range of each kind) and transmits them: each marked file in list
-// order gets one status row, showing "Sending" and then its result. Link
-// failures stop the transmission; files that never reached the line and
-// single variables the calculator skipped let it go on. When a file of an
-// ordinary kind reached the line and the last result allows it, the
-// calculator is told that nothing more follows; backups never are. The
-// results view then lets the user scroll the outcome, and the list comes
-// back as it was.
+// order gets one status row, showing "Sending" and then its result (the
+// core's Send job, core/send.h, which also decides the end of
+// transmission: never after backups). The results view then lets the user
+// scroll the outcome, and the list comes back as it was.
 #include "screens/port_boxes.h"
 #include "core/activity.h"
 #include "core/result.h"
@@ -40,7 +37,6 @@ static const int16_t g_send_filters[] = {
     KIND_REAL, KIND_COMPLEX, KIND_EQUATION, KIND_CONSTANT, KIND_PICTURE, SCAN_RANGES, KIND_STRING,
 };
 static constexpr int SEND_ITEMS = sizeof g_send_filters / sizeof g_send_filters[0];
-static constexpr int SEND_ITEM_BACKUP = 2;
 
 static void send_screen_bar() {
     menu_keybar_clear();
@@ -68,46 +64,14 @@ static void send_mark_all() {
     list_draw_files();
 }
 
-// Sends one marked file on status line `line`, records its row; gives the result.
-static int16_t send_one(int index, int row, int line) {
-    const FileEntry& e = g_file_list.entries[index];
-    list_status_line(line, e.name, e.kind, activity_word(ACTIVITY_SENDING));
-    char name[FILE_NAME_SIZE];
-    filelist_file_name(e, name, sizeof name);
-    CoreContext cx = screens_context();
-    job_rows_set(cx, row, RES_BLANK, e.kind, 0, e.name);
-    Link& link = port_link();
-    serial_flush(link);
-    abort_arm();
-    int16_t r = send_file(cx, link, name, e.kind, row);
-    abort_disarm();
-    job_rows_set(cx, row, r, e.kind, 0, e.name);
-    list_status_line(line, e.name, e.kind, result_word(r));
-    if (r != RES_OK) {
-        // Let the calculator give up on this file too.
-        serial_flush(link);
-        serial_pause(link);
-    }
-    return r;
-}
-
-// Sends the marked files (or the current one) and shows the results.
-static void send_transmit(int choice) {
+// Sends the marked files (or the current one) and shows the results; the
+// rows, the pauses and the end of transmission are the Send job's.
+static void send_transmit() {
     file_screen_job_begin();
-
-    int rows = 0;
-    bool reached_link = false;
-    int16_t last = RES_OK;
-    for (int i = 0; i < g_file_list.count && rows < STATUS_ROWS_MAX; ++i) {
-        if (!g_file_list.entries[i].mark) continue;
-        last = send_one(i, rows, win_status_line(rows, &g_list.top));
-        ++rows;
-        reached_link = reached_link || send_result_used_link(last);
-        if (!send_result_goes_on(last)) break;
-    }
-    if (choice != SEND_ITEM_BACKUP && reached_link && send_result_ends_transfer(last)) link_end_transfer(port_link());
-
-    file_screen_job_end(rows, send_screen_bar);
+    JobFile files[FILE_LIST_MAX];
+    int count = file_screen_marked(files, FILE_LIST_MAX);
+    SendOutcome out = send_files(screens_context(), port_link(), files, count);
+    file_screen_job_end(out.rows, send_screen_bar);
 }
 
 uint16_t screens_run_send() {
@@ -136,7 +100,7 @@ uint16_t screens_run_send() {
         case KEY_F1:
             // As on entering the screen: a line that went away since is
             // opened again, or its box is shown and nothing is sent.
-            if (port_check_with_boxes() == 0) send_transmit(choice);
+            if (port_check_with_boxes() == 0) send_transmit();
             break;
         case KC_ESC: file_screen_leave(); return 0;
         default: file_screen_move(key); break;

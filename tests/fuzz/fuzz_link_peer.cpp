@@ -25,6 +25,8 @@
 
 namespace {
 
+Link* g_link = nullptr;   // the line the fuzzed calculator is under
+
 struct Stream {
     const uint8_t* data;
     size_t size, pos;
@@ -67,14 +69,14 @@ bool entries_whole(uint16_t end) {
     size_t pos = 0;
     while (pos < end) {
         if (end - pos < 2) return false;
-        size_t h = link_word(g_data_buffer + pos);
+        size_t h = link_word(g_link->data + pos);
         if (h < 3 || pos + 2 + h > end) return false;
-        const uint8_t* header = g_data_buffer + pos + 2;
+        const uint8_t* header = g_link->data + pos + 2;
         int blocks = header[2] == VT_BACKUP ? LINK_BACKUP_BLOCKS : 1;
         pos += 2 + h;
         for (int b = 0; b < blocks; ++b) {
             if (end - pos < 2) return false;
-            size_t d = link_word(g_data_buffer + pos);
+            size_t d = link_word(g_link->data + pos);
             if (blocks == 1 && d != link_word(header)) return false;
             pos += 2 + d;
             if (pos > end) return false;
@@ -82,8 +84,6 @@ bool entries_whole(uint16_t end) {
     }
     return pos == end;
 }
-
-Link* g_link = nullptr;   // the line the fuzzed calculator is under
 
 void fuzz_receive(uint8_t decisions) {
     receive_reset(*g_link);

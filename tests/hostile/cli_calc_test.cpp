@@ -233,10 +233,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliReceive, ::testing::Values(0, SPOIL_KINDS / 2
 
 // A calculator that stops in the middle of a transfer (BREAK, ON, the
 // cable pulled: no end of transmission) ends the receive through the
-// link's own time limits, with nothing stored and the reason said.
-// Enabled when a silence between two variables ends the receive as one
-// within a packet does.
-TEST_F(CliHostile, DISABLED_ACalculatorThatStopsMidTransferEndsTheReceive) {
+// link's own time limits, with nothing stored and the reason said; a
+// silence between two variables ends the receive as one within a packet does.
+TEST_F(CliHostile, ACalculatorThatStopsMidTransferEndsTheReceive) {
     const std::vector<Offer> offers = {{12, "A", fx_data(12, 40)}, {12, "B", fx_data(12, 50, 3)}};
     const std::vector<Step> steps = offer_steps(offers);
     struct Case {
@@ -262,10 +261,9 @@ TEST_F(CliHostile, DISABLED_ACalculatorThatStopsMidTransferEndsTheReceive) {
 
 // A variable that fits the 43000-byte receive buffer but whose file would
 // be 43000 bytes or more (which no reader takes): what is stored must be a
-// file that list and send accept, for files and groups alike.
-// Enabled when receive refuses such an offer up front (or stores a file
-// the readers take).
-TEST_F(CliHostile, DISABLED_AVariableTooLargeForAFileIsNeverStoredBroken) {
+// file that list and send accept, for files and groups alike: receive
+// refuses such an offer up front.
+TEST_F(CliHostile, AVariableTooLargeForAFileIsNeverStoredBroken) {
     const Offer big = {12, "BIG", fx_data(12, 42950)};   // the entry 42961 bytes, its file 43018
     for (bool group : {false, true}) {
         SCOPED_TRACE(group ? "to a group" : "to files");
@@ -301,6 +299,14 @@ TEST_P(CliReplies, ScreenEndsAsDocumentedAndWritesOnlyTheWholeImage) {
         if (index % 2) old["S.TIF"] = Bytes{'o', 'l', 'd'};
         fresh(old);
         const auto outside = tree_of(root.path(), in());
+        // An existing file that --on-exists keeps is settled before the calculator is asked.
+        if (index % 2 && std::string(mode) == "skip") {
+            CliRun kept = run({"screen", "--on-exists", mode, "IN/S.TIF"}, {}, 0, spoil, 0);
+            EXPECT_EQ(kept.status, 1) << kept.err;
+            EXPECT_EQ(kept.out.find("IN/S.TIF TIFF Skipped"), 0u) << kept.out;
+            EXPECT_EQ(root.read("IN/S.TIF"), old["S.TIF"]);
+            continue;
+        }
         CliRun r = run({"screen", "--on-exists", mode, "IN/S.TIF"}, steps, at, spoil, 4);   // the request first
         expect_status(r, "screen");
         Bytes tiff(TIFF_FILE_BYTES);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/result.h"
+#include "core/job_files.h"
+#include "core/job_rows.h"
 #include "core/send.h"
 #include "core/link_line.h"
 #include "core/serial.h"
@@ -108,6 +110,46 @@ TEST_F(SendTest, EscapeWhileTheCalculatorHasNotAnswered) {
     kbd_script_push(KEY_ESC, 40000);
     EXPECT_EQ(send_file(screens_context(), peer_link(), "X.47N", 6), RES_ABORT);
     EXPECT_EQ(clock_now_ms(), 40000u);
+}
+
+// The Send job decides the end of transmission for both front ends: it
+// follows when a file reached the line and the last one that did was no
+// backup, and the sending was not ended by a failure.
+TEST_F(SendTest, TheEndOfTransmissionFollowsTheLastFileThatReachedTheLineUnlessABackup) {
+    Bytes x = fx_entry(0, "X", fx_bytes(10));
+    std::vector<Bytes> blocks = {fx_bytes(30), fx_bytes(2, 7), fx_bytes(10, 3)};
+    Bytes backup = fx_backup(blocks);
+    dir.write("X.47N", fx_file(x));
+    dir.write("MEM.47B", backup);
+    const JobFile fx{nullptr, "X.47N", KIND_REAL, "X"}, fb{nullptr, "MEM.47B", KIND_BACKUP, "MEM"};
+    const JobFile gone{nullptr, "GONE.47B", KIND_BACKUP, "GONE"};
+    struct Case {
+        const char* what;
+        std::vector<JobFile> files;
+        std::vector<char> plays;   // v variable taken, V refused, b backup taken
+        bool ended;
+    } cases[] = {
+        {"a variable", {fx}, {'v'}, true},
+        {"a backup", {fb}, {'b'}, false},
+        {"a variable, then a backup", {fx, fb}, {'v', 'b'}, false},
+        {"a backup, then a variable", {fb, fx}, {'b', 'v'}, true},
+        {"a variable, then a backup that cannot be opened", {fx, gone}, {'v'}, true},
+        {"nothing reached the line", {gone}, {}, false},
+        {"a refusal", {fx}, {'V'}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer_start();
+        Bytes wire;
+        for (char p : c.plays)
+            wire = wire + (p == 'b' ? peer_play_backup(fx_section(backup)) : peer_play_variable(x, p == 'v' ? PEER_CTS : PEER_REFUSE));
+        if (c.ended) wire = wire + peer_play_end();
+        JobRows rows{};
+        SendOutcome out = send_files(CoreContext{nullptr, nullptr, &rows}, peer_link(), c.files.data(),
+                                     static_cast<int>(c.files.size()));
+        EXPECT_EQ(out.ended, c.ended);
+        EXPECT_EQ(peer_received(), wire);
+    }
 }
 
 }  // namespace

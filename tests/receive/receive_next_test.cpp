@@ -23,7 +23,6 @@ struct ReceiveNextTest : ::testing::Test {
         kbd_script_reset();
         g_abort_armed = 0;
         g_user_abort = 0;
-        std::memset(g_data_buffer, 0xEE, DATA_BUFFER_SIZE);
     }
     void TearDown() override { clock_set_virtual(false); }
 
@@ -39,7 +38,12 @@ struct ReceiveNextTest : ::testing::Test {
         peer.calc(packet(0x15, payload, sum_delta));
         peer.pc(sum_delta == 0 ? pc_ack() : pc_err());
     }
-    Bytes buffer(size_t n) const { return Bytes(g_data_buffer, g_data_buffer + n); }
+    Bytes buffer(size_t n) const { return Bytes(peer.link->data, peer.link->data + n); }
+    // Puts the peer under a fresh link whose buffer holds 0xEE, so that a byte written past an entry shows.
+    void attach() {
+        peer.attach();
+        std::memset(peer.link->data, 0xEE, DATA_BUFFER_SIZE);
+    }
 };
 
 TEST_F(ReceiveNextTest, ThreeVariablesLieBackToBackAsEntries) {
@@ -55,7 +59,7 @@ TEST_F(ReceiveNextTest, ThreeVariablesLieBackToBackAsEntries) {
     data(d3);
     peer.calc(packet(0x92));
     peer.pc(pc_ack());
-    peer.attach();
+    attach();
 
     struct Step {
         uint8_t type;
@@ -93,7 +97,7 @@ TEST_F(ReceiveNextTest, StringsLongerThanTheRingArriveInOneBurst) {
         data(d);
         peer.calc(packet(0x92));
         peer.pc(pc_ack());
-        peer.attach();
+        attach();
         ASSERT_EQ(receive_next(*peer.link), RES_OK);
         EXPECT_EQ(peer.link->receiver.pending, 1);
         ASSERT_EQ(receive_next(*peer.link), RES_OK);   // the data, then the end
@@ -115,7 +119,7 @@ TEST_F(ReceiveNextTest, BackupTakesThreeBlocksAndEndsTheTransfer) {
         peer.calc(packet(0x15, *b));
         peer.pc(pc_ack());
     }
-    peer.attach();
+    attach();
     ASSERT_EQ(receive_next(*peer.link), RES_OK);
     EXPECT_STREQ(peer.link->receiver.display_name, "BACKUP");
     ASSERT_EQ(receive_next(*peer.link), RES_OK);
@@ -137,13 +141,13 @@ TEST_F(ReceiveNextTest, ScreenImageEndsAfterOneDataPacket) {
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
     offer(var_header(0x14, "PRTSCRN", 1024));
     data(image);
-    peer.attach();
+    attach();
     ASSERT_EQ(receive_next(*peer.link), RES_OK);
     EXPECT_STREQ(peer.link->receiver.display_name, "PRTSCRN");
     ASSERT_EQ(receive_next(*peer.link), RES_OK);
     EXPECT_EQ(peer.link->receiver.pending, 0);
     EXPECT_EQ(buffer(image.size() + 15).size(), 1039u);
-    EXPECT_EQ(std::memcmp(g_data_buffer + 15, image.data(), image.size()), 0);
+    EXPECT_EQ(std::memcmp(peer.link->data + 15, image.data(), image.size()), 0);
     EXPECT_EQ(peer.pc_log, peer.pc_expected());
 }
 
@@ -156,7 +160,7 @@ TEST_F(ReceiveNextTest, EmptyDataPacketKeepsTheEntryShape) {
     peer.pc(pc_ack());
     peer.calc(packet(0x92));
     peer.pc(pc_ack());
-    peer.attach();
+    attach();
     ASSERT_EQ(receive_next(*peer.link), RES_OK);
     ASSERT_EQ(receive_next(*peer.link), RES_OK);
     EXPECT_EQ(peer.link->receiver.pending, 0);
@@ -237,14 +241,14 @@ TEST_F(ReceiveNextTest, BrokenOffersEndTheTransfer) {
         peer.~Peer();
         new (&peer) Peer();
         c.script(this);
-        peer.attach();
+        attach();
         if (c.second_call) {
             ASSERT_EQ(receive_next(*peer.link), RES_OK);
         }
         EXPECT_EQ(receive_next(*peer.link), c.want);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
         EXPECT_EQ(peer.breaks > 0, c.breaks);
-        EXPECT_EQ(g_data_buffer[DATA_BUFFER_SIZE - 1], 0xEE);
+        EXPECT_EQ(peer.link->data[DATA_BUFFER_SIZE - 1], 0xEE);
     }
 }
 
@@ -304,7 +308,7 @@ TEST_F(ReceiveNextTest, TransfersThatReachTheEndOfTheBuffer) {
         new (&peer) Peer();
         peer.read_max = 1;   // packets longer than the serial ring arrive at the line's pace
         c.script(this);
-        peer.attach();
+        attach();
         for (int i = 0; i < c.calls; ++i) ASSERT_EQ(receive_next(*peer.link), RES_OK);
         EXPECT_EQ(receive_next(*peer.link), c.want);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
@@ -317,7 +321,7 @@ TEST_F(ReceiveNextTest, TransfersThatReachTheEndOfTheBuffer) {
 }
 
 TEST_F(ReceiveNextTest, EscapeWhileWaitingForAnOffer) {
-    peer.attach();
+    attach();
     g_abort_armed = 1;
     kbd_script_push(KEY_ESC, 60000);
     EXPECT_EQ(receive_next(*peer.link), RES_ABORT);

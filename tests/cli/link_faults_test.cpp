@@ -1,0 +1,188 @@
+// The link commands when the calculator goes wrong, run as the real
+// program: a receive that the calculator leaves in the middle ends (the
+// tick limits and --wait), a variable whose file could not be read back is
+// refused with its reason, a failure after the calculator answered is
+// exit 1 with the link's word (3 only for a calculator that never spoke),
+// a line gone away says so (exit 3), and a first header that fails says why nothing
+// came.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "support/scripted_peer.h"
+#include "support/sim_process.h"
+#include "support/varfile_fixture.h"
+
+namespace {
+
+// A string variable of S whose entry (header and data) takes entry bytes.
+Bytes string_entry(size_t entry) {
+    size_t chars = entry - 9 - 2;
+    Bytes data = {static_cast<uint8_t>(chars & 0xFF), static_cast<uint8_t>(chars >> 8)};
+    data.resize(chars + 2, 'a');
+    return fx_entry(12, "S", data);
+}
+
+struct CliFaults : ::testing::Test {
+    FxDir dir, calc;
+    SimProcess sim;
+    const Bytes x = fx_entry(0, "X", fx_bytes(10, 7));
+    void SetUp() override {
+        ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built";
+        calc.write("X.47N", fx_file(x));
+    }
+    void start(const std::vector<std::string>& args) {
+        std::vector<std::string> all = {"--load", calc.path()};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_TRUE(sim.start("cli-faults", SIM_STORE | SIM_CONTROL, all)) << "vx47sim did not start";
+    }
+    // A receive into the test's folder while the calculator does what control says.
+    CliRun receive(const std::vector<std::string>& options, const std::string& control) {
+        std::vector<std::string> args = {"receive", "--port", sim.link, "--dir", "."};
+        args.insert(args.end(), options.begin(), options.end());
+        int tty = -1;
+        CliChild c = cli_start_on_tty(args, dir.path(), "Waiting for the calculator", &tty);
+        sim.tell(control);
+        return cli_finish_on_tty(&c, tty, 30000);
+    }
+};
+
+// The calculator's bytes for X: its header packet (11), the acknowledge of
+// the PC's clear to send (4) and its data packet (16).
+TEST_F(CliFaults, AReceiveThatTheCalculatorLeavesEnds) {
+    struct Case {
+        const char* what;
+        const char* silent_after;
+        std::vector<std::string> options;
+        const char* says;
+        bool x_stored;
+    } cases[] = {
+        {"one variable, then nothing", "31", {"--wait", "2"}, "stopped before the end of transmission", false},
+        {"in the middle of a packet", "20", {"--wait", "2"}, "stopped in the middle of a packet", false},
+        {"one variable, then nothing, watched", "31", {"--wait", "2", "--watch"},
+         "stopped before the end of transmission", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink((dir.path() + "/X.47N").c_str());
+        start({"--silent-after", c.silent_after});
+        CliRun r = receive(c.options, "send X");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(dir.exists("X.47N"), c.x_stored) << r.out;
+        sim.stop();
+    }
+}
+
+TEST_F(CliFaults, AVariableWhoseFileCouldNotBeReadBackIsRefused) {
+    const Bytes largest = string_entry(42942), too_large = string_entry(42943);
+    struct Case {
+        Bytes entry;
+        int status;
+        const char* word;
+    } cases[] = {{largest, 0, "Done"}, {too_large, 1, "File too large"}};
+    for (const Case& c : cases) {
+        calc.write("S.47S", fx_file(c.entry));
+        unlink((dir.path() + "/S.47S").c_str());
+        start({});
+        CliRun r = receive({"--wait", "20"}, "send S");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.find(std::string("S STRNG ") + c.word), 0u) << r.out << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(dir.read("S.47S").size(), 42999u);
+            CliRun listed = cli_run({"list", "S.47S"}, dir.path());
+            EXPECT_EQ(listed.status, 0) << listed.out << listed.err;
+            EXPECT_EQ(listed.out.find("invalid"), std::string::npos) << listed.out;
+        } else {
+            EXPECT_FALSE(dir.exists("S.47S"));
+            EXPECT_NE(r.err.find("43000 bytes"), std::string::npos) << r.err;
+            Bytes refusal = {0x05, 0x36, 0x01, 0x00, 0x01, 0x01, 0x00};
+            Bytes pc = sim.from_pc(4 + refusal.size());
+            EXPECT_EQ(Bytes(pc.end() - 7, pc.end()), refusal) << sim.log_text();
+        }
+        sim.stop();
+    }
+}
+
+TEST_F(CliFaults, ScreenFailuresAfterTheCalculatorAnsweredAreNotASilentLine) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* word;
+    } cases[] = {
+        {"silence after the acknowledge", {"--silent-after", "4"}, "Receive error"},
+        {"a cut data packet", {"--silent-after", "20"}, "Receive error"},
+        {"a data packet too long", {"--screen-length", "50000"}, "Receive error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.args);
+        CliRun r = cli_run({"screen", "--port", sim.link, "shot.tif"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, std::string("shot.tif TIFF ") + c.word + "\n") << r.err;
+        EXPECT_EQ(r.err.find("does not answer"), std::string::npos) << r.err;
+        EXPECT_FALSE(dir.exists("shot.tif"));
+        sim.stop();
+    }
+}
+
+TEST_F(CliFaults, ALineGoneAwayDuringSendOrScreenSaysSo) {
+    dir.write("X.47N", fx_file(x));
+    struct Case {
+        std::vector<std::string> sim_args, command;
+        size_t pc_bytes;   // what the PC has sent when the calculator goes
+    } cases[] = {
+        {{"--think", "8000"}, {"send", "X.47N"}, 11},
+        {{"--silent-after", "4"}, {"screen", "shot.tif"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command[0]);
+        start(c.sim_args);
+        std::vector<std::string> args = {c.command[0], "--port", sim.link};
+        args.insert(args.end(), c.command.begin() + 1, c.command.end());
+        CliChild child = cli_start(args, dir.path());
+        EXPECT_GE(sim.from_pc(c.pc_bytes).size(), c.pc_bytes);
+        sim.stop();   // its line hangs up
+        CliRun r = cli_finish(&child, 30000);
+        EXPECT_EQ(r.status, 3) << r.err;   // the link can no longer be used
+        EXPECT_NE(r.err.find("the line went away"), std::string::npos) << r.err;
+    }
+}
+
+// A calculator played byte by byte on a pseudo-terminal of the test's own.
+TEST(CliFirstHeader, AFirstHeaderThatFailsSaysWhyNothingWasReceived) {
+    FxDir dir;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* says;
+    } cases[] = {
+        {"a wrong checksum", wire_packet(0x85, 0x06, {0x0A, 0x00, 0x00, 0x01, 'X'}) + Bytes{}, "a packet had a wrong checksum"},
+        {"cut", Bytes{0x85, 0x06, 0x05, 0x00, 0x0A, 0x00}, "the calculator stopped in the middle of a packet"},
+        {"too long", Bytes{0x85, 0x06, 0x50, 0xC3}, "a packet of 50000 bytes did not fit"},
+    };
+    // The checksum of the first case spoilt.
+    cases[0].bytes.back() ^= 0x01;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int master = -1, slave = -1;
+        char name[256];
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        int tty = -1;
+        CliChild child = cli_start_on_tty({"receive", "--port", name, "--dir", ".", "--wait", "20"}, dir.path(),
+                                          "Waiting for the calculator", &tty);
+        ASSERT_EQ(write(master, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        CliRun r = cli_finish_on_tty(&child, tty, 30000);
+        close(slave);
+        close(master);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(std::string("No files were received: ") + c.says), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
