@@ -130,7 +130,7 @@ static void eps_hex_lines(const uint8_t* lcd, char* out) {
 }
 
 void eps_build(const char* name, const EpsStamp* stamp, const uint8_t* lcd, uint8_t* out) {
-    static char text[EPS_TEXT_BYTES + 2];
+    char text[EPS_TEXT_BYTES + 2];
     eps_join_lines(text);
     eps_two_digits(text + EPS_DATE_AT, stamp->month);
     eps_two_digits(text + EPS_DATE_AT + 3, stamp->day);
@@ -150,7 +150,7 @@ void eps_set_title(uint8_t* file, const char* name) {
 }
 
 int16_t eps_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
-    static uint8_t file[EPS_FILE_BYTES];
+    uint8_t file[EPS_FILE_BYTES];
     DosDateTime now;
     dosfile_now(&now);
     EpsStamp stamp = {now.month, now.day, now.year, now.hour, now.minute};

@@ -82,7 +82,7 @@ void tiff_build(const uint8_t* lcd, uint8_t* out) {
 }
 
 int16_t tiff_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
-    static uint8_t file[TIFF_FILE_BYTES];
+    uint8_t file[TIFF_FILE_BYTES];
     tiff_build(lcd, file);
     return lcd_image_save(cx, name, ".tif", file, sizeof file, status_row, nullptr);
 }

@@ -112,6 +112,26 @@ TEST_F(CliLink, SendEachKindPutsItsBytesOnTheLine) {
     EXPECT_EQ(read_file(sim.store + "/L1.47L").size(), list.size() + 57);
 }
 
+// The end of transmission is the Send job's, as on the Send screen: after
+// the last file that reached the line, unless that file was a backup.
+TEST_F(CliLink, TheEndOfTransmissionFollowsUnlessTheLastFileWasABackup) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    dir.write("MEM.47B", fx_backup({fx_bytes(30), fx_bytes(2, 2), fx_bytes(9, 3)}));
+    start({});
+    auto ends = [&] {
+        int n = 0;
+        for (const SimLoggedPacket& p : sim.packets())
+            if (p.from_pc && p.bytes.size() >= 2 && p.bytes[1] == 0x92) ++n;
+        return n;
+    };
+    CliRun backup_last = run({"send", "A.47N", "MEM.47B"});
+    EXPECT_EQ(backup_last.status, 0) << backup_last.err;
+    EXPECT_EQ(ends(), 0) << sim.log_text();
+    CliRun backup_first = run({"send", "MEM.47B", "A.47N"});
+    EXPECT_EQ(backup_first.status, 0) << backup_first.err;
+    EXPECT_EQ(ends(), 1) << sim.log_text();
+}
+
 TEST_F(CliLink, ExitStatusOfARefusalAMissingPortAndASilentLine) {
     dir.write("X.47N", fx_single(0, "X", fx_bytes(10)));
     dir.write("Y.47N", fx_single(0, "Y", fx_bytes(10, 3)));
