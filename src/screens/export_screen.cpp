@@ -30,7 +30,8 @@ static void export_current() {
     if (ask_file_name(output) == 0) {
         char input[FILE_NAME_SIZE];
         filelist_file_name(g_file_list.entries[g_list.current], input, sizeof input);
-        if (export_var_file(screens_context(), input, output) != 0) show_export_error(output);
+        DataBuffer buffer;
+        if (export_var_file(screens_context(), input, output, buffer) != 0) show_export_error(output);
     }
     abort_disarm();
     file_screen_redraw_current();

@@ -2,13 +2,17 @@
 // headless: output names, existing files, devices, full and failing disks.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "cli/cli.h"
 #include "core/calcreal.h"
 #include "core/export.h"
 #include "core/result.h"
@@ -54,9 +58,10 @@ protected:
     }
     int16_t run_export(const char* input, const char* output_name) {
         std::strcpy(output, output_name);
-        return export_var_file(screens_context(), input, output);
+        return export_var_file(screens_context(), input, output, buffer);
     }
     char output[EXPORT_NAME_SIZE];
+    DataBuffer buffer;
 };
 
 TEST_F(ExportFileTest, WritesTheTextAndExportsReadOnlyFiles) {
@@ -140,6 +145,36 @@ TEST_F(ExportFileTest, FailedWritesLeaveNoTextBehind) {
     EXPECT_NE(hx_at(2).find("Disk Write Error."), -1);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), "old");
     EXPECT_EQ(dir.names().size(), 3u);
+}
+
+// The command line's export on a full disk: the one message names the
+// output file and its reason, nothing is left, and the run is not done.
+// The command runs in a child of the test, with the file services' seam
+// armed there.
+TEST_F(ExportFileTest, TheCommandLineSaysAFullDiskOnce) {
+    for (long after : {0L, 12L}) {
+        FILE* err = std::tmpfile();
+        ASSERT_NE(err, nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(fileno(err), STDERR_FILENO);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, after);
+            const char* argv[] = {"zevo47", "export", "L1.47L", "-o", "OUT.TXT", nullptr};
+            static const CliHost host{[](const char*, CliConfig*, char*, int) { return -1; }};
+            _exit(cli_main(5, const_cast<char**>(argv), 1, &host));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::rewind(err);
+        std::string said;
+        for (int c; (c = std::fgetc(err)) != EOF;) said += static_cast<char>(c);
+        std::fclose(err);
+        EXPECT_EQ(said, "zevo47 export: OUT.TXT: No space left on device\n") << after;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "L1.47L"}));
+    }
 }
 
 class ExportScreenTest : public ExportFileTest {};

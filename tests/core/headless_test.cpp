@@ -79,7 +79,8 @@ TEST_F(Headless, ExportIntoATakenNameAndImportBack) {
     dir.write("L1.TXT", {'o', 'l', 'd'});
     char output[EXPORT_NAME_SIZE] = "L1.TXT";
     frontend.script = {SF::exists(CHOICE_RENAME), SF::name("NUMS.TXT")};
-    EXPECT_EQ(export_var_file(cx(), "L1.47L", output), RES_OK);
+    DataBuffer buffer;
+    EXPECT_EQ(export_var_file(cx(), "L1.47L", output, buffer), RES_OK);
     EXPECT_STREQ(output, "NUMS.TXT");
     EXPECT_EQ(frontend.asked, (std::vector<std::string>{"file_exists L1.TXT (no exit)", "new_name 1"}));
     EXPECT_EQ(dir.read("L1.TXT"), (Bytes{'o', 'l', 'd'}));
