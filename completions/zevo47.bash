@@ -132,7 +132,9 @@ _zevo47()
         --group) _zevo47_files '*.47g'; return ;;
         --on-exists) _zevo47_words "fail skip overwrite rename"; return ;;
         --screens) _zevo47_words "tif eps png"; return ;;
-        --as) _zevo47_words "list vector matrix"; return ;;
+        --as) _zevo47_words "list vector matrix real complex constant string program equation picture"; return ;;
+        --format) _zevo47_words "text csv json png"; return ;;
+        --newline) _zevo47_words "lf crlf"; return ;;
         --printer) _zevo47_words "ep lj"; return ;;
         --lpt1|--settings) _zevo47_files '*'; return ;;
         -o|--output) if [[ $command == import ]]; then _zevo47_dirs; else _zevo47_files '*'; fi; return ;;
@@ -146,8 +148,8 @@ _zevo47()
         send) options="$link" ;;
         receive) options="$link $printer --dir --group --print --on-exists --screens --wait --watch --count" ;;
         screen) options="$link --scale --on-exists --every --count" ;;
-        export) options="-o --output --on-exists" ;;
-        import) options="--as --rows --cols --complex --name -o --output --on-exists" ;;
+        export) options="--format --ascii --newline --scale -o --output --on-exists" ;;
+        import) options="--as --format --rows --cols --complex --tokens --name -o --output --on-exists" ;;
         print) options="$printer" ;;
         group) options="--on-exists" ;;
         ungroup) options="--dir --on-exists" ;;

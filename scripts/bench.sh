@@ -2,7 +2,8 @@
 # Builds the benchmark programs (Release, into build/bench) and runs those
 # that measure the program's costs beside the line's: the command line's
 # send of one small variable, storing into a large folder, the terminal's
-# bytes, the progress line and list. Each figure is a ratio measured in
+# bytes, the progress line, list, and export and import of the largest
+# variables. Each figure is a ratio measured in
 # this one run; the script ends with one line per figure (its value, its
 # target and whether it meets it) and exits 1 when one does not. About a
 # minute on top of the build. Not part of the test suite: figures of time
@@ -36,6 +37,8 @@ figure repaint_ratio term 1.3 "a full repaint's bytes over the least it needs"
 figure progress_per_second cli 10.5 "progress line redraws a second during a 16 KB send"
 figure list_memory_ratio cli 1 "zevo47 list of 100,000 files, memory over ls -l"
 figure list_time_ratio cli 1 "zevo47 list of 100,000 files, time over ls -l"
+figure text_import_ratio cli 5 "zevo47 import of the largest variables' text, CSV, JSON over cat"
+figure text_export_ratio cli 5 "zevo47 export of the largest variables as text, CSV, JSON over cat"
 echo "== figures"
 printf '%s\n' "${summary[@]}"
 exit "$failed"

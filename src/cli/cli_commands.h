@@ -9,8 +9,8 @@ int cli_screen(CliContext& ctx);    // cli_screen.cpp
 int cli_list(CliContext& ctx);      // cli_list.cpp
 int cli_show(CliContext& ctx);      // cli_show.cpp
 int cli_print(CliContext& ctx);     // cli_show.cpp
-int cli_export(CliContext& ctx);    // cli_text.cpp
-int cli_import(CliContext& ctx);    // cli_text.cpp
+int cli_export(CliContext& ctx);    // cli_export.cpp
+int cli_import(CliContext& ctx);    // cli_import.cpp
 int cli_comment(CliContext& ctx);   // cli_group.cpp
 int cli_group(CliContext& ctx);     // cli_group.cpp
 int cli_ungroup(CliContext& ctx);   // cli_group.cpp

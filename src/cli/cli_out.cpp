@@ -153,11 +153,12 @@ std::string cli_json_string(const std::string& s) {
 static std::string cli_json_or_null(const std::string& s) { return s.empty() ? "null" : cli_json_string(s); }
 
 void cli_result(CliContext& ctx, const CliResult& r) {
-    std::string word = r.word.empty() ? cli_trimmed(status_word(r.code)) : r.word;
+    std::string word = r.word.empty() ? cli_trimmed(result_word(r.code)) : r.word;
     cli_progress_clear();
-    // A file that could not be stored: the system's reason, as far as the file services kept it.
-    if (r.code == RES_DISK_FULL) cli_error(ctx, CLI_NOT_DONE, "%s: %s", r.name.c_str(), std::strerror(ENOSPC));
     std::string shown_path = cli_path_text(r.path);
+    // A file that could not be stored: the system's reason, with its path (else the name).
+    if (r.code == RES_DISK_FULL)
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", (r.path.empty() ? r.name : shown_path).c_str(), std::strerror(ENOSPC));
     if (ctx.json) {
         std::string o = "{\"type\": \"result\", \"command\": " + cli_json_string(ctx.command->word);
         o += ", \"name\": " + cli_json_string(r.name) + ", \"kind\": " + cli_json_or_null(r.kind);

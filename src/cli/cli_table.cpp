@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/cli_commands.h"
+#include "core/export.h"
 #include "core/png_image.h"
 #include "core/import.h"
 
@@ -57,16 +58,26 @@ static const CliOptionDesc g_screen_options[] = {
 static const CliOptionDesc g_list_options[] = {CLI_TABLE_COMMON};
 static const CliOptionDesc g_show_options[] = {CLI_TABLE_COMMON};
 static const CliOptionDesc g_export_options[] = {
+    CLI_OPT_CHOICE("format", "FMT", "text|csv|json|png", "text, csv, json or png (default: the kind's own)"),
+    CLI_OPT_FLAG("ascii", 0, "keyboard spellings (\\->, \\pi, ...) for the characters\nASCII lacks, instead of their glyphs"),
+    CLI_OPT_CHOICE("newline", nullptr, "lf|crlf",
+                   "line ends (default: CR LF for text and CSV, LF for a\nprogram's text)"),
+    CLI_OPT_NUMBER("scale", "N", 1, EXPORT_SCALE_MAX, "PNG pixels a calculator pixel (default 1)"),
     CLI_OPT_TEXT("output", 'o', "OUT",
-                 "the text file (default: FILE with the extension .TXT in\nthe current directory; - for standard output)"),
+                 "the file (default: FILE with the format's extension,\n.TXT .CSV .JSON .PNG, in the current directory; -\n"
+                 "for standard output)"),
     CLI_TABLE_ON_EXISTS, CLI_TABLE_COMMON};
 static const CliOptionDesc g_import_options[] = {
-    CLI_OPT_CHOICE("as", nullptr, "list|vector|matrix", "the variable's structure"),
-    CLI_OPT_NUMBER("rows", "R", 1, IMPORT_DIM_MAX, "the rows of a matrix"),
-    CLI_OPT_NUMBER("cols", "C", 1, IMPORT_DIM_MAX, "the columns of a matrix"),
+    CLI_OPT_CHOICE("as", "KIND", "list|vector|matrix|real|complex|constant|string|program|equation|picture",
+                   "the kind of variable: list, vector, matrix, real,\ncomplex, constant, string, program, equation or\npicture"),
+    CLI_OPT_CHOICE("format", "FMT", "text|csv|json|png",
+                   "text, csv, json or png (default: the extension, else\nthe kind's)"),
+    CLI_OPT_NUMBER("rows", "R", 1, IMPORT_DIM_MAX, "the rows of a matrix (a CSV matrix: its lines)"),
+    CLI_OPT_NUMBER("cols", "C", 1, IMPORT_DIM_MAX, "the columns of a matrix (a CSV matrix: its cells)"),
     CLI_OPT_FLAG("complex", 0, "the numbers are pairs: real and imaginary parts"),
+    CLI_OPT_FLAG("tokens", 0, "store a program as tokens, not as the plain text typed"),
     CLI_OPT_TEXT("name", 0, "NAME",
-                 "the variable's name (default: TEXT's name before its\nfirst point, up to 8 characters)"),
+                 "the variable's name (default: FILE's name before its\nfirst point, up to 8 characters)"),
     CLI_OPT_TEXT("output", 'o', "DIR", "where the file goes (default: the current directory)"),
     CLI_TABLE_ON_EXISTS,
     CLI_TABLE_COMMON};
@@ -123,19 +134,26 @@ static const CliCommand g_commands[] = {
      "Writes the listing that Print would print as UTF-8 text on standard output.\n"
      "A FILE of - is standard input.\n",
      CLI_OPTS(g_show_options), 1, -1, false, cli_show},
-    {"export", "FILE [-o OUT] [--on-exists MODE]", "export a variable as ASCII text",
-     "Exports a numeric, string or range variable file as ASCII text. On standard\n"
-     "output (-o -) a file or pipe gets the text byte for byte, a terminal each\n"
-     "byte that is no text as the screen shows it.\n",
-     CLI_OPTS(g_export_options), 1, 1, false,
-     cli_export},
+    {"export", "FILE [--format text|csv|json|png] [--ascii] [--newline lf|crlf] [--scale N]\n"
+               "       [-o OUT] [--on-exists MODE]",
+     "export a variable as text, CSV, JSON or PNG",
+     "Writes the first variable of FILE in a format other programs read: numbers,\n"
+     "strings and ranges as ASCII text (the default), numbers and strings also as\n"
+     "CSV or JSON with every digit, programs and equations as their text (one\n"
+     "program line a line, UTF-8 with the calculator's glyphs), pictures and\n"
+     "screen images (a .TIF of receive or screen) as PNG. On standard output\n"
+     "(-o -) a file or pipe gets the text byte for byte, a terminal each byte that\n"
+     "is no text as the screen shows it (and no PNG).\n",
+     CLI_OPTS(g_export_options), 1, 1, false, cli_export},
     {"import",
-     "TEXT --as list|vector|matrix [--rows R --cols C] [--complex] [--name NAME]\n"
-     "       [-o DIR] [--on-exists MODE]",
-     "import a text file of numbers as a list, vector or matrix",
-     "Reads the numbers of TEXT into a new variable file (a matrix needs --rows\n"
-     "and --cols, at most 2800 numbers). A TEXT of - is standard input (then\n"
-     "--name is needed).\n",
+     "FILE --as KIND [--format text|csv|json|png] [--rows R --cols C] [--complex]\n"
+     "       [--tokens] [--name NAME] [-o DIR] [--on-exists MODE]",
+     "import text, CSV, JSON or a PNG as a variable",
+     "Reads FILE (- for standard input, then --name is needed) into a new\n"
+     "variable file. The format comes from --format, else the extension (.csv,\n"
+     ".json, .png), else the kind: a text of numbers for a list, vector or matrix,\n"
+     "a program's text for a program or equation, CSV for the others. A JSON\n"
+     "object names its own kind and name.\n",
      CLI_OPTS(g_import_options), 1, 1, false, cli_import},
     {"print", "[--lpt1 TARGET] [--printer ep|lj] FILE...", "print listings", "Prints the listings of the files.\n",
      CLI_OPTS(g_print_options), 1, -1, false, cli_print},

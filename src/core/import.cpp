@@ -1,22 +1,18 @@
 // import.cpp: the reading loop of the ASCII import and its text file.
 //
 // The loop keeps a line number, a comment state (0 nothing, 1 one "/"
-// seen, 2 inside a comment), the characters of the number being read (in
-// the render buffer) and the count of values stored. The variable grows in
-// the DataBuffer: its header first (the length fields filled at the end),
-// then the size fields, then the values in file order.
+// seen, 2 inside a comment), the characters of the number being read and
+// the count of values stored. The variable grows in the caller's buffer:
+// its header first (the length fields filled at the end), then the size
+// fields, then the values in file order.
 #include "core/import.h"
 
 #include <cstring>
 
 #include "core/calcreal.h"
-#include "core/render_buffer.h"
-#include "core/activity.h"
 #include "core/result.h"
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
-#include "core/filelist.h"
-#include "core/varfile.h"
 
 static constexpr uint8_t CTRL_Z = 0x1A;
 
@@ -65,21 +61,61 @@ struct ImportRead {
     uint8_t* values;   // where the first value goes
     int limit, count;
     int token_len;
-    int32_t line;
+    int32_t line, column;   // of the character read last
+    int32_t token_column;   // where the number being read began
     bool complex;
+    bool rest_left;
+    char token[IMPORT_TOKEN_MAX + 1];
+    ImportOutcome* out;     // gets the place of a syntax error
 };
+
+// A syntax error at column with the text found there; gives RES_SYNTAX.
+static int16_t import_syntax(ImportRead* r, int32_t column, const char* found, size_t n, const char* expected) {
+    r->out->column = column;
+    size_t keep = n < sizeof r->out->found - 4 ? n : sizeof r->out->found - 4;
+    std::memcpy(r->out->found, found, keep);
+    std::strcpy(r->out->found + keep, keep < n ? "..." : "");
+    r->out->expected = expected;
+    return RES_SYNTAX;
+}
+
+static const char* const IMPORT_NUMBER_EXPECTED = "a number the calculator holds (at most 9.9999999999999E999)";
 
 // Converts the collected number and appends it; gives false when it is not
 // a number.
 static bool import_take_token(ImportRead* r) {
-    g_render_buffer[r->token_len] = '\0';
+    r->token[r->token_len] = '\0';
+    size_t len = static_cast<size_t>(r->token_len);
     r->token_len = 0;
     CalcReal value;
-    if (parse_calc_real(reinterpret_cast<const char*>(g_render_buffer), &value) != 0) return false;
+    if (parse_calc_real(r->token, &value) != 0) {
+        import_syntax(r, r->token_column, r->token, len, IMPORT_NUMBER_EXPECTED);
+        return false;
+    }
     if (r->complex) value.bytes[0] |= 0x01;
     std::memcpy(r->values + CALC_REAL_SIZE * r->count, value.bytes, CALC_REAL_SIZE);
     ++r->count;
     return true;
+}
+
+// After the limit: whether the source holds anything but separators and
+// comments (read only as far as the first such character).
+static bool import_more_after(ImportSource* source, int comment) {
+    for (;;) {
+        int c = source->next(source->ctx);
+        if (c < 0) return false;
+        if (c == '/') {
+            comment = comment == 0 ? 1 : 2;
+            continue;
+        }
+        if (c == '\n') {
+            comment = 0;
+            continue;
+        }
+        if (comment == 2) continue;
+        comment = 0;
+        if (!import_is_separator(c)) return true;
+    }
 }
 
 // Reads the source until its end, the limit or an error; gives RES_OK,
@@ -90,6 +126,7 @@ static int16_t import_read_values(ImportRead* r, ImportSource* source) {
         int c = source->next(source->ctx);
         if (c == IMPORT_READ_FAILED) return RES_DISK_ERROR;
         if (c == IMPORT_END) break;
+        ++r->column;
         if (c == '/') {
             comment = comment == 0 ? 1 : 2;
         } else if (c == '\n') {
@@ -101,21 +138,32 @@ static int16_t import_read_values(ImportRead* r, ImportSource* source) {
         if (import_is_separator(c)) {
             if (r->token_len > 0) {
                 if (!import_take_token(r)) return RES_SYNTAX;
-                if (r->count == r->limit) return RES_OK;
+                if (r->count == r->limit) {
+                    r->rest_left = import_more_after(source, comment);
+                    return RES_OK;
+                }
             }
-            if (c == '\n') ++r->line;
+            if (c == '\n') {
+                ++r->line;
+                r->column = 0;
+            }
             continue;
         }
-        if (!import_is_number_char(c) || r->token_len == IMPORT_TOKEN_MAX) return RES_SYNTAX;
-        g_render_buffer[r->token_len++] = static_cast<uint8_t>(c);
+        char ch = static_cast<char>(c);
+        if (!import_is_number_char(c))
+            return import_syntax(r, r->column, &ch, 1, "a number, a separator (blank, comma, bracket...) or a // comment");
+        if (r->token_len == IMPORT_TOKEN_MAX)
+            return import_syntax(r, r->token_column, r->token, IMPORT_TOKEN_MAX, "a number of at most 1000 characters");
+        if (r->token_len == 0) r->token_column = r->column;
+        r->token[r->token_len++] = ch;
     }
     // A number at the very end of the text counts like any other.
     if (r->token_len > 0 && !import_take_token(r)) return RES_SYNTAX;
     return RES_OK;
 }
 
-void import_build(const char* name, const ImportShape* shape, ImportSource* source, ImportOutcome* out) {
-    uint8_t* entry = g_data_buffer;
+void import_build(const char* name, const ImportShape* shape, ImportSource* source, ImportOutcome* out,
+                  uint8_t* entry) {
     int n = static_cast<int>(std::strlen(name));
     var_put_word(entry, static_cast<uint16_t>(n + 4));
     var_put_word(entry + 2, 0);
@@ -126,11 +174,13 @@ void import_build(const char* name, const ImportShape* shape, ImportSource* sour
     std::memcpy(entry + 6, name, n);
     uint8_t* data = entry + 6 + n + 2;
 
-    ImportRead r{data + 2, import_limit(shape), 0, 0, 1, complex};
+    *out = ImportOutcome{};
+    ImportRead r{data + 2, import_limit(shape), 0, 0, 1, 0, 0, complex, false, {}, out};
     out->result = import_read_values(&r, source);
     out->line = r.line;
     out->values = 0;
     out->entry_length = 0;
+    out->rest_left = r.rest_left;
     if (out->result != RES_OK) return;
 
     if (complex && r.count % 2) --r.count;   // half a complex number is dropped
@@ -163,6 +213,7 @@ int16_t import_file_open(const CoreContext& cx, ImportFile* file, const char* na
     file->length = file->pos = 0;
     file->has_held = false;
     file->ended = false;
+    file->raw = false;
     for (;;) {
         file->handle = dosfile_open(name, DOSFILE_READ);
         if (file->handle >= 0) return RES_OK;
@@ -201,6 +252,10 @@ int import_file_next(void* ctx) {
     } else {
         c = import_file_raw(file);
     }
+    if (file->raw) {
+        if (c < 0) file->ended = true;
+        return c;
+    }
     if (c == CTRL_Z) c = IMPORT_END;
     if (c == '\r') {
         // CR LF is one line end; a CR alone stays a CR.
@@ -214,25 +269,3 @@ int import_file_next(void* ctx) {
     return c;
 }
 
-int16_t import_text_file(const CoreContext& cx, const char* text_name, const ImportShape* shape,
-                         ImportOutcome* out) {
-    *out = ImportOutcome{};
-    ImportFile file;
-    int16_t opened = import_file_open(cx, &file, text_name);
-    if (opened != RES_OK) return out->result = opened;
-    ImportSource source{import_file_next, &file};
-    // The variable's name is row 0's, which the caller set.
-    StatusRow* row = job_rows_at(cx, 0);
-    import_build(row ? row->name : "", shape, &source, out);
-    import_file_close(&file);
-    if (out->result != RES_OK) return out->result;
-
-    static const FileKind kinds[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
-    if (!row) return RES_CANNOT_OPEN;   // no row names the variable
-    row->kind = kinds[shape->structure];
-    row->size = out->entry_length;
-    frontend_row_status(cx, 0, activity_word(ACTIVITY_STORING));
-    char file_name[FILE_NAME_SIZE];
-    job_rows_file_name(*row, file_name, sizeof file_name);
-    return save_var_file(cx, file_name, g_data_buffer, out->entry_length, row->kind, 0);
-}

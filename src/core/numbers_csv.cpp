@@ -151,7 +151,7 @@ bool numbers_csv_read(const char* text, size_t n, uint8_t type, int rows, int co
         // The shape from the lines: every line as long as the first.
         for (const CsvLine& line : lines) {
             if (line.size() != lines[0].size()) {
-                *fault = {line[0].offset, 0,
+                *fault = {line[0].offset, line.back().offset + line.back().length - line[0].offset,
                           std::to_string(lines[0].size()) + " cells on every line, as on the first (not " +
                               std::to_string(line.size()) + ")"};
                 return false;

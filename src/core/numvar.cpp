@@ -65,7 +65,7 @@ bool numvar_entry_parts(const uint8_t* section, size_t length, NumvarParts* part
         return false;
     if (data_len < 2 || data_at + data_len > length) return false;
     long need = numvar_layout_size(parts->type, parts->data);
-    return need >= 0 && static_cast<size_t>(need) <= data_len;
+    return need < 0 || static_cast<size_t>(need) <= data_len;
 }
 
 bool numvar_from_parts(const NumvarParts& parts, NumVar* out) {
@@ -109,9 +109,7 @@ bool numvar_from_parts(const NumvarParts& parts, NumVar* out) {
 
 size_t numvar_value_count(const NumVar& v) { return v.values.size() / CALC_REAL_SIZE; }
 
-// The longest data a variable of a name of n characters may have: its file
-// must stay shorter than the data buffer.
-static size_t numvar_data_max(size_t name_len) {
+size_t numvar_data_max(size_t name_len) {
     return DATA_BUFFER_SIZE - 1 - VAR_FILE_OVERHEAD - (name_len + 8);
 }
 
@@ -196,13 +194,17 @@ std::vector<uint8_t> numvar_entry(const NumVar& v) {
         break;
     }
     data.insert(data.end(), v.values.begin(), v.values.end());
+    return numvar_entry_of(v.type, v.name, data);
+}
+
+std::vector<uint8_t> numvar_entry_of(uint8_t type, const std::vector<uint8_t>& name, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> entry;
-    size_t n = v.name.size();
+    size_t n = name.size();
     numvar_put_word(&entry, n + 4);
     numvar_put_word(&entry, data.size());
-    entry.push_back(v.type);
+    entry.push_back(type);
     entry.push_back(static_cast<uint8_t>(n));
-    entry.insert(entry.end(), v.name.begin(), v.name.end());
+    entry.insert(entry.end(), name.begin(), name.end());
     numvar_put_word(&entry, data.size());
     entry.insert(entry.end(), data.begin(), data.end());
     return entry;

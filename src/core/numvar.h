@@ -35,8 +35,9 @@ struct NumvarParts {
 };
 
 // Takes the first entry of a section apart; gives false when its header,
-// or the layout of its type (numbers, strings and ranges; other types
-// have none), does not fit inside the section.
+// its data of at least 2 bytes, or the layout of its type (numbers,
+// strings and ranges; other types have none here) does not fit inside the
+// section.
 bool numvar_entry_parts(const uint8_t* section, size_t length, NumvarParts* parts);
 
 enum NumvarShape { NUMVAR_SCALAR, NUMVAR_LIST, NUMVAR_VECTOR, NUMVAR_MATRIX, NUMVAR_STRING, NUMVAR_NONE };
@@ -80,5 +81,11 @@ extern const char* const NUMVAR_NUMBER_EXPECTED;
 // calculator marks them.
 void numvar_mark_values(NumVar* v);
 
+// The most data bytes (D) a variable of a name of name_len characters has:
+// its file must stay shorter than the data buffer.
+size_t numvar_data_max(size_t name_len);
+
 // The variable's entry (H, D, type, N, name, D, data): one data section.
 std::vector<uint8_t> numvar_entry(const NumVar& v);
+// The entry of any variable of that type, name and data.
+std::vector<uint8_t> numvar_entry_of(uint8_t type, const std::vector<uint8_t>& name, const std::vector<uint8_t>& data);

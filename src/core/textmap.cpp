@@ -22,7 +22,6 @@
 #include "platform/charset.h"
 
 static constexpr uint8_t CODE_INVERSE = 0x11;
-static constexpr uint8_t CODE_NEG = 0x1A;
 static constexpr uint8_t CODE_TEN = 0x1D;
 static constexpr uint8_t CODE_BACKSLASH = 0x5C;
 static constexpr uint8_t CODE_SUB0 = 0x80;
@@ -120,9 +119,9 @@ static std::string textmap_spelled(uint8_t code) {
     return number;
 }
 
-// The piece of text for one code other than the backslash; next is the
-// code after it, or -1.
-static std::string textmap_piece(uint8_t code, int next, TextmapSpelling spelling, bool lines) {
+// The piece of text for one code other than the backslash, when the code
+// after it does not change it.
+static std::string textmap_piece(uint8_t code, TextmapSpelling spelling, bool lines) {
     if (lines && code == CODE_LINE_END) return "\n";
     if (spelling == TEXTMAP_ASCII) {
         if (code >= 0x20 && code <= 0x7E) return std::string(1, static_cast<char>(code));
@@ -130,27 +129,48 @@ static std::string textmap_piece(uint8_t code, int next, TextmapSpelling spellin
     }
     if (code == CODE_INVERSE) return INVERSE_GLYPHS;
     if (code == CODE_TEN) return TEN_GLYPHS;
-    if (code == CODE_SUB1 && next == CODE_SUB0) return textmap_spelled(code);
     if (textmap_code_of_glyph(charset_unicode(code)) != code) return textmap_spelled(code);
     return charset_utf8(code);
 }
 
+// The pieces of every code, for each spelling, with and without lines.
+struct TextmapPieces {
+    std::string piece[256];
+};
+
+static const TextmapPieces& textmap_pieces(TextmapSpelling spelling, bool lines) {
+    static const auto tables = [] {
+        std::array<TextmapPieces, 4> t;
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 256; ++c)
+                t[k].piece[c] = textmap_piece(static_cast<uint8_t>(c), k & 1 ? TEXTMAP_ASCII : TEXTMAP_GLYPHS, k & 2);
+        return t;
+    }();
+    return tables[(spelling == TEXTMAP_ASCII ? 1 : 0) + (lines ? 2 : 0)];
+}
+
 void textmap_write(const uint8_t* codes, size_t n, TextmapSpelling spelling, bool lines, std::string* out) {
-    // Pieces from the last code to the first: whether a backslash must be
-    // doubled depends on the text written after it.
-    std::vector<std::string> pieces(n);
-    std::string after;   // the first bytes of the text after the piece being made
+    // The text is made from the last code to the first, backwards: whether
+    // a backslash must be doubled depends on the text written after it.
+    static const std::string single = "\\", doubled = "\\\\", sub1 = textmap_spelled(CODE_SUB1);
+    const TextmapPieces& pieces = textmap_pieces(spelling, lines);
+    std::string backwards;
+    backwards.reserve(n * 2);
     for (size_t i = n; i-- > 0;) {
         uint8_t code = codes[i];
+        const std::string* piece = &pieces.piece[code];
         if (code == CODE_BACKSLASH) {
+            char after[16];
+            size_t k = backwards.size() < sizeof after ? backwards.size() : sizeof after;
+            for (size_t j = 0; j < k; ++j) after[j] = backwards[backwards.size() - 1 - j];
             uint8_t ignored;
-            pieces[i] = textmap_word_at(after.data(), after.size(), &ignored) ? "\\\\" : "\\";
-        } else {
-            pieces[i] = textmap_piece(code, i + 1 < n ? codes[i + 1] : -1, spelling, lines);
+            piece = textmap_word_at(after, k, &ignored) ? &doubled : &single;
+        } else if (code == CODE_SUB1 && spelling == TEXTMAP_GLYPHS && i + 1 < n && codes[i + 1] == CODE_SUB0) {
+            piece = &sub1;
         }
-        after = (pieces[i] + after).substr(0, 16);
+        backwards.append(piece->rbegin(), piece->rend());
     }
-    for (const std::string& p : pieces) out->append(p);
+    out->append(backwards.rbegin(), backwards.rend());
     if (lines) out->push_back('\n');
 }
 

@@ -81,8 +81,25 @@ void tiff_build(const uint8_t* lcd, uint8_t* out) {
     std::memcpy(out + TIFF_HEADER_BYTES, printer_image_bytes(), PRINT_IMAGE_BYTES);
 }
 
-int16_t write_tiff(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
+int16_t tiff_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
     uint8_t file[TIFF_FILE_BYTES];
     tiff_build(lcd, file);
     return lcd_image_save(cx, name, ".tif", file, sizeof file, status_row, nullptr);
+}
+
+bool tiff_read_lcd(const uint8_t* file, size_t n, uint8_t* lcd) {
+    if (n != TIFF_FILE_BYTES) return false;
+    // The calculator pixels stand at columns 8 to 135, rows 4 to 67 of the
+    // framed picture, where a 0 bit is black.
+    const uint8_t* picture = file + TIFF_HEADER_BYTES;
+    std::memset(lcd, 0, LCD_BYTES);
+    for (int y = 0; y < LCD_ROWS; ++y)
+        for (int x = 0; x < LCD_COLS; ++x) {
+            int px = x + 8, py = y + 4;
+            if (!(picture[py * PRINT_IMAGE_ROW_BYTES + px / 8] & (0x80 >> (px % 8))))
+                lcd[y * LCD_ROW_BYTES + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    static uint8_t again[TIFF_FILE_BYTES];
+    tiff_build(lcd, again);
+    return std::memcmp(again, file, TIFF_FILE_BYTES) == 0;
 }

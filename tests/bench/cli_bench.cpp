@@ -16,6 +16,13 @@
 //   100,000 variable files against `ls -l` of it: the largest resident set
 //   and the elapsed time (medians of five runs of each, in turns). Target:
 //   at most 1 each.
+// - text_import_ratio, text_export_ratio: `zevo47 import` and `zevo47
+//   export` of the largest variables (a tokenized program of 42,700 token
+//   bytes from its 55 KB text, a list of 2800 numbers and a 56 x 50 matrix
+//   as CSV and as JSON) against `cat` of the same text into /dev/null:
+//   the elapsed times, medians of eleven runs of each, the largest ratio
+//   of the kinds (both start a process: the figure is what a user waits,
+//   the program's start included). Target: a small factor (at most 5).
 //
 // Run: zevo47_cli_bench (Google Benchmark; the figures are its counters).
 #include <benchmark/benchmark.h>
@@ -200,6 +207,76 @@ void BM_ListOf100000Files(benchmark::State& state) {
     bench_remove_dir(dir);
 }
 BENCHMARK(BM_ListOf100000Files)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Writes text into path.
+void write_text(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) std::abort();
+}
+
+// A number of 14 digits and an exponent, different for each i.
+std::string bench_number(int i) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%d.%013dE%d", i % 3 ? "" : "-", 1 + i % 9, (i * 7919) % 1000000, i % 199 - 99);
+    return b;
+}
+
+void BM_TextOfTheLargestVariables(benchmark::State& state) {
+    std::string dir = bench_make_dir("text-bench");
+    std::string program, list, matrix;
+    for (int i = 0; i < 6100; ++i) program += "Disp A+B\n";   // 7 token bytes a line
+    for (int i = 0; i < 2800; ++i) list += bench_number(i) + "\n";
+    for (int r = 0; r < 56; ++r)
+        for (int c = 0; c < 50; ++c) matrix += bench_number(r * 50 + c) + (c == 49 ? "\n" : ",");
+    write_text(dir + "/prog.txt", program);
+    write_text(dir + "/big.csv", list);
+    write_text(dir + "/m.csv", matrix);
+    struct Kind {
+        const char* text;
+        std::vector<std::string> import, exp;
+    };
+    const Kind kinds[] = {
+        {"prog.txt", {"prog.txt", "--as", "program", "--tokens", "--name", "P"}, {"P.47P", "-o", "-"}},
+        {"big.csv", {"big.csv", "--as", "list", "--name", "L"}, {"L.47L", "--format", "csv", "-o", "-"}},
+        {"m.csv", {"m.csv", "--as", "matrix", "--name", "M"}, {"M.47M", "--format", "csv", "-o", "-"}},
+        {"l.json", {"l.json"}, {"L.47L", "--format", "json", "-o", "-"}},
+    };
+    double import_ratio = 0, export_ratio = 0;
+    for (auto _ : state) {
+        for (const Kind& k : kinds) {
+            if (std::string(k.text) == "l.json") {   // the list's JSON, as export writes it
+                std::vector<std::string> a{"sh", "-c", ZEVO47 + " export L.47L --format json -o l.json --on-exists overwrite"};
+                if (run(a, dir).status != 0) std::abort();
+            }
+            std::vector<double> imports, exports, cats;
+            for (int i = 0; i < 11; ++i) {
+                std::vector<std::string> im{ZEVO47, "import"};
+                im.insert(im.end(), k.import.begin(), k.import.end());
+                im.insert(im.end(), {"-o", ".", "--on-exists", "overwrite"});
+                std::vector<std::string> ex{ZEVO47, "export"};
+                ex.insert(ex.end(), k.exp.begin(), k.exp.end());
+                Ran a = run(im, dir), b = run(ex, dir), c = run({"cat", k.text}, dir);
+                if (a.status != 0 || b.status != 0 || c.status != 0) {
+                    std::fprintf(stderr, "cli_bench: %s: %s%s\n", k.text, a.err.c_str(), b.err.c_str());
+                    std::abort();
+                }
+                imports.push_back(a.seconds);
+                exports.push_back(b.seconds);
+                cats.push_back(c.seconds);
+            }
+            std::string name = k.text;
+            state.counters["import_s " + name] = median(imports);
+            state.counters["export_s " + name] = median(exports);
+            state.counters["cat_s " + name] = median(cats);
+            import_ratio = std::max(import_ratio, median(imports) / median(cats));
+            export_ratio = std::max(export_ratio, median(exports) / median(cats));
+        }
+    }
+    state.counters["text_import_ratio"] = import_ratio;
+    state.counters["text_export_ratio"] = export_ratio;
+    bench_remove_dir(dir);
+}
+BENCHMARK(BM_TextOfTheLargestVariables)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

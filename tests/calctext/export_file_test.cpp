@@ -2,13 +2,17 @@
 // headless: output names, existing files, devices, full and failing disks.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "cli/cli.h"
 #include "core/calcreal.h"
 #include "core/export.h"
 #include "core/result.h"
@@ -44,7 +48,7 @@ protected:
     FxDir dir;
     void SetUp() override {
         HxTest::SetUp();
-        naming_reset_choices();
+        naming_dialogs_reset();
         dir.write("L1.47L", fx_single(4, "L1", data_of({3, 0}, {"1", "2.5", "-3"})));
         dir.write("A.47N", fx_single(0, "A", data_of({}, {"1.5"})));
     }
@@ -54,9 +58,10 @@ protected:
     }
     int16_t run_export(const char* input, const char* output_name) {
         std::strcpy(output, output_name);
-        return export_var_file(screens_context(), input, output);
+        return export_var_file(screens_context(), input, output, buffer);
     }
     char output[EXPORT_NAME_SIZE];
+    DataBuffer buffer;
 };
 
 TEST_F(ExportFileTest, WritesTheTextAndExportsReadOnlyFiles) {
@@ -142,6 +147,36 @@ TEST_F(ExportFileTest, FailedWritesLeaveNoTextBehind) {
     EXPECT_EQ(dir.names().size(), 3u);
 }
 
+// The command line's export on a full disk: the one message names the
+// output file and its reason, nothing is left, and the run is not done.
+// The command runs in a child of the test, with the file services' seam
+// armed there.
+TEST_F(ExportFileTest, TheCommandLineSaysAFullDiskOnce) {
+    for (long after : {0L, 12L}) {
+        FILE* err = std::tmpfile();
+        ASSERT_NE(err, nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(fileno(err), STDERR_FILENO);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, after);
+            const char* argv[] = {"zevo47", "export", "L1.47L", "-o", "OUT.TXT", nullptr};
+            static const CliHost host{[](const char*, CliConfig*, char*, int) { return -1; }};
+            _exit(cli_main(5, const_cast<char**>(argv), 1, &host));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::rewind(err);
+        std::string said;
+        for (int c; (c = std::fgetc(err)) != EOF;) said += static_cast<char>(c);
+        std::fclose(err);
+        EXPECT_EQ(said, "zevo47 export: OUT.TXT: No space left on device\n") << after;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "L1.47L"}));
+    }
+}
+
 class ExportScreenTest : public ExportFileTest {};
 
 TEST_F(ExportScreenTest, ExportsTheFileUnderTheBar) {
@@ -150,7 +185,7 @@ TEST_F(ExportScreenTest, ExportsTheFileUnderTheBar) {
     hx_key(KEY_F1);                   // key 1
     hx_text("AOUT.TXT\r");            // keys 2..10
     hx_key(KEY_ESC);                  // key 11 leaves
-    EXPECT_EQ(run_export_screen(), 0);
+    EXPECT_EQ(screens_run_export(), 0);
     const HxScreen& list = hx_at(0);
     EXPECT_EQ(list.text(20, 1, 25), "Export to ASCII Data File");
     EXPECT_EQ(list.text(2, 3, 9), "F1-Export");
@@ -171,7 +206,7 @@ TEST_F(ExportScreenTest, ErrorBoxNamesTheOutput) {
     hx_text("PRN\r");
     hx_key(KEY_ENTER);   // key 5 closes the error box
     hx_key(KEY_ESC);
-    run_export_screen();
+    screens_run_export();
     const HxScreen& box = hx_at(5);
     int col = -1;
     EXPECT_EQ(box.find("File error producing the export file", &col), 15);
@@ -186,7 +221,7 @@ TEST_F(ExportScreenTest, NothingToExport) {
     ::remove("A.47N");
     dir.write("P.47P", fx_single(18, "P", {0x02, 0x00, 0x41, 0x41}));
     hx_key(KEY_ENTER);
-    EXPECT_EQ(run_export_screen(), 0);
+    EXPECT_EQ(screens_run_export(), 0);
     EXPECT_NE(hx_at(0).find("No files of this type were found."), -1);
     EXPECT_EQ(hx_keys_left(), 0u);
 }

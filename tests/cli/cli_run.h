@@ -4,7 +4,7 @@
 //
 // The child gets a settings place of its own (XDG_CONFIG_HOME inside the
 // test's directory), so no user's settings are read, and a standard input
-// that is empty. cli_start runs it in the background (for a test that
+// that is empty (or a file of the test's). cli_start runs it in the background (for a test that
 // interrupts it); cli_finish collects it.
 #pragma once
 #include <fcntl.h>
@@ -40,8 +40,10 @@ struct CliChild {
 // before_exec, when given, runs in the test with the child's PID before the
 // child starts the program (the child waits for it).
 // out_fd, when given, is its standard output (a pseudo-terminal's slave) instead of a pipe.
+// stdin_path, when given, is the file its standard input reads.
 inline CliChild cli_start(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "",
-                          int err_fd = -1, const std::function<void(pid_t)>& before_exec = nullptr, int out_fd = -1) {
+                          int err_fd = -1, const std::function<void(pid_t)>& before_exec = nullptr, int out_fd = -1,
+                          const std::string& stdin_path = "") {
     CliChild c;
     int out[2], err[2], go[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) return c;
@@ -51,8 +53,8 @@ inline CliChild cli_start(const std::vector<std::string>& args, const std::strin
         if (before_exec && read(go[0], &byte, 1) != 1) _exit(125);
         dup2(out_fd >= 0 ? out_fd : out[1], 1);
         dup2(err_fd >= 0 ? err_fd : err[1], 2);
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
+        int in = open(stdin_path.empty() ? "/dev/null" : stdin_path.c_str(), O_RDONLY);
+        dup2(in, 0);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         setenv("XDG_CONFIG_HOME", (config.empty() ? cwd : config).c_str(), 1);
         setenv("LC_ALL", "C.UTF-8", 1);
@@ -124,8 +126,9 @@ inline CliRun cli_finish(CliChild* c, int timeout_ms = 60000) {
     return c->run;
 }
 
-inline CliRun cli_run(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "") {
-    CliChild c = cli_start(args, cwd, config);
+inline CliRun cli_run(const std::vector<std::string>& args, const std::string& cwd, const std::string& config = "",
+                      const std::string& stdin_path = "") {
+    CliChild c = cli_start(args, cwd, config, -1, nullptr, -1, stdin_path);
     return cli_finish(&c);
 }
 

@@ -402,7 +402,7 @@ TEST_F(CliFiles, ImportRefusals) {
         const char* err;
         const char* stored;   // a file that must appear, or nullptr
     } cases[] = {
-        {{"import", "BAD.TXT", "--as", "vector", "-o", "."}, 1, "BAD.TXT: syntax error on line 2", nullptr},
+        {{"import", "BAD.TXT", "--as", "vector", "-o", "."}, 1, "BAD.TXT:2:3: \"x\": expected a number", nullptr},
         {{"import", "NONE.TXT", "--as", "list", "-o", "."}, 1, "NONE.TXT: No such file or directory", nullptr},
         {{"import", "SUB", "--as", "list", "-o", "."}, 1, "SUB: Is a directory", nullptr},
         {{"import", "M.TXT", "--as", "matrix", "--rows", "2", "--cols", "3", "-o", "."}, 0, "", "M.47M"},

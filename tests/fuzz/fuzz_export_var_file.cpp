@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_enter();
     fuzz_write_file("IN.47N", file.data(), file.size());
     char output[EXPORT_NAME_SIZE] = "OUT.TXT";
-    export_var_file(CoreContext{}, "IN.47N", output);   // no questions: a fresh directory has no conflicts
+    static DataBuffer buffer;
+    export_var_file(CoreContext{}, "IN.47N", output, buffer);   // no questions: a fresh directory has no conflicts
     fuzz_scratch_leave();
     return 0;
 }

@@ -22,6 +22,8 @@ static int fuzz_next(void* ctx) {
     return t->data[t->pos++];
 }
 
+static DataBuffer built;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     ImportShape shape{static_cast<int16_t>(data[0] % 3), static_cast<int16_t>(data[1] % 2), 0, 0};
@@ -32,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzText text{data + 3, size - 3, 0};
     ImportSource source{fuzz_next, &text};
     ImportOutcome out{};
-    import_build("FUZZ", &shape, &source, &out);
+    import_build("FUZZ", &shape, &source, &out, built);
     if (out.result != RES_OK) return 0;
     if (out.values > import_limit(&shape)) __builtin_trap();
-    if (check_var_entries(g_data_buffer, out.entry_length) != RES_OK) __builtin_trap();
-    if (var_word(g_data_buffer + 2) != 2 + 10 * out.values) __builtin_trap();
-    if (export_check(g_data_buffer, out.entry_length) != RES_OK) __builtin_trap();
+    if (var_check_entries(built, out.entry_length) != RES_OK) __builtin_trap();
+    if (var_word(built + 2) != 2 + 10 * out.values) __builtin_trap();
+    if (export_check(built, out.entry_length) != RES_OK) __builtin_trap();
     return 0;
 }

@@ -16,7 +16,7 @@ build=${1:-build-fuzz}
 case "$build" in /*) ;; *) build="$top/$build" ;; esac
 seconds=${2:-20}
 targets="fuzz_detokenize fuzz_parse_calc_real fuzz_format_calc_real fuzz_export_var_file fuzz_import_build
-fuzz_link_peer fuzz_scan_dir fuzz_printer_stream"
+fuzz_link_peer fuzz_scan_dir fuzz_printer_stream fuzz_text_import"
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEVO_FUZZ=ON -DZEVO_SANITIZE=ON -DZEVO_BENCH=OFF >/dev/null

@@ -22,6 +22,9 @@ struct TextSource {
     size_t pos = 0;
 };
 
+// The entry being built (a buffer of the test's own).
+DataBuffer built;
+
 int text_next(void* ctx) {
     auto* t = static_cast<TextSource*>(ctx);
     if (t->pos == t->text.size()) return IMPORT_END;
@@ -32,7 +35,7 @@ ImportOutcome build(const std::string& text, ImportShape shape, const char* name
     TextSource t{text};
     ImportSource source{text_next, &t};
     ImportOutcome out{};
-    import_build(name, &shape, &source, &out);
+    import_build(name, &shape, &source, &out, built);
     return out;
 }
 
@@ -43,8 +46,8 @@ constexpr ImportShape CLIST{IMPORT_LIST, IMPORT_COMPLEX, 0, 0};
 // The values of the entry built in the DataBuffer, as ASCII number texts.
 std::vector<std::string> stored_values(const ImportOutcome& out) {
     std::vector<std::string> texts;
-    int n = g_data_buffer[5];
-    const uint8_t* p = g_data_buffer + 6 + n + 2 + 2;
+    int n = built[5];
+    const uint8_t* p = built + 6 + n + 2 + 2;
     for (int i = 0; i < out.values; ++i) texts.push_back(read_real_text(&p));
     return texts;
 }
@@ -103,7 +106,7 @@ TEST(ImportBuild, SyntaxErrorsNameTheirLine) {
 TEST(ImportBuild, EntryLayoutOfAList) {
     ImportOutcome out = build("1.5 -2\n", LIST, "MYDATA");
     ASSERT_EQ(out.result, RES_OK);
-    const uint8_t* e = g_data_buffer;
+    const uint8_t* e = built;
     uint16_t d = 2 + 2 * 10;
     EXPECT_EQ(var_word(e), 6 + 4);
     EXPECT_EQ(var_word(e + 2), d);
@@ -113,7 +116,7 @@ TEST(ImportBuild, EntryLayoutOfAList) {
     EXPECT_EQ(var_word(e + 12), d);
     EXPECT_EQ(var_word(e + 14), 2);   // element count
     EXPECT_EQ(out.entry_length, 10 + d + 4);
-    EXPECT_EQ(check_var_entries(e, out.entry_length), RES_OK);
+    EXPECT_EQ(var_check_entries(e, out.entry_length), RES_OK);
 }
 
 TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
@@ -122,25 +125,25 @@ TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
     ImportOutcome out = build(many, VECTOR);
     ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(out.values, 255);
-    EXPECT_EQ(g_data_buffer[4], 2);
-    EXPECT_EQ(g_data_buffer[6 + 4 + 2], 0x01);
-    EXPECT_EQ(g_data_buffer[6 + 4 + 3], 255);
+    EXPECT_EQ(built[4], 2);
+    EXPECT_EQ(built[6 + 4 + 2], 0x01);
+    EXPECT_EQ(built[6 + 4 + 3], 255);
     EXPECT_EQ(stored_values(out).back(), "255");
 
     // Complex: an odd value is dropped; every part carries bit 0.
     out = build("1 2 3\n", CLIST);
     ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(stored_values(out), (Texts{"1", "2"}));
-    EXPECT_EQ(g_data_buffer[4], 5);
-    EXPECT_EQ(var_word(g_data_buffer + 6 + 4 + 2), 1);
-    EXPECT_EQ(g_data_buffer[6 + 4 + 4] & 0x01, 1);
-    EXPECT_EQ(g_data_buffer[6 + 4 + 14] & 0x01, 1);
+    EXPECT_EQ(built[4], 5);
+    EXPECT_EQ(var_word(built + 6 + 4 + 2), 1);
+    EXPECT_EQ(built[6 + 4 + 4] & 0x01, 1);
+    EXPECT_EQ(built[6 + 4 + 14] & 0x01, 1);
 
     // A 2 x 2 matrix of three values gets one filler element.
     out = build("1 2 3\n", ImportShape{IMPORT_MATRIX, IMPORT_REAL, 2, 2});
     ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(stored_values(out), (Texts{"1", "2", "3", "0"}));
-    const uint8_t* size = g_data_buffer + 6 + 4 + 2;
+    const uint8_t* size = built + 6 + 4 + 2;
     EXPECT_EQ(size[0], 2);
     EXPECT_EQ(size[1], 2);
     const uint8_t filler[10] = {0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -151,7 +154,7 @@ TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
     out = build("1 2 3 4 5 x", ImportShape{IMPORT_MATRIX, IMPORT_COMPLEX, 1, 2});
     ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(out.values, 4);
-    EXPECT_EQ(g_data_buffer[4], 7);
+    EXPECT_EQ(built[4], 7);
 }
 
 TEST(ImportBuild, EmptyVectorOrMatrixIsADimensionError) {
@@ -192,7 +195,7 @@ protected:
         *opened = import_file_open(screens_context(), &file, name);
         if (*opened != RES_OK) return out;
         ImportSource source{import_file_next, &file};
-        import_build("T", &LIST, &source, &out);
+        import_build("T", &LIST, &source, &out, built);
         import_file_close(&file);
         return out;
     }

@@ -106,3 +106,24 @@ put('fuzz_printer_stream', 'epson', ESC + b'@' + ESC + b'2' + b'HELLO\r\n' + ESC
     + bytes([0xFF, 0x81, 0x81, 0xFF, 0x00, 0x3C, 0x3C, 0x00]) + b'\r\n' + ESC + b'A\x08\n\x0c')
 put('fuzz_printer_stream', 'laserjet', ESC + b'E' + ESC + b'*t75R' + ESC + b'*r1A'
     + b''.join(ESC + b'*b2W' + bytes([0xF0 >> (i % 4), 0x0F]) for i in range(8)) + ESC + b'*rB' + b'\x0c')
+
+# fuzz_text_import: the reader's number (see the target), then the text.
+put('fuzz_text_import', 'program', bytes([2]) + 'ClLCD\nFor(I,1,10)\nDisp I\\^2\u2192A\nEnd\n'.encode())
+put('fuzz_text_import', 'glyphs', bytes([0]) + 'sin\u207b\u00b9 \u03b8\\\\x41\n'.encode())
+put('fuzz_text_import', 'csv_matrix', bytes([4 | 8 * 8]) + b'1,2,3\r\n4,5E-3,-6\r\n')
+put('fuzz_text_import', 'json_list', bytes([5]) + b'{"name": "L1", "kind": "list", "complex": true, "value": [[1, 2], [-0E1, 3]]}\n')
+
+
+def png_gray1(width, height, rows):
+    """A 1-bit greyscale PNG; rows are bytes objects of (width + 7) // 8 bytes."""
+    import zlib
+
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xFFFFFFFF)
+    raw = b''.join(b'\x00' + r for r in rows)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 1, 0, 0, 0, 0))
+            + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+
+put('fuzz_text_import', 'picture', bytes([6]) + png_gray1(128, 63, [bytes((y * 5 + x) & 0xFF for x in range(16))
+                                                                     for y in range(63)]))
