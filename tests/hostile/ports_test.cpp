@@ -4,12 +4,10 @@
 // (waiting input, settings, modem lines where a pseudo-terminal shows
 // them) and say who holds a line from its locks alone.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include <string>
 
 #include "cli/cli_run.h"
+#include "support/ser2net_process.h"
 #include "support/varfile_fixture.h"
 
 namespace {
@@ -118,15 +117,10 @@ TEST(Ports, ANetworkAddressIsNoLocalDeviceToListAndNothingConnects) {
     OtherLine other;
     ASSERT_FALSE(other.path.empty());
     // A server that would take a client: the listing must not connect to it.
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-    const std::string port = std::to_string(ntohs(a.sin_port));
+    int listening_port = 0;
+    int listener = tcp_listen_local(4, &listening_port);
+    ASSERT_GE(listener, 0);
+    const std::string port = std::to_string(listening_port);
     const std::string tail = ": a network address is not a local device to list "
                              "(its server is reached only when a command uses the port)\n";
     for (const std::string& address : {"tcp:127.0.0.1:" + port, "tcp://127.0.0.1:" + port,

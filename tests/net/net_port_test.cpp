@@ -89,15 +89,8 @@ struct Server {
     int listener = -1, port = 0;
     std::thread thread;
     explicit Server(std::function<void(Peer&)> script, int backlog = 1) {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        EXPECT_EQ(listen(listener, backlog), 0);
-        EXPECT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-        port = ntohs(a.sin_port);
+        listener = tcp_listen_local(backlog, &port);
+        EXPECT_GE(listener, 0);
         if (!script) return;   // nobody accepts
         thread = std::thread([this, script] {
             pollfd p{listener, POLLIN, 0};

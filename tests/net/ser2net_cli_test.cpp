@@ -9,7 +9,6 @@
 // simulator's side shows the settings the server was told. Ctrl-C ends an
 // opening that waits for a server's answer.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -283,15 +282,10 @@ TEST_F(OverSer2net, TheFarLineIsSetTo9600BaudOneStopBitAndNoFlowControlThroughTh
 TEST(NetCommand, CtrlCEndsTheNegotiationWithAServerThatDoesNotAnswer) {
     FxDir dir;
     dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-    const std::string device = "rfc2217://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    int port = 0;
+    int listener = tcp_listen_local(1, &port);
+    ASSERT_GE(listener, 0);
+    const std::string device = "rfc2217://127.0.0.1:" + std::to_string(port);
     CliChild c = cli_start({"send", "--port", device, "A.47N"}, dir.path());
     // The program's first Telnet bytes show that it waits for the answers.
     pollfd p{listener, POLLIN, 0};
