@@ -55,10 +55,10 @@ static bool g_demo_running = false;
 static volatile sig_atomic_t g_screen_started = 0;
 
 int app_draw_main_screen() {
-    fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
-    draw_screen_frame(0, 0, VIDEO_COLS - 1, 4, 'd', 'd', YELLOW, BLACK);
+    screen_fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
+    win_draw_screen_frame(0, 0, VIDEO_COLS - 1, 4, 'd', 'd', YELLOW, BLACK);
     menus_main_bar();
-    int r = save_screen(VIDEO_COLS, VIDEO_ROWS);
+    int r = win_save_screen(VIDEO_COLS, VIDEO_ROWS);
     return r < 0 ? r : 0;
 }
 
@@ -69,7 +69,7 @@ int app_create_screens() {
 
 // Clears the key-bar area and puts the main key bar back (after a screen of the shell).
 static void app_restore_bar() {
-    bar_clear();
+    menu_keybar_clear();
     menus_main_bar();
 }
 
@@ -96,12 +96,12 @@ static uint16_t app_run_screen(int id) {
     switch (id) {
     case MENU_SEND:
         if (g_port_ready) serial_flush(port_link());
-        return run_send_screen();
-    case MENU_RECEIVE: return run_receive_screen();
+        return screens_run_send();
+    case MENU_RECEIVE: return screens_run_receive();
     case MENU_COPYDISPLAY:
         if (g_port_ready) serial_flush(port_link());
-        return run_copydisplay_screen();
-    case MENU_PRINT: return run_print_screen();
+        return screens_run_copydisplay();
+    case MENU_PRINT: return screens_run_print();
     case MENU_UTILITIES: return app_utilities_screen();
     case MENU_EXIT: return app_exit_screen();
     default: return 0;
@@ -120,11 +120,11 @@ uint16_t app_utilities_screen() {
     int chosen = menus_pull(MENU_UTILITIES);
     switch (chosen) {
     case -1: return menus_sideways();
-    case 0: run_comment_screen(); break;
-    case 1: run_group_screen(); break;
-    case 2: run_ungroup_screen(); break;
-    case 3: run_import_screen(); break;
-    case 4: run_export_screen(); break;
+    case 0: screens_run_comment(); break;
+    case 1: screens_run_group(); break;
+    case 2: screens_run_ungroup(); break;
+    case 3: screens_run_import(); break;
+    case 4: screens_run_export(); break;
     case 5: setup_screen(); break;
     case 6: app_about_box(); break;
     default: break;
@@ -387,7 +387,7 @@ int app_main(int argc, char** argv) {
     }
     g_screen_started = 1;
     screen_init(mono);
-    show_cursor(false);
+    screen_show_cursor(false);
     bell_set_sink(term_beep);
     hooks_install_break();
 

@@ -32,7 +32,7 @@ void app_set_help_extra(const char* text);
 // screen; 0, or -1 when a window could not be made (the memory failure).
 int app_create_screens();
 // Draws the main screen (blank page, title frame, main key bar) and saves
-// it as the background window; 0, or the failing save_screen result.
+// it as the background window; 0, or the failing win_save_screen result.
 int app_draw_main_screen();
 
 // The main loop; returns when Exit was confirmed (or a test's keys ran out).

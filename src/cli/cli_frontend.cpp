@@ -177,7 +177,7 @@ void CliFrontend::row_result(int index, const StatusRow& row) {
         on_result(index, row);
         return;
     }
-    row_status(index, row, status_word(row.status));
+    row_status(index, row, result_word(row.status));
 }
 
 void CliFrontend::row_added(int index, const StatusRow& r) {

@@ -13,7 +13,9 @@
 #include "cli/cli_frontend.h"
 #include "cli/cli_varfile.h"
 #include "core/filelist.h"
+#include "core/comment.h"
 #include "core/group.h"
+#include "core/ungroup.h"
 #include "core/naming.h"
 #include "core/result.h"
 #include "platform/dosfile.h"
@@ -23,7 +25,7 @@
 static bool cli_extension_matches(const std::string& path, const CliVarFile& var) {
     FileKind ext = cli_kind_of_extension(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
     if (ext < 0) return false;
-    return ext == var.kind || (is_range_kind(ext) && is_range_kind(var.kind));
+    return ext == var.kind || (kind_is_range(ext) && kind_is_range(var.kind));
 }
 
 // Reads a variable file that must be valid and of its extension's kind.
@@ -85,7 +87,7 @@ static bool cli_group_check(CliContext& ctx, const std::vector<std::string>& fil
         if (var.kind == KIND_BACKUP || var.kind == KIND_GROUP)
             return cli_error(ctx, -1, "%s: a %s file cannot go into a group", f.c_str(), cli_trimmed(kind_label(var.kind)).c_str()),
                    false;
-        if (is_range_kind(var.kind)) {
+        if (kind_is_range(var.kind)) {
             if (range_taken[var.kind])
                 return cli_error(ctx, -1, "%s: a group holds one range of each kind", f.c_str()), false;
             range_taken[var.kind] = true;

@@ -3,7 +3,7 @@
 // equation's text, or a PNG picture (the core's import job, core/import.h).
 //
 // FILE is read by its own path (any name: a text file is no DOS file), or
-// standard input for "-"; the variable is stored through save_var_file in
+// standard input for "-"; the variable is stored through varfile_save in
 // -o DIR (default: the current directory). A text that breaks its format says
 // where: "FILE:LINE:COLUMN: "text": expected ...", and nothing is stored.
 #include <cctype>

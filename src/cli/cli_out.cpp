@@ -153,7 +153,7 @@ std::string cli_json_string(const std::string& s) {
 static std::string cli_json_or_null(const std::string& s) { return s.empty() ? "null" : cli_json_string(s); }
 
 void cli_result(CliContext& ctx, const CliResult& r) {
-    std::string word = r.word.empty() ? cli_trimmed(status_word(r.code)) : r.word;
+    std::string word = r.word.empty() ? cli_trimmed(result_word(r.code)) : r.word;
     cli_progress_clear();
     std::string shown_path = cli_path_text(r.path);
     // A file that could not be stored: the system's reason, with its path (else the name).

@@ -115,7 +115,7 @@ static std::string cli_receive_row_path(const CliReceiveOptions& o, const Status
     if (o.destination == RECEIVE_TO_PRINTER) return lpt1;
     if (o.destination == RECEIVE_TO_GROUP) return group;
     // Skipped: no file can have the name (the naming rules a stored name must meet).
-    if (!is_range_kind(r.kind) && naming_check_given(r.name, r.kind) != NAME_USABLE) return "";
+    if (!kind_is_range(r.kind) && naming_check_given(r.name, r.kind) != NAME_USABLE) return "";
     char file[FILE_NAME_SIZE];
     job_rows_file_name(r, file, sizeof file);
     return cli_path_join(dir, file);

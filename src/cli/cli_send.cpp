@@ -30,11 +30,11 @@ static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& file
         if (int err = cli_varfile_read(f, &var)) return cli_path_error(ctx, -1, f.c_str(), err), false;
         if (!var.valid) return cli_error(ctx, -1, "%s: %s", f.c_str(), var.reason.c_str()), false;
         FileKind ext = cli_kind_of_extension(f.substr(f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1));
-        if (ext != var.kind && !(is_range_kind(ext) && is_range_kind(var.kind)))
+        if (ext != var.kind && !(kind_is_range(ext) && kind_is_range(var.kind)))
             return cli_error(ctx, -1, "%s: the extension does not match the file's contents", f.c_str()), false;
         // A group's ranges count as well as the files' own.
         for (const CliVariable& v : var.variables) {
-            if (!is_range_kind(v.kind)) continue;
+            if (!kind_is_range(v.kind)) continue;
             if (range_taken[v.kind]) return cli_error(ctx, -1, "%s: one range of each kind can be sent", f.c_str()), false;
             range_taken[v.kind] = true;
         }

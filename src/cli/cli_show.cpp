@@ -108,7 +108,7 @@ int cli_show(CliContext& ctx) {
         int16_t r = cli_show_listing(ctx, core.cx, f, var.kind, core.buffer);
         std::fflush(stdout);
         if (r != RES_OK) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: %s", name, cli_trimmed(status_word(r)).c_str());
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", name, cli_trimmed(result_word(r)).c_str());
             ctx.status = CLI_NOT_DONE;
         }
         if (ctx.json) {

@@ -1,6 +1,6 @@
 // cli_varfile.cpp: reading and checking one variable file (see cli_varfile.h).
 //
-// check_var_image decides and names the first rule the file breaks.
+// var_check_image decides and names the first rule the file breaks.
 #include "cli/cli_varfile.h"
 
 #include <fcntl.h>
@@ -35,7 +35,7 @@ bool cli_is_prompt_name(const std::string& path) {
 // The first broken rule of the image (through the character set's map), or "" when the image is valid.
 static std::string cli_varfile_reason(const std::vector<uint8_t>& image) {
     VarCheck why;
-    if (check_var_image(image.data(), image.size(), &why) == RES_OK) return "";
+    if (var_check_image(image.data(), image.size(), &why) == RES_OK) return "";
     char text[160];
     return cli_calc_text(var_check_text(why, text, sizeof text));
 }
@@ -45,7 +45,7 @@ static void cli_varfile_index(CliVarFile* out) {
     uint16_t length = var_word(out->image.data() + VF_LENGTH);
     JobRows table;
     CoreContext cx{nullptr, nullptr, &table};
-    int16_t rows = index_data_section(cx, out->image.data() + VF_DATA, length);
+    int16_t rows = varfile_index_section(cx, out->image.data() + VF_DATA, length);
     for (int i = 0; i < rows; ++i) out->variables.push_back({table.row[i].name, table.row[i].kind});
     // A backup's one entry has no name of its own.
     if (!out->variables.empty() && out->variables[0].kind == KIND_BACKUP && out->variables[0].name.empty())

@@ -45,7 +45,7 @@ int16_t copy_display_write_image(const CoreContext& cx, char* name, int16_t form
     }
     bool tiff = format == IMAGE_TO_TIFF;
     std::strcat(name, tiff ? ".TIF" : ".EPS");
-    return tiff ? write_tiff(cx, name, image, row) : write_eps(cx, name, image, row);
+    return tiff ? tiff_write(cx, name, image, row) : eps_write(cx, name, image, row);
 }
 
 // The request and what becomes of its image (see copy_display_to).
@@ -53,7 +53,7 @@ static int16_t copy_display_ask(const CoreContext& cx, Link& link, int row, cons
     if (target.prepare) {
         int16_t ready = target.prepare(target.ctx);
         if (ready != RES_OK) {
-            frontend_row_status(cx, row, status_word(ready));
+            frontend_row_status(cx, row, result_word(ready));
             return ready;
         }
     }
@@ -69,7 +69,7 @@ static int16_t copy_display_ask(const CoreContext& cx, Link& link, int row, cons
     // An empty reply leaves the last image as it was.
     if (result == RES_OK && length > 0 && length < LCD_BYTES) std::memset(link.data + length, 0, LCD_BYTES - length);
     if (result == RES_OK) result = target.deliver(target.ctx, link.data, length);
-    frontend_row_status(cx, row, status_word(result));
+    frontend_row_status(cx, row, result_word(result));
     serial_flush(link);
     serial_pause(link);
     return result;

@@ -25,7 +25,7 @@ int16_t copy_display(const CoreContext& cx, Link& link, int destination, int row
 // Writes a screen image as the TIFF, EPS or PNG file name (format
 // IMAGE_TO_TIFF, IMAGE_TO_EPS or IMAGE_TO_PNG), a buffer of at least 13
 // bytes that gets the extension (and a rename's new name); the row is told
-// as write_tiff and write_eps tell it. Gives their result.
+// as tiff_write and eps_write tell it. Gives their result.
 int16_t copy_display_write_image(const CoreContext& cx, char* name, int16_t format, const uint8_t* image, int row);
 
 // Where a copy goes when its caller makes of the image what it will.

@@ -149,7 +149,7 @@ void eps_set_title(uint8_t* file, const char* name) {
     for (size_t i = 0; i < 12; ++i) file[EPS_TITLE_AT + i] = static_cast<uint8_t>(i < len ? name[i] : ' ');
 }
 
-int16_t write_eps(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
+int16_t eps_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
     uint8_t file[EPS_FILE_BYTES];
     DosDateTime now;
     dosfile_now(&now);

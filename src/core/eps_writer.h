@@ -34,4 +34,4 @@ void eps_set_title(uint8_t* file, const char* name);
 // 13 bytes that a rename changes), storing a new name as the name of
 // StatusRow status_row (the first row unless the caller shows the image on
 // another) and telling it to the front end; gives a result code.
-int16_t write_eps(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);
+int16_t eps_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);

@@ -7,7 +7,7 @@
 // in one step when the user chose OVERWRITE. A short write gives
 // RES_DISK_FULL, a failed one RES_DISK_ERROR, and in both cases the
 // temporary file is removed and an older file of that name stays as it was.
-// The input is only read (read_var_file opens it read-only, so read-only
+// The input is only read (varfile_read opens it read-only, so read-only
 // files can be exported).
 
 #include "core/export.h"
@@ -98,7 +98,7 @@ int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, 
     chunks->clear();
     *report = ExportReport{};
     report->kind = file_kind;
-    if (check_var_image(image, length) != RES_OK) {
+    if (var_check_image(image, length) != RES_OK) {
         uint8_t lcd[LCD_BYTES];
         if (!tiff_read_lcd(image, length, lcd)) {
             report->not_a_variable_file = true;
@@ -145,7 +145,7 @@ int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, 
         if (parts.data_len < 2 + PICTURE_BYTES) return export_refuse(report, "its picture is shorter than 1008 bytes");
         return export_png(parts.data + 2, PICTURE_ROWS, options, chunks, report);
     }
-    if (is_range_kind(report->kind)) {
+    if (kind_is_range(report->kind)) {
         if (format != EXPORT_FORMAT_OWN && format != EXPORT_FORMAT_TEXT)
             return export_refuse(report, "a " + kind + " variable is exported as text only");
         return export_layout(section, section_length, options, chunks, report);
@@ -203,7 +203,7 @@ private:
 }  // namespace
 
 int16_t export_var_file(const CoreContext& cx, const char* input, char* output, DataBuffer& buffer) {
-    int16_t r = read_var_file(cx, input, buffer);
+    int16_t r = varfile_read(cx, input, buffer);
     if (r != RES_OK) return r;
     uint16_t length = var_word(buffer + VF_LENGTH);
     // The screen exports in the ASCII layout alone, and refuses what it

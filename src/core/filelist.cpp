@@ -58,7 +58,7 @@ static const char* scan_pattern(int16_t code, char* buffer) {
 
 // Whether a sound file of this kind and extension belongs to the code.
 static bool scan_accepts(int16_t code, FileKind kind, const char* ext) {
-    if (code == SCAN_RANGES) return is_range_kind(kind);
+    if (code == SCAN_RANGES) return kind_is_range(kind);
     if (code < SCAN_MATCHING) return kind == code;
     char want[4] = {'4', '7', kind_letter(kind), 0};
     if (std::strcmp(ext, want) != 0) return false;
@@ -108,7 +108,7 @@ static int scan_take(const CoreContext& cx, int16_t code, const char* real, File
     if (static_cast<size_t>(size) != l + VAR_FILE_OVERHEAD) return 0;
     if (std::memcmp(b, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0) return 0;
     FileKind contents = kind_of_type(b[VF_FIRST_TYPE]);
-    if (contents < 0 || check_var_entries(b + VF_DATA, l) != RES_OK) return 0;
+    if (contents < 0 || var_check_entries(b + VF_DATA, l) != RES_OK) return 0;
     bool group = std::strcmp(ext, "47G") == 0;
     if (group && contents == KIND_BACKUP) return 0;   // a group holds no backup
     FileKind kind = group ? static_cast<FileKind>(KIND_GROUP) : contents;

@@ -22,7 +22,7 @@ int16_t Frontend::screen_image() { return IMAGE_TO_SKIP; }
 bool Frontend::stop_requested() { return false; }
 void Frontend::row_added(int, const StatusRow&) {}
 void Frontend::row_status(int, const StatusRow&, const char*) {}
-void Frontend::row_result(int index, const StatusRow& row) { row_status(index, row, status_word(row.status)); }
+void Frontend::row_result(int index, const StatusRow& row) { row_status(index, row, result_word(row.status)); }
 void Frontend::row_name(int, const StatusRow&) {}
 void Frontend::row_bytes(int, const StatusRow&, uint32_t, uint32_t) {}
 
@@ -42,7 +42,7 @@ int16_t frontend_bad_name(const CoreContext& cx, int16_t reason, const char* nam
 // True when out holds 1 to max characters that can name a file (max is
 // below NAME_ASK_SIZE, so a name without its NUL there is never read on).
 static bool frontend_name_fits(const char* out, size_t max) {
-    return strnlen(out, NAME_ASK_SIZE) <= max && !has_invalid_characters(out);
+    return strnlen(out, NAME_ASK_SIZE) <= max && !naming_has_invalid_characters(out);
 }
 
 bool frontend_new_name(const CoreContext& cx, NameAsk what, const char* proposal, char* out) {

@@ -35,7 +35,7 @@
 // bad_name RENAME, SKIP or EXIT).
 enum : int16_t { CHOICE_OVERWRITE = 0, CHOICE_RENAME = 1, CHOICE_SKIP = 2, CHOICE_EXIT = 3 };
 
-// The reasons of bad_name (the results of check_name, core/naming.h).
+// The reasons of bad_name (the results of naming_check, core/naming.h).
 enum : int16_t { NAME_USABLE = 0, NAME_RESERVED = 1, NAME_INVALID = 2, NAME_NOT_ALPHA = 3 };
 
 // What new_name asks for.

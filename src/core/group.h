@@ -1,24 +1,16 @@
-// group.h: the jobs Group, Ungroup and Modify File Comment over the files
-// their front end names (core/job_files.h), with their rows in the job's
-// rows (cx.rows, core/job_rows.h), and the marking rules of the file list.
+// group.h: the job Group over the files its front end names
+// (core/job_files.h), with its rows in the job's rows (cx.rows,
+// core/job_rows.h), and the marking rules of the file list.
 //
 // Group joins the data sections of its files, in order, into one new group
 // file: at most one range of each range kind can be grouped, since the
 // calculator keeps one range of each kind. Each file gets one row; after
 // the last, a blank row and the group row close the list, and the group
-// file is written by save_var_file. The first file that cannot be taken
+// file is written by varfile_save. The first file that cannot be taken
 // ends the grouping and no group file is written.
 //
-// Ungroup reads one group file, walks it into one row per variable and
-// saves each variable under its own name with a fresh comment, going
-// through every naming question. Saving stops at EXIT, a full disk or a
-// disk error; what was stored before stays.
-//
-// A comment is rewritten in place in each file (rewrite_comment).
-//
 // Progress goes to the front end: row_added before a row is first shown,
-// row_status with its activity word (Grouping, Storing; "UnGroup " while a
-// group file is read) and then its result.
+// row_status with its activity word (Grouping) and then its result.
 #pragma once
 #include <cstdint>
 
@@ -39,20 +31,8 @@ void group_mark_every(FileList& list);
 // Groups files (count of them, in order) into the new group file out
 // (its name with ".47g" or ".47G", its row name the group's name) in buffer:
 // one row each from row 0, "Grouping" and then its result; after the last
-// a blank row and the group's row, whose status is save_var_file's result.
+// a blank row and the group's row, whose status is varfile_save's result.
 // The first file that cannot be taken ends the grouping, and no group file
 // is written then, nor when nothing was taken or the front end asked to
 // stop. Gives the number of rows used.
 int group_files(const CoreContext& cx, const JobFile* files, int count, const JobFile& out, DataBuffer& buffer);
-
-// Ungroups the group file: its row 0 says "UnGroup " while it is read into
-// buffer (and why, when it cannot be); then one row per variable from row
-// 0, each stored as a file of its own in store_dir (an absolute folder;
-// nullptr: where the group lies) until EXIT, a full disk, a disk error or a
-// stop. Gives the rows attempted, or 0 when the group could not be read.
-int ungroup_file(const CoreContext& cx, const JobFile& group, const char* store_dir, DataBuffer& buffer);
-
-// Writes the 42 characters of comment as the comment of each of files (each
-// read whole into buffer to be checked first), one row each with its
-// result (rewrite_comment's). Gives the number of rows used.
-int comment_files(const CoreContext& cx, const JobFile* files, int count, const char* comment, DataBuffer& buffer);

@@ -5,7 +5,7 @@
 // Principles of operation: import_variable is the one import job of both
 // front ends. It reads the text from a source, builds the variable's entry
 // in memory and, only when the whole text was taken, stores it as a new
-// variable file of the current directory through save_var_file (every
+// variable file of the current directory through varfile_save (every
 // naming question included) on row 0 of the job's rows. A text that breaks
 // its format, or holds more than the variable's limit, stores nothing and
 // says where and why (ImportReport).
@@ -138,7 +138,7 @@ struct ImportReport {
 };
 
 // Reads source in the request's format and stores the variable as a new
-// file of the current directory (save_var_file on row 0: name, kind and
+// file of the current directory (varfile_save on row 0: name, kind and
 // size are set there, and "Storing" goes to the front end first). Gives
 // RES_OK; RES_DISK_ERROR (the text could not be read); RES_SYNTAX (the
 // ASCII import's line, or a fault of the other formats in the report);

@@ -186,7 +186,7 @@ static int16_t import_run(const CoreContext& cx, ImportSource* source, const Imp
     char file_name[FILE_NAME_SIZE];
     job_rows_file_name(*row, file_name, sizeof file_name);
     return report->result =
-               save_var_file(cx, file_name, entry.data(), static_cast<uint16_t>(entry.size()), report->kind, 0);
+               varfile_save(cx, file_name, entry.data(), static_cast<uint16_t>(entry.size()), report->kind, 0);
 }
 
 int16_t import_variable(const CoreContext& cx, ImportSource* source, const ImportRequest& request,

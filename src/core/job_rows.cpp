@@ -34,7 +34,7 @@ void job_rows_result(const CoreContext& cx, int index, int16_t code) {
         frontend_row_result(cx, index);
         return;
     }
-    frontend_row_status(cx, index, status_word(code));   // unrecorded: the word alone
+    frontend_row_status(cx, index, result_word(code));   // unrecorded: the word alone
 }
 
 int16_t job_rows_file_name(const StatusRow& row, char* out, size_t out_size) {

@@ -1,7 +1,7 @@
 // listing.cpp: listing_print_file and listing_print_entry, the line buffer and the layouts of numbers,
 // lists, vectors, matrices, strings, equations, programs and images.
 //
-// A file is read whole into the DataBuffer (read_var_file checks it) and
+// A file is read whole into the DataBuffer (varfile_read checks it) and
 // its entries are printed from memory; a variable from memory is printed
 // where it lies. Each entry is taken apart by its own header and length
 // words, and before anything of a variable is printed its layout's reading
@@ -71,7 +71,7 @@ int16_t listing_print_wrapped(ListingLine& l, uint16_t count, int start_col) {
     int col = start_col;
     bool wrapped = false;
     for (uint16_t i = 0; i < count; ++i) {
-        uint8_t c = render_char(i);
+        uint8_t c = render_buffer_char(i);
         if (c == CALC_LINE_END) {
             l.len = col;
             if (!wrapped && listing_print(l) != RES_OK) return RES_PRINTER;
@@ -211,7 +211,7 @@ static int16_t layout_program(const ListingVar* v) {
     if (listing_print(l) != RES_OK) return RES_PRINTER;
     uint16_t count = 0;
     if (length > 0 && v->data[2] == 0x00) {
-        count = copy_plain_text(v->data + 3, static_cast<uint16_t>(length - 1));
+        count = render_buffer_copy(v->data + 3, static_cast<uint16_t>(length - 1));
     } else if (length > 0) {
         count = detokenize(v->data + 2, v->data + 2 + length);
     }
@@ -342,7 +342,7 @@ static int16_t listing_print_vars(Printer& printer, const uint8_t** at, const ui
 }
 
 int16_t listing_print_file(const CoreContext& cx, const char* name, FileKind kind, DataBuffer& buffer) {
-    int16_t r = read_var_file(cx, name, buffer);
+    int16_t r = varfile_read(cx, name, buffer);
     if (r != RES_OK) return r;
     if (!cx.printer) return RES_PRINTER;   // nothing to print on
     const uint8_t* at = buffer + VF_DATA;

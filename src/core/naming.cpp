@@ -47,7 +47,7 @@ static bool sorted_table_has(const NameSlot* table, size_t n, const char* name) 
     return false;
 }
 
-int16_t check_name(const char* name, FileKind kind) {
+int16_t naming_check(const char* name, FileKind kind) {
     if (sorted_table_has(g_reserved_a, sizeof g_reserved_a / sizeof g_reserved_a[0], name)) return NAME_RESERVED;
     bool b_kind = kind == KIND_PROGRAM || kind == KIND_GDATABASE || kind == KIND_CONSTANT || kind == KIND_PICTURE;
     if (b_kind && sorted_table_has(g_reserved_b, sizeof g_reserved_b / sizeof g_reserved_b[0], name))
@@ -75,15 +75,15 @@ bool naming_is_prompt_name(const char* name) {
 }
 
 int16_t naming_check_given(const char* name, FileKind kind) {
-    if (has_invalid_characters(name)) return NAME_INVALID;
+    if (naming_has_invalid_characters(name)) return NAME_INVALID;
     for (int i = 0; name[i]; ++i) {
         if (naming_prompt_char(static_cast<uint8_t>(name[i]), i)) continue;
         return i == 0 ? NAME_NOT_ALPHA : NAME_INVALID;
     }
-    return check_name(name, kind);
+    return naming_check(name, kind);
 }
 
-bool has_invalid_characters(const char* name) {
+bool naming_has_invalid_characters(const char* name) {
     if (!name[0]) return true;
     for (const char* p = name; *p; ++p) {
         auto c = static_cast<uint8_t>(*p);

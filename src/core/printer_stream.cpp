@@ -55,7 +55,7 @@ static bool prn_pcl(const uint8_t** p, const uint8_t* end, PrnCommand* cmd) {
     return true;
 }
 
-bool prn_next(PrnReader* reader, PrnCommand* cmd) {
+bool printer_stream_next(PrnReader* reader, PrnCommand* cmd) {
     *cmd = {PRN_OP_END, 0, nullptr, 0};
     const uint8_t* p = reader->at;
     const uint8_t* end = reader->end;

@@ -2,7 +2,7 @@
 // sent, one command at a time.
 //
 // Principles of operation: the print preview (tools/prn2png) and the tests
-// read what went to the printer. prn_next splits a stream into the commands
+// read what went to the printer. printer_stream_next splits a stream into the commands
 // the driver uses on either printer family: carriage return, line feed,
 // form feed, blank; Epson ESC 2, ESC A n, ESC K and ESC L bit images;
 // LaserJet ESC E, ESC * t # R, ESC * r # A, ESC * b # W raster rows and
@@ -42,7 +42,7 @@ struct PrnReader {
     const uint8_t* end;
 };
 
-inline PrnReader prn_reader(const uint8_t* bytes, size_t length) { return {bytes, bytes + length}; }
+inline PrnReader printer_stream_reader(const uint8_t* bytes, size_t length) { return {bytes, bytes + length}; }
 
 // Reads the next command into cmd; false (with PRN_OP_END) at the end.
-bool prn_next(PrnReader* reader, PrnCommand* cmd);
+bool printer_stream_next(PrnReader* reader, PrnCommand* cmd);

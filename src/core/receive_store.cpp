@@ -198,7 +198,7 @@ static int16_t receive_put_name(const CoreContext& cx, ReceiveJob* job, int row,
 // RES_NOT_ACCEPTED or RES_TOO_LARGE.
 static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos) {
     const StatusRow& r = cx.rows->row[row];
-    if (is_range_kind(r.kind) || r.kind == KIND_BACKUP || r.kind == KIND_LCD) return RES_OK;
+    if (kind_is_range(r.kind) || r.kind == KIND_BACKUP || r.kind == KIND_LCD) return RES_OK;
     if (!receive_name_unusable(job->buffer + pos)) return RES_OK;
     int16_t choice = frontend_bad_name(cx, NAME_INVALID, r.name);
     for (;;) {
@@ -206,7 +206,7 @@ static int16_t receive_settle_name(const CoreContext& cx, ReceiveJob* job, int r
         if (choice == CHOICE_EXIT) return RES_NOT_ACCEPTED;
         char typed[NAME_ASK_SIZE];
         if (!frontend_new_name(cx, NAME_ASK_VARIABLE, nullptr, typed)) return RES_SKIPPED;
-        int16_t check = check_name(typed, r.kind);
+        int16_t check = naming_check(typed, r.kind);
         if (check == NAME_USABLE) return receive_put_name(cx, job, row, pos, typed);
         choice = frontend_bad_name(cx, check, typed);
     }
@@ -282,7 +282,7 @@ static void receive_to_group(const CoreContext& cx, ReceiveJob* job) {
         for (int row = 0; row < job->rows; ++row)
             if (cx.rows->row[row].status == RES_RECEIVED && cx.rows->row[row].kind != KIND_LCD)
                 frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
-        result = save_var_file(cx, name, job->buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
+        result = varfile_save(cx, name, job->buffer, static_cast<uint16_t>(total), KIND_GROUP, group);
     }
     for (int row = 0; row < job->rows; ++row)
         if (cx.rows->row[row].status == RES_RECEIVED && cx.rows->row[row].kind != KIND_LCD)
@@ -297,7 +297,7 @@ static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row,
     if (result != RES_OK) return result;
     char name[FILE_NAME_SIZE];
     job_rows_file_name(r, name, sizeof name);
-    return save_var_file(cx, name, job->buffer + pos, r.size, r.kind, row);
+    return varfile_save(cx, name, job->buffer + pos, r.size, r.kind, row);
 }
 
 // Prints one row as its listing, again while the front end asks to retry

@@ -13,7 +13,7 @@ extern uint8_t g_render_buffer[RENDER_BUFFER_SIZE];
 
 // Copies count bytes from source unchanged into the render buffer from
 // offset 0 (at most RENDER_BUFFER_SIZE of them); gives the number copied.
-uint16_t copy_plain_text(const uint8_t* source, uint16_t count);
+uint16_t render_buffer_copy(const uint8_t* source, uint16_t count);
 
 // Gives the character at offset index of the render buffer (0 past its end).
-uint8_t render_char(uint16_t index);
+uint8_t render_buffer_char(uint16_t index);

@@ -29,7 +29,7 @@ static const char* const g_status_words[] = {
     "Receive error  ",   // 14
 };
 
-const char* status_word(int16_t code) {
+const char* result_word(int16_t code) {
     if (code < RES_PRINTER || code > RES_RECEIVE_FAIL) return g_status_words[RES_BLANK - RES_PRINTER];
     return g_status_words[code - RES_PRINTER];
 }

@@ -32,4 +32,4 @@ enum : int16_t {
 
 // The status word of a code (15 characters, blanks included; "Cannot open
 // file" has 16). Codes outside -10..14, and 6 to 11, give the blank word.
-const char* status_word(int16_t code);
+const char* result_word(int16_t code);

@@ -53,7 +53,7 @@ static int16_t send_loaded(const CoreContext& cx, Link& link, int16_t kind, int 
 
 int16_t send_file(const CoreContext& cx, Link& link, const char* name, int16_t kind, int row) {
     abort_disarm();
-    int16_t r = read_var_file(cx, name, link.data);
+    int16_t r = varfile_read(cx, name, link.data);
     if (r != RES_OK) return r;
     return send_loaded(cx, link, kind, row);
 }

@@ -81,7 +81,7 @@ void tiff_build(const uint8_t* lcd, uint8_t* out) {
     std::memcpy(out + TIFF_HEADER_BYTES, printer_image_bytes(), PRINT_IMAGE_BYTES);
 }
 
-int16_t write_tiff(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
+int16_t tiff_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
     uint8_t file[TIFF_FILE_BYTES];
     tiff_build(lcd, file);
     return lcd_image_save(cx, name, ".tif", file, sizeof file, status_row, nullptr);

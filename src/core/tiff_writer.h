@@ -29,4 +29,4 @@ bool tiff_read_lcd(const uint8_t* file, size_t n, uint8_t* lcd);
 // 13 bytes that a rename changes), storing a new name as the name of
 // StatusRow status_row (the first row unless the caller shows the image on
 // another) and telling it to the front end; gives a result code.
-int16_t write_tiff(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);
+int16_t tiff_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);

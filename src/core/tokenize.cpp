@@ -76,7 +76,7 @@ struct Tokenizer {
         return false;
     }
     void put(uint8_t b) { out->push_back(b); }
-    void put_text(size_t from, size_t to) { out->insert(out->end(), text + from, text + to); }
+    void screen_put_text(size_t from, size_t to) { out->insert(out->end(), text + from, text + to); }
 };
 
 // The longest table or system-variable text at i (only tokens when
@@ -130,7 +130,7 @@ bool tokenize_number(Tokenizer& t) {
     if (q < t.n && (tokenize_is_digit(next) || next == '.' || next == CODE_EXP))
         return t.fail(t.p, q + 1 - t.p, "a number with one point and one exponent");
     t.put(TOK_LITERAL);
-    t.put_text(t.p, q);
+    t.screen_put_text(t.p, q);
     t.put(0);
     t.p = q;
     return true;
@@ -144,7 +144,7 @@ bool tokenize_string(Tokenizer& t) {
         ++q;
     }
     t.put(TOK_STRING);
-    t.put_text(t.p + 1, q);
+    t.screen_put_text(t.p + 1, q);
     t.put(0);
     t.p = q < t.n && t.text[q] == CODE_QUOTE ? q + 1 : q;
     return true;
@@ -162,7 +162,7 @@ bool tokenize_label(Tokenizer& t, uint8_t token) {
         t.put(0);
         t.put(TOK_RAW);
     }
-    t.put_text(t.p, q);
+    t.screen_put_text(t.p, q);
     t.put(0);
     t.p = q;
     return true;
@@ -175,7 +175,7 @@ bool tokenize_name(Tokenizer& t, size_t len) {
     bool arrow = t.at(end) == CODE_ARROW && end < t.n && tokenize_best(t, end, true, &ignored) == 0;
     if (arrow) t.put(TOK_ARROW);
     t.put(static_cast<uint8_t>(TOK_NAME_BASE + len));
-    t.put_text(t.p, end);
+    t.screen_put_text(t.p, end);
     t.p = end + (arrow ? 1 : 0);
     return true;
 }

@@ -17,55 +17,7 @@
 
 const uint8_t SIGNATURE_BLOCK[SIGNATURE_SIZE] = {'*', '*', 'V', 'X', '4', '7', '*', '*', 0x1A, 0x0C, 0x00};
 
-const FileKindInfo g_file_kinds[KIND_COUNT] = {
-    {"BCKUP", 'B', "Backup", nullptr},
-    {"PRGM ", 'P', "Program", nullptr},
-    {"MATRX", 'M', "Matrix", nullptr},
-    {"GDB  ", 'D', "GDatabase", nullptr},
-    {"LIST ", 'L', "List", nullptr},
-    {"VECTR", 'V', "Vector", nullptr},
-    {"REAL ", 'N', "Real", nullptr},
-    {"CPLX ", 'C', "Complex", nullptr},
-    {"EQU  ", 'E', "Equation", nullptr},
-    {"CONS ", 'K', "Constant", nullptr},
-    {"PIC  ", 'I', "Picture", nullptr},
-    {"RANGE", 'R', "Range", "Func"},
-    {"RANGE", 'R', "Range", "Polar"},
-    {"RANGE", 'R', "Range", "Param"},
-    {"RANGE", 'R', "Range", "DifEq"},
-    {"RANGE", 'R', "Range", "ZRCL"},
-    {"STRNG", 'S', "String", nullptr},
-    {"GROUP", 'G', "Grouped", nullptr},
-    {"LCD  ", 0, nullptr, nullptr},
-    {"TIFF ", 0, nullptr, nullptr},
-    {"EPS  ", 0, nullptr, nullptr},
-    {"     ", 0, nullptr, nullptr},
-    {"IMPRT", 0, nullptr, nullptr},
-};
-
 DataBuffer g_data_buffer;
-
-FileKind kind_of_type(VarType type) {
-    // Index: VarType 0 to 29; -1 where the code has no kind.
-    static const int8_t kinds[30] = {6, 7, 5, 5, 4, 4, 2, 2, 9, 9, 8, -1, 16, 3, 3,
-                                     3, 3, 10, 1, -1, 18, -1, -1, 11, 12, 13, 14, 15, -1, 0};
-    if (type >= 30) return -1;
-    return kinds[type];
-}
-
-bool is_range_kind(FileKind kind) { return kind >= KIND_RANGE_FUNC && kind <= KIND_RANGE_ZRCL; }
-
-const char* kind_label(FileKind kind) {
-    if (kind < 0 || kind >= KIND_COUNT) return g_file_kinds[KIND_BLANK].label;
-    return g_file_kinds[kind].label;
-}
-
-char kind_letter(FileKind kind) {
-    if (kind < 0 || kind >= KIND_COUNT) return 0;
-    return g_file_kinds[kind].letter;
-}
-
-const char* kind_range_name(FileKind kind) { return is_range_kind(kind) ? g_file_kinds[kind].range_name : nullptr; }
 
 uint16_t var_sum(const uint8_t* p, size_t n) {
     uint32_t sum = 0;
@@ -143,7 +95,7 @@ static int16_t check_fail(VarCheck* why, VarFault fault) {
     return RES_INVALID_FILE;
 }
 
-int16_t check_var_entries(const uint8_t* section, size_t length, VarCheck* why) {
+int16_t var_check_entries(const uint8_t* section, size_t length, VarCheck* why) {
     if (why) *why = VarCheck{};
     if (length < 5) return check_fail(why, VAR_FAULT_ENTRIES);
     if (section[4] == VT_BACKUP) return walk_backup(section, length) ? int16_t{RES_OK} : check_fail(why, VAR_FAULT_ENTRIES);
@@ -165,7 +117,7 @@ int16_t check_var_entries(const uint8_t* section, size_t length, VarCheck* why) 
     return RES_OK;
 }
 
-int16_t check_var_image(const uint8_t* image, size_t length, VarCheck* why) {
+int16_t var_check_image(const uint8_t* image, size_t length, VarCheck* why) {
     if (why) *why = VarCheck{};
     if (length >= DATA_BUFFER_SIZE) return check_fail(why, VAR_FAULT_TOO_LARGE);
     if (length < SIGNATURE_SIZE || std::memcmp(image, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0)
@@ -174,7 +126,7 @@ int16_t check_var_image(const uint8_t* image, size_t length, VarCheck* why) {
     size_t l = var_word(image + VF_LENGTH);
     if (length != l + VAR_FILE_OVERHEAD) return check_fail(why, VAR_FAULT_LENGTH);
     if (var_sum(image + VF_DATA, l) != var_word(image + VF_DATA + l)) return check_fail(why, VAR_FAULT_CHECKSUM);
-    return check_var_entries(image + VF_DATA, l, why);
+    return var_check_entries(image + VF_DATA, l, why);
 }
 
 const char* var_check_text(const VarCheck& c, char* out, size_t size) {
@@ -253,14 +205,14 @@ static int16_t varfile_load(const CoreContext& cx, const char* name, uint8_t* de
     return RES_OK;
 }
 
-int16_t read_var_file(const CoreContext& cx, const char* name, DataBuffer& buffer) {
+int16_t varfile_read(const CoreContext& cx, const char* name, DataBuffer& buffer) {
     size_t length = 0;
     int16_t r = varfile_load(cx, name, buffer, DATA_BUFFER_SIZE - 1, RES_INVALID_FILE, &length);
     if (r != RES_OK) return r;
-    return check_var_image(buffer, length);
+    return var_check_image(buffer, length);
 }
 
-int16_t append_data_section(const CoreContext& cx, const char* name, DataBuffer& buffer, uint16_t offset,
+int16_t varfile_append_section(const CoreContext& cx, const char* name, DataBuffer& buffer, uint16_t offset,
                             uint16_t* length) {
     if (offset > GROUP_LIMIT) return RES_TOO_LARGE;
     size_t size = 0;
@@ -268,7 +220,7 @@ int16_t append_data_section(const CoreContext& cx, const char* name, DataBuffer&
     if (r != RES_OK) return r;
     uint8_t* image = buffer + offset;
     if (size > VF_FIRST_TYPE && image[VF_FIRST_TYPE] == VT_BACKUP) return RES_INVALID_FILE;
-    r = check_var_image(image, size);
+    r = var_check_image(image, size);
     if (r != RES_OK) return r;
     uint16_t l = var_word(image + VF_LENGTH);
     // Ascending byte copy: the regions overlap and the target lies lower.
@@ -277,7 +229,7 @@ int16_t append_data_section(const CoreContext& cx, const char* name, DataBuffer&
     return RES_OK;
 }
 
-int16_t index_data_section(const CoreContext& cx, const uint8_t* section, uint16_t length) {
+int16_t varfile_index_section(const CoreContext& cx, const uint8_t* section, uint16_t length) {
     size_t pos = 0;
     int rows = 0;
     while (pos < length) {
@@ -289,7 +241,7 @@ int16_t index_data_section(const CoreContext& cx, const uint8_t* section, uint16
         StatusRow& row = *at;
         FileKind kind = kind_of_type(e[4]);
         std::memset(row.name, 0, sizeof row.name);
-        if (is_range_kind(kind))
+        if (kind_is_range(kind))
             std::strcpy(row.name, kind_range_name(kind));
         else
             std::memcpy(row.name, e + 6, e[5]);
@@ -301,7 +253,7 @@ int16_t index_data_section(const CoreContext& cx, const uint8_t* section, uint16
     return static_cast<int16_t>(rows);
 }
 
-void make_file_comment(FileKind kind, char* out) {
+void varfile_make_comment(FileKind kind, char* out) {
     std::memset(out, 0, COMMENT_SIZE);
     const char* word = (kind >= 0 && kind < KIND_COUNT) ? g_file_kinds[kind].word : nullptr;
     if (!word) return;

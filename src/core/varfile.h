@@ -20,7 +20,7 @@
 // A file is valid when it is shorter than 43000 bytes, starts with the
 // SignatureBlock, its length is exactly L + 57, its checksum matches, its
 // entries walk exactly to the end of the data section and each entry's
-// inner sizes agree with its data length D (check_var_image): a list's or
+// inner sizes agree with its data length D (var_check_image): a list's or
 // vector's count, a matrix's rows and columns (10 bytes a real element, 20
 // a complex one, after the two count bytes), the length word of a string,
 // program or equation, a picture's 1008 bytes and its length word saying
@@ -29,7 +29,7 @@
 // holds (a file job its own, a link its transfer buffer) and report the
 // program-wide result codes (core/result.h).
 //
-// save_var_file is the only writer of new variable files: it settles the
+// varfile_save is the only writer of new variable files: it settles the
 // name with the front end (core/frontend.h, naming rules in naming.h), writes the file under a temporary name and
 // gives it its name only when every byte is on the disk, so a failed save
 // never leaves a half-written file nor spoils the file it replaces.
@@ -39,6 +39,7 @@
 
 #include "core/frontend.h"
 #include "core/job_rows.h"
+#include "core/kind.h"
 
 constexpr size_t DATA_BUFFER_SIZE = 43000;   // files this long or longer are never loaded
 constexpr size_t GROUP_LIMIT = 32000;        // offset + file length allowed when grouping
@@ -60,48 +61,6 @@ enum : size_t {
 };
 
 extern const uint8_t SIGNATURE_BLOCK[SIGNATURE_SIZE];
-
-// VarType codes with a meaning of their own. The link treats two apart: a
-// screen image (received as "PRTSCRN", never a file) travels as one data
-// packet, a backup as three.
-using VarType = uint8_t;
-enum : VarType {
-    VT_REAL = 0, VT_COMPLEX = 1, VT_EQUATION = 10, VT_STRING = 12, VT_PICTURE = 17,
-    VT_PROGRAM = 18, VT_SCREEN = 20,
-    VT_RANGE_FUNC = 23, VT_RANGE_POLAR = 24, VT_RANGE_PARAM = 25, VT_RANGE_DIFEQ = 26,
-    VT_RANGE_ZRCL = 27, VT_BACKUP = 29,
-};
-
-// FileKind: 0 to 17 name files; 18 to 22 label status rows only.
-using FileKind = int16_t;
-enum : FileKind {
-    KIND_BACKUP = 0, KIND_PROGRAM = 1, KIND_MATRIX = 2, KIND_GDATABASE = 3, KIND_LIST = 4,
-    KIND_VECTOR = 5, KIND_REAL = 6, KIND_COMPLEX = 7, KIND_EQUATION = 8, KIND_CONSTANT = 9,
-    KIND_PICTURE = 10, KIND_RANGE_FUNC = 11, KIND_RANGE_POLAR = 12, KIND_RANGE_PARAM = 13,
-    KIND_RANGE_DIFEQ = 14, KIND_RANGE_ZRCL = 15, KIND_STRING = 16, KIND_GROUP = 17,
-    KIND_LCD = 18, KIND_TIFF = 19, KIND_EPS = 20, KIND_BLANK = 21, KIND_IMPORT = 22,
-    KIND_COUNT = 23,
-};
-
-// One row of the FileKind table.
-struct FileKindInfo {
-    char label[6];         // the 5-character "Type" column text
-    char letter;           // extension letter after ".47"; 0 for kinds 18 to 22
-    const char* word;      // first word of a new file's comment; nullptr for 18 to 22
-    const char* range_name; // fixed variable name of a range kind; nullptr otherwise
-};
-extern const FileKindInfo g_file_kinds[KIND_COUNT];
-
-// The FileKind of a VarType, or -1 for codes without a kind.
-FileKind kind_of_type(VarType type);
-// True for the five range kinds 11 to 15.
-bool is_range_kind(FileKind kind);
-// The kind's label ("     " for kinds outside the table).
-const char* kind_label(FileKind kind);
-// The kind's extension letter, or 0 when it has none.
-char kind_letter(FileKind kind);
-// The fixed name of a range kind, or nullptr.
-const char* kind_range_name(FileKind kind);
 
 // Little-endian words, byte by byte.
 inline uint16_t var_word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -150,11 +109,11 @@ long var_data_need(VarType type, const uint8_t* data, size_t d);
 // inner sizes that agree with D, walking exactly to the end; or one backup
 // entry whose blocks do. Gives RES_OK or RES_INVALID_FILE (why, when given,
 // says which rule broke).
-int16_t check_var_entries(const uint8_t* section, size_t length, VarCheck* why = nullptr);
+int16_t var_check_entries(const uint8_t* section, size_t length, VarCheck* why = nullptr);
 // Checks a whole file image: less than 43000 bytes, signature, length L +
 // 57, checksum, entries. Gives RES_OK or RES_INVALID_FILE (why, when given,
 // says which rule broke).
-int16_t check_var_image(const uint8_t* image, size_t length, VarCheck* why = nullptr);
+int16_t var_check_image(const uint8_t* image, size_t length, VarCheck* why = nullptr);
 // The reason of a failed check in words ("checksum does not match",
 // "L1: a count of 9 elements needs 92 data bytes, it has 22"; a name in
 // calculator characters). Gives out.
@@ -166,22 +125,22 @@ const char* var_check_text(const VarCheck& check, char* out, size_t size);
 int varfile_open(const CoreContext& cx, const char* name, int mode);
 // Reads a whole file into buffer from its first byte and checks it.
 // Gives RES_OK, RES_CANNOT_OPEN, RES_INVALID_FILE or RES_DISK_ERROR.
-int16_t read_var_file(const CoreContext& cx, const char* name, DataBuffer& buffer);
+int16_t varfile_read(const CoreContext& cx, const char* name, DataBuffer& buffer);
 // Reads a whole file into buffer at offset, checks it (a backup is
 // RES_INVALID_FILE), and moves its data section down to offset; on success
 // *length is its L. RES_TOO_LARGE when offset + the file's length exceeds
 // 32000. Gives a result code.
-int16_t append_data_section(const CoreContext& cx, const char* name, DataBuffer& buffer, uint16_t offset,
+int16_t varfile_append_section(const CoreContext& cx, const char* name, DataBuffer& buffer, uint16_t offset,
                             uint16_t* length);
 // Fills one row of cx.rows per entry of the data section (kind, size,
 // name; range names fixed; the status untouched) from row 0 on. Gives the
 // number of rows, or RES_INVALID_FILE when the entries do not walk exactly
 // to the end or do not fit the table (or there is no table).
-int16_t index_data_section(const CoreContext& cx, const uint8_t* section, uint16_t length);
+int16_t varfile_index_section(const CoreContext& cx, const uint8_t* section, uint16_t length);
 
 // Writes the default comment of a new file of that kind into a 42-byte
 // field ("Program file dated 11/08/93, 11:42"), NUL-ended and NUL-padded.
-void make_file_comment(FileKind kind, char* out);
+void varfile_make_comment(FileKind kind, char* out);
 
 // Writes a new variable file. name: the proposed file name, buffer of at
 // least 13 bytes, changed in place when the file gets another name; data,
@@ -192,10 +151,10 @@ void make_file_comment(FileKind kind, char* out);
 // does not walk, ...) is refused with RES_INVALID_FILE before anything is
 // asked or written. Gives RES_OK, RES_SKIPPED, RES_NOT_ACCEPTED, RES_CANNOT_OPEN,
 // RES_INVALID_FILE, RES_DISK_FULL or RES_DISK_ERROR.
-int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
+int16_t varfile_save(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
                       int row);
 // Replaces the 42 comment bytes of an existing valid file (read whole into
 // buffer to be checked), writing only its first 53 bytes; a failed write
 // puts the old bytes back. Gives RES_OK, RES_CANNOT_OPEN, RES_INVALID_FILE
 // or RES_DISK_ERROR.
-int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment, DataBuffer& buffer);
+int16_t varfile_rewrite_comment(const CoreContext& cx, const char* name, const char* comment, DataBuffer& buffer);

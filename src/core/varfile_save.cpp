@@ -17,7 +17,7 @@
 #include "core/store.h"
 #include "core/varfile.h"
 
-// What save_var_file is building: the header copy, the name buffer and the
+// What varfile_save is building: the header copy, the name buffer and the
 // lengths that a rename changes.
 struct SaveJob {
     const CoreContext* cx;
@@ -64,7 +64,7 @@ static int16_t save_rename(SaveJob* job) {
     for (;;) {
         char typed[NAME_ASK_SIZE];
         if (!frontend_new_name(*job->cx, NAME_ASK_VARIABLE, nullptr, typed)) return RES_SKIPPED;
-        int16_t check = check_name(typed, job->kind);
+        int16_t check = naming_check(typed, job->kind);
         if (check == NAME_USABLE) {
             save_apply_name(job, typed, true);
             return RES_OK;
@@ -92,7 +92,7 @@ static int16_t save_entry_name_check(const SaveJob* job) {
 static int16_t save_write(void* ctx, int h) {
     const SaveJob* job = static_cast<const SaveJob*>(ctx);
     char comment[COMMENT_SIZE];
-    make_file_comment(job->kind, comment);
+    varfile_make_comment(job->kind, comment);
     uint8_t length_word[2], sum_word[2];
     var_put_word(length_word, static_cast<uint16_t>(job->length));
     uint16_t sum = static_cast<uint16_t>(var_sum(job->header, job->header_size) + var_sum(job->rest, job->rest_size));
@@ -115,7 +115,7 @@ static int16_t save_write(void* ctx, int h) {
 // The rename of the file-exists question.
 static int16_t save_rename_job(const CoreContext&, void* ctx) { return save_rename(static_cast<SaveJob*>(ctx)); }
 
-int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
+int16_t varfile_save(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
                       int row) {
     if (kind < 0 || kind >= KIND_LCD || row < 0 || row >= STATUS_ROWS_MAX) return RES_INVALID_FILE;
     // The name the row goes by (none unrecorded: then the entry's own counts).
@@ -136,13 +136,13 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
         // that the readers refuse or that no list shows under its extension.
         if (kind_of_type(data[4]) != kind) return RES_INVALID_FILE;
         // Its counts and length words must agree with its data, or the calculator would read past them.
-        if (check_var_entries(data, length) != RES_OK) return RES_INVALID_FILE;
+        if (var_check_entries(data, length) != RES_OK) return RES_INVALID_FILE;
         job.header_size = h + 2;
         std::memcpy(job.header, data, job.header_size);
         job.rest = data + job.header_size;
         job.rest_size = length - job.header_size;
     } else {
-        if (check_var_entries(data, length) != RES_OK) return RES_INVALID_FILE;
+        if (var_check_entries(data, length) != RES_OK) return RES_INVALID_FILE;
         if ((kind == KIND_BACKUP) != (data[4] == VT_BACKUP)) return RES_INVALID_FILE;
         job.rest = data;
         job.rest_size = length;
@@ -153,10 +153,10 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
     // typed it); a range's fixed name is its own; a group's and a backup's
     // file name was typed or is the program's own.
     int16_t reason = NAME_USABLE;
-    if (save_ordinary(kind) && !is_range_kind(kind)) {
+    if (save_ordinary(kind) && !kind_is_range(kind)) {
         if (status) reason = naming_check_given(status->name, kind);
         if (reason == NAME_USABLE) reason = save_entry_name_check(&job);
-    } else if (status && has_invalid_characters(status->name)) {
+    } else if (status && naming_has_invalid_characters(status->name)) {
         reason = NAME_INVALID;
     }
     if (reason != NAME_USABLE) {
@@ -167,11 +167,11 @@ int16_t save_var_file(const CoreContext& cx, char* name, const uint8_t* data, ui
         if (r != RES_OK) return r;
     }
     // Range variables always carry the fixed name of their kind.
-    if (is_range_kind(kind)) save_apply_name(&job, kind_range_name(kind), false);
+    if (kind_is_range(kind)) save_apply_name(&job, kind_range_name(kind), false);
     return store_new_file(cx, StoreJob{name, false, save_write, save_rename_job, &job});
 }
 
-int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* comment, DataBuffer& buffer) {
+int16_t varfile_rewrite_comment(const CoreContext& cx, const char* name, const char* comment, DataBuffer& buffer) {
     int h = varfile_open(cx, name, DOSFILE_READ_WRITE);
     if (h == -2) return RES_DISK_ERROR;
     if (h < 0) return RES_CANNOT_OPEN;
@@ -191,7 +191,7 @@ int16_t rewrite_comment(const CoreContext& cx, const char* name, const char* com
         frontend_disk_error(cx, error, true);
         return RES_DISK_ERROR;
     }
-    if (got != size || check_var_image(buffer, static_cast<size_t>(size)) != RES_OK) {
+    if (got != size || var_check_image(buffer, static_cast<size_t>(size)) != RES_OK) {
         dosfile_close(h);
         return RES_INVALID_FILE;
     }

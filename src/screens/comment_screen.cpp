@@ -4,7 +4,7 @@
 // The list holds every file whose extension matches its contents, backups
 // and groups included. The comment prompt edits all 42 cells of the field;
 // the file gets exactly those 42 characters, trailing blanks included and
-// without a NUL. Only the header is rewritten (comment_files, core/group.h),
+// without a NUL. Only the header is rewritten (comment_files, core/comment.h),
 // so the data section and its checksum stay as they were.
 #include "screens/comment_screen.h"
 
@@ -20,6 +20,7 @@
 #include "screens/file_screen.h"
 #include "core/filelist.h"
 #include "screens/list_window.h"
+#include "core/comment.h"
 #include "core/group.h"
 #include "screens/screen_frontend.h"
 #include "core/varfile.h"
@@ -29,7 +30,7 @@ static void comment_key_bar() {
     file_screen_bar("Modify File Comment", keys, 2);
 }
 
-int16_t prompt_comment(char* out, int16_t index) {
+int16_t comment_screen_prompt(char* out, int16_t index) {
     char edit[COMMENT_SIZE];
     std::memset(edit, ' ', sizeof edit);
     const char* old = g_file_list.entries[index].comment;
@@ -46,7 +47,7 @@ int16_t prompt_comment(char* out, int16_t index) {
     return 0;
 }
 
-void comment_error_box(const char* file_name) {
+void comment_screen_error_box(const char* file_name) {
     // A long name on disk is cut at the frame.
     char shown[20];
     std::memset(shown, 0, sizeof shown);
@@ -68,7 +69,7 @@ public:
 // Changes the comment of the current entry, in its file and then in the list.
 static void comment_change() {
     char text[COMMENT_SIZE + 1];
-    if (prompt_comment(text, g_list.current) == 0) {
+    if (comment_screen_prompt(text, g_list.current) == 0) {
         FileEntry& e = g_file_list.entries[g_list.current];
         JobFile file{nullptr, e.real, e.kind, e.name};
         CommentFrontend frontend;
@@ -80,7 +81,7 @@ static void comment_change() {
         if (r == RES_CANNOT_OPEN || r == RES_INVALID_FILE) {
             char name[FILE_NAME_SIZE];
             filelist_file_name(e, name, sizeof name);
-            comment_error_box(name);
+            comment_screen_error_box(name);
         }
     }
     file_screen_redraw_current();
@@ -90,4 +91,4 @@ static void comment_key(uint16_t key) {
     if (key == 'M' || key == KEY_F1) comment_change();
 }
 
-uint16_t run_comment_screen() { return file_screen_run(SCAN_MATCHING, comment_key_bar, comment_key); }
+uint16_t screens_run_comment() { return file_screen_run(SCAN_MATCHING, comment_key_bar, comment_key); }

@@ -38,7 +38,7 @@ class CopyFrontend : public ScreenFrontend {
 public:
     explicit CopyFrontend(int line) : line_(line) {}
     void row_status(int, const StatusRow&, const char* word) override { copy_put(line_, 21, word); }
-    void row_name(int, const StatusRow& row) override { status_line_name(line_, row.name); }
+    void row_name(int, const StatusRow& row) override { list_status_line_name(line_, row.name); }
 
 private:
     int line_;
@@ -56,14 +56,14 @@ static void copy_one(int destination, int* line) {
     ++*line;
 }
 
-uint16_t run_copydisplay_screen() {
+uint16_t screens_run_copydisplay() {
     int destination = menus_pull(MENU_COPYDISPLAY);
     if (destination < 0) return menus_sideways();
     if (destination > COPY_EPS) return 0;
     if (port_check_with_boxes() != 0) return 0;
     receive_key_bar("Copy Display to", g_copy_destinations[destination].bar);
-    bar_key(2, "F1-Copy Display", 5, "C");
-    status_window_open();
+    menu_keybar_key(2, "F1-Copy Display", 5, "C");
+    list_status_open();
     int line = 0;
     for (;;) {
         uint16_t key = keycode_read();
@@ -73,7 +73,7 @@ uint16_t run_copydisplay_screen() {
         if ((key == 'C' || key == KEY_F1) && port_check_with_boxes() == 0) copy_one(destination, &line);
     }
     win_hide(g_win_status);
-    bar_clear();
+    menu_keybar_clear();
     menus_main_bar();
     return 0;
 }

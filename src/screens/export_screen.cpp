@@ -38,14 +38,14 @@ static void export_current() {
 }
 
 static void export_screen_bar() {
-    bar_clear();
-    bar_title("Export to ASCII Data File");
-    bar_key(2, "F1-Export", 5, "E");
-    bar_key(62, "ESC-Exit", 0, nullptr);
+    menu_keybar_clear();
+    menu_keybar_title("Export to ASCII Data File");
+    menu_keybar_key(2, "F1-Export", 5, "E");
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
 }
 
 static void export_on_key(uint16_t key) {
     if (key == 'E' || key == KEY_F1) export_current();
 }
 
-uint16_t run_export_screen() { return file_screen_run(SCAN_EXPORTABLE, export_screen_bar, export_on_key); }
+uint16_t screens_run_export() { return file_screen_run(SCAN_EXPORTABLE, export_screen_bar, export_on_key); }

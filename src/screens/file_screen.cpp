@@ -11,9 +11,9 @@
 #include "screens/list_window.h"
 
 void file_screen_bar(const char* title, const BarKey* keys, int n) {
-    bar_clear();
-    bar_title(title);
-    for (int i = 0; i < n; ++i) bar_key(keys[i].col, keys[i].label, keys[i].hot_col, keys[i].hot);
+    menu_keybar_clear();
+    menu_keybar_title(title);
+    for (int i = 0; i < n; ++i) menu_keybar_key(keys[i].col, keys[i].label, keys[i].hot_col, keys[i].hot);
 }
 
 bool file_screen_move(uint16_t key) {
@@ -38,7 +38,7 @@ void file_screen_redraw_current() {
 
 void file_screen_leave() {
     win_hide(g_win_list);
-    bar_clear();
+    menu_keybar_clear();
     menus_main_bar();
 }
 
@@ -64,7 +64,7 @@ static void file_screen_results_view(int rows, void (*key_bar)()) {
     g_list.first = 0;
     g_list.count = static_cast<int16_t>(rows);
     g_list.last = g_list.bottom = g_list.current = static_cast<int16_t>(rows - 1);
-    results_view();
+    list_results_view();
     key_bar();
     win_hide(g_win_status);
     list_state_restore();
@@ -79,9 +79,9 @@ void file_screen_job_begin() {
     file_screen_mark_if_none();
     list_state_save();
     g_list.top = 0;   // the status rows' view, from the first row on
-    status_window_open();
-    fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
-    put_text(10, 3, LIGHTGRAY, BLACK, "Press the ESCAPE key to cancel the operation.");
+    list_status_open();
+    screen_fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
+    screen_put_text(10, 3, LIGHTGRAY, BLACK, "Press the ESCAPE key to cancel the operation.");
 }
 
 void file_screen_job_end(int rows, void (*key_bar)()) {

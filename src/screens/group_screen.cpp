@@ -9,7 +9,6 @@
 #include "core/group.h"
 #include "core/varfile.h"
 #include "screens/file_screen.h"
-#include "screens/group_screen.h"
 #include "screens/naming_dialogs.h"
 #include "screens/screen_frontend.h"
 #include "screens/screens.h"
@@ -29,12 +28,12 @@ static void group_unmark_row(int i) {
     if (i >= g_list.top && i <= g_list.bottom) win_put_cell(g_win_list, 5, 1 + i - g_list.top, LIGHTGRAY, BLACK, ' ');
 }
 
-void group_toggle_mark() {
+static void group_screen_toggle_mark() {
     group_mark_toggle(g_file_list, g_list.current, group_unmark_row);
     file_screen_redraw_current();
 }
 
-void group_mark_all() {
+static void group_screen_mark_all() {
     group_mark_every(g_file_list);
     list_draw_files();
 }
@@ -43,7 +42,7 @@ void group_mark_all() {
 static void group_run() {
     file_screen_mark_if_none();
     char typed[VAR_NAME_MAX + 1];
-    if (prompt_file_name(typed) != 0) {
+    if (naming_dialogs_prompt(typed) != 0) {
         file_screen_redraw_current();
         return;
     }
@@ -53,7 +52,7 @@ static void group_run() {
     std::snprintf(file, sizeof file, "%s.47g", typed);
     DataBuffer buffer;
     list_state_save();
-    status_window_open();
+    list_status_open();
     g_list.top = 0;
     int rows = group_files(screens_context(), files, count, JobFile{nullptr, file, KIND_GROUP, typed}, buffer);
     file_screen_results(rows, group_key_bar);
@@ -62,14 +61,14 @@ static void group_run() {
 static void group_key(uint16_t key) {
     switch (key) {
     case KC_ENTER: case 'S': case KEY_F2:
-        group_toggle_mark();
+        group_screen_toggle_mark();
         list_down(LIST_FILES);
         break;
-    case '+': case KEY_F3: group_mark_all(); break;
+    case '+': case KEY_F3: group_screen_mark_all(); break;
     case '-': case KEY_F4: list_unmark_all(); break;
     case 'G': case KEY_F1: group_run(); break;
     default: break;
     }
 }
 
-uint16_t run_group_screen() { return file_screen_run(SCAN_GROUPABLE, group_key_bar, group_key); }
+uint16_t screens_run_group() { return file_screen_run(SCAN_GROUPABLE, group_key_bar, group_key); }

@@ -33,7 +33,7 @@ void import_reset_choices() {
 static int import_choice(const char* title, const ChoiceLine* items, int n, int start) {
     win_clear(g_win_choice, nullptr, WHITE, BLACK, ' ');
     win_print(g_win_choice, 2, 1, WHITE, BLACK, title);
-    return choice_run(items, n, start, -1);
+    return naming_dialogs_choice_run(items, n, start, -1);
 }
 
 int16_t ask_import_structure() {
@@ -75,7 +75,7 @@ static bool import_name_accept(uint8_t c, int) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ' ';
 }
 
-int16_t ask_file_name(char* name) { return prompt_name_field(FILE_FIELD, import_name_accept, nullptr, name); }
+int16_t ask_file_name(char* name) { return naming_dialogs_prompt_field(FILE_FIELD, import_name_accept, nullptr, name); }
 
 // Asks for one dimension until it is 1 to 255; gives it, or -1 for Escape.
 static int import_ask_dimension(const char* first) {

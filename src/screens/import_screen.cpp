@@ -4,7 +4,7 @@
 // size, file name; Escape in a later step goes back to the one before it.
 // The import then runs in the status window on StatusRow 0: the variable
 // is built in the DataBuffer and only a finished, error-free variable is
-// stored through save_var_file, whose result becomes the row's status.
+// stored through varfile_save, whose result becomes the row's status.
 #include <cstring>
 
 #include "core/import.h"
@@ -61,7 +61,7 @@ static ImportStep import_questions(ImportShape* shape, char* typed) {
 // Shows the import's one row on the first line of the status window with word.
 static void import_show_row(const char* word) {
     const StatusRow& row = screens_rows().row[0];
-    status_line_write(0, row.name, row.kind, word);
+    list_status_line(0, row.name, row.kind, word);
 }
 
 class ImportFrontend : public ScreenFrontend {
@@ -79,26 +79,26 @@ static int16_t import_run(const ImportShape* shape, const char* typed) {
     return r;
 }
 
-uint16_t run_import_screen() {
-    bar_clear();
-    bar_title("Import ASCII Data File");
-    bar_key(62, "ESC-Exit", 0, nullptr);
+uint16_t screens_run_import() {
+    menu_keybar_clear();
+    menu_keybar_title("Import ASCII Data File");
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
     ImportShape shape{IMPORT_LIST, IMPORT_REAL, 0, 0};
     char typed[13];
     if (import_questions(&shape, typed) == STEP_RUN) {
         char name[9];
         import_var_name(typed, name);
         job_rows_set(screens_context(), 0, RES_BLANK, KIND_IMPORT, 0, name);
-        status_window_open();
-        import_show_row(status_word(RES_BLANK));
+        list_status_open();
+        import_show_row(result_word(RES_BLANK));
         StatusRow& row = screens_rows().row[0];
         row.status = import_run(&shape, typed);
-        import_show_row(status_word(row.status));
+        import_show_row(result_word(row.status));
         while (keycode_read() != KC_ESC) {
         }
         win_hide(g_win_status);
     }
-    bar_clear();
+    menu_keybar_clear();
     menus_main_bar();
     return 0;
 }

@@ -62,7 +62,7 @@ void list_draw_file_row(int16_t index) {
     win_print(g_win_list, 1, 1 + index - g_list.top, LIGHTGRAY, BLACK, line);
 }
 
-void status_line_write(int line, const char* name, FileKind kind, const char* word) {
+void list_status_line(int line, const char* name, FileKind kind, const char* word) {
     if (line < 0 || line >= LIST_VISIBLE_ROWS) return;
     char text[STATUS_ROW_CELLS + 1];
     std::memset(text, ' ', STATUS_ROW_CELLS);
@@ -75,7 +75,7 @@ void status_line_write(int line, const char* name, FileKind kind, const char* wo
     win_print(g_win_status, 1, 1 + line, LIGHTGRAY, BLACK, text);
 }
 
-void status_line_name(int line, const char* name) {
+void list_status_line_name(int line, const char* name) {
     if (line < 0 || line >= LIST_VISIBLE_ROWS) return;
     char text[VAR_NAME_MAX + 1];
     std::memset(text, ' ', VAR_NAME_MAX);
@@ -87,7 +87,7 @@ void status_line_name(int line, const char* name) {
 void list_draw_status_row(int16_t index) {
     if (index < g_list.top || index > g_list.bottom || index < 0 || index >= STATUS_ROWS_MAX) return;
     const StatusRow& row = screens_rows().row[index];
-    status_line_write(index - g_list.top, row.name, row.kind, status_word(row.status));
+    list_status_line(index - g_list.top, row.name, row.kind, result_word(row.status));
 }
 
 static void list_draw_row(int which, int16_t index) {
@@ -208,10 +208,10 @@ void list_unmark_all() {
     list_draw_files();
 }
 
-int16_t results_view() {
-    fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
+int16_t list_results_view() {
+    screen_fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
     static const char hint[] = "Use the \x1E,\x1F, PageUp, PageDn, Home and End keys to view results.    ESC-Exit";
-    put_text(2, 3, LIGHTGRAY, BLACK, hint);
+    screen_put_text(2, 3, LIGHTGRAY, BLACK, hint);
     list_draw_status_row(g_list.current);
     list_bar(LIST_ROWS, true);
     for (;;) {
@@ -231,26 +231,26 @@ int16_t results_view() {
     }
 }
 
-void status_window_open() {
+void list_status_open() {
     win_clear(g_win_status, nullptr, LIGHTGRAY, BLACK, ' ');
     win_print(g_win_status, 5, 0, WHITE, BLACK, "Name     Type    Status");
     win_show(g_win_status, 20, 6, 1);
 }
 
-void searching_box_show() {
+void list_searching_show() {
     win_clear(g_win_info, nullptr, WHITE, BLUE, ' ');
     win_print(g_win_info, 4, 1, WHITE, BLUE, "Searching directory for files...");
     win_show(g_win_info, 20, 10, 1);
 }
 
-void searching_box_hide() { win_hide(g_win_info); }
+void list_searching_hide() { win_hide(g_win_info); }
 
-void no_files_box() {
+void list_no_files_box() {
     static const MsgboxLine lines[] = {{4, 1, "No files of this type were found."}, {6, 3, "Press any key to continue."}};
     msgbox_show(g_win_error, lines, 2);
 }
 
-void too_many_files_box() {
+void list_too_many_box() {
     static const MsgboxLine lines[] = {
         {3, 2, "Warning: Maximum number of files "}, {3, 3, "that can be displayed is exceeded."},
         {3, 4, "Only 500 files can be displayed at"}, {3, 5, "one time.  Transfer extra files to "},
@@ -259,11 +259,11 @@ void too_many_files_box() {
 }
 
 int16_t list_scan_with_notices(int16_t code) {
-    searching_box_show();
+    list_searching_show();
     int16_t count = filelist_scan(screens_context(), code, &g_file_list);
-    if (g_file_list.overflow) too_many_files_box();
-    searching_box_hide();
-    if (count <= 0) no_files_box();
+    if (g_file_list.overflow) list_too_many_box();
+    list_searching_hide();
+    if (count <= 0) list_no_files_box();
     return count;
 }
 

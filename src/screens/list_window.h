@@ -57,22 +57,22 @@ void list_mark_all();
 void list_unmark_all();
 
 // Lets the user scroll the status rows until Escape; gives 0.
-int16_t results_view();
+int16_t list_results_view();
 
 // Writes "Name     Type    Status" into the status window's frame, clears
 // it and shows it at (20, 6) in front.
-void status_window_open();
+void list_status_open();
 // Writes a row's name, label and a word on its status window line.
 // Lines outside 0 to 16 are not drawn.
-void status_line_write(int line, const char* name, FileKind kind, const char* word);
+void list_status_line(int line, const char* name, FileKind kind, const char* word);
 // Writes only the name (padded to 8 cells) on a status window line.
-void status_line_name(int line, const char* name);
+void list_status_line_name(int line, const char* name);
 
 // The scan's notices.
-void searching_box_show();
-void searching_box_hide();
-void no_files_box();
-void too_many_files_box();
+void list_searching_show();
+void list_searching_hide();
+void list_no_files_box();
+void list_too_many_box();
 
 // The common opening of a file-list screen: the searching box, the scan,
 // the maximum-files warning at a 501st file, the no-files box when nothing

@@ -83,9 +83,9 @@ void menus_main_bar() {
         {12, "F1-Send", 15, "S"}, {22, "F2-Recv", 25, "R"},  {32, "F3-CopyDisp", 35, "C"},
         {46, "F4-Print", 49, "P"}, {57, "F5-Util", 60, "U"}, {67, "F10-Exit", 72, "x"},
     };
-    put_text(2, 1, WHITE, BLACK, "ZEVO-47:");
+    screen_put_text(2, 1, WHITE, BLACK, "ZEVO-47:");
     for (const Entry& e : entries) {
-        put_text(e.col, 1, LIGHTGRAY, BLACK, e.label);
-        put_text(e.hot_col, 1, BLACK, LIGHTGRAY, e.hot);
+        screen_put_text(e.col, 1, LIGHTGRAY, BLACK, e.label);
+        screen_put_text(e.hot_col, 1, BLACK, LIGHTGRAY, e.hot);
     }
 }

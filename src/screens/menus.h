@@ -25,5 +25,5 @@ int menus_pull(int id);
 // left sideways, 0 for Escape.
 uint16_t menus_sideways();
 
-// Writes the main menu's key bar on row 1 (after bar_clear by a screen).
+// Writes the main menu's key bar on row 1 (after menu_keybar_clear by a screen).
 void menus_main_bar();

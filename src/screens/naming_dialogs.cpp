@@ -15,7 +15,7 @@
 static int16_t g_exists_choice = CHOICE_OVERWRITE;
 static int16_t g_name_error_choice = CHOICE_RENAME;
 
-void naming_reset_choices() {
+void naming_dialogs_reset() {
     g_exists_choice = CHOICE_OVERWRITE;
     g_name_error_choice = CHOICE_RENAME;
 }
@@ -47,7 +47,7 @@ static int choice_for_key(uint16_t key, const ChoiceLine* choices, int n, int cu
     return CHOICE_NOT_YET;
 }
 
-int choice_run(const ChoiceLine* choices, int n, int start, int escape_choice) {
+int naming_dialogs_choice_run(const ChoiceLine* choices, int n, int start, int escape_choice) {
     for (int i = 0; i < n; ++i) choice_draw(choices[i], i == start);
     win_show(g_win_choice, 20, 14, 1);
     int current = start;
@@ -65,7 +65,7 @@ int choice_run(const ChoiceLine* choices, int n, int start, int escape_choice) {
     return chosen;
 }
 
-int16_t name_error_dialog(int16_t reason, const char* name) {
+int16_t naming_dialogs_error(int16_t reason, const char* name) {
     static const ChoiceLine choices[] = {
         {" RENAME the file.             ", 4, 1, 'R'},
         {" SKIP, discard the data.      ", 5, 1, 'S'},
@@ -83,12 +83,12 @@ int16_t name_error_dialog(int16_t reason, const char* name) {
         win_print(g_win_choice, 2, 2, WHITE, BLACK, "characters.");
     }
     // choices[i] is the choice CHOICE_RENAME + i.
-    int chosen = choice_run(choices, 3, g_name_error_choice - CHOICE_RENAME, 1);
+    int chosen = naming_dialogs_choice_run(choices, 3, g_name_error_choice - CHOICE_RENAME, 1);
     g_name_error_choice = static_cast<int16_t>(CHOICE_RENAME + chosen);
     return g_name_error_choice;
 }
 
-int16_t file_exists_dialog(const char* file_name, bool without_exit) {
+int16_t naming_dialogs_exists(const char* file_name, bool without_exit) {
     static const ChoiceLine choices[] = {
         {" OVERWRITE the existing file. ", 2, 1, 'O'},
         {" RENAME the file.             ", 3, 1, 'R'},
@@ -100,7 +100,7 @@ int16_t file_exists_dialog(const char* file_name, bool without_exit) {
     int n = without_exit ? 3 : 4;
     int start = g_exists_choice;
     if (start >= n) start = CHOICE_OVERWRITE;
-    g_exists_choice = static_cast<int16_t>(choice_run(choices, n, start, CHOICE_SKIP));
+    g_exists_choice = static_cast<int16_t>(naming_dialogs_choice_run(choices, n, start, CHOICE_SKIP));
     return g_exists_choice;
 }
 
@@ -111,7 +111,7 @@ static bool name_accept(uint8_t c, int pos) {
     return c == ' ' || naming_prompt_char(c, pos);
 }
 
-int16_t prompt_name_field(int width, bool (*accept)(uint8_t c, int pos), const char* proposal, char* out) {
+int16_t naming_dialogs_prompt_field(int width, bool (*accept)(uint8_t c, int pos), const char* proposal, char* out) {
     Window* w = g_win_prompt;
     win_clear(w, nullptr, WHITE, BLACK, ' ');
     win_print(w, 4, 1, WHITE, BLACK, "Please enter the filename in the");
@@ -131,6 +131,6 @@ int16_t prompt_name_field(int width, bool (*accept)(uint8_t c, int pos), const c
     return 0;
 }
 
-int16_t prompt_file_name(char* out, const char* proposal) {
-    return prompt_name_field(VAR_NAME_MAX, name_accept, proposal, out);
+int16_t naming_dialogs_prompt(char* out, const char* proposal) {
+    return naming_dialogs_prompt_field(VAR_NAME_MAX, name_accept, proposal, out);
 }

@@ -12,20 +12,20 @@
 // apostrophes in out (9 bytes), or -1 when the user pressed Escape. The
 // field starts empty, or holds proposal (its first 8 characters) for the
 // user to take with Enter or edit.
-int16_t prompt_file_name(char* out, const char* proposal = nullptr);
+int16_t naming_dialogs_prompt(char* out, const char* proposal = nullptr);
 // The name prompt's window and text with a field of width cells (at most
 // NAME_FIELD_MAX) taking the characters accept allows; fills out (width + 1
-// bytes) as prompt_file_name does.
+// bytes) as naming_dialogs_prompt does.
 constexpr int NAME_FIELD_MAX = 16;
-int16_t prompt_name_field(int width, bool (*accept)(uint8_t c, int pos), const char* proposal, char* out);
+int16_t naming_dialogs_prompt_field(int width, bool (*accept)(uint8_t c, int pos), const char* proposal, char* out);
 // The name-error dialog (reason 1, 2 or 3): gives CHOICE_RENAME,
 // CHOICE_SKIP or CHOICE_EXIT.
-int16_t name_error_dialog(int16_t reason, const char* name);
+int16_t naming_dialogs_error(int16_t reason, const char* name);
 // The file-exists dialog: gives CHOICE_OVERWRITE to CHOICE_EXIT; with
 // without_exit the EXIT choice is not offered.
-int16_t file_exists_dialog(const char* file_name, bool without_exit);
+int16_t naming_dialogs_exists(const char* file_name, bool without_exit);
 // Forgets the remembered choices (a new run; tests).
-void naming_reset_choices();
+void naming_dialogs_reset();
 
 // One line of a choice dialog in the 40 x 8 dialog window, at column 4 of
 // its row (frame included): LIGHTGRAY on BLACK with its hot letter in BLACK
@@ -41,4 +41,4 @@ struct ChoiceLine {
 // keys: a line's key picks it, Enter the highlighted line, Escape gives
 // escape_choice (an index or -1); Up and Down move the highlight with
 // wrap-around, other keys are ignored. Hides the window; gives the choice.
-int choice_run(const ChoiceLine* choices, int n, int start, int escape_choice);
+int naming_dialogs_choice_run(const ChoiceLine* choices, int n, int start, int escape_choice);

@@ -33,13 +33,13 @@ static const int16_t g_print_filters[] = {
 static constexpr int PRINT_ITEMS = sizeof g_print_filters / sizeof g_print_filters[0];
 
 static void print_screen_bar() {
-    bar_clear();
-    bar_title("Print Data Files");
-    bar_key(2, "F1-Print", 5, "P");
-    bar_key(15, "F2-Select", 18, "S");
-    bar_key(30, "F3-All+", 36, "+");
-    bar_key(42, "F4-All-", 48, "-");
-    bar_key(62, "ESC-Exit", 0, nullptr);
+    menu_keybar_clear();
+    menu_keybar_title("Print Data Files");
+    menu_keybar_key(2, "F1-Print", 5, "P");
+    menu_keybar_key(15, "F2-Select", 18, "S");
+    menu_keybar_key(30, "F3-All+", 36, "+");
+    menu_keybar_key(42, "F4-All-", 48, "-");
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
 }
 
 static void print_toggle_current() {
@@ -62,7 +62,7 @@ static void print_marked() {
     file_screen_job_end(rows, print_screen_bar);
 }
 
-uint16_t run_print_screen() {
+uint16_t screens_run_print() {
     int choice = menus_pull(MENU_PRINT);
     if (choice < 0) return menus_sideways();
     if (choice >= PRINT_ITEMS) return 0;

@@ -56,7 +56,7 @@ static void printer_trouble_line(char* out, size_t size) {
     }
 }
 
-int ask_printer_not_ready() {
+int printer_dialog_not_ready() {
     static const char* const lines[4] = {"Printer is not ready.", "  Press ESC to cancel or any",
                                          "  other key when the printer is ", "  ready."};
     char detail[PRINTER_DETAIL_MAX + 1];
@@ -64,7 +64,7 @@ int ask_printer_not_ready() {
     return printer_dialog(lines, detail);
 }
 
-int ask_printer_error() {
+int printer_dialog_error() {
     static const char* const lines[4] = {"Printer error.", "  Press ESC to cancel or any",
                                          "  other key to retry the operation.", nullptr};
     return printer_dialog(lines);

@@ -3,5 +3,5 @@
 
 // "Printer is not ready." and "Printer error."; -1 when the user pressed
 // ESC, else 0.
-int ask_printer_not_ready();
-int ask_printer_error();
+int printer_dialog_not_ready();
+int printer_dialog_error();

@@ -22,6 +22,6 @@ void prtscrn_dialog_reset() { g_prtscrn_choice = PRTSCRN_TIFF; }
 int16_t prtscrn_dialog() {
     win_clear(g_win_choice, nullptr, WHITE, BLACK, ' ');
     win_print(g_win_choice, 4, 1, WHITE, BLACK, "Save the PrtScrn data to:");
-    g_prtscrn_choice = static_cast<int16_t>(choice_run(g_prtscrn_choices, 3, g_prtscrn_choice, PRTSCRN_SKIP));
+    g_prtscrn_choice = static_cast<int16_t>(naming_dialogs_choice_run(g_prtscrn_choices, 3, g_prtscrn_choice, PRTSCRN_SKIP));
     return g_prtscrn_choice;
 }

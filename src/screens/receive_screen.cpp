@@ -57,10 +57,10 @@ static void receive_list_rows(const ReceiveJob* job) {
 }
 
 void receive_key_bar(const char* title, const char* destination) {
-    bar_clear();
-    bar_title(title);
-    put_text(36, 1, WHITE, BLACK, destination);
-    bar_key(62, "ESC-Exit", 0, nullptr);
+    menu_keybar_clear();
+    menu_keybar_title(title);
+    screen_put_text(36, 1, WHITE, BLACK, destination);
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
 }
 
 // The boxes of the job's phases: READY while it waits for the first byte,
@@ -80,7 +80,7 @@ static void receive_screen_phase(void*, ReceivePhase phase, const ReceiveRun& ru
     }
 }
 
-uint16_t run_receive_screen() {
+uint16_t screens_run_receive() {
     int destination = menus_pull(MENU_RECEIVE);
     serial_flush(port_link());
     if (destination < 0) return menus_sideways();
@@ -88,7 +88,7 @@ uint16_t run_receive_screen() {
     if (port_check_with_boxes() != 0) return 0;
     receive_key_bar("Receive Data to", g_receive_destinations[destination]);
     list_state_save();
-    status_window_open();
+    list_status_open();
 
     ReceiveRun run;
     run.job.destination = destination;
@@ -103,11 +103,11 @@ uint16_t run_receive_screen() {
     } else {
         g_list.count = static_cast<int16_t>(job.rows);
         g_list.last = g_list.current = g_list.bottom = static_cast<int16_t>(job.rows - 1);
-        results_view();
+        list_results_view();
     }
     win_hide(g_win_status);
     list_state_restore();
-    bar_clear();
+    menu_keybar_clear();
     menus_main_bar();
     return 0;
 }

@@ -16,23 +16,23 @@
 #include "screens/list_window.h"
 
 int16_t ScreenFrontend::file_exists(const char* name, bool without_exit) {
-    return file_exists_dialog(name, without_exit);
+    return naming_dialogs_exists(name, without_exit);
 }
 
-int16_t ScreenFrontend::bad_name(int16_t reason, const char* name) { return name_error_dialog(reason, name); }
+int16_t ScreenFrontend::bad_name(int16_t reason, const char* name) { return naming_dialogs_error(reason, name); }
 
 bool ScreenFrontend::new_name(NameAsk what, const char* proposal, char* out) {
     if (what == NAME_ASK_TEXT_FILE) return ask_file_name(out) == 0;
-    return prompt_file_name(out, proposal) == 0;
+    return naming_dialogs_prompt(out, proposal) == 0;
 }
 
 bool ScreenFrontend::disk_error(const DiskError& error, bool cancel_only) {
     return disk_error_dialog(error, 0, cancel_only) == 0;
 }
 
-bool ScreenFrontend::printer_not_ready() { return ask_printer_not_ready() == 0; }
+bool ScreenFrontend::printer_not_ready() { return printer_dialog_not_ready() == 0; }
 
-bool ScreenFrontend::printer_failed() { return ask_printer_error() == 0; }
+bool ScreenFrontend::printer_failed() { return printer_dialog_error() == 0; }
 
 int16_t ScreenFrontend::screen_image() {
     static_assert(int{PRTSCRN_TIFF} == int{IMAGE_TO_TIFF} && int{PRTSCRN_EPS} == int{IMAGE_TO_EPS} &&
@@ -44,10 +44,10 @@ void ScreenFrontend::row_added(int index, const StatusRow&) { win_status_line(in
 
 void ScreenFrontend::row_status(int index, const StatusRow& row, const char* word) {
     if (index < 0 || index >= STATUS_ROWS_MAX) return;
-    status_line_write(index - g_list.top, row.name, row.kind, word);
+    list_status_line(index - g_list.top, row.name, row.kind, word);
 }
 
-void ScreenFrontend::row_name(int index, const StatusRow& row) { status_line_name(index - g_list.top, row.name); }
+void ScreenFrontend::row_name(int index, const StatusRow& row) { list_status_line_name(index - g_list.top, row.name); }
 
 JobRows& screens_rows() {
     static JobRows rows;

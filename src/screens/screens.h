@@ -5,12 +5,12 @@
 #pragma once
 #include <cstdint>
 
-uint16_t run_send_screen();          // screens/send_screen.cpp
-uint16_t run_receive_screen();       // screens/receive_screen.cpp
-uint16_t run_copydisplay_screen();   // screens/copydisplay_screen.cpp
-uint16_t run_print_screen();         // screens/print_screen.cpp
-uint16_t run_comment_screen();       // screens/comment_screen.cpp
-uint16_t run_group_screen();         // screens/group_screen.cpp
-uint16_t run_ungroup_screen();       // screens/ungroup_screen.cpp
-uint16_t run_import_screen();        // screens/import_screen.cpp
-uint16_t run_export_screen();        // screens/export_screen.cpp
+uint16_t screens_run_send();          // screens/send_screen.cpp
+uint16_t screens_run_receive();       // screens/receive_screen.cpp
+uint16_t screens_run_copydisplay();   // screens/copydisplay_screen.cpp
+uint16_t screens_run_print();         // screens/print_screen.cpp
+uint16_t screens_run_comment();       // screens/comment_screen.cpp
+uint16_t screens_run_group();         // screens/group_screen.cpp
+uint16_t screens_run_ungroup();       // screens/ungroup_screen.cpp
+uint16_t screens_run_import();        // screens/import_screen.cpp
+uint16_t screens_run_export();        // screens/export_screen.cpp

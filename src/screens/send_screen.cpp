@@ -39,13 +39,13 @@ static const int16_t g_send_filters[] = {
 static constexpr int SEND_ITEMS = sizeof g_send_filters / sizeof g_send_filters[0];
 
 static void send_screen_bar() {
-    bar_clear();
-    bar_title("Send Files to VX-47");
-    bar_key(2, "F1-Xmit", 5, "X");
-    bar_key(15, "F2-Select", 18, "S");
-    bar_key(30, "F3-All+", 36, "+");
-    bar_key(42, "F4-All-", 48, "-");
-    bar_key(62, "ESC-Exit", 0, nullptr);
+    menu_keybar_clear();
+    menu_keybar_title("Send Files to VX-47");
+    menu_keybar_key(2, "F1-Xmit", 5, "X");
+    menu_keybar_key(15, "F2-Select", 18, "S");
+    menu_keybar_key(30, "F3-All+", 36, "+");
+    menu_keybar_key(42, "F4-All-", 48, "-");
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
 }
 
 // Redraws a row whose mark the marking rule took off.
@@ -74,7 +74,7 @@ static void send_transmit() {
     file_screen_job_end(out.rows, send_screen_bar);
 }
 
-uint16_t run_send_screen() {
+uint16_t screens_run_send() {
     int choice = menus_pull(MENU_SEND);
     if (choice < 0) return menus_sideways();
     if (choice >= SEND_ITEMS) return 0;

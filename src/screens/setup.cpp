@@ -147,9 +147,9 @@ static bool setup_carry_out(int i) {
 
 // Fills the list window with the settings and the options, option 0 highlighted.
 static void setup_draw() {
-    bar_clear();
-    bar_title("System Setup");
-    bar_key(62, "ESC-Exit", 0, nullptr);
+    menu_keybar_clear();
+    menu_keybar_title("System Setup");
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
     // The list window keeps the yellow double frame it was created with, but
     // the file lists write their column header into its top row: draw that
     // row's line again.
@@ -198,7 +198,7 @@ void setup_screen() {
         if (run && setup_carry_out(bar)) break;
     }
     win_hide(g_win_list);
-    bar_clear();
+    menu_keybar_clear();
     menus_main_bar();
 }
 

@@ -2,11 +2,11 @@
 // file as a file of its own.
 //
 // One group file is selected at a time; the rules are the core's
-// (core/group.h).
+// (core/ungroup.h).
 #include "core/filelist.h"
 #include "core/group.h"
+#include "core/ungroup.h"
 #include "screens/file_screen.h"
-#include "screens/group_screen.h"
 #include "screens/screen_frontend.h"
 #include "screens/screens.h"
 #include "ui/keycode.h"
@@ -26,7 +26,8 @@ static void ungroup_mark_only(int index) {
     g_file_list.entries[index].mark ^= 0xFF;
 }
 
-void ungroup_select() {
+// Selects the entry under the bar alone, or unselects it.
+static void ungroup_screen_select() {
     ungroup_mark_only(g_list.current);
     for (int i = g_list.top; i <= g_list.bottom; ++i) win_put_cell(g_win_list, 5, 1 + i - g_list.top, LIGHTGRAY, BLACK, ' ');
     file_screen_redraw_current();
@@ -48,7 +49,7 @@ static void ungroup_run() {
     JobFile group;
     if (file_screen_marked(&group, 1) != 1) return;
     list_state_save();
-    status_window_open();
+    list_status_open();
     UngroupFrontend frontend;
     DataBuffer buffer;
     g_list.first = g_list.top = g_list.bottom = g_list.last = g_list.current = 0;
@@ -60,7 +61,7 @@ static void ungroup_run() {
 static void ungroup_key(uint16_t key) {
     switch (key) {
     case KC_ENTER: case 'S': case KEY_F2:
-        ungroup_select();
+        ungroup_screen_select();
         list_down(LIST_FILES);
         break;
     case 'U': case KEY_F1: ungroup_run(); break;
@@ -68,4 +69,4 @@ static void ungroup_key(uint16_t key) {
     }
 }
 
-uint16_t run_ungroup_screen() { return file_screen_run(KIND_GROUP, ungroup_key_bar, ungroup_key); }
+uint16_t screens_run_ungroup() { return file_screen_run(KIND_GROUP, ungroup_key_bar, ungroup_key); }

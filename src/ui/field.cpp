@@ -14,6 +14,7 @@
 
 #include "platform/ascii.h"
 #include "platform/keyboard.h"
+#include "ui/field.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 
@@ -68,7 +69,7 @@ int field_edit(const FieldDesc* s, char* text) {
     int result = 0;
     field_draw(s, text);
     field_cursor(s, pos);
-    show_cursor(true);
+    screen_show_cursor(true);
     flush_keys();
     for (;;) {
         uint16_t key = read_key_code();
@@ -118,7 +119,7 @@ int field_edit(const FieldDesc* s, char* text) {
         }
         field_cursor(s, pos);
     }
-    show_cursor(false);
+    screen_show_cursor(false);
     if (!(s->flags & FIELD_KEEP_WINDOW)) win_hide(s->window);
     return result;
 }

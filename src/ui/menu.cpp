@@ -137,18 +137,18 @@ int menu_run(Window* w) {
 }
 
 // Blanks columns 1..78 of rows 1 to 3 of the title frame.
-void bar_clear() {
-    for (int row = 1; row <= 3; ++row) fill_rect(1, row, 78, row, LIGHTGRAY, BLACK, ' ');
+void menu_keybar_clear() {
+    for (int row = 1; row <= 3; ++row) screen_fill_rect(1, row, 78, row, LIGHTGRAY, BLACK, ' ');
 }
 
 // Writes the program name and the screen's title on row 1.
-void bar_title(const char* title) {
-    put_text(2, 1, WHITE, BLACK, "ZEVO-47:");
-    put_text(20, 1, WHITE, BLACK, title);
+void menu_keybar_title(const char* title) {
+    screen_put_text(2, 1, WHITE, BLACK, "ZEVO-47:");
+    screen_put_text(20, 1, WHITE, BLACK, title);
 }
 
 // Writes a key label on row 3 and, when given, its hot character highlighted.
-void bar_key(int col, const char* label, int hot_col, const char* hot_text) {
-    put_text(col, 3, LIGHTGRAY, BLACK, label);
-    if (hot_text) put_text(hot_col, 3, BLACK, LIGHTGRAY, hot_text);
+void menu_keybar_key(int col, const char* label, int hot_col, const char* hot_text) {
+    screen_put_text(col, 3, LIGHTGRAY, BLACK, label);
+    if (hot_text) screen_put_text(hot_col, 3, BLACK, LIGHTGRAY, hot_text);
 }

@@ -22,7 +22,7 @@ AdapterInfo g_adapter = {};
 int16_t BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY, LIGHTBLUE, LIGHTGREEN,
     LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE;
 
-// The cursor shape show_cursor(true) brings back; 0 = none remembered.
+// The cursor shape screen_show_cursor(true) brings back; 0 = none remembered.
 static uint16_t g_hidden_shape = 0;
 
 // Fills the records for a terminal of 80 x 25 cells and the colour constants
@@ -67,7 +67,7 @@ void screen_restore() {
 }
 
 // Fills the inclusive rectangle with ch in bg * 16 + fg (cut at the page edges).
-void fill_rect(int left, int top, int right, int bottom, int fg, int bg, uint8_t ch) {
+void screen_fill_rect(int left, int top, int right, int bottom, int fg, int bg, uint8_t ch) {
     uint16_t cell = static_cast<uint16_t>(screen_attr(fg, bg) << 8 | ch);
     if (left < 0) left = 0;
     if (top < 0) top = 0;
@@ -80,7 +80,7 @@ void fill_rect(int left, int top, int right, int bottom, int fg, int bg, uint8_t
 // Writes text from (col, row) to the right in one attribute; col -1 centres
 // it. Text running past the end of a row continues on the next one, as in
 // the text buffer; it stops at the end of the page.
-void put_text(int col, int row, int fg, int bg, const char* text) {
+void screen_put_text(int col, int row, int fg, int bg, const char* text) {
     int len = static_cast<int>(std::strlen(text));
     if (col == -1) col = (g_screen.columns - len) / 2;
     if (col < 0 || row < 0) return;
@@ -92,7 +92,7 @@ void put_text(int col, int row, int fg, int bg, const char* text) {
 
 // Sets the cursor's scan lines; (0, 0) hides it. The shape is remembered in
 // every case (0 after hiding).
-void set_cursor_shape(int start, int end) {
+void screen_cursor_shape(int start, int end) {
     if (start == 0 && end == 0) {
         g_video_cursor.visible = false;
         g_screen.saved_cursor_shape = 0;
@@ -106,22 +106,22 @@ void set_cursor_shape(int start, int end) {
 
 // Hides the cursor remembering its shape (-1 when it was hidden already),
 // or shows it again with the remembered shape or the one found at start-up.
-int show_cursor(bool on) {
+int screen_show_cursor(bool on) {
     if (!on) {
         if (!g_video_cursor.visible) return -1;
         g_hidden_shape = g_screen.saved_cursor_shape;
-        set_cursor_shape(0, 0);
+        screen_cursor_shape(0, 0);
         return 0;
     }
     uint16_t shape = g_hidden_shape;
     if (shape == 0) shape = static_cast<uint16_t>(g_video_state.cursor_start << 8 | g_video_state.cursor_end);
     g_hidden_shape = 0;
-    set_cursor_shape(shape >> 8, shape & 0xFF);
+    screen_cursor_shape(shape >> 8, shape & 0xFF);
     return 0;
 }
 
 // Moves the hardware cursor.
-void set_cursor_pos(int col, int row) {
+void screen_cursor_pos(int col, int row) {
     g_video_cursor.col = col;
     g_video_cursor.row = row;
 }

@@ -45,8 +45,8 @@ void screen_restore();
 // The attribute byte of a colour pair: bg * 16 + fg.
 inline uint8_t screen_attr(int fg, int bg) { return static_cast<uint8_t>((bg & 15) << 4 | (fg & 15)); }
 
-void fill_rect(int left, int top, int right, int bottom, int fg, int bg, uint8_t ch);
-void put_text(int col, int row, int fg, int bg, const char* text);   // col -1 centres
-void set_cursor_shape(int start, int end);   // (0, 0) hides
-int show_cursor(bool on);                    // hiding a hidden cursor gives -1
-void set_cursor_pos(int col, int row);
+void screen_fill_rect(int left, int top, int right, int bottom, int fg, int bg, uint8_t ch);
+void screen_put_text(int col, int row, int fg, int bg, const char* text);   // col -1 centres
+void screen_cursor_shape(int start, int end);   // (0, 0) hides
+int screen_show_cursor(bool on);                    // hiding a hidden cursor gives -1
+void screen_cursor_pos(int col, int row);

@@ -361,7 +361,7 @@ void win_put_cell(Window* w, int col, int row, int fg, int bg, int ch) {
 void win_goto(Window* w, int col, int row) {
     w->cursor_col = static_cast<int16_t>(col);
     w->cursor_row = static_cast<int16_t>(row);
-    if (w->level) set_cursor_pos(w->left + win_client_x(w) + col, w->top + win_client_y(w) + row);
+    if (w->level) screen_cursor_pos(w->left + win_client_x(w) + col, w->top + win_client_y(w) + row);
 }
 
 // Stores ch (control codes too, as glyphs) at the client cursor and advances
@@ -431,7 +431,7 @@ void win_scroll(Window* w, int lines, int fg, int bg) {
 // Replaces the background window by a copy of the top-left width x height
 // cells of the page, shown behind all others. Gives its handle or the
 // win_create error.
-int save_screen(int width, int height) {
+int win_save_screen(int width, int height) {
     if (g_background) win_destroy(g_background);
     g_background = nullptr;
     Window* w;
@@ -445,7 +445,7 @@ int save_screen(int width, int height) {
 }
 
 // Draws a frame straight into the page (no window).
-void draw_screen_frame(int left, int top, int right, int bottom, char hstyle, char vstyle, int fg, int bg) {
+void win_draw_screen_frame(int left, int top, int right, int bottom, char hstyle, char vstyle, int fg, int bg) {
     uint8_t pieces[6];
     win_frame_pieces(hstyle, vstyle, pieces);
     win_draw_frame(left, top, right, bottom, pieces, fg, bg, [](int c, int r, uint16_t cell) {

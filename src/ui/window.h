@@ -63,15 +63,15 @@ void win_putc(Window* w, int fg, int bg, uint8_t ch);
 void win_puts(Window* w, int fg, int bg, const char* text);
 void win_printf(Window* w, int fg, int bg, const char* format, ...) __attribute__((format(printf, 4, 5)));
 void win_scroll(Window* w, int lines, int fg, int bg);
-int save_screen(int width, int height);
-void draw_screen_frame(int left, int top, int right, int bottom, char hstyle, char vstyle, int fg, int bg);
+int win_save_screen(int width, int height);
+void win_draw_screen_frame(int left, int top, int right, int bottom, char hstyle, char vstyle, int fg, int bg);
 
 // The level stack and the ownership map, for tests.
 int win_stack_count();
 Window* win_at_level(int level);
 uint8_t win_owner(int col, int row);
 bool win_is_shown(const Window* w);
-Window* win_background();   // the window save_screen made, or nullptr
+Window* win_background();   // the window win_save_screen made, or nullptr
 // Destroys every window and empties the stack and the map (tests, shutdown).
 void win_reset_all();
 

@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
 
     long bytes = g_to_calc.bytes + g_to_pc.bytes;
     double line = static_cast<double>(bytes) * 10.0 / 9600.0;
-    std::printf("result %d (%s)\n", r, status_word(r));
+    std::printf("result %d (%s)\n", r, result_word(r));
     std::printf("file %zu bytes; on the line: PC to calculator %ld, calculator to PC %ld\n", file.size(),
                 g_to_calc.bytes, g_to_pc.bytes);
     std::printf("line time of those bytes at 9600 baud %.3f s, elapsed %.3f s, ratio %.4f\n", line, elapsed,

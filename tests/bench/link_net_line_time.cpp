@@ -87,7 +87,7 @@ int main() {
         double line = static_cast<double>(m.to_calc + m.to_pc) * 10.0 / 9600.0;
         std::printf("%-10s result %d (%s); PC to calculator %ld, calculator to PC %ld bytes; line time %.3f s, "
                     "elapsed %.3f s, ratio %.4f\n",
-                    m.name, m.result, status_word(m.result), m.to_calc, m.to_pc, line, m.elapsed,
+                    m.name, m.result, result_word(m.result), m.to_calc, m.to_pc, line, m.elapsed,
                     line > 0 ? m.elapsed / line : 0.0);
         ok = ok && m.result == RES_OK;
     }

@@ -136,7 +136,7 @@ std::vector<long> run_steps(const std::vector<Step>& steps, const char* type, in
     kbd_script_reset();
     win_reset_all();
     screen_init(mono);
-    show_cursor(false);
+    screen_show_cursor(false);
     if (menus_create() < 0 || win_create_fixed() < 0 || app_draw_main_screen() < 0) std::abort();
     video_set_presenter(bench_present);
     app_main_loop();

@@ -48,7 +48,7 @@ protected:
     FxDir dir;
     void SetUp() override {
         HxTest::SetUp();
-        naming_reset_choices();
+        naming_dialogs_reset();
         dir.write("L1.47L", fx_single(4, "L1", data_of({3, 0}, {"1", "2.5", "-3"})));
         dir.write("A.47N", fx_single(0, "A", data_of({}, {"1.5"})));
     }
@@ -185,7 +185,7 @@ TEST_F(ExportScreenTest, ExportsTheFileUnderTheBar) {
     hx_key(KEY_F1);                   // key 1
     hx_text("AOUT.TXT\r");            // keys 2..10
     hx_key(KEY_ESC);                  // key 11 leaves
-    EXPECT_EQ(run_export_screen(), 0);
+    EXPECT_EQ(screens_run_export(), 0);
     const HxScreen& list = hx_at(0);
     EXPECT_EQ(list.text(20, 1, 25), "Export to ASCII Data File");
     EXPECT_EQ(list.text(2, 3, 9), "F1-Export");
@@ -206,7 +206,7 @@ TEST_F(ExportScreenTest, ErrorBoxNamesTheOutput) {
     hx_text("PRN\r");
     hx_key(KEY_ENTER);   // key 5 closes the error box
     hx_key(KEY_ESC);
-    run_export_screen();
+    screens_run_export();
     const HxScreen& box = hx_at(5);
     int col = -1;
     EXPECT_EQ(box.find("File error producing the export file", &col), 15);
@@ -221,7 +221,7 @@ TEST_F(ExportScreenTest, NothingToExport) {
     ::remove("A.47N");
     dir.write("P.47P", fx_single(18, "P", {0x02, 0x00, 0x41, 0x41}));
     hx_key(KEY_ENTER);
-    EXPECT_EQ(run_export_screen(), 0);
+    EXPECT_EQ(screens_run_export(), 0);
     EXPECT_NE(hx_at(0).find("No files of this type were found."), -1);
     EXPECT_EQ(hx_keys_left(), 0u);
 }

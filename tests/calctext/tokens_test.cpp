@@ -131,16 +131,16 @@ TEST(Detokenize, CutsOffAtTheEndOfTheBuffer) {
     tokens.insert(tokens.end(), 100, 'S');
     EXPECT_EQ(detokenize(tokens.data(), tokens.data() + tokens.size()), RENDER_BUFFER_SIZE);
     const std::string unit = "SphereV ";
-    for (uint16_t i = 0; i < RENDER_BUFFER_SIZE; ++i) ASSERT_EQ(render_char(i), unit[i % 8]) << i;
-    EXPECT_EQ(render_char(RENDER_BUFFER_SIZE), 0);
+    for (uint16_t i = 0; i < RENDER_BUFFER_SIZE; ++i) ASSERT_EQ(render_buffer_char(i), unit[i % 8]) << i;
+    EXPECT_EQ(render_buffer_char(RENDER_BUFFER_SIZE), 0);
 }
 
 TEST(CopyPlainText, CopiesUnchangedAndBounded) {
     std::vector<uint8_t> text = {'A', 0xD6, 0x00, 'B'};
-    EXPECT_EQ(copy_plain_text(text.data(), 4), 4);
-    for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(render_char(i), text[i]);
+    EXPECT_EQ(render_buffer_copy(text.data(), 4), 4);
+    for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(render_buffer_char(i), text[i]);
     std::vector<uint8_t> big(RENDER_BUFFER_SIZE + 10, 'x');
-    EXPECT_EQ(copy_plain_text(big.data(), static_cast<uint16_t>(big.size())), RENDER_BUFFER_SIZE);
+    EXPECT_EQ(render_buffer_copy(big.data(), static_cast<uint16_t>(big.size())), RENDER_BUFFER_SIZE);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "core/copy_display.h"
 #include "core/export.h"
 #include "core/filelist.h"
+#include "core/comment.h"
 #include "core/group.h"
+#include "core/ungroup.h"
 #include "core/import.h"
 #include "core/result.h"
 #include "core/send.h"
@@ -67,7 +69,7 @@ TEST_F(Headless, CopyDisplayToATiffFileWhoseNameIsTaken) {
     const std::string receiving = activity_word(ACTIVITY_RECEIVING), storing = activity_word(ACTIVITY_STORING);
     EXPECT_EQ(frontend.events, (std::vector<std::string>{"status 0 " + receiving, "name 0 COPYDISP",
                                                          "status 0 " + storing, "name 0 SHOT",
-                                                         std::string("status 0 ") + status_word(RES_OK)}));
+                                                         std::string("status 0 ") + result_word(RES_OK)}));
 }
 
 TEST_F(Headless, ExportIntoATakenNameAndImportBack) {
@@ -96,7 +98,7 @@ TEST_F(Headless, ExportIntoATakenNameAndImportBack) {
     EXPECT_EQ(import_text_file(cx(), "NUMS.TXT", &list, &out), RES_OK);
     EXPECT_EQ(out.values, 2);
     Bytes file = dir.read("NUMS.47L");
-    ASSERT_EQ(check_var_image(file.data(), file.size()), RES_OK);
+    ASSERT_EQ(var_check_image(file.data(), file.size()), RES_OK);
     EXPECT_EQ(fx_section(file), fx_entry(4, "NUMS", list_data));
     EXPECT_EQ(frontend.events, (std::vector<std::string>{std::string("status 0 ") + activity_word(ACTIVITY_STORING)}));
 }
@@ -120,7 +122,7 @@ TEST_F(Headless, CommentGroupAndUngroupWithAClash) {
     // Group: both files, in the order given.
     EXPECT_EQ(group_files(cx(), both_files, 2, JobFile{nullptr, "BOTH.47g", KIND_GROUP, "BOTH"}, buffer), 4);
     Bytes group = dir.read("BOTH.47G");
-    ASSERT_EQ(check_var_image(group.data(), group.size()), RES_OK);
+    ASSERT_EQ(var_check_image(group.data(), group.size()), RES_OK);
     EXPECT_EQ(fx_section(group), fx_section(dir.read("X.47N")) + fx_section(dir.read("S.47S")));
     EXPECT_EQ(rows.row[3].status, RES_OK);
     EXPECT_EQ(rows.row[3].kind, KIND_GROUP);
@@ -150,7 +152,7 @@ TEST_F(Headless, ADiskErrorIsAskedAndCancelLeavesTheFile) {
     dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 0);
     frontend.script = {SF::disk(false)};
     std::string text(COMMENT_SIZE, 'c');
-    EXPECT_EQ(rewrite_comment(cx(), "X.47N", text.c_str(), g_data_buffer), RES_DISK_ERROR);
+    EXPECT_EQ(varfile_rewrite_comment(cx(), "X.47N", text.c_str(), g_data_buffer), RES_DISK_ERROR);
     EXPECT_EQ(frontend.asked, std::vector<std::string>{"disk_error (cancel only)"});
     ASSERT_NE(frontend.last_disk_error.text, nullptr);
     EXPECT_EQ(std::string(frontend.last_disk_error.text).size(), 22u);

@@ -10,6 +10,7 @@
 #include "core/activity.h"
 #include "core/filelist.h"
 #include "core/group.h"
+#include "core/ungroup.h"
 #include "core/job_rows.h"
 #include "core/result.h"
 #include "core/varfile.h"
@@ -36,10 +37,10 @@ TEST_F(JobRowsTest, EveryReportCarriesTheWholeRow) {
     } want[] = {
         {"added 0", "A", KIND_REAL, RES_OK, 0},
         {std::string("status 0 ") + activity_word(ACTIVITY_GROUPING), "A", KIND_REAL, RES_OK, 0},
-        {std::string("status 0 ") + status_word(RES_OK), "A", KIND_REAL, RES_OK, 19},
+        {std::string("status 0 ") + result_word(RES_OK), "A", KIND_REAL, RES_OK, 19},
         {"added 1", "B", KIND_REAL, RES_OK, 0},
         {std::string("status 1 ") + activity_word(ACTIVITY_GROUPING), "B", KIND_REAL, RES_OK, 0},
-        {std::string("status 1 ") + status_word(RES_INVALID_FILE), "B", KIND_REAL, RES_INVALID_FILE, 0},
+        {std::string("status 1 ") + result_word(RES_INVALID_FILE), "B", KIND_REAL, RES_INVALID_FILE, 0},
     };
     ASSERT_EQ(frontend.reports.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
@@ -61,7 +62,7 @@ TEST_F(JobRowsTest, ADiskErrorCarriesTheErrorItIsAbout) {
     dir.write("X.47N", fx_single(0, "X", fx_bytes(10)));
     dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 0);
     frontend.script = {SF::disk(false)};
-    EXPECT_EQ(rewrite_comment(cx(), "X.47N", std::string(COMMENT_SIZE, 'c').c_str(), g_data_buffer), RES_DISK_ERROR);
+    EXPECT_EQ(varfile_rewrite_comment(cx(), "X.47N", std::string(COMMENT_SIZE, 'c').c_str(), g_data_buffer), RES_DISK_ERROR);
     EXPECT_EQ(frontend.last_disk_error_name, "X.47N");
     EXPECT_EQ(frontend.last_disk_error.sys_errno, EIO);
     EXPECT_EQ(frontend.last_disk_error.code, 10);

@@ -131,8 +131,8 @@ TEST_F(PrintJob, APrinterErrorIsRetriedFromTheStartOfTheItem) {
     std::vector<std::string> statuses;
     for (const std::string& e : person.events)
         if (e.rfind("status 0 ", 0) == 0) statuses.push_back(e.substr(9));
-    EXPECT_EQ(statuses, (std::vector<std::string>{activity_word(ACTIVITY_PRINTING), status_word(RES_PRINTER),
-                                                  activity_word(ACTIVITY_PRINTING), status_word(RES_OK)}));
+    EXPECT_EQ(statuses, (std::vector<std::string>{activity_word(ACTIVITY_PRINTING), result_word(RES_PRINTER),
+                                                  activity_word(ACTIVITY_PRINTING), result_word(RES_OK)}));
 
     // After the 10 bytes of the broken attempt comes the whole item again,
     // behind the initialisation the failure asked for.

@@ -79,7 +79,7 @@ TEST_F(ReceiveJobTest, OffersThatCouldNotBeKeptAreRefusedBeforeTheirData) {
         EXPECT_EQ(folder.names(), c.files);
         Bytes stored = folder.read(c.files[0]);
         EXPECT_LT(stored.size(), DATA_BUFFER_SIZE);
-        EXPECT_EQ(check_var_image(stored.data(), stored.size()), RES_OK);
+        EXPECT_EQ(var_check_image(stored.data(), stored.size()), RES_OK);
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(ReceiveStore, ANameClashIsSettledByTheFrontEnd) {
         EXPECT_EQ(rows.row[1].status, c.s_result);
         EXPECT_EQ(folder.names(), c.files);   // nothing else, no temporary file
         Bytes x = folder.read("X.47N");
-        EXPECT_EQ(check_var_image(x.data(), x.size()), RES_OK);
+        EXPECT_EQ(var_check_image(x.data(), x.size()), RES_OK);
         EXPECT_EQ(fx_section(x), c.x_section);
         if (folder.exists("S.47S")) {
             EXPECT_EQ(fx_section(folder.read("S.47S")), kCalcString.entry());

@@ -165,7 +165,7 @@ struct SimReceiveTest : ::testing::Test {
         hx_begin();
         clock_set_virtual(false);
         ASSERT_EQ(menus_create(), 0);
-        naming_reset_choices();
+        naming_dialogs_reset();
         prtscrn_dialog_reset();
         g_user.steps.clear();
         g_user.next = 0;
@@ -209,7 +209,7 @@ struct SimReceiveTest : ::testing::Test {
         g_user.steps.insert(g_user.steps.end(), steps.begin(), steps.end());
         g_user.steps.push_back({"to view results.", KEY_ESC});
         g_user.progress_ms = clock_now_ms();
-        EXPECT_EQ(run_receive_screen(), 0) << calc.log_text();
+        EXPECT_EQ(screens_run_receive(), 0) << calc.log_text();
         EXPECT_EQ(g_user.next, g_user.steps.size()) << calc.log_text();
         EXPECT_EQ(g_user.stuck, "") << calc.log_text();
     }
@@ -250,7 +250,7 @@ TEST_F(SimReceiveTest, ThreeVariablesToAGroupFile) {
     receive('G', typed("Please enter the filename", "TRI"));
     ASSERT_TRUE(files->exists("TRI.47G")) << calc.log_text();
     Bytes file = files->read("TRI.47G");
-    EXPECT_EQ(check_var_image(file.data(), file.size()), 0);
+    EXPECT_EQ(var_check_image(file.data(), file.size()), 0);
     EXPECT_EQ(fx_section(file), join<uint8_t>({kX, kL1, kS}));
     for (int line : {0, 1, 2}) EXPECT_EQ(status(line), "Done           ") << line;
     EXPECT_EQ(results_row(3, 0, 36), std::string(36, ' '));
@@ -377,7 +377,7 @@ TEST_F(SimReceiveTest, CopyDisplayToTiff) {
                     {"Please enter the filename", KEY_ENTER},
                     {"Done", KEY_ESC}};   // at the key wait after the 2-second pause
     g_user.progress_ms = clock_now_ms();
-    EXPECT_EQ(run_copydisplay_screen(), 0);
+    EXPECT_EQ(screens_run_copydisplay(), 0);
     EXPECT_EQ(g_user.stuck, "") << calc.log_text();
     Bytes tiff(TIFF_FILE_BYTES);
     tiff_build(image.data(), tiff.data());
@@ -392,7 +392,7 @@ TEST_F(SimReceiveTest, EscapeInTheReadyBox) {
                     {"No files were received.", kbd_code_for_char('A')},
                     {"No files were received.", KEY_ESC}};
     g_user.progress_ms = clock_now_ms();
-    EXPECT_EQ(run_receive_screen(), 0);
+    EXPECT_EQ(screens_run_receive(), 0);
     EXPECT_EQ(g_user.next, 4u);
     EXPECT_EQ(g_user.stuck, "");
     EXPECT_EQ(calc.log_text().find(" PC "), std::string::npos) << calc.log_text();

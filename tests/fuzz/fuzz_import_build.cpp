@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     import_build("FUZZ", &shape, &source, &out, built);
     if (out.result != RES_OK) return 0;
     if (out.values > import_limit(&shape)) __builtin_trap();
-    if (check_var_entries(built, out.entry_length) != RES_OK) __builtin_trap();
+    if (var_check_entries(built, out.entry_length) != RES_OK) __builtin_trap();
     if (var_word(built + 2) != 2 + 10 * out.values) __builtin_trap();
     if (export_check(built, out.entry_length) != RES_OK) __builtin_trap();
     return 0;

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const FileEntry& e = list.entries[i];
             if (e.kind < 0 || e.kind >= KIND_COUNT) __builtin_trap();
             if (code <= KIND_GROUP && e.kind != code) __builtin_trap();
-            if (code == SCAN_RANGES && !is_range_kind(e.kind)) __builtin_trap();
+            if (code == SCAN_RANGES && !kind_is_range(e.kind)) __builtin_trap();
             if (std::memchr(e.name, 0, sizeof e.name) == nullptr) __builtin_trap();
             for (int j = 0; j < i; ++j)
                 if (std::strcmp(list.entries[j].real, e.real) == 0) __builtin_trap();

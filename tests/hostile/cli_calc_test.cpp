@@ -157,7 +157,7 @@ std::string file_of(const Offer& o) { return o.name + ".47S"; }
 
 // True when the file holds the offer's variable (under the file's own name, as a rename gives it).
 bool holds(const Bytes& file, const Offer& o, const std::string& stem) {
-    if (check_var_image(file.data(), file.size()) != RES_OK) return false;
+    if (var_check_image(file.data(), file.size()) != RES_OK) return false;
     Offer named = o;
     named.name = stem;
     return fx_section(file) == named.entry();
@@ -195,7 +195,7 @@ protected:
         for (const Offer& o : offers)
             if (o.type != 11 && o.name.find('/') == std::string::npos) all = all + o.entry();
         expect_only(old, [&](const std::string& n, const Bytes& file) {
-            if (group) return (n == "HOST.47G" || n == "HOST1.47G") && check_var_image(file.data(), file.size()) == RES_OK &&
+            if (group) return (n == "HOST.47G" || n == "HOST1.47G") && var_check_image(file.data(), file.size()) == RES_OK &&
                               fx_section(file) == all;
             for (const Offer& o : offers) {
                 std::string stem = n.substr(0, n.rfind('.'));
@@ -274,7 +274,7 @@ TEST_F(CliHostile, AVariableTooLargeForAFileIsNeverStoredBroken) {
         CliRun r = run(args, offer_steps({big}), 0, SLOW, 0);   // spoilt by nothing but a slow header
         expect_status(r, "receive");
         expect_only({}, [](const std::string&, const Bytes& file) {
-            return check_var_image(file.data(), file.size()) == RES_OK;
+            return var_check_image(file.data(), file.size()) == RES_OK;
         });
         if (r.status != 0) {
             EXPECT_NE(r.err.find("zevo47 receive:"), std::string::npos) << "refused without a reason\n" << r.err;

@@ -42,7 +42,7 @@ constexpr int kCaseLimitMs = 15000;   // the stall and the pause after a failure
 // The status words a row may end with.
 bool is_result_word(const std::string& row) {
     for (int code = RES_PRINTER; code <= RES_RECEIVE_FAIL; ++code) {
-        std::string word = status_word(static_cast<int16_t>(code));
+        std::string word = result_word(static_cast<int16_t>(code));
         while (!word.empty() && word.back() == ' ') word.pop_back();
         if (!word.empty() && row.find(word) != std::string::npos) return true;   // codes without a word are blank
     }
@@ -206,7 +206,7 @@ protected:
         for (const std::string& n : want) {
             if (!data->exists(n)) continue;
             Bytes file = data->read(n);
-            EXPECT_EQ(check_var_image(file.data(), file.size()), 0) << n;
+            EXPECT_EQ(var_check_image(file.data(), file.size()), 0) << n;
             Bytes want_section = all_kept;
             for (const Offer& o : offers)
                 if (n == o.name + ".47S") want_section = o.entry();

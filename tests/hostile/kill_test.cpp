@@ -162,7 +162,7 @@ TEST_F(KillTest, ReceivingThirtyVariablesHalfOverwriting) {
         for (int i = 0; i < 15; ++i) hx_text("O");
         mark_at_key(1);   // storing begins: the first file-exists dialog
         hx_key(KEY_ESC);
-        run_receive_screen();
+        screens_run_receive();
     });
 }
 
@@ -180,7 +180,7 @@ TEST_F(KillTest, ExportingALongText) {
         hx_text("OUT.TXT\rO");
         mark_at_key(9);   // the file-exists dialog; the export follows
         hx_key(KEY_ESC);
-        run_export_screen();
+        screens_run_export();
     });
 }
 

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         HxTest::SetUp();
         import_reset_choices();
-        naming_reset_choices();
+        naming_dialogs_reset();
     }
     void text_file(const char* name, const std::string& text) { dir.write(name, Bytes(text.begin(), text.end())); }
 };
@@ -41,7 +41,7 @@ struct Stored {
 };
 Stored stored(const char* name) {
     Stored s;
-    if (read_var_file(screens_context(), name, g_data_buffer) != RES_OK) return s;
+    if (varfile_read(screens_context(), name, g_data_buffer) != RES_OK) return s;
     const uint8_t* e = g_data_buffer + VF_DATA;
     uint16_t d = var_word(e + 2);
     s.type = e[4];
@@ -61,7 +61,7 @@ TEST_F(ImportScreenTest, ListOfRealsIsStored) {
     hx_key(KEY_ENTER);             // key 1: REAL
     hx_text("mydata.txt\r");       // keys 2..12
     hx_key(KEY_ESC);               // key 13 leaves
-    EXPECT_EQ(run_import_screen(), 0);
+    EXPECT_EQ(screens_run_import(), 0);
     const HxScreen& menu = hx_at(0);
     EXPECT_EQ(menu.text(20, 1, 22), "Import ASCII Data File");
     EXPECT_EQ(menu.text(62, 3, 8), "ESC-Exit");
@@ -92,7 +92,7 @@ TEST_F(ImportScreenTest, TheRowSaysStoringWhileTheVariableIsStored) {
     hx_text("mydata.txt\r");       // keys 2..12
     hx_key(KEY_ESC);               // key 13: the file-exists dialog
     hx_key(KEY_ESC);               // key 14 leaves
-    EXPECT_EQ(run_import_screen(), 0);
+    EXPECT_EQ(screens_run_import(), 0);
     EXPECT_EQ(hx_at(13).text(25, 7, 32), "MYDATA   LIST    Storing        ");
     EXPECT_EQ(hx_at(14).text(25, 7, 32), "MYDATA   LIST    Skipped        ");
     EXPECT_FALSE(hx_ran_dry());
@@ -105,7 +105,7 @@ TEST_F(ImportScreenTest, ComplexMatrixWithPadding) {
     hx_text("2\r");              // COLS
     hx_text("M.TXT\r");
     hx_key(KEY_ESC);
-    run_import_screen();
+    screens_run_import();
     Stored s = stored("M.47M");
     EXPECT_EQ(s.type, 7);
     EXPECT_EQ(s.size0, 2);
@@ -120,7 +120,7 @@ TEST_F(ImportScreenTest, SyntaxErrorStoresNothing) {
     hx_text("BAD.TXT\r");
     hx_key(KEY_ENTER);           // key 10 closes the message
     hx_key(KEY_ESC);
-    run_import_screen();
+    screens_run_import();
     const HxScreen& box = hx_at(10);
     EXPECT_EQ(box.text(23, 15, 34), "Syntax error reading input file on");
     EXPECT_EQ(box.text(23, 16, 8), "line 2. ");
@@ -135,7 +135,7 @@ TEST_F(ImportScreenTest, EmptyVectorAndMissingFile) {
     hx_text("E.TXT\r");
     hx_key(KEY_ENTER);
     hx_key(KEY_ESC);
-    run_import_screen();
+    screens_run_import();
     EXPECT_EQ(hx_at(8).text(23, 15, 36), "Invalid number of elements read from");
     EXPECT_NE(hx_at(9).find("Dimension error"), -1);
     EXPECT_FALSE(dir.exists("E.47V"));
@@ -143,7 +143,7 @@ TEST_F(ImportScreenTest, EmptyVectorAndMissingFile) {
     hx_text("LR");
     hx_text("NONE.TXT\r");
     hx_key(KEY_ESC);   // key 21
-    run_import_screen();
+    screens_run_import();
     EXPECT_EQ(hx_at(21).text(25, 7, 33), "NONE     IMPRT   Cannot open file");
 }
 
@@ -157,7 +157,7 @@ TEST_F(ImportScreenTest, FailedReadStoresNothing) {
     hx_key(KEY_ENTER);        // key 10: Cancel in the disk-error dialog
     hx_key(KEY_ESC);          // key 11
     dosfile_fail_next(DOSFILE_OP_READ, EIO, 700);
-    run_import_screen();
+    screens_run_import();
     dosfile_fail_clear();
     EXPECT_NE(hx_at(10).find("Disk Read Error."), -1);
     EXPECT_EQ(hx_at(11).text(25, 7, 32), "BIG      IMPRT   Disk error     ");
@@ -175,7 +175,7 @@ TEST_F(ImportScreenTest, MatrixSizeChecks) {
     hx_key(KEY_ESC);          // key 12: Escape at ROWS again: back to the kind menu
     hx_key(KEY_ESC);          // key 13: Escape there: back to the structure menu
     hx_text("X");             // key 14: EXIT
-    EXPECT_EQ(run_import_screen(), 0);
+    EXPECT_EQ(screens_run_import(), 0);
     EXPECT_EQ(hx_at(4).text(23, 15, 35), "Invalid number of elements entered.");
     EXPECT_EQ(hx_at(5).text(24, 15, 34), "Please enter the number of ROWS in");
     EXPECT_EQ(hx_at(5).text(37, 19, 3), " 00");   // offered again as it was typed
@@ -205,7 +205,7 @@ TEST_F(ImportScreenTest, ArrowsWrapAndEscapeStepsBack) {
     hx_key(KEY_ESC);              // key 12: at ROWS: back to the number kind
     hx_key(KEY_ESC);              // key 13: at the number kind: back to the structure
     hx_text("X");                 // key 14
-    EXPECT_EQ(run_import_screen(), 0);
+    EXPECT_EQ(screens_run_import(), 0);
     EXPECT_EQ(hx_at(1).attr(24, 19), bar);   // EXIT, reached upwards from LIST
     EXPECT_EQ(hx_at(2).attr(24, 18), bar);   // MATRIX
     EXPECT_EQ(hx_at(2).attr(24, 16), BLACK << 4 | LIGHTGRAY);
@@ -216,7 +216,7 @@ TEST_F(ImportScreenTest, ArrowsWrapAndEscapeStepsBack) {
     EXPECT_EQ(hx_at(14).attr(24, 18), bar);  // MATRIX remembered
 
     hx_text("LX");                // keys 15, 16
-    run_import_screen();
+    screens_run_import();
     EXPECT_EQ(hx_at(16).text(22, 15, 28), "The Import data is stored as");
     EXPECT_EQ(hx_at(16).attr(24, 19), bar);  // EXIT remembered from the Escape
     EXPECT_FALSE(hx_ran_dry());
@@ -229,13 +229,13 @@ TEST_F(ImportScreenTest, FiftySixByFiftyFitsOnlyForReals) {
     text_file("BIG.TXT", text);
     hx_text("MR56\r50\rBIG.TXT\r");
     hx_key(KEY_ESC);
-    run_import_screen();
+    screens_run_import();
     Stored s = stored("BIG.47M");
     EXPECT_EQ(s.values.size(), 2800u);
 
     hx_text("MC56\r50\r");    // keys 17..24
     hx_key(KEY_ESC);          // key 25 leaves from the too-large box
-    run_import_screen();
+    screens_run_import();
     EXPECT_NE(hx_at(25).find("Matrix size is too large."), -1);
     EXPECT_FALSE(hx_ran_dry());
 }

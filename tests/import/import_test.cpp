@@ -116,7 +116,7 @@ TEST(ImportBuild, EntryLayoutOfAList) {
     EXPECT_EQ(var_word(e + 12), d);
     EXPECT_EQ(var_word(e + 14), 2);   // element count
     EXPECT_EQ(out.entry_length, 10 + d + 4);
-    EXPECT_EQ(check_var_entries(e, out.entry_length), RES_OK);
+    EXPECT_EQ(var_check_entries(e, out.entry_length), RES_OK);
 }
 
 TEST(ImportBuild, LimitsPaddingAndComplexPairs) {

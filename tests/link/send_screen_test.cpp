@@ -61,7 +61,7 @@ TEST_F(SendScreenTest, NothingMarkedSendsTheFileUnderTheBar) {
     Bytes wire = peer_play_variable(b, PEER_CTS);
     wire = wire + peer_play_end();
     hx_keys({KEY_ENTER, KEY_DOWN, KEY_F1, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_send_screen(), 0);
+    EXPECT_EQ(screens_run_send(), 0);
     const HxScreen& results = hx_at(3);
     EXPECT_EQ(name(results, 0), "B       ");
     EXPECT_EQ(word(results, 0), "Done           ");
@@ -78,7 +78,7 @@ TEST_F(SendScreenTest, OneFileOfEachRangeKindCanBeMarked) {
     // Rows: 0 X, 1 and 2 the two Func ranges, 3 the Polar range.
     hx_keys({KEY_ENTER, kbd_code_for_char('+'), KEY_DOWN, KEY_DOWN, kbd_code_for_char('s'),
              kbd_code_for_char('-'), KEY_ESC});
-    EXPECT_EQ(run_send_screen(), 0);
+    EXPECT_EQ(screens_run_send(), 0);
     auto marks = [](const HxScreen& s) {
         std::string m;
         for (int row = 0; row < 4; ++row) m += s.code(LIST_MARK_COL, screen_row(row)) == 0xE1 ? 'M' : '.';
@@ -97,7 +97,7 @@ TEST_F(SendScreenTest, SkipGoesOnRefusalStopsWithoutEnd) {
     wire = wire + peer_play_variable(b, PEER_SKIP);
     wire = wire + peer_play_variable(c, PEER_REFUSE);
     hx_keys({KEY_ENTER, kbd_code_for_char('+'), kbd_code_for_char('x'), KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_send_screen(), 0);
+    EXPECT_EQ(screens_run_send(), 0);
     const HxScreen& results = hx_at(3);
     EXPECT_EQ(word(results, 0), "Done           ");
     EXPECT_EQ(word(results, 1), "Skipped        ");
@@ -114,7 +114,7 @@ TEST_F(SendScreenTest, InvalidFileGoesOnAndTheEndFollows) {
     Bytes wire = peer_play_variable(b, PEER_CTS);
     wire = wire + peer_play_end();
     hx_keys({KEY_ENTER, KEY_F3, KEY_F1, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_send_screen(), 0);
+    EXPECT_EQ(screens_run_send(), 0);
     EXPECT_EQ(word(hx_at(3), 0), "Invalid File   ");
     EXPECT_EQ(word(hx_at(3), 1), "Done           ");
     EXPECT_EQ(peer_received(), wire);
@@ -126,7 +126,7 @@ TEST_F(SendScreenTest, BackupsAreNeverFollowedByTheEnd) {
     Bytes wire = peer_play_backup(fx_section(file));
     // " Backup " is the third item of the pull-down.
     hx_keys({KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_send_screen(), 0);
+    EXPECT_EQ(screens_run_send(), 0);
     EXPECT_EQ(word(hx_at(4), 0), "Done           ");
     EXPECT_EQ(peer_received(), wire);
     EXPECT_FALSE(ends_with_eot(peer_received()));
@@ -140,7 +140,7 @@ TEST_F(SendScreenTest, EscapeWhileTheCalculatorThinksAbortsTheSend) {
     hx_keys({KEY_ENTER, KEY_F1});
     hx_key_armed(KEY_ESC, 3000);
     hx_keys({KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_send_screen(), 0);
+    EXPECT_EQ(screens_run_send(), 0);
     EXPECT_EQ(word(hx_at(2), 0), "Sending        ");   // while the calculator thinks
     EXPECT_EQ(word(hx_at(3), 0), "User abort     ");   // the results view
     EXPECT_EQ(screens_rows().row[0].status, RES_ABORT);
@@ -158,7 +158,7 @@ TEST_F(SendScreenTest, MoreThanSeventeenFilesScrollTheStatusWindow) {
     }
     wire = wire + peer_play_end();
     hx_keys({KEY_ENTER, KEY_F3, KEY_F1, KEY_HOME, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_send_screen(), 0);
+    EXPECT_EQ(screens_run_send(), 0);
     const HxScreen& results = hx_at(3);
     EXPECT_EQ(name(results, 0), "C       ");    // A and B scrolled away
     EXPECT_EQ(name(results, 16), "S       ");   // the 19th file on the bottom line
@@ -173,7 +173,7 @@ TEST_F(SendScreenTest, PortAndCableChecks) {
     std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "/nonexistent/ttyZ");
     g_port_ready = 0;
     hx_keys({KEY_ENTER, KEY_ENTER});
-    EXPECT_EQ(run_send_screen(), 0);
+    EXPECT_EQ(screens_run_send(), 0);
     EXPECT_EQ(hx_at(1).text(25, 16, 27), "COM PORT #1 is unavailable.");
     EXPECT_EQ(hx_at(1).text(22, 17, 36), "/nonexistent/ttyZ: no such device   ");
     EXPECT_EQ(hx_at(1).text(27, 18, 26), "Press any key to continue.");
@@ -181,7 +181,7 @@ TEST_F(SendScreenTest, PortAndCableChecks) {
     g_port_ready = 1;
     peer_modem(false, false);
     hx_keys({KEY_ENTER, KEY_ENTER});
-    EXPECT_EQ(run_send_screen(), 0);
+    EXPECT_EQ(screens_run_send(), 0);
     EXPECT_EQ(hx_at(3).text(24, 15, 31), "Interface cable is not properly");
     EXPECT_EQ(hx_at(3).text(24, 16, 10), "connected.");
     EXPECT_TRUE(peer_received().empty());

@@ -21,7 +21,7 @@ TEST(StatusWords, ResultsAroundTheEndsAndTheGap) {
         {6, blank},             {11, blank},                    {RES_SYNTAX, "Syntax error   "},
         {RES_DIMENSION, "Dimension error"}, {RES_RECEIVE_FAIL, "Receive error  "}, {15, blank},
     };
-    for (const Case& c : cases) EXPECT_EQ(status_word(c.code), c.word) << c.code;
+    for (const Case& c : cases) EXPECT_EQ(result_word(c.code), c.word) << c.code;
 }
 
 TEST(StatusWords, ActivityWords) {

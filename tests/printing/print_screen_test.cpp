@@ -50,7 +50,7 @@ TEST_F(PrintScreenTest, NothingMarkedPrintsTheFileUnderTheBar) {
     dir.write("A.47N", fx_file(real_entry("A", "1")));
     dir.write("B.47N", fx_file(real_entry("B", "2")));
     hx_keys({KEY_ENTER, KEY_DOWN, KEY_F1, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_print_screen(), 0);
+    EXPECT_EQ(screens_run_print(), 0);
     expect_lines(lines(), {"B         2", ""});
     const HxScreen& results = hx_at(3);
     EXPECT_EQ(name(results, 0), "B       ");
@@ -67,7 +67,7 @@ TEST_F(PrintScreenTest, MarkedFilesPrintInListOrderAndTheMarksStay) {
     dir.write("Z.47N", fx_file(real_entry("Z", "3")));
     // Rows by kind: 0 L (list), 1 A, 2 Z (reals). Mark Z and L, print.
     hx_keys({KEY_ENTER, KEY_END, ch('s'), KEY_HOME, KEY_F2, ch('p'), KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_print_screen(), 0);
+    EXPECT_EQ(screens_run_print(), 0);
     expect_lines(lines(), {"L         { 2 }", "", "Z         3", "", "\f"});
     EXPECT_EQ(word(hx_at(6), 0), "Done           ");
     EXPECT_EQ(word(hx_at(6), 1), "Done           ");
@@ -85,7 +85,7 @@ TEST_F(PrintScreenTest, APrinterThatIsNotReadyAsksUntilItIs) {
     // switched on while the box is open; a key prints.
     hx_keys({KEY_ENTER, KEY_F1, KEY_ESC, KEY_F1, KEY_SPACE, KEY_ESC, KEY_ESC});
     hx_on_wait(4, [](const HxScreen&) { g_recording.status = PRN_SELECTED; });
-    EXPECT_EQ(run_print_screen(), 0);
+    EXPECT_EQ(screens_run_print(), 0);
     const HxScreen& dialog = hx_at(2);
     EXPECT_EQ(box(dialog, 1), "Printer is not ready.               ");
     EXPECT_EQ(box(dialog, 3), "  Press ESC to cancel or any        ");
@@ -121,7 +121,7 @@ TEST_F(PrintScreenTest, NotReadyOnTheRealPortSaysWhatIsMissingOrWhyTheTargetFail
         first = false;
         std::snprintf(g_lpt1_target, sizeof g_lpt1_target, "%s", c.target.c_str());
         hx_keys({KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC});
-        EXPECT_EQ(run_print_screen(), 0);
+        EXPECT_EQ(screens_run_print(), 0);
         const HxScreen& dialog = hx_at(2);
         EXPECT_EQ(dialog.text(22, 14 + 2, 37), c.detail);
         EXPECT_EQ(box(dialog, 1), "Printer is not ready.               ");
@@ -153,7 +153,7 @@ TEST_F(PrintScreenTest, RetryAfterAPrinterErrorStartsTheFileAgain) {
         EXPECT_EQ(word(s, 0), "Printer error  ");
         g_recording.fail_after = SIZE_MAX;   // paper loaded
     });
-    EXPECT_EQ(run_print_screen(), 0);
+    EXPECT_EQ(screens_run_print(), 0);
     expect_lines(lines(), {"A         1", "", "A         1", "", "L         { 2 }", ""});
     // The job initialised the printer first, and so did the retry.
     std::vector<PrintedItem> items = printed_items(g_recording.bytes, 0);
@@ -186,7 +186,7 @@ TEST_F(PrintScreenTest, ResultsThatEndTheJob) {
         recording_printer_install();
         if (!c.first) g_recording.fail_after = 1;   // ready, then the second byte fails
         for (uint16_t k : c.keys) hx_key(k);
-        EXPECT_EQ(run_print_screen(), 0);
+        EXPECT_EQ(screens_run_print(), 0);
         const HxScreen& results = hx_at(c.first ? 3 : 6);
         if (c.first) {
             EXPECT_EQ(word(results, 0), c.first);
@@ -209,7 +209,7 @@ TEST_F(PrintScreenTest, TheFirstFileThatFailsEndsTheJob) {
     dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
     // Rows by kind: A (real), R (range), S (string); mark all, print.
     hx_keys({KEY_ENTER, ch('+'), KEY_F1, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_print_screen(), 0);
+    EXPECT_EQ(screens_run_print(), 0);
     const HxScreen& results = hx_at(3);
     EXPECT_EQ(word(results, 0), "Done           ");
     EXPECT_EQ(word(results, 1), "Invalid File   ");
@@ -224,7 +224,7 @@ TEST_F(PrintScreenTest, EscapeWhilePrintingIsAUserAbort) {
     hx_keys({KEY_ENTER, ch('+'), KEY_F1});
     hx_key_armed(KEY_ESC, 3000);
     hx_keys({KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_print_screen(), 0);
+    EXPECT_EQ(screens_run_print(), 0);
     EXPECT_EQ(word(hx_at(4), 0), "User abort     ");
     EXPECT_EQ(name(hx_at(4), 1), "        ");
     EXPECT_TRUE(screens_printer().needs_init);
@@ -234,7 +234,7 @@ TEST_F(PrintScreenTest, AJobWhoseOutputWasLostSaysSo) {
     dir.write("A.47N", fx_file(real_entry("A", "1")));
     g_recording.close_result = -1;   // a spooler that failed
     hx_keys({KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_print_screen(), 0);
+    EXPECT_EQ(screens_run_print(), 0);
     EXPECT_EQ(word(hx_at(2), 0), "Printer error  ");
     EXPECT_EQ(screens_rows().row[0].status, RES_PRINTER);
     EXPECT_TRUE(screens_printer().needs_init);
@@ -247,7 +247,7 @@ TEST_F(PrintScreenTest, EighteenRowsScrollTheStatusWindow) {
         dir.write(n + ".47N", fx_file(real_entry(n.c_str(), "1")));
     }
     hx_keys({KEY_ENTER, ch('+'), KEY_F1, KEY_UP, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_print_screen(), 0);
+    EXPECT_EQ(screens_run_print(), 0);
     const HxScreen& results = hx_at(3);
     EXPECT_EQ(name(results, 0), "VB      ");
     EXPECT_EQ(name(results, 16), "VR      ");
@@ -267,7 +267,7 @@ TEST_F(PrintScreenTest, ThePullDownGivesArrowsBackAndEscapeLeaves) {
         hx_begin();
         ASSERT_EQ(menus_create(), 0);
         hx_key(c.key);
-        EXPECT_EQ(run_print_screen(), c.result);
+        EXPECT_EQ(screens_run_print(), c.result);
         EXPECT_EQ(hx_keys_left(), 0u);
     }
 }

@@ -26,9 +26,9 @@ static Bytes text_bytes(const char* s) { return Bytes(s, s + std::strlen(s)); }
 // The commands of a stream, in order.
 static std::vector<PrnCommand> commands(const Bytes& bytes) {
     std::vector<PrnCommand> out;
-    PrnReader reader = prn_reader(bytes.data(), bytes.size());
+    PrnReader reader = printer_stream_reader(bytes.data(), bytes.size());
     PrnCommand cmd;
-    while (prn_next(&reader, &cmd)) out.push_back(cmd);
+    while (printer_stream_next(&reader, &cmd)) out.push_back(cmd);
     return out;
 }
 

@@ -39,7 +39,7 @@ struct CopyDisplayTest : LinkScreenTest {
         hx_text(menu_letter);
         for (uint16_t k : keys) hx_key(k);
         hx_key(KEY_ESC);
-        EXPECT_EQ(run_copydisplay_screen(), 0);
+        EXPECT_EQ(screens_run_copydisplay(), 0);
         EXPECT_EQ(hx_keys_left(), 0u);
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
     }
@@ -94,7 +94,7 @@ TEST_F(CopyDisplayTest, MoreThanSeventeenCopiesScroll) {
     hx_text("S");
     for (uint16_t k : keys) hx_key(k);
     hx_key(KEY_ESC);
-    EXPECT_EQ(run_copydisplay_screen(), 0);
+    EXPECT_EQ(screens_run_copydisplay(), 0);
     EXPECT_EQ(peer.pc_log, peer.pc_expected());
     const HxScreen& s = before_escape();
     for (int line = 0; line < 17; ++line) {
@@ -138,7 +138,7 @@ TEST_F(CopyDisplayTest, PrinterCopiesAndTheirFailures) {
         if (c.offline) hx_key(KEY_ESC);   // gives up in the not-ready dialog
         if (c.busy) hx_key_armed(KEY_ESC, 1000);
         hx_key(KEY_ESC);
-        EXPECT_EQ(run_copydisplay_screen(), 0);
+        EXPECT_EQ(screens_run_copydisplay(), 0);
         EXPECT_EQ(hx_keys_left(), 0u);
         EXPECT_EQ(status_text(before_escape(), 0, 21, 15), c.status);
         int images = 0;

@@ -41,7 +41,7 @@ struct ReceiveScreenTest : LinkScreenTest {
         hx_text(menu_letter);
         for (uint16_t k : keys) hx_key(k);
         hx_key(KEY_ESC);   // leaves the results view
-        EXPECT_EQ(run_receive_screen(), 0);
+        EXPECT_EQ(screens_run_receive(), 0);
         EXPECT_EQ(hx_keys_left(), 0u);
         EXPECT_FALSE(hx_ran_dry());
         EXPECT_EQ(peer.pc_log, peer.pc_expected());
@@ -71,7 +71,7 @@ TEST_F(ReceiveScreenTest, ThreeVariablesToAGroupFile) {
     run("G", {kbd_code_for_char('G'), kbd_code_for_char('R'), kbd_code_for_char('P'), KEY_ENTER});
     ASSERT_EQ(dir->names(), (std::vector<std::string>{"GRP.47G"}));
     Bytes file = dir->read("GRP.47G");
-    EXPECT_EQ(check_var_image(file.data(), file.size()), 0);
+    EXPECT_EQ(var_check_image(file.data(), file.size()), 0);
     EXPECT_EQ(fx_section(file), concat({kReal.entry(), kList.entry(), kString.entry()}));
     EXPECT_EQ(fx_comment(file), "Grouped file dated 03/07/24, 09:05");
     const char* names[] = {"X       ", "L1      ", "S       "};
@@ -101,7 +101,7 @@ TEST_F(ReceiveScreenTest, IndividualFilesAreByteExactAndRangesKeepTheirNames) {
     for (const Want& w : wants) {
         SCOPED_TRACE(w.file);
         Bytes file = dir->read(w.file);
-        EXPECT_EQ(check_var_image(file.data(), file.size()), 0);
+        EXPECT_EQ(var_check_image(file.data(), file.size()), 0);
         EXPECT_EQ(fx_section(file), w.entry);
     }
     EXPECT_EQ(name(1), "Func    ");
@@ -154,7 +154,7 @@ TEST_F(ReceiveScreenTest, BackupToIndividualFiles) {
     run("F", {});
     ASSERT_EQ(dir->names(), (std::vector<std::string>{"BACKUP.47B"}));
     Bytes file = dir->read("BACKUP.47B");
-    EXPECT_EQ(check_var_image(file.data(), file.size()), 0);
+    EXPECT_EQ(var_check_image(file.data(), file.size()), 0);
     EXPECT_EQ(fx_section(file), entry);
     EXPECT_EQ(name(0), "BACKUP  ");
     EXPECT_EQ(kind(0), "BCKUP");
@@ -357,7 +357,7 @@ TEST_F(ReceiveScreenTest, EscapeInThePullDownEmptiesTheLine) {
     peer.calc({0x85, 0x06, 0x07});
     attach_peer();
     hx_key(KEY_ESC);
-    EXPECT_EQ(run_receive_screen(), 0);
+    EXPECT_EQ(screens_run_receive(), 0);
     EXPECT_EQ(serial_waiting(port_link()), 0);
     EXPECT_TRUE(peer.pc_log.empty());
 }
@@ -368,7 +368,7 @@ TEST_F(ReceiveScreenTest, EscapeInTheReadyBoxReceivesNothing) {
     hx_key_armed(KEY_ESC, 1000);
     hx_text("A");     // ignored: only Escape closes the notice
     hx_key(KEY_ESC);
-    EXPECT_EQ(run_receive_screen(), 0);
+    EXPECT_EQ(screens_run_receive(), 0);
     EXPECT_EQ(hx_keys_left(), 0u);
     for (size_t n : {2u, 3u}) EXPECT_EQ(hx_at(n).text(25, 7, 23), "No files were received.") << n;
     EXPECT_TRUE(peer.pc_log.empty());

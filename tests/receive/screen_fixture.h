@@ -30,7 +30,7 @@ protected:
         ASSERT_EQ(menus_create(), 0);
         g_port_ready = 1;
         g_printer_type = 0;
-        naming_reset_choices();
+        naming_dialogs_reset();
         prtscrn_dialog_reset();
         recording_printer_install();
         dir = new FxDir();

@@ -153,7 +153,7 @@ TEST_F(DemoData, EveryFileKeepsTheFormatsRulesAndEveryKindIsThere)
             std::vector<Entry> entries = walk(item.path(), image);
             ASSERT_FALSE(entries.empty()) << file;
             // the program's own reader takes every file
-            EXPECT_EQ(check_var_image(image.data(), image.size()), RES_OK) << file;
+            EXPECT_EQ(var_check_image(image.data(), image.size()), RES_OK) << file;
             if (letter == 'G') {
                 EXPECT_GE(entries.size(), 2u) << file;
                 continue;
@@ -219,7 +219,7 @@ TEST_F(DemoData, NumbersAndTokensReadBackAsWritten)
         uint16_t n = detokenize(d.data() + 2, d.data() + 2 + word(d, 0));
         std::string text;
         for (uint16_t i = 0; i < n; i++)
-            text += static_cast<char>(render_char(i));
+            text += static_cast<char>(render_buffer_char(i));
         EXPECT_EQ(text, p.text) << p.file;
     }
 }

@@ -128,13 +128,13 @@ void hx_begin(const HxOptions& options) {
     g_last_key = 0;
     g_video_cursor = {0, 0, false, 6, 7};
     screen_init(options.mono);
-    show_cursor(false);
-    fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
+    screen_show_cursor(false);
+    screen_fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
     if (options.fixed_windows) {
         EXPECT_EQ(win_create_fixed(), 0);
     }
     if (options.save_background) {
-        EXPECT_GT(save_screen(VIDEO_COLS, VIDEO_ROWS), 0);
+        EXPECT_GT(win_save_screen(VIDEO_COLS, VIDEO_ROWS), 0);
     }
     video_set_presenter(hx_present);
 }

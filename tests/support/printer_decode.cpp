@@ -124,9 +124,9 @@ static std::vector<PrintedItem> decode_epson(const std::vector<uint8_t>& bytes) 
     std::vector<PrintedItem> items;
     std::vector<std::vector<uint8_t>> passes;
     bool in_image = false, line_ends = false;
-    PrnReader reader = prn_reader(bytes.data(), bytes.size());
+    PrnReader reader = printer_stream_reader(bytes.data(), bytes.size());
     PrnCommand cmd;
-    while (prn_next(&reader, &cmd)) {
+    while (printer_stream_next(&reader, &cmd)) {
         switch (cmd.op) {
         case PRN_OP_EPSON_SPACING:
             if (cmd.value == 8) {
@@ -175,9 +175,9 @@ static std::vector<PrintedItem> decode_epson(const std::vector<uint8_t>& bytes) 
 static std::vector<PrintedItem> decode_laserjet(const std::vector<uint8_t>& bytes) {
     std::vector<PrintedItem> items;
     std::vector<std::vector<uint8_t>> block, text_rows;
-    PrnReader reader = prn_reader(bytes.data(), bytes.size());
+    PrnReader reader = printer_stream_reader(bytes.data(), bytes.size());
     PrnCommand cmd;
-    while (prn_next(&reader, &cmd)) {
+    while (printer_stream_next(&reader, &cmd)) {
         switch (cmd.op) {
         case PRN_OP_LJ_RESET:
             items.push_back({PRINTED_INIT});

@@ -66,11 +66,11 @@ TEST_F(HarnessTest, SnapshotsShowTheScreenAtEachWait) {
     hx_keys({'1', '2'});
     int seen = -1;
     hx_on_wait(1, [&](const HxScreen& s) { seen = s.code(0, 0); });
-    put_text(0, 0, WHITE, BLACK, "a");
+    screen_put_text(0, 0, WHITE, BLACK, "a");
     read_key_code();
-    put_text(0, 0, WHITE, BLACK, "b");
+    screen_put_text(0, 0, WHITE, BLACK, "b");
     read_key_code();
-    put_text(0, 0, WHITE, BLACK, "c");
+    screen_put_text(0, 0, WHITE, BLACK, "c");
     EXPECT_EQ(read_key_code(), KEY_ESC) << "the queue is empty: Escape";
     EXPECT_TRUE(hx_ran_dry());
     EXPECT_EQ(hx_at(0).code(0, 0), 'a');
@@ -81,7 +81,7 @@ TEST_F(HarnessTest, SnapshotsShowTheScreenAtEachWait) {
 }
 
 TEST_F(HarnessTest, FindAndTextReadTheCalculatorCodes) {
-    put_text(5, 7, WHITE, BLACK, "X=\x1a" "1.5\x1b" "3");
+    screen_put_text(5, 7, WHITE, BLACK, "X=\x1a" "1.5\x1b" "3");
     HxScreen s = hx_page();
     int col = -1;
     EXPECT_EQ(s.find("\x1a" "1.5", &col), 7);

@@ -115,11 +115,11 @@ TEST_F(MenuTest, WhatTheOpenMenuShowsWhileItWaits) {
 
 TEST(KeyBarTest, ClearTitleAndKeys) {
     hx_begin();
-    put_text(0, 2, WHITE, RED, "................................................................................");
-    bar_clear();
-    bar_title("Group Data Files");
-    bar_key(2, "F1-Group", 5, "G");
-    bar_key(62, "ESC-Exit", 0, nullptr);
+    screen_put_text(0, 2, WHITE, RED, "................................................................................");
+    menu_keybar_clear();
+    menu_keybar_title("Group Data Files");
+    menu_keybar_key(2, "F1-Group", 5, "G");
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
     HxScreen s = hx_page();
     EXPECT_EQ(s.text(1, 2, 78), std::string(78, ' '));
     EXPECT_EQ(s.code(0, 2), '.') << "column 0 is the frame's";

@@ -29,31 +29,31 @@ TEST(ScreenTest, ColourAndMonochromeTables) {
 TEST(ScreenTest, HidingAndShowingTheCursor) {
     g_video_cursor = {0, 0, false, 6, 7};
     screen_init(false);
-    EXPECT_EQ(show_cursor(false), -1) << "already hidden";
-    set_cursor_shape(2, 9);
+    EXPECT_EQ(screen_show_cursor(false), -1) << "already hidden";
+    screen_cursor_shape(2, 9);
     EXPECT_TRUE(g_video_cursor.visible);
     EXPECT_EQ(g_screen.saved_cursor_shape, 0x0209);
-    EXPECT_EQ(show_cursor(false), 0);
+    EXPECT_EQ(screen_show_cursor(false), 0);
     EXPECT_FALSE(g_video_cursor.visible);
     EXPECT_EQ(g_screen.saved_cursor_shape, 0);
-    EXPECT_EQ(show_cursor(false), -1);
-    EXPECT_EQ(show_cursor(true), 0);
+    EXPECT_EQ(screen_show_cursor(false), -1);
+    EXPECT_EQ(screen_show_cursor(true), 0);
     EXPECT_EQ(g_video_cursor.start_line, 2) << "the remembered shape comes back";
     EXPECT_EQ(g_video_cursor.end_line, 9);
-    set_cursor_shape(0, 0);
-    EXPECT_EQ(show_cursor(true), 0);
+    screen_cursor_shape(0, 0);
+    EXPECT_EQ(screen_show_cursor(true), 0);
     EXPECT_EQ(g_video_cursor.start_line, 6) << "none remembered: the shape found at start-up";
     EXPECT_EQ(g_video_cursor.end_line, 7);
-    set_cursor_pos(12, 3);
+    screen_cursor_pos(12, 3);
     EXPECT_EQ(g_video_cursor.col, 12);
     EXPECT_EQ(g_video_cursor.row, 3);
 }
 
 TEST(ScreenTest, DrawingStopsAtThePageEdges) {
     hx_begin();
-    fill_rect(75, 22, 90, 30, WHITE, RED, '#');
-    fill_rect(-5, -5, 1, 0, WHITE, BLUE, '*');
-    put_text(76, 24, YELLOW, BLACK, "long text past the end");
+    screen_fill_rect(75, 22, 90, 30, WHITE, RED, '#');
+    screen_fill_rect(-5, -5, 1, 0, WHITE, BLUE, '*');
+    screen_put_text(76, 24, YELLOW, BLACK, "long text past the end");
     HxScreen s = hx_page();
     EXPECT_EQ(s.codes(75, 22, 5), "#####");
     EXPECT_EQ(s.attr(79, 23), screen_attr(WHITE, RED));

@@ -145,7 +145,7 @@ TEST_F(TermTest, ResizeRepaintsAndIsNoKey) {
         SCOPED_TRACE(type);
         start("C.UTF-8", type);
         screen_init(false);
-        put_text(3, 2, WHITE, BLUE, "RESIZED PAGE");
+        screen_put_text(3, 2, WHITE, BLUE, "RESIZED PAGE");
         video_present();
         drain();
         output.clear();
@@ -172,13 +172,13 @@ TEST_F(TermTest, APageThatMovesSendsOnlyWhatChangedOnTheTerminal) {
     open_pty(80, 24);
     start("C.UTF-8");
     screen_init(false);
-    put_text(3, 0, WHITE, BLUE, "TOP ROW STAYS");
-    put_text(3, 12, WHITE, BLUE, "MIDDLE ROW MOVES");
+    screen_put_text(3, 0, WHITE, BLUE, "TOP ROW STAYS");
+    screen_put_text(3, 12, WHITE, BLUE, "MIDDLE ROW MOVES");
     video_present();
     drain();
     ASSERT_EQ(term_row_to_drop(g_video_page), VIDEO_ROWS - 1);
     output.clear();
-    put_text(3, 24, WHITE, BLUE, "BOTTOM ROW");   // now row 5 is left out: rows 6 to 24 go up one
+    screen_put_text(3, 24, WHITE, BLUE, "BOTTOM ROW");   // now row 5 is left out: rows 6 to 24 go up one
     ASSERT_EQ(term_row_to_drop(g_video_page), 5);
     video_present();
     drain();
@@ -205,7 +205,7 @@ TEST_F(TermTest, CalculatorCodesReachTheTerminalAsUnicodeOrAscii) {
         output.clear();
         start(c.locale);
         screen_init(false);
-        put_text(0, row, LIGHTGRAY, BLACK, codes);
+        screen_put_text(0, row, LIGHTGRAY, BLACK, codes);
         video_present();
         drain();
         EXPECT_NE(output.find(c.shown), std::string::npos);
@@ -228,8 +228,8 @@ TEST_F(TermTest, TerminalWithoutColoursGetsTheMonochromeTable) {
     drain();
     output.clear();
     // A highlighted bar (BLACK on LIGHTGRAY) is reverse video; WHITE text is bold.
-    put_text(10, 3, BLACK, LIGHTGRAY, "BAR");
-    put_text(10, 5, WHITE, BLACK, "BRIGHT");
+    screen_put_text(10, 3, BLACK, LIGHTGRAY, "BAR");
+    screen_put_text(10, 5, WHITE, BLACK, "BRIGHT");
     video_present();
     drain();
     size_t bar = output.find("BAR"), bright = output.find("BRIGHT");

@@ -140,7 +140,7 @@ TEST_F(WindowTest, CentringOfWindowsAndTexts) {
     EXPECT_EQ(s.text(20 + 15, 9 + 2, 10), "0123456789") << "a 10-character text in 40 columns starts at 15";
     EXPECT_EQ(s.text(20 + 18, 9 + 3, 3), "mid") << "row -1 is (height - 1) / 2";
     EXPECT_EQ(s.code(20 + 19, 9 + 5), '*') << "column -1 of a cell is (width - 1) / 2";
-    put_text(-1, 24, WHITE, BLACK, "four");
+    screen_put_text(-1, 24, WHITE, BLACK, "four");
     EXPECT_EQ(hx_page().text(38, 24, 4), "four");
 }
 

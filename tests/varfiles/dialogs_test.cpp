@@ -40,10 +40,10 @@ TEST(CheckName, ReservedNamesAndRulesByKind) {
         {"Q'", KIND_LIST, NAME_USABLE},         {"A'B", KIND_EQUATION, NAME_INVALID},
         {"1ABC", KIND_LIST, NAME_NOT_ALPHA},    {"X1", KIND_LIST, NAME_USABLE},
     };
-    for (const Case& c : cases) EXPECT_EQ(check_name(c.name, c.kind), c.want) << c.name << " kind " << c.kind;
+    for (const Case& c : cases) EXPECT_EQ(naming_check(c.name, c.kind), c.want) << c.name << " kind " << c.kind;
 
-    for (const char* bad : {"", "A B", "A/B", "A\x7F", "\x80X", "A\tB"}) EXPECT_TRUE(has_invalid_characters(bad)) << bad;
-    for (const char* good : {"A", "X!~", "Q'1"}) EXPECT_FALSE(has_invalid_characters(good)) << good;
+    for (const char* bad : {"", "A B", "A/B", "A\x7F", "\x80X", "A\tB"}) EXPECT_TRUE(naming_has_invalid_characters(bad)) << bad;
+    for (const char* good : {"A", "X!~", "Q'1"}) EXPECT_FALSE(naming_has_invalid_characters(good)) << good;
     // The name prompt's rule, which the command line applies to the names it is given.
     for (const char* bad : {"", "1A", "'A", "A-B", "A B", "ABCDEFGHI", "A.B"})
         EXPECT_FALSE(naming_is_prompt_name(bad)) << bad;
@@ -56,7 +56,7 @@ protected:
     int16_t save(const char* file, const Bytes& section, FileKind kind, const char* row_name) {
         std::strcpy(name, file);
         job_rows_set(screens_context(), 0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
-        return save_var_file(screens_context(), name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
+        return varfile_save(screens_context(), name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
     }
     // The choice line highlighted in a snapshot of the dialog, by its text.
     static std::string highlighted(const HxScreen& s) {
@@ -87,7 +87,7 @@ TEST_F(Dialogs, FileExistsChoicesKeysAndRememberedChoice) {
     for (const Case& c : cases) {
         size_t first = hx_keys_taken();
         hx_keys(c.keys);
-        EXPECT_EQ(file_exists_dialog("DATA.47L", c.without_exit), c.want) << c.starts_on;
+        EXPECT_EQ(naming_dialogs_exists("DATA.47L", c.without_exit), c.want) << c.starts_on;
         const HxScreen& open = hx_at(first);
         EXPECT_EQ(open.text(DLG_COL + 2, DLG_ROW + 1, 31), "File  DATA.47L  already exists.");
         EXPECT_EQ(highlighted(open), c.starts_on);
@@ -116,7 +116,7 @@ TEST_F(Dialogs, NameErrorDialogTextsAndChoices) {
         size_t first = hx_keys_taken();
         hx_key(c.key);
         if (c.key == KEY_UP) hx_key(KEY_ENTER);
-        EXPECT_EQ(name_error_dialog(c.reason, "ABS"), c.want);
+        EXPECT_EQ(naming_dialogs_error(c.reason, "ABS"), c.want);
         if (!c.line1) continue;
         const HxScreen& open = hx_at(first);
         EXPECT_EQ(open.text(DLG_COL + 2, DLG_ROW + 1, static_cast<int>(std::strlen(c.line1))), c.line1);
@@ -147,7 +147,7 @@ TEST_F(Dialogs, NamePromptFoldsFiltersAndNeedsText) {
         size_t first = hx_keys_taken();
         for (uint16_t k : c.keys) hx_key(k < 0x80 ? kbd_code_for_char(static_cast<char>(k)) : k);
         char out[9] = "";
-        EXPECT_EQ(prompt_file_name(out, c.proposal), c.want) << c.name;
+        EXPECT_EQ(naming_dialogs_prompt(out, c.proposal), c.want) << c.name;
         EXPECT_STREQ(out, c.want == 0 ? c.name : "");
         const HxScreen& open = hx_at(first);
         EXPECT_EQ(open.text(DLG_COL + 4, DLG_ROW + 1, 32), "Please enter the filename in the");
@@ -161,7 +161,7 @@ TEST_F(Dialogs, NamePromptFoldsFiltersAndNeedsText) {
 TEST_F(Dialogs, RenameDuringSaveKeepsEveryLengthFieldConsistent) {
     Bytes old_file = fx_single(4, "OLD", fx_data(4, 5));
     dir.write("L1.47L", old_file);
-    status_window_open();
+    list_status_open();
     hx_key('r');
     hx_text("abs\r");          // reserved: the name-error dialog
     hx_key('r');
@@ -173,7 +173,7 @@ TEST_F(Dialogs, RenameDuringSaveKeepsEveryLengthFieldConsistent) {
     EXPECT_EQ(hx_page().text(DLG_COL + 5, 7, 8), "NEWNAME ");   // redrawn on status line 0
     EXPECT_EQ(dir.read("L1.47L"), old_file);
     Bytes renamed = dir.read("NEWNAME.47L");
-    ASSERT_EQ(check_var_image(renamed.data(), renamed.size()), RES_OK);
+    ASSERT_EQ(var_check_image(renamed.data(), renamed.size()), RES_OK);
     EXPECT_EQ(renamed, fx_file(fx_entry(4, "NEWNAME", fx_data(4, 33)), "List file dated 11/08/93, 11:42"));
 }
 
@@ -275,7 +275,7 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
 
     dosfile_fail_next(DOSFILE_OP_READ, EIO, 10);
     hx_key(KEY_ENTER);   // Cancel, the only answer
-    EXPECT_EQ(read_var_file(screens_context(), "L1.47L", g_data_buffer), RES_DISK_ERROR);
+    EXPECT_EQ(varfile_read(screens_context(), "L1.47L", g_data_buffer), RES_DISK_ERROR);
     EXPECT_NE(hx_at(1).find("Disk Read Error."), -1);
     EXPECT_EQ(hx_at(1).find("Retry the operation."), -1);
 
@@ -292,7 +292,7 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     Bytes file = fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_data(12, 3))}, "old");
     dir.write("G.47G", file);
     std::string comment = std::string("new comment") + std::string(31, ' ');
-    ASSERT_EQ(rewrite_comment(screens_context(), "G.47G", comment.c_str(), g_data_buffer), RES_OK);
+    ASSERT_EQ(varfile_rewrite_comment(screens_context(), "G.47G", comment.c_str(), g_data_buffer), RES_OK);
     Bytes after = dir.read("G.47G");
     ASSERT_EQ(after.size(), file.size());
     EXPECT_EQ(std::string(after.begin() + 11, after.begin() + 53), comment);   // 42 bytes, no NUL
@@ -301,7 +301,7 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     for (long cut : {0L, 20L, 52L}) {
         dosfile_fail_next(DOSFILE_OP_WRITE, EIO, cut);
         hx_key(KEY_ENTER);
-        EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), g_data_buffer), RES_DISK_ERROR) << cut;
+        EXPECT_EQ(varfile_rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), g_data_buffer), RES_DISK_ERROR) << cut;
         EXPECT_EQ(dir.read("G.47G"), after) << cut;
     }
     // A seek that fails without a critical error is still reported: the
@@ -309,20 +309,20 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     size_t seek_key = hx_keys_taken();
     dosfile_fail_next(DOSFILE_OP_SEEK, EINVAL, 0);
     hx_key(KEY_ENTER);
-    EXPECT_EQ(rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), g_data_buffer), RES_DISK_ERROR);
+    EXPECT_EQ(varfile_rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), g_data_buffer), RES_DISK_ERROR);
     EXPECT_EQ(hx_keys_taken(), seek_key + 1);
     EXPECT_NE(hx_at(seek_key).find("A Disk Error Occurred on Drive"), -1);
     EXPECT_EQ(dir.read("G.47G"), after);
     Bytes bad = fx_break(file, FX_BAD_CHECKSUM);
     dir.write("BAD.47G", bad);
-    EXPECT_EQ(rewrite_comment(screens_context(), "BAD.47G", comment.c_str(), g_data_buffer), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_rewrite_comment(screens_context(), "BAD.47G", comment.c_str(), g_data_buffer), RES_INVALID_FILE);
     EXPECT_EQ(dir.read("BAD.47G"), bad);
-    EXPECT_EQ(rewrite_comment(screens_context(), "NONE.47G", comment.c_str(), g_data_buffer), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_rewrite_comment(screens_context(), "NONE.47G", comment.c_str(), g_data_buffer), RES_CANNOT_OPEN);
     // Sound files of 42999 bytes are rewritten, of 43000 refused untouched.
     for (size_t total : {DATA_BUFFER_SIZE - 1, DATA_BUFFER_SIZE}) {
         Bytes sized = fx_single(12, "S", fx_data(12, total - 57 - 9));   // H 5: the entry takes D + 9
         dir.write("SIZED.47S", sized);
-        EXPECT_EQ(rewrite_comment(screens_context(), "SIZED.47S", comment.c_str(), g_data_buffer), total < DATA_BUFFER_SIZE ? RES_OK : RES_INVALID_FILE);
+        EXPECT_EQ(varfile_rewrite_comment(screens_context(), "SIZED.47S", comment.c_str(), g_data_buffer), total < DATA_BUFFER_SIZE ? RES_OK : RES_INVALID_FILE);
         EXPECT_EQ(fx_comment(dir.read("SIZED.47S")), total < DATA_BUFFER_SIZE ? comment : "Fixture file") << total;
     }
 }

@@ -23,11 +23,11 @@ Bytes file_of_length(size_t total) {
     return fx_single(12, "S", fx_data(12, data));   // a string: its length word fits any size
 }
 
-// check_var_image on an exact-size heap copy, so that any read past the end is caught.
+// var_check_image on an exact-size heap copy, so that any read past the end is caught.
 int16_t check_exact(const Bytes& b) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[b.size() ? b.size() : 1]);
     if (!b.empty()) std::memcpy(copy.get(), b.data(), b.size());
-    return check_var_image(copy.get(), b.size());
+    return var_check_image(copy.get(), b.size());
 }
 
 TEST(VarImage, AcceptsSoundFilesAndRejectsEachFault) {
@@ -104,7 +104,7 @@ TEST(VarImage, InnerSizesMustAgreeWithTheDataLength) {
             std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
             std::memcpy(copy.get(), file.data(), file.size());
             VarCheck why;
-            EXPECT_EQ(check_var_image(copy.get(), file.size(), &why), c.reason ? RES_INVALID_FILE : RES_OK);
+            EXPECT_EQ(var_check_image(copy.get(), file.size(), &why), c.reason ? RES_INVALID_FILE : RES_OK);
             char text[160];
             EXPECT_STREQ(var_check_text(why, text, sizeof text), c.reason ? c.reason : "valid");
         }
@@ -152,25 +152,25 @@ TEST_F(VarFileRead, ReadsWholeFilesUpToTheBufferSize) {
     dir.write("TOOLONG.47L", too_long);
     dir.write("BAD.47P", fx_break(small, FX_BAD_CHECKSUM));
 
-    EXPECT_EQ(read_var_file(screens_context(), "PROG.47P", g_data_buffer), RES_OK);
+    EXPECT_EQ(varfile_read(screens_context(), "PROG.47P", g_data_buffer), RES_OK);
     EXPECT_EQ(0, std::memcmp(g_data_buffer, small.data(), small.size()));
-    EXPECT_EQ(read_var_file(screens_context(), "LONGEST.47L", g_data_buffer), RES_OK);
+    EXPECT_EQ(varfile_read(screens_context(), "LONGEST.47L", g_data_buffer), RES_OK);
     EXPECT_EQ(0, std::memcmp(g_data_buffer, longest.data(), longest.size()));
-    EXPECT_EQ(read_var_file(screens_context(), "TOOLONG.47L", g_data_buffer), RES_INVALID_FILE);
-    EXPECT_EQ(read_var_file(screens_context(), "BAD.47P", g_data_buffer), RES_INVALID_FILE);
-    EXPECT_EQ(read_var_file(screens_context(), "MISSING.47P", g_data_buffer), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_read(screens_context(), "TOOLONG.47L", g_data_buffer), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_read(screens_context(), "BAD.47P", g_data_buffer), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_read(screens_context(), "MISSING.47P", g_data_buffer), RES_CANNOT_OPEN);
 }
 
 TEST_F(VarFileRead, FoldsCaseAndRefusesDevices) {
     Bytes small = fx_single(0, "x", fx_bytes(10));
     dir.write("lower.47n", small);
-    EXPECT_EQ(read_var_file(screens_context(), "LOWER.47N", g_data_buffer), RES_OK);
+    EXPECT_EQ(varfile_read(screens_context(), "LOWER.47N", g_data_buffer), RES_OK);
     EXPECT_EQ(0, std::memcmp(g_data_buffer, small.data(), small.size()));
     ASSERT_EQ(0, mkdir((dir.path() + "/DIR.47N").c_str(), 0700));
     ASSERT_EQ(0, mkfifo((dir.path() + "/FIFO.47N").c_str(), 0600));
-    EXPECT_EQ(read_var_file(screens_context(), "DIR.47N", g_data_buffer), RES_CANNOT_OPEN);
-    EXPECT_EQ(read_var_file(screens_context(), "FIFO.47N", g_data_buffer), RES_CANNOT_OPEN);   // never blocks on the FIFO
-    EXPECT_EQ(read_var_file(screens_context(), "NUL.47N", g_data_buffer), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_read(screens_context(), "DIR.47N", g_data_buffer), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_read(screens_context(), "FIFO.47N", g_data_buffer), RES_CANNOT_OPEN);   // never blocks on the FIFO
+    EXPECT_EQ(varfile_read(screens_context(), "NUL.47N", g_data_buffer), RES_CANNOT_OPEN);
 }
 
 TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
@@ -179,8 +179,8 @@ TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
     dir.write("A.47L", a);
     dir.write("B.47S", b);
     uint16_t la = 0, lb = 0;
-    ASSERT_EQ(append_data_section(screens_context(), "A.47L", g_data_buffer, 0, &la), RES_OK);
-    ASSERT_EQ(append_data_section(screens_context(), "B.47S", g_data_buffer, la, &lb), RES_OK);
+    ASSERT_EQ(varfile_append_section(screens_context(), "A.47L", g_data_buffer, 0, &la), RES_OK);
+    ASSERT_EQ(varfile_append_section(screens_context(), "B.47S", g_data_buffer, la, &lb), RES_OK);
     Bytes want = fx_section(a);
     Bytes sb = fx_section(b);
     want.insert(want.end(), sb.begin(), sb.end());
@@ -193,15 +193,15 @@ TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
     dir.write("FITS.47L", fits);
     dir.write("OVER.47L", over);
     uint16_t l = 0;
-    EXPECT_EQ(append_data_section(screens_context(), "OVER.47L", g_data_buffer, la, &l), RES_TOO_LARGE);
-    EXPECT_EQ(append_data_section(screens_context(), "FITS.47L", g_data_buffer, la, &l), RES_OK);
+    EXPECT_EQ(varfile_append_section(screens_context(), "OVER.47L", g_data_buffer, la, &l), RES_TOO_LARGE);
+    EXPECT_EQ(varfile_append_section(screens_context(), "FITS.47L", g_data_buffer, la, &l), RES_OK);
     EXPECT_EQ(la + l + 57, 32000);
 
     dir.write("BACK.47B", fx_backup({fx_bytes(10)}));
     dir.write("BAD.47L", fx_break(a, FX_BAD_CHECKSUM));
-    EXPECT_EQ(append_data_section(screens_context(), "BACK.47B", g_data_buffer, 0, &l), RES_INVALID_FILE);
-    EXPECT_EQ(append_data_section(screens_context(), "BAD.47L", g_data_buffer, 0, &l), RES_INVALID_FILE);
-    EXPECT_EQ(append_data_section(screens_context(), "NONE.47L", g_data_buffer, 0, &l), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_append_section(screens_context(), "BACK.47B", g_data_buffer, 0, &l), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_append_section(screens_context(), "BAD.47L", g_data_buffer, 0, &l), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_append_section(screens_context(), "NONE.47L", g_data_buffer, 0, &l), RES_CANNOT_OPEN);
 }
 
 TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
@@ -210,7 +210,7 @@ TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
     JobRows rows{};
     CoreContext cx{nullptr, nullptr, &rows};
     rows.row[1].status = RES_RECEIVED;   // the status is left as it is
-    ASSERT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>(section.size())), 3);
+    ASSERT_EQ(varfile_index_section(cx, section.data(), static_cast<uint16_t>(section.size())), 3);
     struct Want {
         const char* name;
         int16_t kind;
@@ -223,9 +223,9 @@ TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {
     }
     EXPECT_EQ(rows.row[1].status, RES_RECEIVED);
     // One byte short of the last entry: the walk does not end at the end.
-    EXPECT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>(section.size() - 1)), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_index_section(cx, section.data(), static_cast<uint16_t>(section.size() - 1)), RES_INVALID_FILE);
     // Without a table there is nothing to index into.
-    EXPECT_EQ(index_data_section(CoreContext{nullptr, nullptr, nullptr}, section.data(),
+    EXPECT_EQ(varfile_index_section(CoreContext{nullptr, nullptr, nullptr}, section.data(),
                                  static_cast<uint16_t>(section.size())),
               RES_INVALID_FILE);
 }
@@ -237,8 +237,8 @@ TEST(IndexSection, RefusesMoreVariablesThanTheTableHolds) {
     for (size_t i = 0; i < n; ++i) section.insert(section.end(), entry.begin(), entry.end());
     JobRows rows{};
     CoreContext cx{nullptr, nullptr, &rows};
-    EXPECT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>(n * entry.size())), RES_INVALID_FILE);
-    EXPECT_EQ(index_data_section(cx, section.data(), static_cast<uint16_t>((n - 1) * entry.size())), STATUS_ROWS_MAX);
+    EXPECT_EQ(varfile_index_section(cx, section.data(), static_cast<uint16_t>(n * entry.size())), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_index_section(cx, section.data(), static_cast<uint16_t>((n - 1) * entry.size())), STATUS_ROWS_MAX);
 }
 
 TEST(FileComment, DefaultCommentCarriesKindDateAndTime) {
@@ -257,7 +257,7 @@ TEST(FileComment, DefaultCommentCarriesKindDateAndTime) {
         dosfile_set_fixed_time(&c.when);
         char field[COMMENT_SIZE];
         std::memset(field, 'z', sizeof field);
-        make_file_comment(c.kind, field);
+        varfile_make_comment(c.kind, field);
         EXPECT_EQ(std::string(field, strnlen(field, COMMENT_SIZE)), c.want);
         for (size_t i = std::strlen(c.want); i < COMMENT_SIZE; ++i) EXPECT_EQ(field[i], 0) << c.want << " at " << i;
     }

@@ -139,11 +139,11 @@ TEST_F(ResultsView, ScrollsTheStatusRowsUntilEscape) {
         // As a screen leaves it after the last row: the view scrolled to the end.
         g_list = ListState{0, static_cast<int16_t>(n - 1), static_cast<int16_t>(n - 1),
                            static_cast<int16_t>(n > 17 ? n - 17 : 0), static_cast<int16_t>(n - 1), static_cast<int16_t>(n)};
-        status_window_open();
+        list_status_open();
         list_draw_rows();
         size_t first = hx_keys_taken();
         hx_keys({KEY_PGUP, KEY_HOME, KEY_DOWN, KEY_END, KEY_ESC});
-        EXPECT_EQ(results_view(), 0);
+        EXPECT_EQ(list_results_view(), 0);
         const HxScreen& opened = hx_at(first);
         EXPECT_EQ(opened.text(2, 3, 8), "Use the ");
         EXPECT_EQ(opened.text(13, 3, 14), ", PageUp, Page");

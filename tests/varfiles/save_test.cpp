@@ -44,7 +44,7 @@ protected:
         std::strcpy(name, file);
         CoreContext cx{nullptr, nullptr, &rows};
         job_rows_set(cx, 0, RES_RECEIVED, kind, static_cast<uint16_t>(section.size()), row_name);
-        return save_var_file(cx, name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
+        return varfile_save(cx, name, section.data(), static_cast<uint16_t>(section.size()), kind, 0);
     }
     char name[13];
     JobRows rows{};
@@ -62,7 +62,7 @@ TEST_F(Save, KindsKeepTheirNamesRangesTheirFixedOnes) {
     // A range arrives under any name: file and entry carry the fixed name.
     ASSERT_EQ(save("Polar.47R", fx_entry(24, "junk", fx_bytes(40)), KIND_RANGE_POLAR, "Polar"), RES_OK);
     Bytes range = dir.read("POLAR.47R");
-    ASSERT_EQ(check_var_image(range.data(), range.size()), RES_OK);
+    ASSERT_EQ(var_check_image(range.data(), range.size()), RES_OK);
     EXPECT_EQ(fx_section(range), fx_entry(24, "Polar", fx_bytes(40)));
     EXPECT_STREQ(name, "Polar.47R");
 

@@ -136,7 +136,7 @@ TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
         char name[FILE_NAME_SIZE];
         EXPECT_EQ(filelist_file_name(scanned().entries[i], name, sizeof name), 0);
         EXPECT_STREQ(name, scanned().entries[i].real);
-        int16_t r = read_var_file(screens_context(), name, g_data_buffer);
+        int16_t r = varfile_read(screens_context(), name, g_data_buffer);
         bool bad_checksum = std::strcmp(scanned().entries[i].name, "BS") == 0;   // listed all the same
         EXPECT_EQ(r, bad_checksum ? RES_INVALID_FILE : RES_OK) << name;
     }

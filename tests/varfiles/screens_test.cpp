@@ -15,7 +15,6 @@
 #include "screens/list_window.h"
 #include "screens/comment_screen.h"
 #include "core/filelist.h"
-#include "screens/group_screen.h"
 #include "core/naming.h"
 #include "core/varfile.h"
 #include "varfiles_hx.h"
@@ -23,12 +22,6 @@
 namespace {
 
 constexpr int FIRST_ROW = 7;
-
-// The program keeps weak stand-ins for screens not built yet; a static
-// link takes the first definition it meets, so the screens' own objects
-// are pulled in here by functions that live beside them.
-[[maybe_unused]] void (*const g_pull_screens[])() = {group_toggle_mark, ungroup_select};
-[[maybe_unused]] void (*const g_pull_comment)(const char*) = comment_error_box;
 
 class Screens : public VarfilesHx {
 protected:
@@ -54,7 +47,7 @@ TEST_F(Screens, GroupTwoFilesAndUngroupThemBack) {
     hx_keys({KEY_F3, KEY_F1});
     type("both\r");
     hx_keys({KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_group_screen(), 0);
+    EXPECT_EQ(screens_run_group(), 0);
     EXPECT_FALSE(hx_ran_dry());
 
     const HxScreen& results = hx_at(7);   // the results view, on the group row
@@ -74,7 +67,7 @@ TEST_F(Screens, GroupTwoFilesAndUngroupThemBack) {
     dosfile_remove("B.47S");
     set_time(DosDateTime{2026, 3, 5, 10, 0, 0});
     hx_keys({KEY_F1, KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run_ungroup_screen(), 0);
+    EXPECT_EQ(screens_run_ungroup(), 0);
     EXPECT_EQ(hx_at(9).text(20, 1, 18), "Ungroup Data Files");
     EXPECT_EQ(dir.read("A.47L"), fx_file(fx_section(a), "List file dated 03/05/26, 10:00"));
     EXPECT_EQ(dir.read("B.47S"), fx_file(fx_section(b), "String file dated 03/05/26, 10:00"));
@@ -90,7 +83,7 @@ TEST_F(Screens, F1WithNothingMarkedGroupsTheFileUnderTheBar) {
     hx_keys({KEY_DOWN, KEY_F1});
     type("one\r");
     hx_keys({KEY_ESC, KEY_ESC});
-    run_group_screen();
+    screens_run_group();
     EXPECT_EQ(fx_section(dir.read("ONE.47G")), fx_section(b));
     EXPECT_EQ(marks(), "01");
 }
@@ -99,7 +92,7 @@ TEST_F(Screens, EscapeAtTheGroupNamePromptChangesNothing) {
     dir.write("A.47L", fx_single(4, "A", fx_data(4, 20)));
     auto before = dir.names();
     hx_keys({KEY_F1, 'n', KEY_ESC, KEY_ESC});
-    run_group_screen();
+    screens_run_group();
     EXPECT_NE(hx_at(1).find("Please enter the filename in the"), -1);
     EXPECT_EQ(dir.names(), before);
     EXPECT_EQ(marks(), "1");
@@ -116,7 +109,7 @@ TEST_F(Screens, OneRangeOfEachKindCanBeMarked) {
     hx_keys({KEY_F4, KEY_F3});                      // all-: none; all+: the first of each kind
     hx_keys({KEY_F4, KEY_HOME, KEY_DOWN, KEY_ENTER, KEY_F3}); // a Func already marked stays the one
     hx_key(KEY_ESC);
-    run_group_screen();
+    screens_run_group();
     EXPECT_EQ(hx_at(2).code(5, FIRST_ROW), ' ');    // the first Func's glyph was erased
     EXPECT_EQ(hx_at(2).code(5, FIRST_ROW + 1), 0xE1);
     EXPECT_EQ(hx_at(3).code(5, FIRST_ROW + 2), 0xE1);
@@ -138,7 +131,7 @@ TEST_F(Screens, GroupTakes32000BytesAndRefusesOneMore) {
         hx_key(KEY_F1);
         type("grp\r");
         hx_keys({KEY_ESC, KEY_ESC});
-        run_group_screen();
+        screens_run_group();
         EXPECT_EQ(hx_at(first + 5).text(42, FIRST_ROW, 15), c.word) << c.length;
         EXPECT_EQ(one.exists("GRP.47G"), c.written) << c.length;
         EXPECT_EQ(one.read("GRP.47G").size(), c.written ? 32000u : 0u) << c.length;
@@ -154,7 +147,7 @@ TEST_F(Screens, EighteenRowsScrollAndPageUpShowsTheFirstAgain) {
     hx_keys({KEY_F3, KEY_F1});
     type("many\r");
     hx_keys({KEY_PGUP, KEY_ESC, KEY_ESC});
-    run_group_screen();
+    screens_run_group();
     const HxScreen& end = hx_at(7);   // 18 files, a blank row and the group: rows 3 to 19 in view
     EXPECT_EQ(end.text(25, FIRST_ROW, 3), "L03");
     EXPECT_EQ(end.text(25, FIRST_ROW + 16, 24), "MANY     GROUP   Done   ");
@@ -171,7 +164,7 @@ TEST_F(Screens, UngroupConflictAsksAndExitStopsAtThatRow) {
     Bytes third = fx_entry(0, "R", fx_bytes(10));
     dir.write("G.47G", fx_group({first, second, third}));
     hx_keys({KEY_F1, 'x', KEY_ESC, KEY_ESC});
-    run_ungroup_screen();
+    screens_run_ungroup();
     EXPECT_NE(hx_at(1).find("File  A.47L  already exists."), -1);
     EXPECT_NE(hx_at(1).find(" EXIT, quit saving files.     "), -1);
     EXPECT_EQ(fx_section(dir.read("A.47L")), first);
@@ -190,7 +183,7 @@ TEST_F(Screens, UngroupOfAnUnreadableGroupStoresNothing) {
     auto before = dir.names();
     // Rows: BAD, MANY. Ungroup each in turn.
     hx_keys({KEY_F1, KEY_ESC, KEY_DOWN, KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC});
-    run_ungroup_screen();
+    screens_run_ungroup();
     EXPECT_EQ(hx_at(1).text(25, FIRST_ROW, 32), "BAD      GROUP   Invalid File   ");
     EXPECT_EQ(hx_at(5).text(25, FIRST_ROW, 32), "MANY     GROUP   Invalid File   ");
     EXPECT_EQ(hx_at(5).text(25, FIRST_ROW + 1, 32), std::string(32, ' '));
@@ -219,7 +212,7 @@ TEST_F(Screens, CommentPromptEditsAllFortyTwoCells) {
         hx_key(KEY_F1);
         for (uint16_t k : c.keys) hx_key(k < 0x80 ? kbd_code_for_char(static_cast<char>(k)) : k);
         hx_key(KEY_ESC);
-        run_comment_screen();
+        screens_run_comment();
         Bytes after = one.read("L.47L");
         ASSERT_EQ(after.size(), file.size());
         EXPECT_EQ(std::string(after.begin() + 11, after.begin() + 53), c.want) << c.old_comment;
@@ -239,7 +232,7 @@ TEST_F(Screens, CommentsOfBackupsAndGroupsChangeAndBadFilesShowTheErrorBox) {
     // Rows: B (backup), X (real, bad checksum), G (group).
     hx_keys({KEY_F1, 'b', KEY_ENTER, KEY_DOWN, 'M', KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_F1, 'g', KEY_ENTER});
     hx_keys({KEY_F1, KEY_ESC, KEY_ESC});   // Escape in the prompt changes nothing
-    run_comment_screen();
+    screens_run_comment();
     Bytes b_after = dir.read("B.47B");
     Bytes g_after = dir.read("G.47G");
     EXPECT_EQ(fx_comment(b_after), "backup fixture" + std::string(28, ' '));   // typing replaces

@@ -18,7 +18,7 @@ protected:
     }
     void SetUp() override {
         HxTest::SetUp();
-        naming_reset_choices();
+        naming_dialogs_reset();
         dosfile_set_fixed_time(&when);
     }
     void TearDown() override {

@@ -62,7 +62,7 @@ static int pagepng_take(const Picture& p, const std::string& dir) {
     win_reset_all();
     g_video_cursor = {0, 0, false, 6, 7};
     screen_init(false);
-    show_cursor(false);
+    screen_show_cursor(false);
     if (menus_create() < 0 || win_create_fixed() < 0 || app_draw_main_screen() < 0) return -1;
     g_feed = Feed{&p.keys, 0, false, {}, {}};
     video_set_presenter(pagepng_present);

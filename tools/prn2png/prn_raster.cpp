@@ -64,9 +64,9 @@ void epson_columns(Paper* paper, int* x, int y, const PrnCommand& cmd, int width
 bool render_epson(const uint8_t* bytes, size_t length, PrnPageSink sink, void* ctx) {
     Paper paper(PRN_EPSON_DPI, sink, ctx);
     int x = 0, y = 0, spacing = 12;
-    PrnReader reader = prn_reader(bytes, length);
+    PrnReader reader = printer_stream_reader(bytes, length);
     PrnCommand cmd;
-    while (!paper.stopped && prn_next(&reader, &cmd)) {
+    while (!paper.stopped && printer_stream_next(&reader, &cmd)) {
         switch (cmd.op) {
         case PRN_OP_CR: x = 0; break;
         case PRN_OP_LF:
@@ -111,9 +111,9 @@ bool render_laserjet(const uint8_t* bytes, size_t length, PrnPageSink sink, void
             y = LJ_TOP_MARGIN;
         }
     };
-    PrnReader reader = prn_reader(bytes, length);
+    PrnReader reader = printer_stream_reader(bytes, length);
     PrnCommand cmd;
-    while (!paper.stopped && prn_next(&reader, &cmd)) {
+    while (!paper.stopped && printer_stream_next(&reader, &cmd)) {
         switch (cmd.op) {
         case PRN_OP_CR: x = 0; break;
         case PRN_OP_LF: next_line(LJ_UNITS / 6); break;
@@ -165,9 +165,9 @@ std::vector<PrnPage> prn_render(const uint8_t* bytes, size_t length, int printer
 }
 
 int prn_guess_type(const uint8_t* bytes, size_t length) {
-    PrnReader reader = prn_reader(bytes, length);
+    PrnReader reader = printer_stream_reader(bytes, length);
     PrnCommand cmd;
-    while (prn_next(&reader, &cmd)) {
+    while (printer_stream_next(&reader, &cmd)) {
         if (cmd.op >= PRN_OP_LJ_RESET) return 1;
         if (cmd.op == PRN_OP_EPSON_TEXT || cmd.op == PRN_OP_EPSON_IMAGE) return 0;
     }
