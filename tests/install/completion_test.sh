@@ -67,8 +67,14 @@ if [[ -n $program ]]; then
     cases+=$'\n'"zevo47 |$(echo $commands)|"
     cases+=$'\n'"zevo47 --|$(echo $options)|"
     for command in $commands; do
-        options=$("$program" "$command" --help | sed -n '/^Options:/,$p' | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u)
+        command_help=$("$program" "$command" --help | sed -n '/^Options:/,$p')
+        options=$(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$command_help" | sort -u)
         cases+=$'\n'"zevo47 $command --|$(echo $options)|"
+        # An option whose help lists its values ("--on-exists=fail|skip|...")
+        # is completed with them.
+        while IFS='=' read -r option values; do
+            cases+=$'\n'"zevo47 $command $option |${values//|/ }|"
+        done < <(grep -oE -- '--[a-z][a-z0-9-]*=[a-z0-9]+(\|[a-z0-9]+)+' <<<"$command_help" | sort -u)
     done
 fi
 
