@@ -105,7 +105,7 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
     bool complex = ctx.args.has("complex");
     if (complex && (!kind || !kind->has_complex || f == IMPORT_FORMAT_JSON))
         return cli_usage(ctx, "--complex is for a list, vector, matrix or constant of text or CSV"), -1;
-    if (ctx.args.has("tokens") && (!kind || kind->type != VT_PROGRAM))
+    if (ctx.args.has("tokens") && (!kind || (kind->type != VT_PROGRAM && kind->type != VT_EQUATION)))
         return cli_usage(ctx, "--tokens is for a program (an equation is always tokens)"), -1;
     req->tokens = ctx.args.has("tokens");
     req->type = kind ? static_cast<uint8_t>(kind->type + (complex ? 1 : 0)) : 0;
@@ -162,6 +162,8 @@ void cli_import_explain(CliContext& ctx, const std::string& file, int16_t r, con
     } else if (r == RES_TOO_LARGE) {
         cli_error(ctx, CLI_NOT_DONE, "%s: too large: %s; nothing stored", shown, report.expected.c_str());
     } else if (r == RES_INVALID_FILE && report.kind < 0) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s; nothing stored", shown, report.expected.c_str());
+    } else if (r == RES_DIMENSION && !report.expected.empty()) {
         cli_error(ctx, CLI_NOT_DONE, "%s: %s; nothing stored", shown, report.expected.c_str());
     } else if (r == RES_DIMENSION) {
         cli_error(ctx, CLI_NOT_DONE, "%s: invalid number of elements read from the file", shown);

@@ -87,7 +87,15 @@ static int16_t import_numbers(const std::string& text, const ImportRequest& requ
     if (!ok) return import_fault(report, text, fault);
     if (!request.name.empty()) v.name.assign(request.name.begin(), request.name.end());
     std::string limit = numvar_limit(v);
-    if (!limit.empty()) return import_too_large(report, limit);
+    if (!limit.empty()) {
+        // Too few values (none for a vector or matrix, a scalar's count
+        // wrong) is a dimension error; too many passes the limit.
+        size_t values = numvar_value_count(v);
+        bool too_few = values == 0 || (numvar_shape(v.type) == NUMVAR_SCALAR && values < 2);
+        if (!too_few || numvar_shape(v.type) == NUMVAR_LIST) return import_too_large(report, limit);
+        report->expected = limit;
+        return report->result = RES_DIMENSION;
+    }
     *entry = numvar_entry(v);
     return RES_OK;
 }

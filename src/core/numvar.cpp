@@ -118,7 +118,9 @@ std::string numvar_limit(const NumVar& v) {
     bool complex = numvar_is_complex(v.type);
     switch (numvar_shape(v.type)) {
     case NUMVAR_SCALAR:
-        return values == (complex ? 2u : 1u) ? "" : complex ? "one complex number (two numbers)" : "one number";
+        return values == (complex ? 2u : 1u) ? ""
+               : complex                        ? "a complex value is two numbers, its real and imaginary parts"
+                                                : "a real value is one number (a complex one, --complex, two)";
     case NUMVAR_LIST:
         if (values <= IMPORT_VALUES_MAX) return "";
         return complex ? "a complex list holds at most 1400 numbers" : "a list holds at most 2800 numbers";

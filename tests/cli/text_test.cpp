@@ -212,6 +212,16 @@ TEST_F(CliText, LimitsRefuseTheNewFormatsAndTheTextFormatSaysWhatItLeft) {
     r = run({"import", "V255.txt", "--as", "vector", "-o", "."});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    // Too few values for the kind: what it holds.
+    write("TWO.csv", "1,2\n");
+    write("NONE.csv", "");
+    r = run({"import", "TWO.csv", "--as", "real", "-o", "."});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("TWO.csv: too large: a real value is one number"), std::string::npos) << r.err;
+    r = run({"import", "NONE.csv", "--as", "vector", "-o", "."});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("NONE.csv: a vector holds 1 to 255 elements; nothing stored"), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("TWO.47N") || dir.exists("NONE.47V"));
 }
 
 TEST_F(CliText, StandardInputIsReadForDash) {
