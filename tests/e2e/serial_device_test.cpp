@@ -7,9 +7,7 @@
 // calculator is vx47sim on a pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -59,6 +57,8 @@ Bytes string_data(size_t n) {
     return d;
 }
 
+constexpr int SEND_REAL = 8, SEND_STRING = 14;   // entries of the Send pull-down
+
 struct SerialInTmux : ::testing::Test {
     FxDir data;
     TmuxSession pane;
@@ -98,6 +98,16 @@ struct SerialInTmux : ::testing::Test {
         if (!press("F1", then)) return ::testing::AssertionFailure() << "no \"" << then << "\"";
         return ::testing::AssertionSuccess();
     }
+    // Sends the Real files from the main bar and leaves the program: true
+    // once A's row says Done and the program has ended well.
+    ::testing::AssertionResult send_real_and_leave() {
+        if (!send_kind(SEND_REAL, "view results")) return ::testing::AssertionFailure() << "no results";
+        if (tmux_capture(pane).find("A        REAL    Done") == std::string::npos)
+            return ::testing::AssertionFailure() << "A not sent";
+        if (!press("Escape", "F1-Xmit") || !press("Escape", "F10-Exit")) return ::testing::AssertionFailure() << "no main bar";
+        if (!leave()) return ::testing::AssertionFailure() << "did not end well";
+        return ::testing::AssertionSuccess();
+    }
     // Closes the unavailable-port box with a key.
     bool close_box() {
         tmux_keys(pane, {"Enter"}, 0);
@@ -111,7 +121,6 @@ struct SerialInTmux : ::testing::Test {
     }
 };
 
-constexpr int SEND_REAL = 8, SEND_STRING = 14;
 
 TEST_F(SerialInTmux, ADeviceArgumentIsUsedRememberedAndShownInSetup) {
     data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
@@ -139,11 +148,7 @@ TEST_F(SerialInTmux, ADeviceArgumentIsUsedRememberedAndShownInSetup) {
     const std::string shown = no_tty.size() <= 38 ? no_tty : "..." + no_tty.substr(no_tty.size() - 35);
     EXPECT_EQ(cells(tmux_row(setup, 17), 40, static_cast<int>(shown.size())), shown) << setup;
     ASSERT_TRUE(press("Escape", "F10-Exit"));
-    ASSERT_TRUE(send_kind(SEND_REAL, "view results")) << tmux_capture(pane);
-    EXPECT_NE(tmux_capture(pane).find("A        REAL    Done"), std::string::npos) << tmux_capture(pane);
-    ASSERT_TRUE(press("Escape", "F1-Xmit"));
-    ASSERT_TRUE(press("Escape", "F10-Exit"));
-    ASSERT_TRUE(leave()) << tmux_capture(pane);
+    ASSERT_TRUE(send_real_and_leave()) << tmux_capture(pane);
     EXPECT_EQ(slurp(data.path() + "/err"), "");
 }
 
@@ -467,12 +472,8 @@ TEST_F(SerialInTmux, EscapeEndsTheWaitForANetworkServersAnswer) {
     ASSERT_TRUE(press("s", "Your Settings:")) << tmux_capture(pane);
     tmux_keys(pane, {"2"}, 0);
     // Its first Telnet bytes show that the program waits for the answers.
-    pollfd p{listener, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 10000), 1);
-    int conn = accept(listener, nullptr, nullptr);
+    int conn = tcp_accept_heard(listener, 10000);
     ASSERT_GE(conn, 0);
-    p = {conn, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 10000), 1);
     ASSERT_TRUE(press("Escape", "COM PORT #2 is unavailable.")) << tmux_capture(pane);
     EXPECT_EQ(cells(tmux_row(tmux_capture(pane), 17), 22, static_cast<int>(device.size()) + 9), device + ": stopped")
         << tmux_capture(pane);
@@ -480,11 +481,7 @@ TEST_F(SerialInTmux, EscapeEndsTheWaitForANetworkServersAnswer) {
     ASSERT_TRUE(tmux_wait_gone(pane, "COM PORT #2 is unavailable.")) << tmux_capture(pane);
     EXPECT_EQ(cells(tmux_row(tmux_capture(pane), 9), 22, 4), "COM1") << tmux_capture(pane);
     ASSERT_TRUE(press("Escape", "F10-Exit"));
-    ASSERT_TRUE(send_kind(SEND_REAL, "view results")) << tmux_capture(pane);
-    EXPECT_NE(tmux_capture(pane).find("A        REAL    Done"), std::string::npos) << tmux_capture(pane);
-    ASSERT_TRUE(press("Escape", "F1-Xmit"));
-    ASSERT_TRUE(press("Escape", "F10-Exit"));
-    ASSERT_TRUE(leave()) << tmux_capture(pane);
+    ASSERT_TRUE(send_real_and_leave()) << tmux_capture(pane);
     close(conn);
     close(listener);
 }
