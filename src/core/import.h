@@ -16,7 +16,7 @@
 // tabs, line ends, form feed, Ctrl-Z, the quotes, "$", parentheses, comma,
 // slash, brackets, backslash, braces); "//" starts a comment that ends at
 // the line end, a single "/" is a separator. Every number goes through
-// parse_calc_real and its 10 bytes are appended at once to the variable
+// calcreal_parse and its 10 bytes are appended at once to the variable
 // being built, one VarEntry from its first byte. Reading stops at the
 // structure's limit (the rest of the text is only looked at, to tell
 // whether there was more); any other character is a syntax error on its

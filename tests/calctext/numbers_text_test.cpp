@@ -60,7 +60,7 @@ TEST(ExactNumberText, EveryDigitAndTheZerosForms) {
         ASSERT_TRUE(calcreal_exact_text(c.value.data(), &text)) << c.text;
         EXPECT_EQ(text, c.text);
         CalcReal back;
-        ASSERT_EQ(parse_calc_real(text.c_str(), &back), 0) << text;
+        ASSERT_EQ(calcreal_parse(text.c_str(), &back), 0) << text;
         Bytes want = c.value;
         want[0] &= 0x80;
         EXPECT_EQ(Bytes(back.bytes, back.bytes + 10), want) << text;
