@@ -11,12 +11,12 @@
 // initialisation, and the result tells a user abort from a printer error.
 #include "core/listing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "core/calcreal.h"
-#include "core/render_buffer.h"
 #include "core/tokens.h"
 #include "core/listing_line.h"
 #include "core/printer.h"
@@ -71,7 +71,7 @@ int16_t listing_print_wrapped(ListingLine& l, uint16_t count, int start_col) {
     int col = start_col;
     bool wrapped = false;
     for (uint16_t i = 0; i < count; ++i) {
-        uint8_t c = render_buffer_char(i);
+        uint8_t c = i < LISTING_TEXT_MAX ? l.long_text[i] : 0;
         if (c == CALC_LINE_END) {
             l.len = col;
             if (!wrapped && listing_print(l) != RES_OK) return RES_PRINTER;
@@ -199,7 +199,7 @@ static int16_t layout_equation(const ListingVar* v) {
     uint16_t length = var_word(v->data);
     listing_start(l, "        = ");
     listing_put_name(l, v->name, v->name_length);
-    uint16_t count = detokenize(v->data + 2, v->data + 2 + length);
+    auto count = static_cast<uint16_t>(tokens_detokenize(v->data + 2, v->data + 2 + length, l.long_text, sizeof l.long_text));
     return listing_print_wrapped(l, count, 10);
 }
 
@@ -211,9 +211,10 @@ static int16_t layout_program(const ListingVar* v) {
     if (listing_print(l) != RES_OK) return RES_PRINTER;
     uint16_t count = 0;
     if (length > 0 && v->data[2] == 0x00) {
-        count = render_buffer_copy(v->data + 3, static_cast<uint16_t>(length - 1));
+        count = static_cast<uint16_t>(std::min<size_t>(length - 1u, sizeof l.long_text));
+        std::memcpy(l.long_text, v->data + 3, count);
     } else if (length > 0) {
-        count = detokenize(v->data + 2, v->data + 2 + length);
+        count = static_cast<uint16_t>(tokens_detokenize(v->data + 2, v->data + 2 + length, l.long_text, sizeof l.long_text));
     }
     l.text[0] = ':';
     l.len = 1;
@@ -221,7 +222,9 @@ static int16_t layout_program(const ListingVar* v) {
 }
 
 // Prints the framed image now in the PrintImage, small; RES_OK or RES_PRINTER.
-static int16_t layout_image_print(ListingLine& l) { return printer_image_print(*l.printer, 0) == 0 ? RES_OK : RES_PRINTER; }
+static int16_t layout_image_print(ListingLine& l) {
+    return printer_image_print(*l.printer, l.image, 0) == 0 ? RES_OK : RES_PRINTER;
+}
 
 static int16_t layout_picture(const ListingVar* v) {
     ListingLine& l = *v->out;
@@ -235,14 +238,14 @@ static int16_t layout_picture(const ListingVar* v) {
     listing_put_name(l, v->name, v->name_length);
     listing_pad_to(l, VAR_NAME_MAX);
     if (listing_print(l) != RES_OK) return RES_PRINTER;
-    printer_image_build(v->data + 2, 0);
+    printer_image_build(v->data + 2, 0, &l.image);
     return layout_image_print(l);
 }
 
 static int16_t layout_screen(const ListingVar* v) {
     ListingLine& l = *v->out;
     if (listing_print_text(l, "PrtScrn") != RES_OK) return RES_PRINTER;
-    printer_image_build(v->data, 1);
+    printer_image_build(v->data, 1, &l.image);
     return layout_image_print(l);
 }
 
@@ -325,7 +328,8 @@ static int16_t listing_print_vars(Printer& printer, const uint8_t** at, const ui
         if (printer_init(printer) != 0) return listing_failed(printer);
         printer.needs_init = false;
     }
-    ListingLine line{&printer, {}, 0, {}};
+    ListingLine line{};
+    line.printer = &printer;
     for (;;) {
         ListingVar var;
         int16_t r = listing_entry(at, end, fixed_name, &var);

@@ -22,6 +22,7 @@
 
 constexpr int LISTING_LINE_SIZE = 120;   // the line buffer
 constexpr int LISTING_WIDTH = 75;        // characters of a printed line at most
+constexpr int LISTING_TEXT_MAX = 32000;  // characters of a program's or equation's text at most
 
 // Prints the variable file name, read whole into buffer, on the context's
 // printer: a group file (kind 17) all its variables, any other file only

@@ -178,7 +178,7 @@ static int16_t gdb_part(ListingLine& l, const char* prefix, uint8_t number, cons
     listing_start(l, label);
     uint8_t sign = (number & 0x80) ? SELECTED_MARK : static_cast<uint8_t>('=');
     listing_append_bytes(l, &sign, 1);
-    uint16_t count = length ? detokenize(tokens, tokens + length) : 0;
+    auto count = static_cast<uint16_t>(length ? tokens_detokenize(tokens, tokens + length, l.long_text, sizeof l.long_text) : 0);
     return listing_print_wrapped(l, count, l.len);
 }
 

@@ -11,12 +11,15 @@
 
 #include "core/listing.h"
 #include "core/printer.h"
+#include "core/printer_image.h"
 
 struct ListingLine {
     Printer* printer;                   // where the lines go
     uint8_t text[LISTING_LINE_SIZE];
     int len;
     char item[48];                      // one element: blank, parenthesis, two numbers of 19, comma, parenthesis
+    uint8_t long_text[LISTING_TEXT_MAX];   // a program's or equation's text, printed wrapped
+    PrintImage image;                   // a picture or screen image, framed
 };
 
 // The line becomes the template text.
@@ -35,7 +38,7 @@ int16_t listing_print(ListingLine& l);
 int16_t listing_print_text(ListingLine& l, const char* text);
 // A counted line feed; RES_OK or RES_PRINTER.
 int16_t listing_blank_line(ListingLine& l);
-// Prints the first count characters of the render buffer, continuing the
+// Prints the first count characters of long_text, continuing the
 // line at column start_col; a line end (0xD6) starts a new line behind ":"
 // and a line that reaches 75 characters continues behind start_col blanks.
 // Gives RES_OK or RES_PRINTER.

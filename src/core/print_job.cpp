@@ -56,7 +56,8 @@ bool print_job_retry(const CoreContext& cx, int16_t result) {
 int16_t print_job_screen(const CoreContext& cx, const uint8_t* lcd, bool large) {
     if (!cx.printer) return RES_PRINTER;
     Printer& printer = *cx.printer;
-    printer_image_build(lcd, 1);
+    PrintImage image;
+    printer_image_build(lcd, 1, &image);
     abort_arm();
     bool failed = false;
     if (printer.needs_init) {
@@ -64,7 +65,7 @@ int16_t print_job_screen(const CoreContext& cx, const uint8_t* lcd, bool large) 
         if (!failed) printer.needs_init = false;
     }
     if (!failed) failed = printer_line_feed(printer) != 0;
-    if (!failed) failed = printer_image_print(printer, large ? 1 : 0) != 0;
+    if (!failed) failed = printer_image_print(printer, image, large ? 1 : 0) != 0;
     int16_t result = RES_OK;
     if (failed) {
         printer.needs_init = true;

@@ -9,21 +9,16 @@
 
 #include <cstring>
 
-#include "core/render_buffer.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "core/printer.h"
 #include "core/printer_sink.h"
-
-static_assert(PRINT_IMAGE_BYTES <= RENDER_BUFFER_SIZE);
 
 static constexpr uint8_t ESC = 0x1B;
 static constexpr uint8_t FAIL_BITS = PRN_TIMEOUT | PRN_IO_ERROR | PRN_OUT_OF_PAPER;
 
 // One pass or row of printer bytes; the largest (an Epson large pass) needs 864.
 static uint8_t g_line_buffer[962];
-
-uint8_t* printer_image_bytes() { return g_render_buffer; }
 
 // Writes one image row: its first byte, sixteen middle bytes and its last byte.
 static void image_row(uint8_t* row, uint8_t first, const uint8_t* middle, uint8_t fill, uint8_t last) {
@@ -32,8 +27,8 @@ static void image_row(uint8_t* row, uint8_t first, const uint8_t* middle, uint8_
     row[PRINT_IMAGE_ROW_BYTES - 1] = last;
 }
 
-void printer_image_build(const uint8_t* source, int rows64) {
-    uint8_t* image = printer_image_bytes();
+void printer_image_build(const uint8_t* source, int rows64, PrintImage* out) {
+    uint8_t* image = out->bytes;
     int source_rows = rows64 ? 64 : 63;
     std::memset(image, 0xFF, 2 * PRINT_IMAGE_ROW_BYTES);
     uint8_t* row = image + 2 * PRINT_IMAGE_ROW_BYTES;
@@ -145,8 +140,8 @@ static int image_laserjet(Printer& printer, const uint8_t* image, bool large) {
     return image_line_feed(printer);
 }
 
-int printer_image_print(Printer& printer, int large) {
-    const uint8_t* image = printer_image_bytes();
+int printer_image_print(Printer& printer, const PrintImage& print_image, int large) {
+    const uint8_t* image = print_image.bytes;
     if (const PrinterSink* sink = printer.sink) {
         sink->image(sink->ctx, image, large);
         sink->feed(sink->ctx);   // a printed image ends with a counted line feed

@@ -77,8 +77,9 @@ static void tiff_header(uint8_t* out) {
 
 void tiff_build(const uint8_t* lcd, uint8_t* out) {
     tiff_header(out);
-    printer_image_build(lcd, 1);
-    std::memcpy(out + TIFF_HEADER_BYTES, printer_image_bytes(), PRINT_IMAGE_BYTES);
+    PrintImage image;
+    printer_image_build(lcd, 1, &image);
+    std::memcpy(out + TIFF_HEADER_BYTES, image.bytes, PRINT_IMAGE_BYTES);
 }
 
 int16_t tiff_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {

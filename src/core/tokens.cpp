@@ -10,11 +10,10 @@
 // item that accepts one, and the arrow marker that puts the conversion
 // arrow after the next short name. It reads through a cursor that never
 // passes the end position and writes through one that stops at the end of
-// the render buffer, so malformed sequences give a shorter text, never a
+// the output, so malformed sequences give a shorter text, never a
 // fault.
 #include "core/tokens.h"
 
-#include "core/render_buffer.h"
 
 #define ARROW "\x05"
 #define SQRT "\x10"
@@ -242,6 +241,3 @@ size_t tokens_detokenize(const uint8_t* start, const uint8_t* end, uint8_t* out,
     return d.out;
 }
 
-uint16_t detokenize(const uint8_t* start, const uint8_t* end) {
-    return static_cast<uint16_t>(tokens_detokenize(start, end, g_render_buffer, RENDER_BUFFER_SIZE));
-}

@@ -2,8 +2,8 @@
 //
 // Principles of operation: programs and equations are token sequences in
 // which one byte stands for a command or function name and a few bytes
-// introduce names, literal texts and strings. detokenize turns such a
-// sequence back into calculator characters in the render buffer; program
+// introduce names, literal texts and strings. tokens_detokenize turns such a
+// sequence back into calculator characters in its caller's buffer; program
 // lines are separated by the character CALC_LINE_END, which the listings
 // break into output lines.
 //
@@ -14,7 +14,7 @@
 // A blank owed and never claimed is dropped.
 //
 // The detokenizer never reads at or past its end position and never writes
-// past the render buffer, whatever bytes it is given.
+// past the size of its output, whatever bytes it is given.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +45,3 @@ extern const char* const g_sysvar_names[SYSVAR_COUNT];
 size_t tokens_detokenize(const uint8_t* start, const uint8_t* end, uint8_t* out, size_t size);
 constexpr size_t TOKENS_TEXT_MAX = 9;   // "CoordOff" and the blank before it
 
-// Writes the text of the tokens from start up to end into the render buffer
-// from offset 0; gives the number of characters written (no terminator).
-// Output beyond the render buffer's size is cut off.
-uint16_t detokenize(const uint8_t* start, const uint8_t* end);

@@ -17,7 +17,6 @@
 
 const uint8_t SIGNATURE_BLOCK[SIGNATURE_SIZE] = {'*', '*', 'V', 'X', '4', '7', '*', '*', 0x1A, 0x0C, 0x00};
 
-DataBuffer g_data_buffer;
 
 uint16_t var_sum(const uint8_t* p, size_t n) {
     uint32_t sum = 0;

@@ -72,11 +72,10 @@ inline void var_put_word(uint8_t* p, uint16_t v) {
 uint16_t var_sum(const uint8_t* p, size_t n);
 
 // A working buffer: a whole file of less than DATA_BUFFER_SIZE bytes, a
-// group being assembled, the entries a transfer takes in. Its holder hands
-// it to the readers (DataBuffer& binds to any uint8_t[DATA_BUFFER_SIZE]).
+// group being assembled, the entries a transfer takes in. Its holder (a
+// job's caller, a Link) hands it to the readers (DataBuffer& binds to any
+// uint8_t[DATA_BUFFER_SIZE]).
 using DataBuffer = uint8_t[DATA_BUFFER_SIZE];
-// The buffer of the jobs not yet given one by their caller.
-extern DataBuffer g_data_buffer;
 
 // Why an image is not a valid variable file, in the order of the checks.
 enum VarFault : int16_t {

@@ -122,7 +122,9 @@ std::vector<uint8_t> program() {
 
 void BM_Detokenize(benchmark::State& state) {
     static const std::vector<uint8_t> tokens = program();
-    for (auto _ : state) benchmark::DoNotOptimize(detokenize(tokens.data(), tokens.data() + tokens.size()));
+    std::vector<uint8_t> out(32000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tokens_detokenize(tokens.data(), tokens.data() + tokens.size(), out.data(), out.size()));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(tokens.size()));
 }
 BENCHMARK(BM_Detokenize);

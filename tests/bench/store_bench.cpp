@@ -41,14 +41,16 @@ const char* const NAMES[30] = {
 };
 
 JobRows g_rows;
+DataBuffer g_buffer;   // the transfer's buffer
 const CoreContext g_cx{nullptr, nullptr, &g_rows};
 
 // The rows and data buffer as a transfer of the thirty variables leaves them.
 ReceiveJob received() {
     ReceiveJob job{RECEIVE_TO_FILES, 0, 0, false};
+    job.buffer = g_buffer;
     for (const char* name : NAMES) {
         std::vector<uint8_t> entry = bench_list_entry(name, 4);
-        std::memcpy(g_data_buffer + job.end, entry.data(), entry.size());
+        std::memcpy(g_buffer + job.end, entry.data(), entry.size());
         job_rows_set(g_cx, job.rows, RES_RECEIVED, KIND_LIST, static_cast<uint16_t>(entry.size()), name);
         job.end = static_cast<uint16_t>(job.end + entry.size());
         ++job.rows;

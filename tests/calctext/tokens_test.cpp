@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/render_buffer.h"
 #include "core/tokens.h"
 
 namespace {
@@ -16,10 +15,14 @@ std::vector<uint8_t> bytes_of(std::initializer_list<std::string> parts) {
     return out;
 }
 
-std::string text_of(const std::vector<uint8_t>& tokens) {
-    uint16_t n = detokenize(tokens.data(), tokens.data() + tokens.size());
-    return std::string(reinterpret_cast<const char*>(g_render_buffer), n);
+// The text of the tokens, in a buffer of a listing's size.
+constexpr size_t TEXT_SIZE = 32000;
+std::string text_of(const uint8_t* start, const uint8_t* end) {
+    std::vector<uint8_t> out(TEXT_SIZE);
+    size_t n = tokens_detokenize(start, end, out.data(), out.size());
+    return std::string(reinterpret_cast<const char*>(out.data()), n);
 }
+std::string text_of(const std::vector<uint8_t>& tokens) { return text_of(tokens.data(), tokens.data() + tokens.size()); }
 
 // Token bytes are written as "\xNN" pieces, operand texts as plain pieces;
 // an operand's NUL is an explicit std::string(1, '\0').
@@ -119,8 +122,7 @@ TEST(Detokenize, MalformedInputStaysInBounds) {
     for (const auto& c : cases) {
         std::vector<uint8_t> padded = c.tokens;
         padded.push_back(0x8E);   // "PrtScrn", beyond the end
-        uint16_t n = detokenize(padded.data(), padded.data() + c.tokens.size());
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_render_buffer), n), c.text);
+        EXPECT_EQ(text_of(padded.data(), padded.data() + c.tokens.size()), c.text);
     }
 }
 
@@ -129,18 +131,11 @@ TEST(Detokenize, CutsOffAtTheEndOfTheBuffer) {
     std::vector<uint8_t> tokens(5000, 0x5F);
     tokens.push_back(0x2D);
     tokens.insert(tokens.end(), 100, 'S');
-    EXPECT_EQ(detokenize(tokens.data(), tokens.data() + tokens.size()), RENDER_BUFFER_SIZE);
+    std::vector<uint8_t> out(TEXT_SIZE + 1, 0xEE);
+    EXPECT_EQ(tokens_detokenize(tokens.data(), tokens.data() + tokens.size(), out.data(), TEXT_SIZE), TEXT_SIZE);
     const std::string unit = "SphereV ";
-    for (uint16_t i = 0; i < RENDER_BUFFER_SIZE; ++i) ASSERT_EQ(render_buffer_char(i), unit[i % 8]) << i;
-    EXPECT_EQ(render_buffer_char(RENDER_BUFFER_SIZE), 0);
-}
-
-TEST(CopyPlainText, CopiesUnchangedAndBounded) {
-    std::vector<uint8_t> text = {'A', 0xD6, 0x00, 'B'};
-    EXPECT_EQ(render_buffer_copy(text.data(), 4), 4);
-    for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(render_buffer_char(i), text[i]);
-    std::vector<uint8_t> big(RENDER_BUFFER_SIZE + 10, 'x');
-    EXPECT_EQ(render_buffer_copy(big.data(), static_cast<uint16_t>(big.size())), RENDER_BUFFER_SIZE);
+    for (size_t i = 0; i < TEXT_SIZE; ++i) ASSERT_EQ(out[i], unit[i % 8]) << i;
+    EXPECT_EQ(out[TEXT_SIZE], 0xEE);   // nothing past the size given
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(Headless, ADiskErrorIsAskedAndCancelLeavesTheFile) {
     dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 0);
     frontend.script = {SF::disk(false)};
     std::string text(COMMENT_SIZE, 'c');
-    EXPECT_EQ(varfile_rewrite_comment(cx(), "X.47N", text.c_str(), g_data_buffer), RES_DISK_ERROR);
+    EXPECT_EQ(varfile_rewrite_comment(cx(), "X.47N", text.c_str(), buffer), RES_DISK_ERROR);
     EXPECT_EQ(frontend.asked, std::vector<std::string>{"disk_error (cancel only)"});
     ASSERT_NE(frontend.last_disk_error.text, nullptr);
     EXPECT_EQ(std::string(frontend.last_disk_error.text).size(), 22u);

@@ -62,7 +62,7 @@ TEST_F(JobRowsTest, ADiskErrorCarriesTheErrorItIsAbout) {
     dir.write("X.47N", fx_single(0, "X", fx_bytes(10)));
     dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 0);
     frontend.script = {SF::disk(false)};
-    EXPECT_EQ(varfile_rewrite_comment(cx(), "X.47N", std::string(COMMENT_SIZE, 'c').c_str(), g_data_buffer), RES_DISK_ERROR);
+    EXPECT_EQ(varfile_rewrite_comment(cx(), "X.47N", std::string(COMMENT_SIZE, 'c').c_str(), buffer), RES_DISK_ERROR);
     EXPECT_EQ(frontend.last_disk_error_name, "X.47N");
     EXPECT_EQ(frontend.last_disk_error.sys_errno, EIO);
     EXPECT_EQ(frontend.last_disk_error.code, 10);

@@ -41,8 +41,9 @@ struct Stored {
 };
 Stored stored(const char* name) {
     Stored s;
-    if (varfile_read(screens_context(), name, g_data_buffer) != RES_OK) return s;
-    const uint8_t* e = g_data_buffer + VF_DATA;
+    static DataBuffer buffer;
+    if (varfile_read(screens_context(), name, buffer) != RES_OK) return s;
+    const uint8_t* e = buffer + VF_DATA;
     uint16_t d = var_word(e + 2);
     s.type = e[4];
     const uint8_t* data = e + 6 + e[5] + 2;

@@ -3,7 +3,6 @@
 // failures.
 #include "printing_fixture.h"
 
-#include "core/render_buffer.h"
 #include "core/printer_image.h"
 #include "screens/screen_frontend.h"
 #include "core/printer.h"
@@ -99,10 +98,10 @@ TEST_F(ListingTest, PicturesAndScreenImagesPrintAsFramedImages) {
         printer.lines_on_page = 0;
         ASSERT_EQ(print_entry(fx_entry(17, "PIC", counted(pic)), KIND_PICTURE), RES_OK);
         expect_lines(lines(), {"PIC     ", "<image>", ""});
-        printer_image_build(pic.data(), 0);
+        printer_image_build(pic.data(), 0, &image);
         std::vector<PrintedItem> items = printed_items(g_recording.bytes, type);
         ASSERT_EQ(items.size(), 3u);
-        EXPECT_EQ(items[1].dots, print_image_dots());
+        EXPECT_EQ(items[1].dots, print_image_dots(image));
         EXPECT_EQ(printer.lines_on_page, 14);   // 12 reserved, the name line and the image's line feed
 
         recording_printer_install();
@@ -110,8 +109,8 @@ TEST_F(ListingTest, PicturesAndScreenImagesPrintAsFramedImages) {
         ASSERT_EQ(print_entry(fx_entry(20, "PRTSCRN", lcd), KIND_LCD), RES_OK);
         expect_lines(lines(), {"PrtScrn", "<image>", ""});
         items = printed_items(g_recording.bytes, type);
-        printer_image_build(lcd.data(), 1);
-        EXPECT_EQ(items[1].dots, print_image_dots());
+        printer_image_build(lcd.data(), 1, &image);
+        EXPECT_EQ(items[1].dots, print_image_dots(image));
     }
 }
 

@@ -211,8 +211,8 @@ TEST_F(PrinterTest, PrintImageFramesTheScreen) {
     for (int rows64 : {1, 0}) {
         SCOPED_TRACE(rows64);
         Bytes src = pattern_screen(rows64 ? 64 : 63);
-        printer_image_build(src.data(), rows64);
-        const uint8_t* img = printer_image_bytes();
+        printer_image_build(src.data(), rows64, &image);
+        const uint8_t* img = image.bytes;
         auto row = [&](int y) { return Bytes(img + y * 18, img + y * 18 + 18); };
         Bytes blank(18, 0xFF), edge(18, 0x00), sides(18, 0xFF);
         edge[0] = 0xFC;
@@ -239,14 +239,14 @@ TEST_F(PrinterTest, PrintImageFramesTheScreen) {
 
 TEST_F(PrinterTest, ImagesReadBackDotForDotInBothSizesOnBothPrinters) {
     Bytes src = pattern_screen(64);
-    printer_image_build(src.data(), 1);
-    std::vector<uint8_t> expected = print_image_dots();
+    printer_image_build(src.data(), 1, &image);
+    std::vector<uint8_t> expected = print_image_dots(image);
     for (int type : {0, 1}) {
         for (int large : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "type " << type << " large " << large);
             recording_printer_install();
             printer.lines_on_page = 0;
-            ASSERT_EQ(printer_image_print(typed(type), large), 0);
+            ASSERT_EQ(printer_image_print(typed(type), image, large), 0);
             std::vector<PrintedItem> items = printed_items(g_recording.bytes, type);
             ASSERT_EQ(items.size(), 2u);
             EXPECT_EQ(items[0].kind, PRINTED_IMAGE);
@@ -261,7 +261,7 @@ TEST_F(PrinterTest, ImagesReadBackDotForDotInBothSizesOnBothPrinters) {
 
 TEST_F(PrinterTest, EpsonImagePassesOfABlankScreen) {
     Bytes blank(1024, 0);
-    printer_image_build(blank.data(), 1);
+    printer_image_build(blank.data(), 1, &image);
     struct Case {
         int large;
         size_t passes, sent, n, margin;
@@ -269,7 +269,7 @@ TEST_F(PrinterTest, EpsonImagePassesOfABlankScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.large);
         recording_printer_install();
-        ASSERT_EQ(printer_image_print(typed(0), c.large), 0);
+        ASSERT_EQ(printer_image_print(typed(0), image, c.large), 0);
         const Bytes& b = g_recording.bytes;
         ASSERT_GE(b.size(), 7u);
         EXPECT_EQ(Bytes(b.begin(), b.begin() + 3), (Bytes{0x1B, 0x41, 0x08}));
@@ -296,11 +296,11 @@ TEST_F(PrinterTest, EpsonImagePassesOfABlankScreen) {
 
 TEST_F(PrinterTest, LaserJetImageRowsAreAlwaysFullLength) {
     Bytes blank(1024, 0);
-    printer_image_build(blank.data(), 1);
+    printer_image_build(blank.data(), 1, &image);
     for (int large : {0, 1}) {
         SCOPED_TRACE(large);
         recording_printer_install();
-        ASSERT_EQ(printer_image_print(typed(1), large), 0);
+        ASSERT_EQ(printer_image_print(typed(1), image, large), 0);
         size_t rows = 0;
         for (const PrnCommand& cmd : commands(g_recording.bytes)) {
             if (cmd.op != PRN_OP_LJ_ROW) continue;
@@ -317,19 +317,19 @@ TEST_F(PrinterTest, LaserJetImageRowsAreAlwaysFullLength) {
 
 TEST_F(PrinterTest, ImageFailuresStopAtOnce) {
     Bytes src = pattern_screen(64);
-    printer_image_build(src.data(), 1);
+    printer_image_build(src.data(), 1, &image);
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         recording_printer_install();
         g_recording.fail_after = 500;
         g_recording.fail_status = PRN_SELECTED | PRN_OUT_OF_PAPER;
-        EXPECT_EQ(printer_image_print(typed(type), 0), PRN_OUT_OF_PAPER);
+        EXPECT_EQ(printer_image_print(typed(type), image, 0), PRN_OUT_OF_PAPER);
         EXPECT_EQ(g_recording.bytes.size(), 500u);
 
         // A printer that never takes a byte times out; no retry inside an image.
         recording_printer_install();
         g_recording.online_at_ms = UINT64_MAX;
-        EXPECT_EQ(printer_image_print(typed(type), 0), PRN_TIMEOUT);
+        EXPECT_EQ(printer_image_print(typed(type), image, 0), PRN_TIMEOUT);
         EXPECT_TRUE(g_recording.bytes.empty());
 
         // Escape while it waits is the user abort.
@@ -338,7 +338,7 @@ TEST_F(PrinterTest, ImageFailuresStopAtOnce) {
         abort_arm();
         kbd_script_reset();
         kbd_script_push(KEY_ESC, clock_now_ms() + 1000);
-        EXPECT_EQ(printer_image_print(typed(type), 1), PRINT_IMAGE_ABORTED);
+        EXPECT_EQ(printer_image_print(typed(type), image, 1), PRINT_IMAGE_ABORTED);
         abort_disarm();
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "core/listing.h"
 #include "core/printer.h"
+#include "core/printer_image.h"
 
 #include "support/printer_decode.h"
 #include "support/recording_printer.h"
@@ -72,6 +73,7 @@ public:
     // The test's printer: an Epson that needs no initialisation, on a fresh page.
     Printer printer{0, false, 0, nullptr};
     CoreContext cx() { return CoreContext{nullptr, nullptr, nullptr, &printer}; }
+    PrintImage image{};   // a framed image the test builds
     // The printer, for the printer type type.
     Printer& typed(int type) {
         printer.type = static_cast<int16_t>(type);

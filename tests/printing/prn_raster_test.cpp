@@ -68,7 +68,7 @@ TEST_F(PrnRasterTest, TextLinesLandDotForDotOnBothPrinters) {
 
 TEST_F(PrnRasterTest, FramedImagesHaveTheirPrintedSize) {
     Bytes blank(1024, 0);
-    printer_image_build(blank.data(), 1);
+    printer_image_build(blank.data(), 1, &image);
     // The frame spans image columns 6 to 136 and rows 2 to 68.
     struct Case {
         int type, large, width, height;
@@ -81,7 +81,7 @@ TEST_F(PrnRasterTest, FramedImagesHaveTheirPrintedSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " large " << c.large);
         recording_printer_install();
-        ASSERT_EQ(printer_image_print(typed(c.type), c.large), 0);
+        ASSERT_EQ(printer_image_print(typed(c.type), image, c.large), 0);
         std::vector<PrnPage> pages = prn_render(g_recording.bytes.data(), g_recording.bytes.size(), c.type);
         ASSERT_EQ(pages.size(), 1u);
         Box b = ink_box(pages[0]);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/calcreal.h"
-#include "core/render_buffer.h"
 #include "core/tokens.h"
 #include "demodata.h"
 #include "core/result.h"
@@ -216,10 +215,9 @@ TEST_F(DemoData, NumbersAndTokensReadBackAsWritten)
         std::vector<Entry> e = walk(dir / p.file, read_file(dir / p.file));
         ASSERT_EQ(e.size(), 1u) << p.file;
         const Bytes& d = e[0].data;
-        uint16_t n = detokenize(d.data() + 2, d.data() + 2 + word(d, 0));
-        std::string text;
-        for (uint16_t i = 0; i < n; i++)
-            text += static_cast<char>(render_buffer_char(i));
+        std::vector<uint8_t> out(32000);
+        size_t n = tokens_detokenize(d.data() + 2, d.data() + 2 + word(d, 0), out.data(), out.size());
+        std::string text(out.begin(), out.begin() + static_cast<long>(n));
         EXPECT_EQ(text, p.text) << p.file;
     }
 }

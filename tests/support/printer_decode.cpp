@@ -244,8 +244,8 @@ std::vector<std::string> printed_lines(const std::vector<uint8_t>& bytes, int pr
     return lines;
 }
 
-std::vector<uint8_t> print_image_dots() {
-    const uint8_t* image = printer_image_bytes();
+std::vector<uint8_t> print_image_dots(const PrintImage& print_image) {
+    const uint8_t* image = print_image.bytes;
     std::vector<uint8_t> dots(PRINT_IMAGE_COLS * PRINT_IMAGE_ROWS);
     for (int y = 0; y < PRINT_IMAGE_ROWS; ++y) {
         for (int x = 0; x < PRINT_IMAGE_COLS; ++x) {

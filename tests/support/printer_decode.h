@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "core/printer_image.h"
+
 enum PrintedKind { PRINTED_INIT, PRINTED_TEXT, PRINTED_LINE_FEED, PRINTED_PAGE_END, PRINTED_IMAGE };
 
 struct PrintedItem {
@@ -40,8 +42,8 @@ std::vector<PrintedItem> printed_items(const std::vector<uint8_t>& bytes, int pr
 // initialisation is left out.
 std::vector<std::string> printed_lines(const std::vector<uint8_t>& bytes, int printer_type);
 
-// The dots of the PrintImage now in the render buffer, as printed_items gives them.
-std::vector<uint8_t> print_image_dots();
+// The dots of a PrintImage, as printed_items gives them.
+std::vector<uint8_t> print_image_dots(const PrintImage& image);
 
 // Calculator codes as readable UTF-8 (for failure messages).
 std::string calc_utf8(const std::string& codes);

@@ -266,6 +266,7 @@ TEST_F(Dialogs, OverwriteReplacesOnlyWhenTheNewFileIsComplete) {
 }
 
 TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
+    DataBuffer buffer{};
     Bytes entry = fx_entry(4, "L1", fx_data(4, 20));
     dosfile_fail_next(DOSFILE_OP_CREATE, EROFS, 0);
     hx_key(KEY_ENTER);   // Retry
@@ -275,7 +276,7 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
 
     dosfile_fail_next(DOSFILE_OP_READ, EIO, 10);
     hx_key(KEY_ENTER);   // Cancel, the only answer
-    EXPECT_EQ(varfile_read(screens_context(), "L1.47L", g_data_buffer), RES_DISK_ERROR);
+    EXPECT_EQ(varfile_read(screens_context(), "L1.47L", buffer), RES_DISK_ERROR);
     EXPECT_NE(hx_at(1).find("Disk Read Error."), -1);
     EXPECT_EQ(hx_at(1).find("Retry the operation."), -1);
 
@@ -289,10 +290,11 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
 }
 
 TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
+    DataBuffer buffer{};
     Bytes file = fx_group({fx_entry(0, "A", fx_bytes(10)), fx_entry(12, "S", fx_data(12, 3))}, "old");
     dir.write("G.47G", file);
     std::string comment = std::string("new comment") + std::string(31, ' ');
-    ASSERT_EQ(varfile_rewrite_comment(screens_context(), "G.47G", comment.c_str(), g_data_buffer), RES_OK);
+    ASSERT_EQ(varfile_rewrite_comment(screens_context(), "G.47G", comment.c_str(), buffer), RES_OK);
     Bytes after = dir.read("G.47G");
     ASSERT_EQ(after.size(), file.size());
     EXPECT_EQ(std::string(after.begin() + 11, after.begin() + 53), comment);   // 42 bytes, no NUL
@@ -301,7 +303,7 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     for (long cut : {0L, 20L, 52L}) {
         dosfile_fail_next(DOSFILE_OP_WRITE, EIO, cut);
         hx_key(KEY_ENTER);
-        EXPECT_EQ(varfile_rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), g_data_buffer), RES_DISK_ERROR) << cut;
+        EXPECT_EQ(varfile_rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), buffer), RES_DISK_ERROR) << cut;
         EXPECT_EQ(dir.read("G.47G"), after) << cut;
     }
     // A seek that fails without a critical error is still reported: the
@@ -309,20 +311,20 @@ TEST_F(Dialogs, RewriteCommentWritesTheHeaderOnlyAndFailsWithoutTrace) {
     size_t seek_key = hx_keys_taken();
     dosfile_fail_next(DOSFILE_OP_SEEK, EINVAL, 0);
     hx_key(KEY_ENTER);
-    EXPECT_EQ(varfile_rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), g_data_buffer), RES_DISK_ERROR);
+    EXPECT_EQ(varfile_rewrite_comment(screens_context(), "G.47G", std::string(42, 'z').c_str(), buffer), RES_DISK_ERROR);
     EXPECT_EQ(hx_keys_taken(), seek_key + 1);
     EXPECT_NE(hx_at(seek_key).find("A Disk Error Occurred on Drive"), -1);
     EXPECT_EQ(dir.read("G.47G"), after);
     Bytes bad = fx_break(file, FX_BAD_CHECKSUM);
     dir.write("BAD.47G", bad);
-    EXPECT_EQ(varfile_rewrite_comment(screens_context(), "BAD.47G", comment.c_str(), g_data_buffer), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_rewrite_comment(screens_context(), "BAD.47G", comment.c_str(), buffer), RES_INVALID_FILE);
     EXPECT_EQ(dir.read("BAD.47G"), bad);
-    EXPECT_EQ(varfile_rewrite_comment(screens_context(), "NONE.47G", comment.c_str(), g_data_buffer), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_rewrite_comment(screens_context(), "NONE.47G", comment.c_str(), buffer), RES_CANNOT_OPEN);
     // Sound files of 42999 bytes are rewritten, of 43000 refused untouched.
     for (size_t total : {DATA_BUFFER_SIZE - 1, DATA_BUFFER_SIZE}) {
         Bytes sized = fx_single(12, "S", fx_data(12, total - 57 - 9));   // H 5: the entry takes D + 9
         dir.write("SIZED.47S", sized);
-        EXPECT_EQ(varfile_rewrite_comment(screens_context(), "SIZED.47S", comment.c_str(), g_data_buffer), total < DATA_BUFFER_SIZE ? RES_OK : RES_INVALID_FILE);
+        EXPECT_EQ(varfile_rewrite_comment(screens_context(), "SIZED.47S", comment.c_str(), buffer), total < DATA_BUFFER_SIZE ? RES_OK : RES_INVALID_FILE);
         EXPECT_EQ(fx_comment(dir.read("SIZED.47S")), total < DATA_BUFFER_SIZE ? comment : "Fixture file") << total;
     }
 }

@@ -143,6 +143,7 @@ protected:
 };
 
 TEST_F(VarFileRead, ReadsWholeFilesUpToTheBufferSize) {
+    DataBuffer buffer{};
     Bytes small = fx_single(18, "PROG", fx_data(18, 100));
     Bytes longest = file_of_length(DATA_BUFFER_SIZE - 1);
     Bytes too_long = file_of_length(DATA_BUFFER_SIZE);
@@ -152,40 +153,42 @@ TEST_F(VarFileRead, ReadsWholeFilesUpToTheBufferSize) {
     dir.write("TOOLONG.47L", too_long);
     dir.write("BAD.47P", fx_break(small, FX_BAD_CHECKSUM));
 
-    EXPECT_EQ(varfile_read(screens_context(), "PROG.47P", g_data_buffer), RES_OK);
-    EXPECT_EQ(0, std::memcmp(g_data_buffer, small.data(), small.size()));
-    EXPECT_EQ(varfile_read(screens_context(), "LONGEST.47L", g_data_buffer), RES_OK);
-    EXPECT_EQ(0, std::memcmp(g_data_buffer, longest.data(), longest.size()));
-    EXPECT_EQ(varfile_read(screens_context(), "TOOLONG.47L", g_data_buffer), RES_INVALID_FILE);
-    EXPECT_EQ(varfile_read(screens_context(), "BAD.47P", g_data_buffer), RES_INVALID_FILE);
-    EXPECT_EQ(varfile_read(screens_context(), "MISSING.47P", g_data_buffer), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_read(screens_context(), "PROG.47P", buffer), RES_OK);
+    EXPECT_EQ(0, std::memcmp(buffer, small.data(), small.size()));
+    EXPECT_EQ(varfile_read(screens_context(), "LONGEST.47L", buffer), RES_OK);
+    EXPECT_EQ(0, std::memcmp(buffer, longest.data(), longest.size()));
+    EXPECT_EQ(varfile_read(screens_context(), "TOOLONG.47L", buffer), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_read(screens_context(), "BAD.47P", buffer), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_read(screens_context(), "MISSING.47P", buffer), RES_CANNOT_OPEN);
 }
 
 TEST_F(VarFileRead, FoldsCaseAndRefusesDevices) {
+    DataBuffer buffer{};
     Bytes small = fx_single(0, "x", fx_bytes(10));
     dir.write("lower.47n", small);
-    EXPECT_EQ(varfile_read(screens_context(), "LOWER.47N", g_data_buffer), RES_OK);
-    EXPECT_EQ(0, std::memcmp(g_data_buffer, small.data(), small.size()));
+    EXPECT_EQ(varfile_read(screens_context(), "LOWER.47N", buffer), RES_OK);
+    EXPECT_EQ(0, std::memcmp(buffer, small.data(), small.size()));
     ASSERT_EQ(0, mkdir((dir.path() + "/DIR.47N").c_str(), 0700));
     ASSERT_EQ(0, mkfifo((dir.path() + "/FIFO.47N").c_str(), 0600));
-    EXPECT_EQ(varfile_read(screens_context(), "DIR.47N", g_data_buffer), RES_CANNOT_OPEN);
-    EXPECT_EQ(varfile_read(screens_context(), "FIFO.47N", g_data_buffer), RES_CANNOT_OPEN);   // never blocks on the FIFO
-    EXPECT_EQ(varfile_read(screens_context(), "NUL.47N", g_data_buffer), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_read(screens_context(), "DIR.47N", buffer), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_read(screens_context(), "FIFO.47N", buffer), RES_CANNOT_OPEN);   // never blocks on the FIFO
+    EXPECT_EQ(varfile_read(screens_context(), "NUL.47N", buffer), RES_CANNOT_OPEN);
 }
 
 TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
+    DataBuffer buffer{};
     Bytes a = fx_single(4, "A", fx_data(4, 20));
     Bytes b = fx_single(12, "B", fx_data(12, 7, 9));
     dir.write("A.47L", a);
     dir.write("B.47S", b);
     uint16_t la = 0, lb = 0;
-    ASSERT_EQ(varfile_append_section(screens_context(), "A.47L", g_data_buffer, 0, &la), RES_OK);
-    ASSERT_EQ(varfile_append_section(screens_context(), "B.47S", g_data_buffer, la, &lb), RES_OK);
+    ASSERT_EQ(varfile_append_section(screens_context(), "A.47L", buffer, 0, &la), RES_OK);
+    ASSERT_EQ(varfile_append_section(screens_context(), "B.47S", buffer, la, &lb), RES_OK);
     Bytes want = fx_section(a);
     Bytes sb = fx_section(b);
     want.insert(want.end(), sb.begin(), sb.end());
     ASSERT_EQ(la + lb, static_cast<int>(want.size()));
-    EXPECT_EQ(0, std::memcmp(g_data_buffer, want.data(), want.size()));
+    EXPECT_EQ(0, std::memcmp(buffer, want.data(), want.size()));
 
     // offset + file length: exactly 32000 is taken, 32001 refused.
     Bytes fits = file_of_length(32000 - la);
@@ -193,15 +196,15 @@ TEST_F(VarFileRead, AppendsDataSectionsBackToBackUpTo32000Bytes) {
     dir.write("FITS.47L", fits);
     dir.write("OVER.47L", over);
     uint16_t l = 0;
-    EXPECT_EQ(varfile_append_section(screens_context(), "OVER.47L", g_data_buffer, la, &l), RES_TOO_LARGE);
-    EXPECT_EQ(varfile_append_section(screens_context(), "FITS.47L", g_data_buffer, la, &l), RES_OK);
+    EXPECT_EQ(varfile_append_section(screens_context(), "OVER.47L", buffer, la, &l), RES_TOO_LARGE);
+    EXPECT_EQ(varfile_append_section(screens_context(), "FITS.47L", buffer, la, &l), RES_OK);
     EXPECT_EQ(la + l + 57, 32000);
 
     dir.write("BACK.47B", fx_backup({fx_bytes(10)}));
     dir.write("BAD.47L", fx_break(a, FX_BAD_CHECKSUM));
-    EXPECT_EQ(varfile_append_section(screens_context(), "BACK.47B", g_data_buffer, 0, &l), RES_INVALID_FILE);
-    EXPECT_EQ(varfile_append_section(screens_context(), "BAD.47L", g_data_buffer, 0, &l), RES_INVALID_FILE);
-    EXPECT_EQ(varfile_append_section(screens_context(), "NONE.47L", g_data_buffer, 0, &l), RES_CANNOT_OPEN);
+    EXPECT_EQ(varfile_append_section(screens_context(), "BACK.47B", buffer, 0, &l), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_append_section(screens_context(), "BAD.47L", buffer, 0, &l), RES_INVALID_FILE);
+    EXPECT_EQ(varfile_append_section(screens_context(), "NONE.47L", buffer, 0, &l), RES_CANNOT_OPEN);
 }
 
 TEST(IndexSection, FillsOneRowPerEntryWithFixedRangeNames) {

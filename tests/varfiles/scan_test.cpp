@@ -114,6 +114,7 @@ TEST_F(Scan, EachSelectionCodeListsItsKindsSortedByKindThenName) {
 }
 
 TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
+    DataBuffer buffer{};
     ASSERT_GT(filelist_scan(screens_context(), SCAN_MATCHING, &scanned()), 0);
     const FileEntry* group = find_real("x.47g");
     ASSERT_NE(group, nullptr);
@@ -136,7 +137,7 @@ TEST_F(Scan, EntriesCarryKindCommentDosBaseAndRealName) {
         char name[FILE_NAME_SIZE];
         EXPECT_EQ(filelist_file_name(scanned().entries[i], name, sizeof name), 0);
         EXPECT_STREQ(name, scanned().entries[i].real);
-        int16_t r = varfile_read(screens_context(), name, g_data_buffer);
+        int16_t r = varfile_read(screens_context(), name, buffer);
         bool bad_checksum = std::strcmp(scanned().entries[i].name, "BS") == 0;   // listed all the same
         EXPECT_EQ(r, bad_checksum ? RES_INVALID_FILE : RES_OK) << name;
     }
