@@ -53,8 +53,10 @@ int cli_link_open(CliContext& ctx, Link** out) {
     }
     link->stop = &g_abort_requested;
     if (serial_cable_ok(*link) != 0) {
+        // A network server may have closed the connection already.
+        std::string why = serial_hung_up(*link) ? cli_link_gone_text(*link) : "no cable (the calculator's line is not there)";
         cli_link_close(link);
-        return cli_error(ctx, CLI_NO_LINK, "%s: no cable (the calculator's line is not there)", device.c_str());
+        return cli_error(ctx, CLI_NO_LINK, "%s: %s", device.c_str(), why.c_str());
     }
     // The line is emptied where each job starts (before each file, each copy, the wait), not here as well.
     *out = link;
@@ -62,6 +64,10 @@ int cli_link_open(CliContext& ctx, Link** out) {
 }
 
 void cli_link_close(Link* link) { link_close(link); }
+
+bool cli_link_turned_away(const Link& link) {
+    return serial_hung_up(link) && serial_gone(link).kind == SERIAL_FAULT_NET_IN_USE;
+}
 
 bool cli_link_silent(Link& link, int16_t result) {
     return (result == RES_RECEIVE_FAIL || result == RES_SEND_FAIL) && !serial_heard(link) && !serial_hung_up(link);

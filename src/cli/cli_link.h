@@ -4,8 +4,9 @@
 // among the operands, else the settings' port): --comN=DEV, else the
 // settings' device mapping, else /dev/ttyS(N-1). A device is a path or a
 // network address (tcp:HOST:PORT, rfc2217://HOST:PORT), kept as written. A
-// port that cannot be opened, a missing cable or a line that goes away
-// under the transfer (serial_hung_up) ends the command with exit status 3.
+// port that cannot be opened (or whose server turns the command away at
+// once), a missing cable or a line that goes away under the transfer
+// (serial_hung_up) ends the command with exit status 3.
 //
 // The command holds the Link it opened (core/link_line.h) and closes it;
 // Ctrl-C is the link's request to stop, so that no wait for the
@@ -31,6 +32,13 @@ void cli_link_report(const CliContext& ctx, Link& link, int16_t result);
 // Why the line went away under the transfer, as one reason for standard
 // error (a hang-up, or a network connection's reason).
 std::string cli_link_gone_text(const Link& link);
+
+// True when the far end turned this program away before the command used
+// the line: a network server that serves another client closes a new
+// connection at once, and the opening does not wait to see it. The command
+// then writes no result line: it ends as when the port would not open
+// (cli_link_failure says why, exit status 3).
+bool cli_link_turned_away(const Link& link);
 
 // True when a result means the line went quiet before the calculator said
 // anything at all since serial_listen: the link could not be used (exit 3).

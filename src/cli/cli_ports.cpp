@@ -8,6 +8,9 @@
 // Each device gets one line, "DEVICE available" or "DEVICE unavailable:
 // REASON", then an indented line of what is known of it (driver, USB ids and
 // texts, serial number) and one with its name under /dev/serial/by-id.
+// A network address (tcp:HOST:PORT, rfc2217://HOST:PORT) names no device of
+// this machine: it gets one line on standard error saying so, since only a
+// connection could tell whether its server would take a client.
 #include <glob.h>
 #include <limits.h>
 
@@ -19,6 +22,7 @@
 
 #include "cli/cli_commands.h"
 #include "core/result.h"
+#include "platform/net_address.h"
 #include "platform/serial_info.h"
 
 // The devices to list: those named, else the usual serial devices and
@@ -61,7 +65,15 @@ static std::string cli_ports_facts(const SerialInfo& info) {
 
 int cli_ports(CliContext& ctx) {
     std::vector<std::string> devices = cli_ports_devices(ctx);
+    int status = CLI_DONE;
     for (const std::string& device : devices) {
+        if (net_address_kind(device.c_str()) != NET_NONE) {
+            status = cli_error(ctx, CLI_NOT_DONE,
+                               "%s: a network address is not a local device to list "
+                               "(its server is reached only when a command uses the port)",
+                               cli_path_text(device).c_str());
+            continue;
+        }
         SerialInfo info;
         serial_info_of(device.c_str(), &info);
         SerialFault fault = serial_info_fault(device.c_str(), info);
@@ -88,5 +100,5 @@ int cli_ports(CliContext& ctx) {
         cli_result(ctx, line);
     }
     if (devices.empty()) cli_error(ctx, CLI_DONE, "no serial devices found");
-    return CLI_DONE;
+    return status;
 }

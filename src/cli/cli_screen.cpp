@@ -76,6 +76,7 @@ static std::string cli_screen_numbered(const std::string& path, int n) {
 // One run of the command: its options and the output being made.
 struct CliScreenRun {
     CliContext* ctx = nullptr;
+    Link* link = nullptr;
     std::string out_path;
     CliImageFormat format = FORMAT_NONE;
     int scale = PNG_IMAGE_SCALE;
@@ -141,6 +142,8 @@ static void cli_screen_finish(void* p, int16_t result) {
         run->open = false;
     }
     static const char* const labels[] = {"", "TIFF", "EPS", "PNG"};
+    // Turned away at once: as a port that would not open, no copy was made.
+    if (cli_link_turned_away(*run->link)) return;
     // On standard output the picture is the output: no result line joins it.
     if (run->path != "-")
         cli_result_label_line(ctx, cli_path_text(run->path), labels[run->format], result, run->path,
@@ -181,6 +184,7 @@ int cli_screen(CliContext& ctx) {
     if (run.out_path == "-" && cli_out_check_stdout(ctx, CLI_OUT_DATA) != 0) return CLI_NOT_DONE;
     Link* link;
     if (int opened = cli_link_open(ctx, &link)) return opened;
+    run.link = link;
     CopyTarget target{cli_screen_prepare, cli_screen_deliver, cli_screen_finish, &run};
     if (every) cli_stop_on_terminate();
     // Nothing is asked of a person, and a copy keeps no rows.

@@ -90,9 +90,11 @@ int cli_send(CliContext& ctx) {
     SendOutcome out = send_files(core.cx, *link, jobs.data(), static_cast<int>(jobs.size()));
     link_set_progress(*link, nullptr, nullptr);
     cli_leave(ctx);
-    int status = out.rows > 0 ? cli_link_failure(ctx, *link, out.last) : 0;
+    bool turned_away = cli_link_turned_away(*link);
+    int status = out.rows > 0 || turned_away ? cli_link_failure(ctx, *link, out.last) : 0;
     cli_link_close(link);
-    for (size_t i = 0; i < files.size(); ++i) {
+    // Turned away at once: as a port that would not open, nothing was sent.
+    for (size_t i = 0; i < files.size() && !turned_away; ++i) {
         // The files the sending did not come to still get their line.
         int16_t r = static_cast<int>(i) < out.rows ? core.rows.row[i].status : int16_t{RES_SKIPPED};
         cli_result_line(ctx, names[i].row_name.c_str(), vars[i].kind, r, files[i],

@@ -171,7 +171,8 @@ static const CliCommand g_commands[] = {
      "/dev/serial/by-id/*), or the devices named, and whether the link could\n"
      "take each now, and if not, why; then what the system says of each\n"
      "(driver, USB ids, maker, product, serial number, its /dev/serial/by-id\n"
-     "name). No device is opened: a listing never changes a line.\n",
+     "name). No device is opened: a listing never changes a line. A network\n"
+     "address is not listed (only a connection could tell about its server).\n",
      CLI_OPTS(g_ports_options), 0, -1, false, cli_ports},
     {"help", "[COMMAND]", "show the help of a command, or the list of commands",
      "Shows what zevo47 COMMAND --help shows, or without COMMAND the commands.\n", CLI_OPTS(g_help_options), 0, 1,

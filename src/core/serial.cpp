@@ -130,6 +130,12 @@ bool serial_is_open(Link& link) {
     return link.serial.port != nullptr;
 }
 
+void serial_settle(Link& link) {
+    SerialPort* port = link.serial.port;
+    if (port && port->settle) port->settle(port);
+    serial_pump(link.serial, false);
+}
+
 void serial_close(Link& link) {
     SerialDriver& d = link.serial;
     SerialPort* port = d.port;

@@ -42,6 +42,7 @@
 //
 // Interface summary (each call takes the Link of the line):
 //   serial_device_path(cx, port)            COM1..COM4 -> the device configured for it
+//   serial_settle                           a far end that turns this program away has done it
 //   serial_put_byte / serial_get_byte       one byte with its time limit
 //   serial_send / serial_receive            a run of bytes, first failure ends it
 //   serial_wait_data                        until a byte is there (no limit) or Escape
@@ -99,6 +100,12 @@ const char* serial_default_device(int port);
 void serial_attach(Link& link, SerialPort* port);
 // Gives true while the line is open (after looking whether it went away).
 bool serial_is_open(Link& link);
+// Waits, on a line just opened, until its far end can no longer turn this
+// program away (a network server that serves another client closes a new
+// connection at once), so that serial_is_open tells; a local line gives
+// back at once. Opening does not wait for it: an owner that must know
+// before it goes on (a dialog's port check) asks.
+void serial_settle(Link& link);
 // Puts the line back as it was found and closes it; the link stays, closed.
 void serial_close(Link& link);
 

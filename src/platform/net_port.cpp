@@ -4,8 +4,10 @@
 // Each open port is one NetLine: the socket, its address, the Telnet state
 // (rfc2217: only), a queue of bytes for the socket that it could not take
 // yet (data and Telnet answers, in order), the data that came during the
-// opening and waits for the first read, and why the connection went away.
-// At most NET_LINES are open at once, as with terminal lines.
+// opening (or while settling) and waits for the first read, when the
+// connection was made and whether the link has used it, and why the
+// connection went away. At most NET_LINES are open at once, as with
+// terminal lines.
 #include "platform/net_port.h"
 
 #include <errno.h>
@@ -21,6 +23,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/net_address.h"
 #include "platform/net_telnet.h"
 #include "platform/wait.h"
@@ -44,6 +47,8 @@ struct NetLine {
     NetTelnetOut out;   // for the socket, not taken yet
     uint8_t kept[NET_KEPT_MAX];   // data from the opening, not read yet
     size_t kept_len, kept_at;
+    uint64_t opened_ms; // when the connection was made
+    bool used;          // the link has put a byte or a break on the line
     bool ended;         // the connection went away: every read and write gives -1
     SerialFault gone;   // and why
     SerialPort port;
@@ -54,9 +59,21 @@ static NetLine g_net_lines[NET_LINES];
 
 static NetLine* net_of(SerialPort* port) { return static_cast<NetLine*>(port->ctx); }
 
+// True when a connection that ends now was turned away by its server: it
+// ends within NET_SETTLE_MS of its making, before the link put anything on
+// it. A server that serves another client already closes a new one at once
+// (ser2net says so first), whatever it sent; one that served this client
+// and then went away is a connection dropped.
+static bool net_port_turned_away(const NetLine* line) {
+    return !line->used && clock_now_ms() - line->opened_ms <= NET_SETTLE_MS;
+}
+
 // The connection went away with err (0: the server closed it).
 static int net_port_end(NetLine* line, int err) {
-    if (!line->ended) serial_fault_set(&line->gone, SERIAL_FAULT_NET_DROPPED, err);
+    if (!line->ended) {
+        if (net_port_turned_away(line)) serial_fault_set(&line->gone, SERIAL_FAULT_NET_IN_USE);
+        else serial_fault_set(&line->gone, SERIAL_FAULT_NET_DROPPED, err);
+    }
     line->ended = true;
     return -1;
 }
@@ -121,6 +138,7 @@ static int net_write(SerialPort* port, uint8_t byte) {
     if (line->out.len + n > NET_TELNET_OUT_MAX) return 0;   // the socket takes nothing now
     std::memcpy(line->out.bytes + line->out.len, wire, n);
     line->out.len += n;
+    line->used = true;
     return net_port_flush(line) < 0 ? -1 : 1;
 }
 
@@ -140,6 +158,7 @@ static void net_set_break(SerialPort* port, bool on) {
     NetLine* line = net_of(port);
     if (!line->telnet || line->ended) return;   // a raw stream has no break
     uint8_t value = on ? COM_PORT_BREAK_ON : COM_PORT_BREAK_OFF;
+    line->used = true;
     net_telnet_com_port_command(&line->out, COM_PORT_SET_CONTROL, &value, 1);
     (void)net_port_flush(line);
 }
@@ -168,17 +187,38 @@ static void net_port_connect_fault(SerialFault* f, int err) {
     case ENETUNREACH:
     case EHOSTUNREACH: serial_fault_set(f, SERIAL_FAULT_NET_NO_ROUTE, err); break;
     case ETIMEDOUT: serial_fault_set(f, SERIAL_FAULT_NET_TIMEOUT, err); break;
+    case ECANCELED: serial_fault_set(f, SERIAL_FAULT_NET_STOPPED); break;
     default: serial_fault_set(f, SERIAL_FAULT_OTHER, err); break;
     }
 }
 
-// Waits until fd is ready for events or the deadline: true when it is.
-static bool net_port_wait(int fd, short events, uint64_t deadline_ms) {
+// The opening's and the settling's waits end on the user abort (Escape;
+// Ctrl-C on the command line) as the link's waits do: armed for them while
+// one of these lives, unless the owner of the line had armed it already.
+struct NetAbortArmed {
+    bool here = !g_abort_armed;
+    NetAbortArmed() {
+        if (here) abort_arm();
+    }
+    ~NetAbortArmed() {
+        if (here) abort_disarm();
+    }
+    NetAbortArmed(const NetAbortArmed&) = delete;
+    NetAbortArmed& operator=(const NetAbortArmed&) = delete;
+};
+
+enum NetWait { NET_WAIT_READY, NET_WAIT_TIMEOUT, NET_WAIT_STOPPED };
+
+// Waits until fd is ready for events, the deadline or the user abort.
+static NetWait net_port_wait(int fd, short events, uint64_t deadline_ms) {
     WaitSource source{fd, events, nullptr, nullptr, nullptr};
-    return wait_until(&source, deadline_ms, 0) == WAIT_READY;
+    int w = wait_until(&source, deadline_ms, 0);
+    if (w == WAIT_READY) return NET_WAIT_READY;
+    return w == WAIT_ABORT ? NET_WAIT_STOPPED : NET_WAIT_TIMEOUT;
 }
 
-// Connects one address before the deadline: the socket, or -1 with *err.
+// Connects one address before the deadline: the socket, or -1 with *err
+// (ECANCELED: the user stopped it).
 static int net_port_connect_one(const addrinfo* ai, uint64_t deadline_ms, int* err) {
     int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) {
@@ -188,8 +228,9 @@ static int net_port_connect_one(const addrinfo* ai, uint64_t deadline_ms, int* e
     if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) return fd;
     *err = errno;
     if (*err == EINPROGRESS) {
-        *err = ETIMEDOUT;
-        if (net_port_wait(fd, POLLOUT, deadline_ms)) {
+        NetWait w = net_port_wait(fd, POLLOUT, deadline_ms);
+        *err = w == NET_WAIT_STOPPED ? ECANCELED : ETIMEDOUT;
+        if (w == NET_WAIT_READY) {
             socklen_t len = sizeof *err;
             if (getsockopt(fd, SOL_SOCKET, SO_ERROR, err, &len) != 0) *err = errno;
             if (*err == 0) return fd;
@@ -222,7 +263,7 @@ static int net_port_connect(const NetAddress* a, SerialFault* f) {
     }
     uint64_t deadline = clock_now_ms() + NET_CONNECT_MS;
     int fd = -1, err = ETIMEDOUT;
-    for (const addrinfo* ai = found; ai && fd < 0 && clock_now_ms() < deadline; ai = ai->ai_next)
+    for (const addrinfo* ai = found; ai && fd < 0 && err != ECANCELED && clock_now_ms() < deadline; ai = ai->ai_next)
         fd = net_port_connect_one(ai, deadline, &err);
     freeaddrinfo(found);
     if (fd < 0) net_port_connect_fault(f, err);
@@ -242,33 +283,33 @@ static void net_port_socket_options(int fd) {
     (void)setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout, sizeof user_timeout);
 }
 
-// Reads during the opening: data is kept for the first read. Gives 0, 1
-// once something came, -1 when the server closed the connection or reset it.
+// Reads during the opening or the settling: data is kept for the first
+// read, never more than there is room for. Gives 0, 1 once something came,
+// -1 when the server closed the connection or reset it.
 static int net_port_take(NetLine* line) {
-    uint8_t buf[512];
-    uint8_t errors = 0;
-    int n = net_port_receive(line, buf, sizeof buf, &errors);
-    if (n < 0) return -1;
+    if (line->kept_at == line->kept_len) line->kept_at = line->kept_len = 0;
     size_t room = NET_KEPT_MAX - line->kept_len;
-    size_t keep = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
-    std::memcpy(line->kept + line->kept_len, buf, keep);
-    line->kept_len += keep;
+    if (room == 0) return 0;
+    uint8_t errors = 0;
+    int n = net_port_receive(line, line->kept + line->kept_len, room, &errors);
+    if (n < 0) return -1;
+    line->kept_len += static_cast<size_t>(n);
     return n > 0 ? 1 : 0;
 }
 
-// A raw port: watches the new connection for NET_SETTLE_MS, in which a
-// server that serves another client already closes it. Gives 0, or -1 with *f.
-static int net_port_settle(NetLine* line, SerialFault* f) {
-    uint64_t deadline = clock_now_ms() + NET_SETTLE_MS;
-    while (net_port_wait(line->fd, POLLIN, deadline)) {
-        int got = net_port_take(line);
-        if (got < 0) {
-            serial_fault_set(f, SERIAL_FAULT_NET_IN_USE);
-            return -1;
-        }
-        if (line->kept_len == NET_KEPT_MAX) break;   // data flows: the line is ours
-    }
-    return 0;
+// A raw port: watches the connection until NET_SETTLE_MS after its making,
+// in which a server that serves another client already closes it; what
+// comes meanwhile is kept for the first read. A Telnet port has shown in
+// its negotiation that the server takes this client.
+static void net_settle(SerialPort* port) {
+    NetLine* line = net_of(port);
+    if (line->telnet) return;
+    uint64_t deadline = line->opened_ms + NET_SETTLE_MS;
+    NetAbortArmed armed;
+    // Data that fills the keeping flows from the far line: the line is ours.
+    while (!line->ended && !line->used && line->kept_len < NET_KEPT_MAX &&
+           net_port_wait(line->fd, POLLIN, deadline) == NET_WAIT_READY)
+        (void)net_port_take(line);
 }
 
 // A Telnet port: agrees on the COM-PORT-OPTION and sets the line, within
@@ -298,7 +339,12 @@ static int net_port_negotiate(NetLine* line, SerialFault* f) {
             serial_fault_set(f, SERIAL_FAULT_SETTINGS);
             return -1;
         }
-        if (!net_port_wait(line->fd, POLLIN, deadline)) {
+        NetWait w = net_port_wait(line->fd, POLLIN, deadline);
+        if (w == NET_WAIT_STOPPED) {
+            serial_fault_set(f, SERIAL_FAULT_NET_STOPPED);
+            return -1;
+        }
+        if (w == NET_WAIT_TIMEOUT) {
             serial_fault_set(f, SERIAL_FAULT_NET_NO_COM_PORT, ETIMEDOUT);
             return -1;
         }
@@ -326,6 +372,7 @@ SerialPort* net_port_open(const char* device, SerialFault* fault) {
         serial_fault_set(fault, SERIAL_FAULT_OTHER, EMFILE);
         return nullptr;
     }
+    NetAbortArmed armed;
     int fd = net_port_connect(&addr, &f);
     if (fd < 0) {
         *fault = f;
@@ -335,8 +382,9 @@ SerialPort* net_port_open(const char* device, SerialFault* fault) {
     *line = NetLine{};
     line->fd = fd;
     line->addr = addr;
+    line->opened_ms = clock_now_ms();
     line->telnet = addr.kind == NET_RFC2217;
-    int opened = line->telnet ? net_port_negotiate(line, &f) : net_port_settle(line, &f);
+    int opened = line->telnet ? net_port_negotiate(line, &f) : 0;
     *fault = f;
     if (opened < 0) {
         ::close(fd);
@@ -351,6 +399,7 @@ SerialPort* net_port_open(const char* device, SerialFault* fault) {
     p.set_break = net_set_break;
     p.close = net_close;
     p.why_gone = net_why_gone;
+    p.settle = net_settle;
     p.rx = WaitSource{fd, POLLIN, nullptr, nullptr, nullptr};
     p.tx = WaitSource{fd, POLLOUT, nullptr, nullptr, nullptr};
     p.ctx = line;

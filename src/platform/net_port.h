@@ -26,11 +26,22 @@
 // of the name in turn), turns Nagle's delay off (every byte leaves at once:
 // the packets' acknowledgements must not wait on the network) and keeps
 // the connection alive with probes, so a server gone silent is noticed
-// during an endless wait. A raw port then watches the connection for
-// NET_SETTLE_MS, a Telnet one negotiates within NET_NEGOTIATE_MS: a server
-// that closes the connection in that time is taken to serve another client
-// already (ser2net does that). Every wait blocks in poll() through
-// platform/wait.h.
+// during an endless wait. A Telnet port then negotiates within
+// NET_NEGOTIATE_MS; a raw port is open at once.
+//
+// A server that serves another client already closes a new connection at
+// once (ser2net writes "Port already in use" first). Opening does not wait
+// for that: a connection that ends within NET_SETTLE_MS of its making,
+// before the link put a byte on it, ends as turned away
+// (SERIAL_FAULT_NET_IN_USE) at whichever operation sees it first; any
+// other end is a connection dropped. During a Telnet negotiation a close
+// is always that. The port's settle operation waits out those first
+// NET_SETTLE_MS (ending at once when the server closes) for an owner that
+// must know before it goes on, such as a dialog's port check. Every wait
+// blocks in poll() through platform/wait.h and ends on the user abort
+// (Escape; Ctrl-C on the command line) as the link's waits do: the opening
+// and the settling arm it for themselves when the owner has not
+// (SERIAL_FAULT_NET_STOPPED).
 //
 // Once open, the socket is non-blocking. A connection closed or lost under
 // the link reads as a hang-up (read or write gives -1) with its reason for

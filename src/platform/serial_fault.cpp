@@ -140,6 +140,9 @@ static void serial_fault_net_text(const SerialFault* f, bool brief, char* out, s
     case SERIAL_FAULT_NET_UNSUPPORTED:
         std::snprintf(out, size, brief ? "not built in" : "this program was built without network ports");
         break;
+    case SERIAL_FAULT_NET_STOPPED:
+        std::snprintf(out, size, brief ? "stopped" : "stopped while connecting (Escape or Ctrl-C)");
+        break;
     default: std::snprintf(out, size, "unknown fault"); break;
     }
 }
@@ -209,6 +212,17 @@ const char* serial_fault_line(const char* path, const SerialFault* f, int width,
 SerialFault serial_fault_of_path(const char* path) {
     SerialFault f{};
     SerialPort* port = serial_port_open(path, &f);
-    if (port) port->close(port);
+    if (!port) return f;
+    // A network server that serves another client turns this one away at
+    // once: what it said first is read past to its close.
+    if (port->settle) {
+        port->settle(port);
+        uint8_t said[512], errors = 0;
+        int n;
+        while ((n = port->read(port, said, sizeof said, &errors)) > 0) {
+        }
+        if (n < 0 && port->why_gone) port->why_gone(port, &f);
+    }
+    port->close(port);
     return f;
 }

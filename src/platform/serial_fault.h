@@ -10,7 +10,8 @@
 // another machine (platform/net_port.h) a malformed address, an unknown
 // host, a refused connection, no route, no answer in time, a server that
 // will not speak the COM-PORT-OPTION or closes at once (another client has
-// the port). A line that went away under an open port has a reason too: a
+// the port), an opening the user stopped. A line that went away under an
+// open port has a reason too: a
 // network connection closed or lost. The texts come in
 // two forms: a full one for standard error and the command line ("permission
 // denied: /dev/ttyUSB0 belongs to the group dialout; ...") and a brief one
@@ -44,6 +45,7 @@ enum SerialFaultKind {
     SERIAL_FAULT_NET_IN_USE,         // the server closed the connection at once
     SERIAL_FAULT_NET_DROPPED,        // err: the connection went away (0: closed by the server)
     SERIAL_FAULT_NET_UNSUPPORTED,    // this program was built without network ports
+    SERIAL_FAULT_NET_STOPPED,        // the user stopped the opening (Escape, Ctrl-C)
 };
 
 struct SerialFault {

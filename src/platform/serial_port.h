@@ -77,6 +77,11 @@ struct SerialPort {
     // Why the line went away, once read or write gave -1 (nullptr: a hang-up
     // of a local line, which needs no more words).
     void (*why_gone)(SerialPort* port, SerialFault* fault);
+    // Waits, on a line whose far end may still turn this program away (a
+    // network server in the first moments of a connection), until it has
+    // done so or no longer can: the next read then gives -1 if it did.
+    // What comes meanwhile is kept for read. nullptr: no such far end.
+    void (*settle)(SerialPort* port);
     WaitSource rx;   // ready when read has something to give
     WaitSource tx;   // ready when write can take a byte
     void* ctx;

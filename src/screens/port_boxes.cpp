@@ -71,6 +71,19 @@ int port_open(int port) {
     return 0;
 }
 
+// A port opened again by the check before a job: a far end that turns this
+// program away (a network server that serves another client closes a new
+// connection at once) has done so before the job starts, and that is the
+// port's failure for the box. Gives 0 when the line stays.
+static int port_settle(int port) {
+    Link& link = port_link();
+    serial_settle(link);
+    if (serial_is_open(link)) return 0;
+    std::snprintf(g_port_failure_path, sizeof g_port_failure_path, "%s", link_device(link));
+    g_port_failure = PortOpenFailure{port, g_port_failure_path, serial_gone(link)};
+    return -1;
+}
+
 void port_close() { serial_close(port_link()); }
 
 void port_attach(SerialPort* port) { serial_attach(port_link(), port); }
@@ -80,7 +93,7 @@ int port_check_with_boxes() {
     // an adapter plugged in (again) works without a trip through System Setup.
     if (!g_port_ready || !serial_is_open(port_link())) {
         g_port_ready = 0;
-        if (port_open(g_com_port) == 0) g_port_ready = 1;
+        if (port_open(g_com_port) == 0 && port_settle(g_com_port) == 0) g_port_ready = 1;
     }
     if (!g_port_ready) {
         port_unavailable_box(g_com_port);

@@ -26,8 +26,9 @@ void cable_box();
 
 // The checks every link screen makes before it starts, and Send and
 // CopyDisplay again before each job they start: the port must be
-// open (a port that is not, or whose line went away, is opened again; if
-// that fails, port_unavailable_box with the live port number) and the
+// open (a port that is not, or whose line went away, is opened again, and
+// a network server is given its first moments to turn the program away;
+// if that fails, port_unavailable_box with the live port number) and the
 // cable present (else cable_box). Gives 0 when both hold, -1 after a box.
 int port_check_with_boxes();
 

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -391,5 +392,59 @@ TEST_F(SerialInTmux, ANetworkPortSendsAndConnectsAgainAfterItsServerStops) {
         ASSERT_TRUE(press("Escape", "F10-Exit"));
         ASSERT_TRUE(leave()) << tmux_capture(pane);
     }
+}
+
+// A network port whose server serves another client already: the program
+// starts without waiting on it, and Send's port check finds the server
+// turning it away: the unavailable-port box names the address and the
+// reason, and nothing is sent; once the other client has gone, Send sends.
+TEST_F(SerialInTmux, ANetworkPortInUseShowsTheBoxAndSendsOnceTheOtherClientHasGone) {
+    REQUIRE_TOOL(!ser2net_program().empty(), "ser2net");
+    data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    SimProcess sim;
+    ASSERT_TRUE(sim.start("e2e-net-busy", SIM_STORE));
+    Ser2netProcess server;
+    ASSERT_TRUE(server.start("tcp", sim.link));
+    int other = tcp_connect_local(server.port);
+    ASSERT_GE(other, 0);
+    const std::string device = "tcp:127.0.0.1:" + std::to_string(server.port);
+    ASSERT_TRUE(start(quote(device))) << tmux_capture(pane);
+    // Send's pull-down and its Real entry.
+    auto pick_real = [&] {
+        if (!press("F1", "GDatabase")) return false;
+        tmux_keys(pane, {"Home"}, 0);
+        for (int i = 0; i < SEND_REAL; ++i) tmux_keys(pane, {"Down"}, 0);
+        tmux_keys(pane, {"Enter"}, 0);
+        return true;
+    };
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(pick_real()) << tmux_capture(pane);
+        ASSERT_TRUE(tmux_wait_for(pane, "COM PORT #1 is unavailable.")) << tmux_capture(pane);
+        EXPECT_EQ(cells(tmux_row(tmux_capture(pane), 17), 22, static_cast<int>(device.size()) + 8), device + ": in use")
+            << tmux_capture(pane);
+        ASSERT_TRUE(close_box());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(sim.store)) << sim.log_text();
+
+    // The server frees the port once it has seen the other client go.
+    close(other);
+    bool listed = false;
+    for (int i = 0; i < 5 && !listed; ++i) {
+        ASSERT_TRUE(pick_real()) << tmux_capture(pane);
+        listed = tmux_wait_for(pane, "Include", 3000);
+        if (!listed) {
+            ASSERT_TRUE(close_box()) << tmux_capture(pane);
+        }
+    }
+    ASSERT_TRUE(listed) << tmux_capture(pane);
+    ASSERT_TRUE(press("+", "\u25A0")) << tmux_capture(pane);
+    ASSERT_TRUE(press("F1", "view results")) << tmux_capture(pane);
+    EXPECT_NE(tmux_capture(pane).find("A        REAL    Done"), std::string::npos) << tmux_capture(pane);
+    EXPECT_TRUE(wait_for(5000, [&] { return !slurp(sim.store + "/A.47N").empty(); })) << sim.log_text();
+    ASSERT_TRUE(press("Escape", "F1-Xmit"));
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    ASSERT_TRUE(leave()) << tmux_capture(pane);
+    EXPECT_EQ(slurp(data.path() + "/err"), "");
 }
 #endif

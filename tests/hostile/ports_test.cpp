@@ -4,6 +4,7 @@
 // (waiting input, settings, modem lines where a pseudo-terminal shows
 // them) and say who holds a line from its locks alone.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "cli/cli_run.h"
+#include "support/ser2net_process.h"
 #include "support/varfile_fixture.h"
 
 namespace {
@@ -108,6 +110,31 @@ TEST(Ports, TheHolderComesFromTheLocksAndWhatIsNoLineIsSaid) {
         EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << r.out;
     }
     for (const OtherLine* line : {&flocked, &lock_filed, &bad_lock}) line->expect_untouched();
+}
+
+TEST(Ports, ANetworkAddressIsNoLocalDeviceToListAndNothingConnects) {
+    FxDir dir;
+    OtherLine other;
+    ASSERT_FALSE(other.path.empty());
+    // A server that would take a client: the listing must not connect to it.
+    int listening_port = 0;
+    int listener = tcp_listen_local(4, &listening_port);
+    ASSERT_GE(listener, 0);
+    const std::string port = std::to_string(listening_port);
+    const std::string tail = ": a network address is not a local device to list "
+                             "(its server is reached only when a command uses the port)\n";
+    for (const std::string& address : {"tcp:127.0.0.1:" + port, "tcp://127.0.0.1:" + port,
+                                      "rfc2217://[::1]:" + port, "RFC2217:localhost:" + port}) {
+        SCOPED_TRACE(address);
+        // The devices beside it are listed all the same.
+        CliRun r = cli_run({"ports", address, other.path}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, other.path + " available\n  pseudo-terminal\n");
+        EXPECT_EQ(r.err, "zevo47 ports: " + address + tail);
+    }
+    pollfd p{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the listing connected to the server";
+    close(listener);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Install tests: installs a configured build into a scratch prefix and runs
 # the installed programs from there (with the build and source trees out of
-# reach), lints the manual pages, checks the completions, and looks into
+# reach), lints the manual pages, checks the completions, checks that the
+# README names every package scripts/deps.sh installs, and looks into
 # the Debian package: its fields, its files, and a working program after
 # unpacking it into a scratch root.
 # Usage: install_test.sh BUILD_DIR DEB_FILE
@@ -44,6 +45,14 @@ elif grep -q "ZEVO_PACKAGE_MAINTAINER is 'the team'" <<<"$out"; then
 else
     fail "a maintainer without an address is refused" "$(grep -A3 'CMake Error' <<<"$out" | head -n 8)"
 fi
+
+# The README's set-up names every Debian package that scripts/deps.sh installs.
+unnamed=
+for package in $(sed -n '/^[A-Z_]*PACKAGES=(/,/)/p' "$top/scripts/deps.sh" | sed 's/^[A-Z_]*PACKAGES=(//; s/)//'); do
+    grep -qF "\`$package\`" "$top/README.md" || unnamed+=" $package"
+done
+if [[ -z $unnamed ]]; then pass "README names every package of scripts/deps.sh"
+else fail "README names every package of scripts/deps.sh" "not named:$unnamed"; fi
 
 # The version, from the one place that sets it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -1,9 +1,10 @@
 // A network port under the link driver, against a server written into the
 // test (a thread on 127.0.0.1) that does what ser2net on a pseudo-terminal
 // cannot show: report DSR high and low, take a BREAK, refuse the settings,
-// close in the middle of the opening, let a connection wait unanswered.
-// The opening's reasons, the cable check's rule, the bytes both ways with
-// 0xFF escaped, and a drop that reads as a hang-up with its reason.
+// close in the middle of the opening, close a new connection at once or
+// only later, let a connection wait unanswered. The opening's reasons, a
+// server that turns the link away, the cable check's rule, the bytes both
+// ways with 0xFF escaped, and a drop that reads as a hang-up with its reason.
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +24,10 @@
 #include "core/link_line.h"
 #include "core/serial.h"
 #include "platform/net_port.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/serial_port.h"
+#include "platform/wait.h"
 #include "support/ser2net_process.h"
 
 namespace {
@@ -84,15 +89,8 @@ struct Server {
     int listener = -1, port = 0;
     std::thread thread;
     explicit Server(std::function<void(Peer&)> script, int backlog = 1) {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        EXPECT_EQ(listen(listener, backlog), 0);
-        EXPECT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-        port = ntohs(a.sin_port);
+        listener = tcp_listen_local(backlog, &port);
+        EXPECT_GE(listener, 0);
         if (!script) return;   // nobody accepts
         thread = std::thread([this, script] {
             pollfd p{listener, POLLIN, 0};
@@ -228,9 +226,6 @@ TEST_F(NetPort, AnOpeningThatFailsSaysWhy) {
          SERIAL_FAULT_SETTINGS},
         {"closed in the middle of the opening", "rfc2217://", [](Peer& p) { p.until({IAC, 251, COM}); },
          SERIAL_FAULT_NET_IN_USE},
-        {"a raw port closed at once, with a word", "tcp:", [](Peer& p) { p.send({'b', 'u', 's', 'y', '\r', '\n'}); },
-         SERIAL_FAULT_NET_IN_USE},
-        {"a raw port closed at once", "tcp:", [](Peer&) {}, SERIAL_FAULT_NET_IN_USE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,6 +250,80 @@ TEST_F(NetPort, AnOpeningThatFailsSaysWhy) {
     }
 }
 
+// A raw port opens at once; a server that serves another client closes
+// the new connection at once, and the first operation to see it ends the
+// line as turned away, the close kept apart from a drop: after the link
+// has put a byte on the line, or once the first moments are over, a close
+// is a connection dropped. Settling waits those moments out for an owner
+// that must know, and keeps what came in them.
+TEST_F(NetPort, AServerThatClosesANewConnectionAtOnceTurnsTheLinkAway) {
+    const Bytes busy = {'P', 'o', 'r', 't', ' ', 'i', 'n', ' ', 'u', 's', 'e', '\r', '\n'};
+    struct Case {
+        const char* what;
+        Bytes said;   // before the server closes at once
+        bool settle;  // the owner settles the line first
+    } cases[] = {
+        {"closed at once, seen by a flush", {}, false},
+        {"closed at once with a word, seen by a flush", busy, false},
+        {"closed at once with a word, seen by settling", busy, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server server([&](Peer& p) {
+            if (!c.said.empty()) p.send(c.said);
+        });
+        ASSERT_TRUE(open(server.device("tcp:")));
+        server.join();   // it has closed before the link looks
+        if (c.settle) serial_settle(*link);
+        else serial_flush(*link);
+        EXPECT_FALSE(serial_is_open(*link));
+        EXPECT_TRUE(serial_hung_up(*link));
+        EXPECT_EQ(serial_gone(*link).kind, SERIAL_FAULT_NET_IN_USE);
+        end();
+    }
+
+    // Trying a device as the link would open it tells the same.
+    Server busy_server([&](Peer& p) { p.send(busy); });
+    EXPECT_EQ(serial_fault_of_path(busy_server.device("tcp:").c_str()).kind, SERIAL_FAULT_NET_IN_USE);
+    Server taking([&](Peer& p) { p.until({0x00}); });
+    EXPECT_EQ(serial_fault_of_path(taking.device("tcp:").c_str()).kind, SERIAL_FAULT_NONE);
+
+    // A server that takes the link: settling keeps what the far line sent.
+    Server good([&](Peer& p) {
+        p.send({0x41, 0x42});
+        p.until({0x43});
+    });
+    ASSERT_TRUE(open(good.device("tcp:")));
+    serial_settle(*link);
+    ASSERT_TRUE(serial_is_open(*link));
+    uint8_t got[2];
+    ASSERT_EQ(serial_receive(*link, got, 2), RES_OK);
+    EXPECT_EQ(Bytes(got, got + 2), (Bytes{0x41, 0x42}));
+    EXPECT_EQ(serial_put_byte(*link, 0x43), RES_OK);
+    end();
+
+    // Closed later: the link has used the line, or the first moments are over.
+    for (bool wrote : {true, false}) {
+        SCOPED_TRACE(wrote ? "closed after the link put a byte on it" : "closed once the first moments were over");
+        std::promise<void> close_now;
+        Server server([&](Peer& p) {
+            if (wrote) p.until({0x44});
+            else close_now.get_future().wait();
+        });
+        ASSERT_TRUE(open(server.device("tcp:")));
+        if (wrote) {
+            ASSERT_EQ(serial_put_byte(*link, 0x44), RES_OK);
+        } else {
+            wait_until(nullptr, clock_now_ms() + NET_SETTLE_MS + 1, 0);
+            close_now.set_value();
+        }
+        EXPECT_EQ(serial_wait_data(*link), RES_RECEIVE_FAIL);
+        EXPECT_TRUE(serial_hung_up(*link));
+        EXPECT_EQ(serial_gone(*link).kind, SERIAL_FAULT_NET_DROPPED);
+        end();
+    }
+}
+
 TEST(NetPortFault, TheBoxLineKeepsALanAddressWholeBesideEachReason) {
     // The unavailable-port box has 36 columns for "DEVICE: reason".
     struct Case {
@@ -271,6 +340,7 @@ TEST(NetPortFault, TheBoxLineKeepsALanAddressWholeBesideEachReason) {
         {SERIAL_FAULT_NET_NO_COM_PORT, 0, "tcp:192.168.1.20:7048: no RFC 2217"},
         {SERIAL_FAULT_NET_IN_USE, 0, "tcp:192.168.1.20:7048: in use"},
         {SERIAL_FAULT_NET_UNSUPPORTED, 0, "tcp:192.168.1.20:7048: not built in"},
+        {SERIAL_FAULT_NET_STOPPED, 0, "tcp:192.168.1.20:7048: stopped"},
     };
     for (const Case& c : cases) {
         SerialFault f{};
@@ -293,6 +363,26 @@ TEST_F(NetPort, AConnectionNobodyAnswersTimesOutInAFewSeconds) {
     EXPECT_EQ(serial_port_open(server.device("tcp:").c_str(), &f), nullptr);
     EXPECT_EQ(f.kind, SERIAL_FAULT_NET_TIMEOUT);
     close(filler);
+}
+
+TEST_F(NetPort, EscapeEndsAConnectionThatWaitsForAnAnswer) {
+    // Whether or not the owner had armed the abort, the opening's wait ends
+    // on it, and the arming is left as the owner had it.
+    for (bool owner_armed : {false, true}) {
+        SCOPED_TRACE(owner_armed ? "armed by the owner" : "armed by the opening");
+        Server server(nullptr, 0);
+        int filler = tcp_connect_local(server.port);
+        ASSERT_GE(filler, 0);
+        if (owner_armed) abort_arm();
+        kbd_script_push(KEY_ESC);
+        SerialFault f{};
+        EXPECT_EQ(serial_port_open(server.device("tcp:").c_str(), &f), nullptr);
+        EXPECT_EQ(f.kind, SERIAL_FAULT_NET_STOPPED);
+        EXPECT_EQ(g_abort_armed != 0, owner_armed);
+        abort_disarm();
+        kbd_script_reset();
+        close(filler);
+    }
 }
 
 TEST_F(NetPort, AConnectionThatDropsIsAHangUpWithItsReasonAndThePortIsClosed) {

@@ -6,8 +6,11 @@
 // transfer (exit 3) and the next one after its start works, and the
 // opening's failures (option refused, nothing listening, unknown host,
 // another client on the port) each say why with the address, exit 3. The
-// simulator's side shows the settings the server was told.
+// simulator's side shows the settings the server was told. Ctrl-C ends an
+// opening that waits for a server's answer.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +213,18 @@ TEST_F(OverSer2net, AnOpeningThatFailsSaysWhyWithTheAddressAndExits3) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "zevo47 send: " + c.device + ": " + c.reason + "\n");
     }
+    // Every link command is turned away alike, with nothing written.
+    const std::string held = "tcp:127.0.0.1:" + std::to_string(raw.port);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"receive", "--port", held, "--dir", "."}, {"screen", "--port", held, "x.png"}}) {
+        SCOPED_TRACE(args[0]);
+        CliRun r = cli_run(args, dir.path());
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "zevo47 " + args[0] + ": " + held +
+                             ": the server closed the connection at once: the port is probably in use by another client\n");
+    }
+    EXPECT_FALSE(dir.exists("x.png"));
     close(other);
 }
 
@@ -259,6 +274,35 @@ TEST_F(OverSer2net, TheFarLineIsSetTo9600BaudOneStopBitAndNoFlowControlThroughTh
     CliRun r = cli_finish_on_tty(&c, tty);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "X REAL Done ./X.47N\n");
+}
+
+// Ctrl-C while the opening waits for a server that took the connection
+// but never answers the COM-PORT-OPTION ends the wait at once, as it ends
+// the link's other waits: the command says so and exits 130.
+TEST(NetCommand, CtrlCEndsTheNegotiationWithAServerThatDoesNotAnswer) {
+    FxDir dir;
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    int port = 0;
+    int listener = tcp_listen_local(1, &port);
+    ASSERT_GE(listener, 0);
+    const std::string device = "rfc2217://127.0.0.1:" + std::to_string(port);
+    CliChild c = cli_start({"send", "--port", device, "A.47N"}, dir.path());
+    // The program's first Telnet bytes show that it waits for the answers.
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    int conn = accept(listener, nullptr, nullptr);
+    ASSERT_GE(conn, 0);
+    p = {conn, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    uint8_t said[64];
+    ASSERT_GT(read(conn, said, sizeof said), 0);
+    kill(c.pid, SIGINT);
+    CliRun r = cli_finish(&c);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zevo47 send: " + device + ": stopped while connecting (Escape or Ctrl-C)\n");
+    close(conn);
+    close(listener);
 }
 
 }  // namespace

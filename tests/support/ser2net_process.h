@@ -51,3 +51,6 @@ int tcp_port_unused();
 // A connection to port on 127.0.0.1, as another client would hold it: its
 // socket, or -1.
 int tcp_connect_local(int port);
+// A socket listening on 127.0.0.1 with the backlog, on a port the system
+// picks (*port): its socket, or -1.
+int tcp_listen_local(int backlog, int* port);
