@@ -111,6 +111,7 @@ struct ImportRequest {
     ImportFormat format = IMPORT_FORMAT_TEXT;
     ImportShape shape{IMPORT_LIST, IMPORT_REAL, 0, 0};   // the ASCII import's
     uint8_t type = 0;        // CSV and program text: the VarType made (JSON: the text's own)
+    bool type_given = false; // JSON: type names the kind the object must be
     int rows = 0, cols = 0;  // a CSV matrix's shape; 0: from its lines
     bool tokens = false;     // a program kept as tokens, not as plain text
     std::string name;        // the variable's name (calculator characters); "" for JSON: its own

@@ -157,6 +157,14 @@ TEST(NumbersText, CsvReadsWhatSpreadsheetsWrite) {
     }
 }
 
+TEST(NumbersText, JsonMayStartWithAByteOrderMark) {
+    const std::string text = "\xEF\xBB\xBF{\"name\": \"A\", \"kind\": \"real\", \"value\": 2}";
+    NumVar v;
+    TextFault f;
+    ASSERT_TRUE(numbers_json_read(text.data(), text.size(), &v, &f)) << f.expected;
+    EXPECT_EQ(numvar_entry(v), entry(0, "A", real(0, 0, "2")));
+}
+
 TEST(NumbersText, FaultsNameTheirPlace) {
     struct {
         bool json;
