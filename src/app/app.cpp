@@ -345,7 +345,7 @@ int app_main(int argc, char** argv) {
         return 2;
     }
     g_port_ready = 0;
-    abort_disarm();
+    kbd_abort_disarm();
 
     char message[4096];
     // Named relative, the settings file is the start directory's, by the rule of every location.

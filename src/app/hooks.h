@@ -1,7 +1,7 @@
 // hooks.h: the signals the program installs for the length of a run.
 //
 // The PC program chained interrupt handlers; here the abort watcher lives
-// in the keyboard pump (abort_arm, platform/keyboard.h), the tick in
+// in the keyboard pump (kbd_abort_arm, platform/keyboard.h), the tick in
 // platform/clock.cpp, the critical-error state in platform/crit_error.h,
 // the disk-error dialog in screens/disk_error_dialog.h and the beep in
 // ui/bell.h.

@@ -120,7 +120,7 @@ static void calcreal_write(bool negative, const uint8_t* digit, const Notation* 
     g_text[len] = '\0';
 }
 
-const char* format_calc_real(const uint8_t* value) {
+const char* calcreal_format(const uint8_t* value) {
     RealWork w;
     calcreal_unpack(value, &w);
     if (value[3] == 0) {
@@ -152,7 +152,7 @@ const char* format_calc_real(const uint8_t* value) {
     return g_text;
 }
 
-void calc_text_to_ascii(char* text) {
+void calcreal_text_to_ascii(char* text) {
     if (static_cast<uint8_t>(text[0]) == CALC_NEG_SIGN) text[0] = '-';
     char* mark = std::strchr(text, static_cast<char>(CALC_EXP_MARK));
     if (!mark) return;
@@ -161,12 +161,12 @@ void calc_text_to_ascii(char* text) {
     if (sign) *sign = '-';
 }
 
-const char* read_real_text(const uint8_t** pos) {
+const char* calcreal_read_text(const uint8_t** pos) {
     uint8_t value[CALC_REAL_SIZE];
     std::memcpy(value, *pos, CALC_REAL_SIZE);
     *pos += CALC_REAL_SIZE;
-    format_calc_real(value);
-    calc_text_to_ascii(g_text);
+    calcreal_format(value);
+    calcreal_text_to_ascii(g_text);
     return g_text;
 }
 
@@ -205,7 +205,7 @@ static bool parse_exponent(ParseState* s, int32_t* value) {
     return true;
 }
 
-int16_t parse_calc_real(const char* text, CalcReal* out) {
+int16_t calcreal_parse(const char* text, CalcReal* out) {
     ParseState s{text, {}, 0};
     uint8_t sign = 0;
     int32_t e = -1;

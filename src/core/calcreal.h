@@ -8,10 +8,10 @@
 // point is involved anywhere, so the text is exactly what the calculator
 // itself would show.
 //
-// format_calc_real writes the text in the calculator's own character set
+// calcreal_format writes the text in the calculator's own character set
 // (CALC_NEG_SIGN before a negative number or exponent, CALC_EXP_MARK before
-// the exponent); calc_text_to_ascii turns such a text into plain ASCII for
-// text files. parse_calc_real is the reverse direction used by the import.
+// the exponent); calcreal_text_to_ascii turns such a text into plain ASCII for
+// text files. calcreal_parse is the reverse direction used by the import.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,25 +32,25 @@ struct CalcReal {
 // CALC_TEXT_MAX characters, NUL-terminated). The text lives in a buffer
 // shared by all callers and is valid until the next conversion; the input
 // is not changed.
-const char* format_calc_real(const uint8_t* value);
+const char* calcreal_format(const uint8_t* value);
 
-// Changes a text of format_calc_real into ASCII in place: the leading sign
+// Changes a text of calcreal_format into ASCII in place: the leading sign
 // becomes "-", the exponent mark "E" and the exponent's sign "-".
-void calc_text_to_ascii(char* text);
+void calcreal_text_to_ascii(char* text);
 
 // Formats the value at *pos as ASCII text, advances *pos by 10 bytes and
-// gives the text (the same shared buffer as format_calc_real). The caller
+// gives the text (the same shared buffer as calcreal_format). The caller
 // makes sure that 10 bytes are there.
-const char* read_real_text(const uint8_t** pos);
+const char* calcreal_read_text(const uint8_t** pos);
 
 // Converts a NUL-terminated text of number characters (signs, point, digits,
 // E and e) into a CalcReal; gives 0, or -1 when the text is not a number
 // that the calculator can hold (out is then unspecified).
-int16_t parse_calc_real(const char* text, CalcReal* out);
+int16_t calcreal_parse(const char* text, CalcReal* out);
 
 // The value's exact text for data files (CSV, JSON): every digit kept,
 // plain ASCII, a JSON number literal ("3.1415926535898", "-0.00012",
-// "6.02214076E23"), which parse_calc_real reads back as the same sign,
+// "6.02214076E23"), which calcreal_parse reads back as the same sign,
 // digits and exponent. A zero keeps its sign and exponent ("0", "0.0",
 // "-0E1"). The other bits of the flags byte are not part of the text.
 // Gives false (out unchanged) for a value that no number stands for: an

@@ -41,7 +41,7 @@ static int16_t copy_store(const CoreContext& cx, const uint8_t* lcd, int destina
 int16_t copy_display_write_image(const CoreContext& cx, char* name, int16_t format, const uint8_t* image, int row) {
     if (format == IMAGE_TO_PNG) {
         std::strcat(name, ".PNG");
-        return write_png(cx, name, image, row);
+        return png_image_write(cx, name, image, row);
     }
     bool tiff = format == IMAGE_TO_TIFF;
     std::strcat(name, tiff ? ".TIF" : ".EPS");
@@ -60,10 +60,10 @@ static int16_t copy_display_ask(const CoreContext& cx, Link& link, int row, cons
     frontend_row_status(cx, row, activity_word(ACTIVITY_RECEIVING));
     serial_flush(link);
     serial_listen(link);
-    abort_arm();
+    kbd_abort_arm();
     uint16_t length = 0;
     int16_t result = link_request_screen(link, link.data, DATA_BUFFER_SIZE, &length);
-    abort_disarm();
+    kbd_abort_disarm();
     // A short image is blank where it ends, as a received one is; what lay
     // in the buffer before (and the packet's checksum) is no part of it.
     // An empty reply leaves the last image as it was.
@@ -107,10 +107,10 @@ int16_t copy_display_every(const CoreContext& cx, Link& link, uint32_t interval_
         if (*copies > 0) {
             // The time between copies counts from the start of the one before.
             next += interval_ms;
-            abort_arm();
+            kbd_abort_arm();
             int w = clock_now_ms() < next ? wait_until(nullptr, next, 0) : WAIT_TIMEOUT;
             bool stopped = w == WAIT_ABORT || w == WAIT_STARVED || link_stop_requested(link);
-            abort_disarm();
+            kbd_abort_disarm();
             if (stopped) break;
         }
         next = clock_now_ms() > next ? clock_now_ms() : next;

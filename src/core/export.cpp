@@ -180,7 +180,7 @@ private:
     // meanwhile are swallowed, as while the export runs on the screen.
     static int16_t write(void* ctx, int handle) {
         const auto* self = static_cast<const ExportDirOutput*>(ctx);
-        abort_arm();
+        kbd_abort_arm();
         int16_t r = RES_OK;
         for (const std::string& c : *self->chunks_) {
             long got = dosfile_write(handle, c.data(), c.size());
@@ -188,7 +188,7 @@ private:
             r = got < 0 && g_crit_flag ? RES_DISK_ERROR : RES_DISK_FULL;
             break;
         }
-        abort_disarm();
+        kbd_abort_disarm();
         return r;
     }
     // The rename of the file-exists question: a text file's name of up to 12 characters.

@@ -65,13 +65,13 @@ static void export_add_header(ExportRender* r) {
 static void export_add_item(ExportRender* r, bool complex) {
     if (!complex) {
         export_add(r, " ");
-        export_add(r, read_real_text(&r->pos));
+        export_add(r, calcreal_read_text(&r->pos));
         return;
     }
     export_add(r, " (");
-    export_add(r, read_real_text(&r->pos));
+    export_add(r, calcreal_read_text(&r->pos));
     export_add(r, ",");
-    export_add(r, read_real_text(&r->pos));
+    export_add(r, calcreal_read_text(&r->pos));
     export_add(r, ")");
 }
 
@@ -83,12 +83,12 @@ static void export_scalar(ExportRender* r, bool complex) {
     export_add_blanks(r, 11);
     if (complex) {
         export_add(r, "(");
-        export_add(r, read_real_text(&r->pos));
+        export_add(r, calcreal_read_text(&r->pos));
         export_add(r, ", ");
-        export_add(r, read_real_text(&r->pos));
+        export_add(r, calcreal_read_text(&r->pos));
         export_add(r, ")");
     } else {
-        export_add(r, read_real_text(&r->pos));
+        export_add(r, calcreal_read_text(&r->pos));
     }
     export_add(r, "\r\n");
     export_flush(r);
@@ -222,7 +222,7 @@ static void export_range_line(ExportRender* r, int label) {
         export_add(r, *c == '\xC1' ? "Theta" : one);
     }
     export_add_blanks(r, RANGE_LABEL_WIDTH - width);
-    export_add(r, read_real_text(&r->pos));
+    export_add(r, calcreal_read_text(&r->pos));
     export_add(r, "\r\n");
     export_flush(r);
 }

@@ -88,7 +88,7 @@ static bool import_take_token(ImportRead* r) {
     size_t len = static_cast<size_t>(r->token_len);
     r->token_len = 0;
     CalcReal value;
-    if (parse_calc_real(r->token, &value) != 0) {
+    if (calcreal_parse(r->token, &value) != 0) {
         import_syntax(r, r->token_column, r->token, len, IMPORT_NUMBER_EXPECTED);
         return false;
     }

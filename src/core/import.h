@@ -16,7 +16,7 @@
 // tabs, line ends, form feed, Ctrl-Z, the quotes, "$", parentheses, comma,
 // slash, brackets, backslash, braces); "//" starts a comment that ends at
 // the line end, a single "/" is a separator. Every number goes through
-// parse_calc_real and its 10 bytes are appended at once to the variable
+// calcreal_parse and its 10 bytes are appended at once to the variable
 // being built, one VarEntry from its first byte. Reading stops at the
 // structure's limit (the rest of the text is only looked at, to tell
 // whether there was more); any other character is a syntax error on its
@@ -111,6 +111,7 @@ struct ImportRequest {
     ImportFormat format = IMPORT_FORMAT_TEXT;
     ImportShape shape{IMPORT_LIST, IMPORT_REAL, 0, 0};   // the ASCII import's
     uint8_t type = 0;        // CSV and program text: the VarType made (JSON: the text's own)
+    bool type_given = false; // JSON: type names the kind the object must be
     int rows = 0, cols = 0;  // a CSV matrix's shape; 0: from its lines
     bool tokens = false;     // a program kept as tokens, not as plain text
     std::string name;        // the variable's name (calculator characters); "" for JSON: its own

@@ -85,6 +85,11 @@ static int16_t import_numbers(const std::string& text, const ImportRequest& requ
                   ? numbers_csv_read(text.data(), text.size(), request.type, request.rows, request.cols, &v, &fault)
                   : numbers_json_read(text.data(), text.size(), &v, &fault);
     if (!ok) return import_fault(report, text, fault);
+    if (request.format == IMPORT_FORMAT_JSON && request.type_given && kind_of_type(v.type) != kind_of_type(request.type)) {
+        report->expected = std::string("a ") + numbers_json_kind(request.type) + " as --as says, not a " +
+                           numbers_json_kind(v.type);
+        return report->result = RES_INVALID_FILE;
+    }
     if (!request.name.empty()) v.name.assign(request.name.begin(), request.name.end());
     std::string limit = numvar_limit(v);
     if (!limit.empty()) {

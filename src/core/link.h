@@ -93,20 +93,23 @@ int16_t link_send_cts(Link& link);
 int16_t link_send_err(Link& link);
 int16_t link_send_eot(Link& link);
 
-// Reads a 4-byte head: 0, the serial failure (14, -2), or -5 for a machine
-// id other than 0x85 and 0x05.
+// Reads a 4-byte head: RES_OK, the serial failure (RES_RECEIVE_FAIL,
+// RES_ABORT), or RES_BAD_ID for a machine id other than 0x85 and 0x05.
 int16_t link_read_head(Link& link, LinkPacket* head);
 // Waits without a time limit for the first byte, then reads the head.
 int16_t link_wait_head(Link& link, LinkPacket* head);
-// The reply: a head that must be CMD_ACK (0); CMD_ERR gives -6, any other
-// command -3, a bad machine id -5. The length is not looked at.
+// The reply: a head that must be CMD_ACK (RES_OK); CMD_ERR gives
+// RES_CHECKSUM, any other command RES_BAD_COMMAND, a bad machine id
+// RES_BAD_ID. The length is not looked at.
 int16_t link_reply(Link& link);
 
 // Reads a payload of length bytes and its checksum into dest (room bytes):
-// 0, the serial failure, or 14 (with a BREAK) when length + 2 exceeds room.
+// RES_OK, the serial failure, or RES_RECEIVE_FAIL (with a BREAK) when
+// length + 2 exceeds room.
 int16_t link_read_payload(Link& link, uint8_t* dest, size_t room, uint16_t length);
 // Reads a payload as link_read_payload does, then answers it: a wrong
-// checksum is answered with CMD_ERR and gives -6, a right one with CMD_ACK.
+// checksum is answered with CMD_ERR and gives RES_CHECKSUM, a right one
+// with CMD_ACK.
 int16_t link_take_payload(Link& link, uint8_t* dest, size_t room, uint16_t length);
 
 // Ends a send: end of transmission, then the reply.
@@ -115,11 +118,12 @@ int16_t link_end_transfer(Link& link);
 int16_t link_refuse(Link& link);
 
 // Sends one ordinary variable entry (H, header, D, data) and runs the
-// exchange: 0 sent, -9 the calculator skipped it (code 2), -8 refused it
-// (any other code), or the failing step's code.
+// exchange: RES_OK sent, RES_SKIPPED the calculator skipped it (code 2),
+// RES_NOT_ACCEPTED refused it (any other code), or the failing step's code.
 int16_t link_send_variable(Link& link, const uint8_t* entry);
 // Sends a backup: the first entry's header, then every data block up to
-// the end of the data section of length bytes. 0, -8 refused, or the
+// the end of the data section of length bytes. RES_OK, RES_NOT_ACCEPTED
+// refused, or the
 // failing step's code. No end of transmission follows a backup.
 int16_t link_send_backup(Link& link, const uint8_t* section, uint16_t length);
 

@@ -97,12 +97,12 @@ int16_t listing_print_wrapped(ListingLine& l, uint16_t count, int start_col) {
 // Builds the item of one element into l.item: " x" or " (re,im)".
 static void listing_item(ListingLine& l, const uint8_t* element, bool complex) {
     if (!complex) {
-        std::snprintf(l.item, sizeof l.item, " %s", format_calc_real(element));
+        std::snprintf(l.item, sizeof l.item, " %s", calcreal_format(element));
         return;
     }
     char real[CALC_TEXT_MAX + 1];
-    std::snprintf(real, sizeof real, "%s", format_calc_real(element));
-    std::snprintf(l.item, sizeof l.item, " (%s,%s)", real, format_calc_real(element + CALC_REAL_SIZE));
+    std::snprintf(real, sizeof real, "%s", calcreal_format(element));
+    std::snprintf(l.item, sizeof l.item, " (%s,%s)", real, calcreal_format(element + CALC_REAL_SIZE));
 }
 
 // Appends the item, printing the line first and going on behind 12 blanks
@@ -127,12 +127,12 @@ static int16_t layout_number(const ListingVar* v) {
     listing_start(l, complex ? "          (" : "          ");
     listing_put_name(l, v->name, v->name_length);
     if (!complex) {
-        listing_append(l, format_calc_real(v->data));
+        listing_append(l, calcreal_format(v->data));
         return listing_print(l);
     }
-    listing_append(l, format_calc_real(v->data));
+    listing_append(l, calcreal_format(v->data));
     listing_append(l, ",");
-    listing_append(l, format_calc_real(v->data + CALC_REAL_SIZE));
+    listing_append(l, calcreal_format(v->data + CALC_REAL_SIZE));
     listing_append(l, ")");
     return listing_print(l);
 }
@@ -316,14 +316,14 @@ static int16_t listing_entry(const uint8_t** at, const uint8_t* end, bool fixed_
 static int16_t listing_failed(Printer& printer) {
     printer.needs_init = true;
     int16_t result = g_user_abort ? RES_ABORT : RES_PRINTER;
-    abort_disarm();
+    kbd_abort_disarm();
     return result;
 }
 
 // Prints the variables from *at to end on printer: all of them (group), or the first.
 static int16_t listing_print_vars(Printer& printer, const uint8_t** at, const uint8_t* end, bool group,
                                   bool fixed_name) {
-    abort_arm();
+    kbd_abort_arm();
     if (printer.needs_init) {
         if (printer_init(printer) != 0) return listing_failed(printer);
         printer.needs_init = false;
@@ -334,14 +334,14 @@ static int16_t listing_print_vars(Printer& printer, const uint8_t** at, const ui
         ListingVar var;
         int16_t r = listing_entry(at, end, fixed_name, &var);
         if (r != RES_OK) {
-            abort_disarm();
+            kbd_abort_disarm();
             return r;
         }
         var.out = &line;
         if (listing_print_var(&var) != RES_OK) return listing_failed(printer);
         if (!group || *at >= end) break;
     }
-    abort_disarm();
+    kbd_abort_disarm();
     return RES_OK;
 }
 

@@ -14,7 +14,7 @@
 // their cells (every line must have as many), unless the caller gives the
 // shape, which the cells, read row by row, must then fill exactly; a list
 // or vector takes every cell in order. Every number goes through
-// parse_calc_real.
+// calcreal_parse.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -401,7 +401,9 @@ bool numbers_json_write(const NumVar& v, TextmapSpelling spelling, std::string* 
 }
 
 bool numbers_json_read(const char* text, size_t n, NumVar* out, TextFault* fault) {
-    JsonParser parser{text, n, 0, fault};
+    // A byte-order mark that some editors put first is skipped.
+    bool bom = n >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0;
+    JsonParser parser{text, n, bom ? 3u : 0u, fault};
     JsonNode root;
     if (!parser.value(&root, 0)) return false;
     parser.blanks();

@@ -9,7 +9,7 @@
 // says whether the values are complex; "value" is a number, a complex
 // value as [re, im], a list or vector as an array, a matrix as an array of
 // rows. Numbers are JSON number literals with every digit the calculator
-// keeps (calcreal_exact_text) and are read through parse_calc_real.
+// keeps (calcreal_exact_text) and are read through calcreal_parse.
 //
 // Reading takes exactly this shape (keys in any order; "complex" may be
 // left out, when the values show it) and nothing else: another key, a

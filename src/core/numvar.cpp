@@ -157,7 +157,7 @@ const char* const NUMVAR_NUMBER_EXPECTED = "a number the calculator holds (digit
 bool numvar_take_value(NumVar* v, const char* text, size_t n) {
     std::string s(text, n);
     CalcReal value;
-    if (s.empty() || s.find('\0') != std::string::npos || parse_calc_real(s.c_str(), &value) != 0) return false;
+    if (s.empty() || s.find('\0') != std::string::npos || calcreal_parse(s.c_str(), &value) != 0) return false;
     v->values.insert(v->values.end(), value.bytes, value.bytes + CALC_REAL_SIZE);
     return true;
 }

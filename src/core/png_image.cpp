@@ -49,7 +49,7 @@ int png_image_of_lcd(const uint8_t* lcd, int scale, std::vector<uint8_t>* out) {
     return png_image_from_tiff(tiff.data(), scale, out);
 }
 
-int16_t write_png(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
+int16_t png_image_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row) {
     std::vector<uint8_t> bytes;
     if (png_image_of_lcd(lcd, PNG_IMAGE_SCALE, &bytes) != 0) return RES_DISK_ERROR;
     return lcd_image_save(cx, name, ".png", bytes.data(), bytes.size(), status_row, nullptr);

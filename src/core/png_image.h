@@ -23,4 +23,4 @@ int png_image_of_lcd(const uint8_t* lcd, int scale, std::vector<uint8_t>* out);
 // Writes the PNG of a calculator image (at PNG_IMAGE_SCALE) under name as
 // tiff_write writes its TIFF (a rename appends ".png"); gives a result code
 // (RES_DISK_ERROR when the PNG could not be made).
-int16_t write_png(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);
+int16_t png_image_write(const CoreContext& cx, char* name, const uint8_t* lcd, int status_row = 0);

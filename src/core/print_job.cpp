@@ -35,7 +35,7 @@ int16_t print_job_start(const CoreContext& cx) {
 int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind, DataBuffer& buffer) {
     for (;;) {
         int16_t r = listing_print_file(cx, name, kind, buffer);
-        abort_disarm();
+        kbd_abort_disarm();
         if (!print_job_retry(cx, r)) return r;
     }
 }
@@ -44,7 +44,7 @@ int16_t print_job_entry(const CoreContext& cx, const uint8_t* entry, const uint8
     for (;;) {
         const uint8_t* at = entry;
         int16_t r = cx.printer ? listing_print_entry(*cx.printer, &at, end) : int16_t{RES_PRINTER};
-        abort_disarm();
+        kbd_abort_disarm();
         if (!print_job_retry(cx, r)) return r;
     }
 }
@@ -58,7 +58,7 @@ int16_t print_job_screen(const CoreContext& cx, const uint8_t* lcd, bool large) 
     Printer& printer = *cx.printer;
     PrintImage image;
     printer_image_build(lcd, 1, &image);
-    abort_arm();
+    kbd_abort_arm();
     bool failed = false;
     if (printer.needs_init) {
         failed = printer_init(printer) != 0;
@@ -74,7 +74,7 @@ int16_t print_job_screen(const CoreContext& cx, const uint8_t* lcd, bool large) 
     // The page is ended while the abort is still armed, so a slow printer is waited for.
     printer_page_end(printer);
     printer.lines_on_page = 0;
-    abort_disarm();
+    kbd_abort_disarm();
     return result;
 }
 
@@ -106,7 +106,7 @@ static int16_t print_job_file(const CoreContext& cx, const JobFile& file, int ro
         frontend_row_status(cx, row, activity_word(ACTIVITY_PRINTING));
         int16_t r = job_files_enter(file) == 0 ? listing_print_file(cx, file.name, file.kind, buffer)
                                                : int16_t{RES_CANNOT_OPEN};
-        abort_disarm();
+        kbd_abort_disarm();
         job_rows_result(cx, row, r);
         if (!print_job_retry(cx, r)) return r;
     }

@@ -64,7 +64,8 @@ ReceiveFault receive_fault(const Link& link, uint16_t* length);
 void receive_reset(Link& link);
 
 // Runs the receiving sequence up to the next offer (see above); gives a
-// result code: 0, -2 (Escape while waiting), -3, -5, -6, -1, 14.
+// result code: RES_OK, RES_ABORT (Escape while waiting), RES_BAD_COMMAND,
+// RES_BAD_ID, RES_CHECKSUM, RES_SEND_FAIL or RES_RECEIVE_FAIL.
 int16_t receive_next(Link& link);
 
 // The display name of a header: the fixed names of backups, ranges and

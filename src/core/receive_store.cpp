@@ -36,9 +36,9 @@ static int receive_add_row(const CoreContext& cx, ReceiveJob* job, int16_t statu
 }
 
 int16_t receive_wait(Link& link) {
-    abort_arm();
+    kbd_abort_arm();
     int16_t ready = serial_wait_data(link);
-    abort_disarm();
+    kbd_abort_disarm();
     return ready;
 }
 
@@ -118,9 +118,9 @@ bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
     Receiver& rx = link.receiver;
     bool each = job->store_each && job->destination == RECEIVE_TO_FILES;
     for (;;) {
-        abort_arm();
+        kbd_abort_arm();
         int16_t r = receive_next(link);
-        abort_disarm();
+        kbd_abort_disarm();
         serial_flush(link);
         if (job->rows > 0) {
             StatusRow& last = cx.rows->row[job->rows - 1];

@@ -38,7 +38,7 @@ static int16_t send_entries(const CoreContext& cx, Link& link, const uint8_t* se
 
 // Sends the file that lies checked in the link's data buffer.
 static int16_t send_loaded(const CoreContext& cx, Link& link, int16_t kind, int row) {
-    abort_arm();
+    kbd_abort_arm();
     uint16_t length = var_word(link.data + VF_LENGTH);
     const uint8_t* section = link.data + VF_DATA;
     if (StatusRow* r = job_rows_at(cx, row)) r->size = length;
@@ -52,7 +52,7 @@ static int16_t send_loaded(const CoreContext& cx, Link& link, int16_t kind, int 
 }
 
 int16_t send_file(const CoreContext& cx, Link& link, const char* name, int16_t kind, int row) {
-    abort_disarm();
+    kbd_abort_disarm();
     int16_t r = varfile_read(cx, name, link.data);
     if (r != RES_OK) return r;
     return send_loaded(cx, link, kind, row);
@@ -68,9 +68,9 @@ SendOutcome send_files(const CoreContext& cx, Link& link, const JobFile* files, 
         frontend_row_added(cx, row);
         frontend_row_status(cx, row, activity_word(ACTIVITY_SENDING));
         serial_flush(link);
-        abort_arm();
+        kbd_abort_arm();
         int16_t r = job_files_enter(item) != 0 ? int16_t{RES_CANNOT_OPEN} : send_file(cx, link, item.name, item.kind, row);
-        abort_disarm();
+        kbd_abort_disarm();
         job_rows_result(cx, row, r);
         if (r != RES_OK) {
             // Let the calculator give up on this file too.

@@ -109,16 +109,18 @@ void serial_settle(Link& link);
 // Puts the line back as it was found and closes it; the link stays, closed.
 void serial_close(Link& link);
 
-// Hands one byte to the line: 0, -1 (time-out, line error, line gone), -2 (abort).
+// Hands one byte to the line: RES_OK, RES_SEND_FAIL (time-out, line error,
+// line gone) or RES_ABORT.
 int16_t serial_put_byte(Link& link, uint8_t byte);
-// Takes one byte from the ring into *byte: 0, 14 (time-out, line error) or -2 (abort).
+// Takes one byte from the ring into *byte: RES_OK, RES_RECEIVE_FAIL
+// (time-out, line error) or RES_ABORT.
 int16_t serial_get_byte(Link& link, uint8_t* byte);
-// Sends count bytes: 0, or the first failing serial_put_byte result.
+// Sends count bytes: RES_OK, or the first failing serial_put_byte result.
 int16_t serial_send(Link& link, const uint8_t* buf, size_t count);
-// Receives count bytes: 0, or the first failing status (bytes received so far stay).
+// Receives count bytes: RES_OK, or the first failing status (bytes received so far stay).
 int16_t serial_receive(Link& link, uint8_t* buf, size_t count);
 // Waits until the ring holds a byte, without a time limit unless the
-// owner set one (serial_set_silence_limit): 0, -2 on abort, 14 when the
+// owner set one (serial_set_silence_limit): RES_OK, RES_ABORT, RES_RECEIVE_FAIL when the
 // line is gone or the silence lasted the whole limit (serial_silence_ended
 // tells which; no BREAK is sent for it: nothing was under way).
 int16_t serial_wait_data(Link& link);

@@ -111,14 +111,14 @@ void kbd_pump() {
     if (g_abort_armed) g_head = g_tail;
 }
 
-bool key_waiting() {
+bool kbd_key_waiting() {
     kbd_pump();
     return g_head != g_tail;
 }
 
-uint16_t read_key_code() {
+uint16_t kbd_read_key_code() {
     for (;;) {
-        if (key_waiting()) {
+        if (kbd_key_waiting()) {
             uint16_t code = g_buffer[g_head];
             g_head = (g_head + 1) % KBD_BUFFER_SLOTS;
             return code;
@@ -130,7 +130,7 @@ uint16_t read_key_code() {
     }
 }
 
-void flush_keys() {
+void kbd_flush_keys() {
     kbd_pump();
     g_head = g_tail;
 }

@@ -52,9 +52,9 @@ bool kbd_starved();
 
 // The BIOS services.
 void kbd_pump();
-bool key_waiting();
-uint16_t read_key_code();   // blocks until a key; its scan code in the high byte, ASCII in the low
-void flush_keys();
+bool kbd_key_waiting();
+uint16_t kbd_read_key_code();   // blocks until a key; its scan code in the high byte, ASCII in the low
+void kbd_flush_keys();
 
 // The abort watcher's state.
 extern volatile uint8_t g_abort_armed;
@@ -66,11 +66,11 @@ extern volatile uint8_t g_user_abort;
 extern volatile uint8_t g_abort_requested;
 
 // Clears the user abort (unless a stop was requested) and arms (or disarms) the watcher.
-inline void abort_arm() {
+inline void kbd_abort_arm() {
     g_user_abort = g_abort_requested;
     g_abort_armed = 1;
 }
-inline void abort_disarm() {
+inline void kbd_abort_disarm() {
     g_user_abort = 0;
     g_abort_armed = 0;
 }

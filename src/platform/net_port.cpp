@@ -198,10 +198,10 @@ static void net_port_connect_fault(SerialFault* f, int err) {
 struct NetAbortArmed {
     bool here = !g_abort_armed;
     NetAbortArmed() {
-        if (here) abort_arm();
+        if (here) kbd_abort_arm();
     }
     ~NetAbortArmed() {
-        if (here) abort_disarm();
+        if (here) kbd_abort_disarm();
     }
     NetAbortArmed(const NetAbortArmed&) = delete;
     NetAbortArmed& operator=(const NetAbortArmed&) = delete;

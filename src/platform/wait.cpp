@@ -26,7 +26,7 @@ static int wait_run(const WaitSource* source, uint64_t deadline_ms, unsigned fla
         video_present();
         kbd_pump();
         if (g_abort_armed && g_user_abort) return WAIT_ABORT;
-        if ((flags & WAIT_ON_KEYS) && key_waiting()) return WAIT_KEY;
+        if ((flags & WAIT_ON_KEYS) && kbd_key_waiting()) return WAIT_KEY;
         if (source && source_ready_now(source)) return WAIT_READY;
         uint64_t now = clock_now_ms();
         if (now >= deadline_ms) return WAIT_TIMEOUT;

@@ -27,13 +27,13 @@ static void show_export_error(const char* output) {
 // Exports the file under the bar, asking for the output name first.
 static void export_current() {
     char output[EXPORT_NAME_SIZE];
-    if (ask_file_name(output) == 0) {
+    if (import_prompts_file_name(output) == 0) {
         char input[FILE_NAME_SIZE];
         filelist_file_name(g_file_list.entries[g_list.current], input, sizeof input);
         DataBuffer buffer;
         if (export_var_file(screens_context(), input, output, buffer) != 0) show_export_error(output);
     }
-    abort_disarm();
+    kbd_abort_disarm();
     file_screen_redraw_current();
 }
 

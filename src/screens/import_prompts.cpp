@@ -36,7 +36,7 @@ static int import_choice(const char* title, const ChoiceLine* items, int n, int 
     return naming_dialogs_choice_run(items, n, start, -1);
 }
 
-int16_t ask_import_structure() {
+int16_t import_prompts_structure() {
     static const ChoiceLine items[] = {
         {" Convert to a LIST file.         ", 2, 14, 'L'},
         {" Convert to a VECTOR file.       ", 3, 14, 'V'},
@@ -48,7 +48,7 @@ int16_t ask_import_structure() {
     return g_structure_choice;
 }
 
-int16_t ask_number_kind() {
+int16_t import_prompts_number_kind() {
     static const ChoiceLine items[] = {
         {" REAL Numbers.                   ", 3, 1, 'R'},
         {" COMPLEX Numbers.                ", 4, 1, 'C'},
@@ -75,7 +75,7 @@ static bool import_name_accept(uint8_t c, int) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ' ';
 }
 
-int16_t ask_file_name(char* name) { return naming_dialogs_prompt_field(FILE_FIELD, import_name_accept, nullptr, name); }
+int16_t import_prompts_file_name(char* name) { return naming_dialogs_prompt_field(FILE_FIELD, import_name_accept, nullptr, name); }
 
 // Asks for one dimension until it is 1 to 255; gives it, or -1 for Escape.
 static int import_ask_dimension(const char* first) {
@@ -88,11 +88,11 @@ static int import_ask_dimension(const char* first) {
         int value = 0;
         for (char c : field) value = value * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
         if (value >= 1 && value <= IMPORT_DIM_MAX) return value;
-        report_import_error(IMPORT_ERR_ENTERED, 0);
+        import_prompts_error(IMPORT_ERR_ENTERED, 0);
     }
 }
 
-int16_t ask_matrix_size(int16_t* rows, int16_t* cols) {
+int16_t import_prompts_matrix_size(int16_t* rows, int16_t* cols) {
     int r = import_ask_dimension("Please enter the number of ROWS in");
     if (r < 0) return -1;
     int c = import_ask_dimension("Please enter the number of COLS in");
@@ -102,7 +102,7 @@ int16_t ask_matrix_size(int16_t* rows, int16_t* cols) {
     return 0;
 }
 
-void report_import_error(int16_t kind, int32_t line) {
+void import_prompts_error(int16_t kind, int32_t line) {
     static const char* const press = "  Press any key to continue.";
     char line_text[24];
     std::snprintf(line_text, sizeof line_text, "line %ld.", static_cast<long>(line));
@@ -118,7 +118,7 @@ void report_import_error(int16_t kind, int32_t line) {
     }
 }
 
-int16_t ask_matrix_too_large() {
+int16_t import_prompts_matrix_too_large() {
     static const MsgboxLine lines[] = {
         {2, 1, "Matrix size is too large."}, {2, 3, "  Press ESC to cancel or"}, {2, 4, "  any other key to continue."}};
     return msgbox_show(g_win_error, lines, 3) == KC_ESC ? -1 : 0;

@@ -28,27 +28,27 @@ static ImportStep import_questions(ImportShape* shape, char* typed) {
     while (step != STEP_RUN && step != STEP_END) {
         switch (step) {
         case STEP_STRUCTURE:
-            shape->structure = ask_import_structure();
+            shape->structure = import_prompts_structure();
             step = shape->structure == IMPORT_STRUCTURE_EXIT ? STEP_END : STEP_KIND;
             break;
         case STEP_KIND:
-            shape->kind = ask_number_kind();
+            shape->kind = import_prompts_number_kind();
             if (shape->kind == IMPORT_KIND_EXIT) step = STEP_END;
             else if (shape->kind == IMPORT_KIND_BACK) step = STEP_STRUCTURE;
             else step = shape->structure == IMPORT_MATRIX ? STEP_SIZE : STEP_NAME;
             break;
         case STEP_SIZE: {
-            if (ask_matrix_size(&shape->rows, &shape->cols) != 0) {
+            if (import_prompts_matrix_size(&shape->rows, &shape->cols) != 0) {
                 step = STEP_KIND;
                 break;
             }
             int values = shape->rows * shape->cols * (shape->kind == IMPORT_COMPLEX ? 2 : 1);
             if (values <= IMPORT_VALUES_MAX) step = STEP_NAME;
-            else if (ask_matrix_too_large() != 0) step = STEP_END;
+            else if (import_prompts_matrix_too_large() != 0) step = STEP_END;
             break;
         }
         case STEP_NAME:
-            if (ask_file_name(typed) == 0) step = STEP_RUN;
+            if (import_prompts_file_name(typed) == 0) step = STEP_RUN;
             else step = shape->structure == IMPORT_MATRIX ? STEP_SIZE : STEP_KIND;
             break;
         default:
@@ -74,8 +74,8 @@ static int16_t import_run(const ImportShape* shape, const char* typed) {
     ImportFrontend frontend;
     ImportOutcome out;
     int16_t r = import_text_file(screens_context(&frontend), typed, shape, &out);
-    if (r == RES_SYNTAX) report_import_error(IMPORT_ERR_SYNTAX, out.line);
-    if (r == RES_DIMENSION) report_import_error(IMPORT_ERR_READ_COUNT, 0);
+    if (r == RES_SYNTAX) import_prompts_error(IMPORT_ERR_SYNTAX, out.line);
+    if (r == RES_DIMENSION) import_prompts_error(IMPORT_ERR_READ_COUNT, 0);
     return r;
 }
 

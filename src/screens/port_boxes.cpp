@@ -29,7 +29,7 @@ void port_unavailable_box(int port) {
     msgbox_show(g_win_error, lines, has_detail ? 3 : 2);
 }
 
-void cable_box() {
+void port_boxes_cable() {
     static const MsgboxLine lines[] = {
         {4, 1, "Interface cable is not properly"}, {4, 2, "connected."}, {4, 4, "  Press any key to continue."}};
     msgbox_show(g_win_error, lines, 3);
@@ -100,7 +100,7 @@ int port_check_with_boxes() {
         return -1;
     }
     if (serial_cable_ok(port_link()) != 0) {
-        cable_box();
+        port_boxes_cable();
         return -1;
     }
     return 0;

@@ -22,14 +22,14 @@ constexpr int PORT_DETAIL_WIDTH = 36;
 // system's reason ("/dev/ttyUSB0: not in group dialout").
 void port_unavailable_box(int port);
 // "Interface cable is not properly connected." when serial_cable_ok fails.
-void cable_box();
+void port_boxes_cable();
 
 // The checks every link screen makes before it starts, and Send and
 // CopyDisplay again before each job they start: the port must be
 // open (a port that is not, or whose line went away, is opened again, and
 // a network server is given its first moments to turn the program away;
 // if that fails, port_unavailable_box with the live port number) and the
-// cable present (else cable_box). Gives 0 when both hold, -1 after a box.
+// cable present (else port_boxes_cable). Gives 0 when both hold, -1 after a box.
 int port_check_with_boxes();
 
 // The screens' line (closed while no port is open).

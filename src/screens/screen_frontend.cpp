@@ -22,7 +22,7 @@ int16_t ScreenFrontend::file_exists(const char* name, bool without_exit) {
 int16_t ScreenFrontend::bad_name(int16_t reason, const char* name) { return naming_dialogs_error(reason, name); }
 
 bool ScreenFrontend::new_name(NameAsk what, const char* proposal, char* out) {
-    if (what == NAME_ASK_TEXT_FILE) return ask_file_name(out) == 0;
+    if (what == NAME_ASK_TEXT_FILE) return import_prompts_file_name(out) == 0;
     return naming_dialogs_prompt(out, proposal) == 0;
 }
 

@@ -84,7 +84,7 @@ uint16_t screens_run_send() {
     list_window_open();
 
     for (;;) {
-        uint16_t key = keycode_of(read_key_code());
+        uint16_t key = keycode_of(kbd_read_key_code());
         switch (key) {
         case KC_ENTER:
         case 'S':

@@ -70,9 +70,9 @@ int field_edit(const FieldDesc* s, char* text) {
     field_draw(s, text);
     field_cursor(s, pos);
     screen_show_cursor(true);
-    flush_keys();
+    kbd_flush_keys();
     for (;;) {
-        uint16_t key = read_key_code();
+        uint16_t key = kbd_read_key_code();
         uint8_t ascii = static_cast<uint8_t>(key & 0xFF);
         uint8_t scan = static_cast<uint8_t>(key >> 8);
         if (ascii == 27) {

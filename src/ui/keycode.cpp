@@ -13,6 +13,6 @@ uint16_t keycode_of(uint16_t full) {
 
 // Flushes the keyboard, blocks for the next key and folds it.
 uint16_t keycode_read() {
-    flush_keys();
-    return keycode_of(read_key_code());
+    kbd_flush_keys();
+    return keycode_of(kbd_read_key_code());
 }

@@ -98,7 +98,7 @@ int menu_run(Window* w) {
     const MenuKeys* k = d->keys;
     int last = d->last_index;
     for (;;) {
-        uint16_t key = read_key_code();
+        uint16_t key = kbd_read_key_code();
         g_last_key = key;
         if (key == 0) continue;
         bool exit_key = false;

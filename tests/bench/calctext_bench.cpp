@@ -43,10 +43,10 @@ const Values& values() {
             text += 'E';
             text += std::to_string(e);
             CalcReal r;
-            if (parse_calc_real(text.c_str(), &r) != 0) std::abort();
+            if (calcreal_parse(text.c_str(), &r) != 0) std::abort();
             char ascii[CALC_TEXT_MAX + 1];
-            std::snprintf(ascii, sizeof ascii, "%s", format_calc_real(r.bytes));
-            calc_text_to_ascii(ascii);
+            std::snprintf(ascii, sizeof ascii, "%s", calcreal_format(r.bytes));
+            calcreal_text_to_ascii(ascii);
             out.reals.push_back(r);
             out.texts.push_back(ascii);
             out.doubles.push_back(std::strtod(ascii, nullptr));
@@ -59,7 +59,7 @@ const Values& values() {
 void BM_FormatCalcReal(benchmark::State& state) {
     const auto& v = values();
     for (auto _ : state) {
-        for (const CalcReal& r : v.reals) benchmark::DoNotOptimize(format_calc_real(r.bytes));
+        for (const CalcReal& r : v.reals) benchmark::DoNotOptimize(calcreal_format(r.bytes));
     }
     state.SetItemsProcessed(state.iterations() * VALUES);
 }
@@ -82,7 +82,7 @@ void BM_ParseCalcReal(benchmark::State& state) {
     const auto& v = values();
     CalcReal r;
     for (auto _ : state) {
-        for (const std::string& t : v.texts) benchmark::DoNotOptimize(parse_calc_real(t.c_str(), &r));
+        for (const std::string& t : v.texts) benchmark::DoNotOptimize(calcreal_parse(t.c_str(), &r));
     }
     state.SetItemsProcessed(state.iterations() * VALUES);
 }

@@ -26,10 +26,10 @@ CalcReal real_of(uint8_t flags, int e, const char* digits) {
 }
 
 std::string ascii_of(const CalcReal& r) {
-    std::string calc = format_calc_real(r.bytes);
+    std::string calc = calcreal_format(r.bytes);
     char buf[32];
     std::strcpy(buf, calc.c_str());
-    calc_text_to_ascii(buf);
+    calcreal_text_to_ascii(buf);
     return buf;
 }
 
@@ -94,24 +94,24 @@ TEST(FormatCalcReal, AsciiTexts) {
 
 TEST(FormatCalcReal, CalculatorCharacters) {
     CalcReal r = real_of(NEG, -99, "6022");
-    EXPECT_STREQ(format_calc_real(r.bytes), "\x1A" "6.022\x1B\x1A" "99");
+    EXPECT_STREQ(calcreal_format(r.bytes), "\x1A" "6.022\x1B\x1A" "99");
     r = real_of(0, 12, "1");
-    EXPECT_STREQ(format_calc_real(r.bytes), "1\x1B" "12");
+    EXPECT_STREQ(calcreal_format(r.bytes), "1\x1B" "12");
     r = real_of(NEG, 0, "5");
-    EXPECT_STREQ(format_calc_real(r.bytes), "\x1A" "5");
+    EXPECT_STREQ(calcreal_format(r.bytes), "\x1A" "5");
 }
 
 TEST(FormatCalcReal, OddMantissas) {
     // A first mantissa byte of 0x05: not zero, the leading 0 is written.
     CalcReal r = real_of(0, 0, "05");
-    EXPECT_STREQ(format_calc_real(r.bytes), "0.5");
+    EXPECT_STREQ(calcreal_format(r.bytes), "0.5");
     // A first byte of 0 is zero whatever follows.
     r = real_of(NEG, 7, "00345");
-    EXPECT_STREQ(format_calc_real(r.bytes), "0");
+    EXPECT_STREQ(calcreal_format(r.bytes), "0");
     // Nibbles above 9 still give digits only.
     r = real_of(0, 0, "1");
     r.bytes[4] = 0xFF;
-    std::string text = format_calc_real(r.bytes);
+    std::string text = calcreal_format(r.bytes);
     for (char c : text) EXPECT_TRUE(c == '.' || (c >= '0' && c <= '9')) << text;
 }
 
@@ -120,7 +120,7 @@ TEST(FormatCalcReal, NeverLongerThanNineteen) {
     for (int i = 0; i < 2000; ++i) {
         uint8_t bytes[CALC_REAL_SIZE];
         for (auto& b : bytes) b = static_cast<uint8_t>(rng());
-        EXPECT_LE(std::strlen(format_calc_real(bytes)), static_cast<size_t>(CALC_TEXT_MAX));
+        EXPECT_LE(std::strlen(calcreal_format(bytes)), static_cast<size_t>(CALC_TEXT_MAX));
     }
 }
 
@@ -139,7 +139,7 @@ TEST(CalcTextToAscii, MapsOnlySignsAndMark) {
     for (const auto& c : cases) {
         char buf[32];
         std::strcpy(buf, c.in);
-        calc_text_to_ascii(buf);
+        calcreal_text_to_ascii(buf);
         EXPECT_STREQ(buf, c.out);
     }
 }
@@ -150,16 +150,16 @@ TEST(ReadRealText, AdvancesTenBytesPerValue) {
     std::memcpy(data, pair[0].bytes, 10);
     std::memcpy(data + 10, pair[1].bytes, 10);
     const uint8_t* pos = data;
-    EXPECT_STREQ(read_real_text(&pos), "1.5");
+    EXPECT_STREQ(calcreal_read_text(&pos), "1.5");
     EXPECT_EQ(pos, data + 10);
-    EXPECT_STREQ(read_real_text(&pos), "-2");
+    EXPECT_STREQ(calcreal_read_text(&pos), "-2");
     EXPECT_EQ(pos, data + 20);
 }
 
 // The stored bytes a text parses into, as "flags exponent-word mantissa".
 std::string parsed(const char* text) {
     CalcReal r;
-    if (parse_calc_real(text, &r) != 0) return "fail";
+    if (calcreal_parse(text, &r) != 0) return "fail";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%02X %04X %02X%02X%02X%02X%02X%02X%02X", r.bytes[0],
                   r.bytes[1] | r.bytes[2] << 8, r.bytes[3], r.bytes[4], r.bytes[5], r.bytes[6],
@@ -235,7 +235,7 @@ TEST(ParseCalcReal, RoundTripOfGeneratedValues) {
         std::string canonical = ascii_of(real_of(flags, e, digits));
 
         CalcReal back;
-        ASSERT_EQ(parse_calc_real(canonical.c_str(), &back), 0) << canonical;
+        ASSERT_EQ(calcreal_parse(canonical.c_str(), &back), 0) << canonical;
         EXPECT_EQ(ascii_of(back), canonical) << "digits " << digits << " e " << e;
 
         // Other spellings: a plus sign, trailing zeros, an explicit exponent.
@@ -254,7 +254,7 @@ TEST(ParseCalcReal, RoundTripOfGeneratedValues) {
             mantissa + "E" + (exponent.empty() ? "0" : exponent),
         };
         for (const auto& v : variants) {
-            ASSERT_EQ(parse_calc_real(v.c_str(), &back), 0) << v;
+            ASSERT_EQ(calcreal_parse(v.c_str(), &back), 0) << v;
             EXPECT_EQ(ascii_of(back), canonical) << "spelling " << v;
         }
     }

@@ -32,7 +32,7 @@ namespace {
 Bytes data_of(Bytes lead, std::initializer_list<const char*> values) {
     for (const char* v : values) {
         CalcReal r;
-        EXPECT_EQ(parse_calc_real(v, &r), 0) << v;
+        EXPECT_EQ(calcreal_parse(v, &r), 0) << v;
         lead.insert(lead.end(), r.bytes, r.bytes + CALC_REAL_SIZE);
     }
     return lead;

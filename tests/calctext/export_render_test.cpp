@@ -22,7 +22,7 @@ struct Entry {
     void byte(unsigned v) { data.push_back(static_cast<uint8_t>(v)); }
     void real(const char* text) {
         CalcReal r;
-        ASSERT_EQ(parse_calc_real(text, &r), 0) << text;
+        ASSERT_EQ(calcreal_parse(text, &r), 0) << text;
         data.insert(data.end(), r.bytes, r.bytes + CALC_REAL_SIZE);
     }
     void reals(std::initializer_list<const char*> texts) {

@@ -60,7 +60,7 @@ TEST(ExactNumberText, EveryDigitAndTheZerosForms) {
         ASSERT_TRUE(calcreal_exact_text(c.value.data(), &text)) << c.text;
         EXPECT_EQ(text, c.text);
         CalcReal back;
-        ASSERT_EQ(parse_calc_real(text.c_str(), &back), 0) << text;
+        ASSERT_EQ(calcreal_parse(text.c_str(), &back), 0) << text;
         Bytes want = c.value;
         want[0] &= 0x80;
         EXPECT_EQ(Bytes(back.bytes, back.bytes + 10), want) << text;
@@ -155,6 +155,14 @@ TEST(NumbersText, CsvReadsWhatSpreadsheetsWrite) {
         EXPECT_EQ(v.rows, c.want_rows) << c.text;
         EXPECT_EQ(v.cols, c.want_cols) << c.text;
     }
+}
+
+TEST(NumbersText, JsonMayStartWithAByteOrderMark) {
+    const std::string text = "\xEF\xBB\xBF{\"name\": \"A\", \"kind\": \"real\", \"value\": 2}";
+    NumVar v;
+    TextFault f;
+    ASSERT_TRUE(numbers_json_read(text.data(), text.size(), &v, &f)) << f.expected;
+    EXPECT_EQ(numvar_entry(v), entry(0, "A", real(0, 0, "2")));
 }
 
 TEST(NumbersText, FaultsNameTheirPlace) {

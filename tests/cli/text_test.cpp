@@ -160,6 +160,7 @@ TEST_F(CliText, ABadTextSaysWhereAndWhatWasExpected) {
     write("R.csv", "1E1000\n");
     write("J.json", "{\"name\": \"A\", \"kind\": \"list\", \"value\": [1, \"2\"]}");
     write("K.json", "{\"name\": \"A\", \"kind\": \"list\"}");
+    write("J2.json", "{\"name\": \"A\", \"kind\": \"list\", \"value\": [1]}");
     write("L.txt", "1 2\n3 a\n");
     struct {
         std::vector<std::string> args;
@@ -172,6 +173,7 @@ TEST_F(CliText, ABadTextSaysWhereAndWhatWasExpected) {
         {{"R.csv", "--as", "real"}, "R.csv:1:1: \"1E1000\": expected a number the calculator holds"},
         {{"J.json"}, "J.json:1:44: \"\"2\"\": expected a number"},
         {{"K.json"}, "K.json:1:1: "},
+        {{"J2.json", "--as", "matrix"}, "J2.json: a matrix as --as says, not a list; nothing stored"},
         {{"L.txt", "--as", "list"}, "L.txt:2:3: \"a\": expected a number, a separator"},
     };
     for (const auto& c : cases) {

@@ -31,7 +31,7 @@ public:
     void SetUp() override {
         clock_set_virtual(true);
         kbd_script_reset();
-        abort_disarm();
+        kbd_abort_disarm();
         recording_printer_install();
         DosDateTime fixed = {2024, 3, 7, 9, 5, 0};
         dosfile_set_fixed_time(&fixed);
@@ -40,7 +40,7 @@ public:
         dosfile_set_fixed_time(nullptr);
         dosfile_fail_clear();
         recording_printer_remove();
-        abort_disarm();
+        kbd_abort_disarm();
         clock_set_virtual(false);
     }
     CoreContext cx() { return CoreContext{&config, &frontend, &rows, &printer}; }

@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, Bytes>> stored(const SimProcess& sim) {
 TEST(TwoLinks, EachCalculatorGetsExactlyItsFilesWhenSendsAlternate) {
     ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built";
     clock_set_virtual(false);
-    abort_disarm();
+    kbd_abort_disarm();
     FxDir dir;
     const Bytes a1 = fx_entry(0, "A1", fx_bytes(10, 1)), a2 = fx_entry(4, "A2", fx_data(4, 300, 2));
     const Bytes b1 = fx_entry(12, "B1", {0x03, 0x00, 'h', 'e', 'y'}), b2 = fx_entry(0, "B2", fx_bytes(10, 7));

@@ -60,13 +60,13 @@ struct SimSendTest : ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
         clock_set_virtual(false);
-        abort_disarm();
+        kbd_abort_disarm();
         ASSERT_EQ(pipe2(g_key_pipe, O_NONBLOCK), 0);
         source.fd = g_key_pipe[0];
         kbd_set_source(&source);
     }
     void TearDown() override {
-        abort_disarm();
+        kbd_abort_disarm();
         link_close(link);
         kbd_set_source(nullptr);
         close(g_key_pipe[0]);
@@ -175,7 +175,7 @@ TEST_F(SimSendTest, EscapeWhileTheCalculatorNeverAnswers) {
         if (write(g_key_pipe[1], &esc, 1) != 1) std::abort();
         EXPECT_TRUE(offered) << sim.log_text();
     });
-    abort_arm();
+    kbd_abort_arm();
     int16_t r = send_file(screens_context(), *link, "X.47N", 6);
     uint64_t ended = clock_now_ms();
     user.join();

@@ -25,7 +25,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
 Bytes word(uint16_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)}; }
 Bytes real(const char* text) {
     CalcReal r{};
-    EXPECT_EQ(parse_calc_real(text, &r), 0) << text;
+    EXPECT_EQ(calcreal_parse(text, &r), 0) << text;
     return Bytes(r.bytes, r.bytes + CALC_REAL_SIZE);
 }
 Bytes reals(std::initializer_list<const char*> texts) {

@@ -10,15 +10,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     CalcReal value;
-    if (parse_calc_real(text.c_str(), &value) != 0) return 0;
+    if (calcreal_parse(text.c_str(), &value) != 0) return 0;
     char first[CALC_TEXT_MAX + 1];
-    std::strcpy(first, format_calc_real(value.bytes));
-    calc_text_to_ascii(first);
+    std::strcpy(first, calcreal_format(value.bytes));
+    calcreal_text_to_ascii(first);
     CalcReal again;
-    if (parse_calc_real(first, &again) != 0) __builtin_trap();
+    if (calcreal_parse(first, &again) != 0) __builtin_trap();
     char second[CALC_TEXT_MAX + 1];
-    std::strcpy(second, format_calc_real(again.bytes));
-    calc_text_to_ascii(second);
+    std::strcpy(second, calcreal_format(again.bytes));
+    calcreal_text_to_ascii(second);
     if (std::strcmp(first, second) != 0) __builtin_trap();
     return 0;
 }

@@ -38,7 +38,7 @@ Bytes header_of(const Bytes& e) { return Bytes(e.begin() + 2, e.begin() + 2 + (e
 
 struct LinkTest : ::testing::Test {
     void SetUp() override { peer_start(); }
-    void TearDown() override { abort_disarm(); }
+    void TearDown() override { kbd_abort_disarm(); }
 };
 
 TEST(LinkSumTest, SumsWrapAndCheckAgainstTheStoredWord) {
@@ -158,7 +158,7 @@ TEST_F(LinkTest, EscapeWhileTheCalculatorThinksAborts) {
     Bytes e = entry(0x00, "X", Bytes(10, 0x11));
     peer_expect(4 + e[0] + 2);
     peer_send(ACK);   // and then nothing, ever
-    abort_arm();
+    kbd_abort_arm();
     kbd_script_push(KEY_ESC, 90000);
     EXPECT_EQ(link_send_variable(peer_link(), e.data()), RES_ABORT);
     EXPECT_EQ(clock_now_ms(), 90000u);

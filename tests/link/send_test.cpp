@@ -23,7 +23,7 @@ Bytes var_packet(const Bytes& e) { return wire_packet(0x05, 0x06, Bytes(e.begin(
 struct SendTest : ::testing::Test {
     FxDir dir;
     void SetUp() override { peer_start(); }
-    void TearDown() override { abort_disarm(); }
+    void TearDown() override { kbd_abort_disarm(); }
 };
 
 TEST_F(SendTest, SingleVariable) {

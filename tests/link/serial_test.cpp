@@ -27,7 +27,7 @@ const uint64_t MS_2_TICKS = clock_ticks_to_ms(2);     // 110
 
 struct SerialTest : ::testing::Test {
     void SetUp() override { peer_start(); }
-    void TearDown() override { abort_disarm(); }
+    void TearDown() override { kbd_abort_disarm(); }
 };
 
 TEST_F(SerialTest, GetWaitsThirtySixTicksThenBreaksTheLine) {
@@ -111,13 +111,13 @@ TEST_F(SerialTest, EscapeEndsEveryWaitAtOnce) {
     for (const Case& c : cases) {
         peer_start();
         peer_modem(true, true);
-        abort_arm();
+        kbd_abort_arm();
         kbd_script_push(KEY_ESC, 700);
         EXPECT_EQ(c.op(), c.want) << c.what;
         EXPECT_EQ(peer_breaks().empty(), !c.breaks) << c.what;
         uint64_t ended = c.breaks ? peer_breaks()[0].on_ms : clock_now_ms();
         EXPECT_EQ(ended, 700u) << c.what;
-        abort_disarm();
+        kbd_abort_disarm();
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(SerialTest, FlushOfALineThatNeverFallsQuietEnds) {
 }
 
 TEST_F(SerialTest, PauseIsNotShortenedByEscapeButKeepsIt) {
-    abort_arm();
+    kbd_abort_arm();
     kbd_script_push(KEY_ESC, 100);
     serial_pause(peer_link());
     EXPECT_EQ(clock_now_ms(), MS_36_TICKS);

@@ -373,13 +373,13 @@ TEST_F(NetPort, EscapeEndsAConnectionThatWaitsForAnAnswer) {
         Server server(nullptr, 0);
         int filler = tcp_connect_local(server.port);
         ASSERT_GE(filler, 0);
-        if (owner_armed) abort_arm();
+        if (owner_armed) kbd_abort_arm();
         kbd_script_push(KEY_ESC);
         SerialFault f{};
         EXPECT_EQ(serial_port_open(server.device("tcp:").c_str(), &f), nullptr);
         EXPECT_EQ(f.kind, SERIAL_FAULT_NET_STOPPED);
         EXPECT_EQ(g_abort_armed != 0, owner_armed);
-        abort_disarm();
+        kbd_abort_disarm();
         kbd_script_reset();
         close(filler);
     }

@@ -29,7 +29,7 @@ TEST_F(VirtualClockTest, ScriptedKeyWakesAtItsMoment) {
     kbd_script_push(KEY_F1, 1200);
     EXPECT_EQ(wait_key(5000), WAIT_KEY);
     EXPECT_EQ(clock_now_ms(), 1200u);
-    EXPECT_EQ(read_key_code(), KEY_F1);
+    EXPECT_EQ(kbd_read_key_code(), KEY_F1);
 }
 
 TEST_F(VirtualClockTest, ArmedAbortSwallowsKeysAndSeesEscape) {
@@ -41,11 +41,11 @@ TEST_F(VirtualClockTest, ArmedAbortSwallowsKeysAndSeesEscape) {
     EXPECT_EQ(clock_now_ms(), 300u);
     g_abort_armed = 0;
     g_user_abort = 0;
-    EXPECT_EQ(read_key_code(), KEY_F2);   // "a" and "b" were swallowed
+    EXPECT_EQ(kbd_read_key_code(), KEY_F2);   // "a" and "b" were swallowed
 }
 
 TEST_F(VirtualClockTest, EmptyScriptStarvesAndGivesEscape) {
-    EXPECT_EQ(read_key_code(), KEY_ESC);
+    EXPECT_EQ(kbd_read_key_code(), KEY_ESC);
     EXPECT_TRUE(kbd_starved());
 }
 
@@ -79,7 +79,7 @@ TEST_F(VirtualClockTest, APastedLineReachesTheReaderWhole) {
     kbd_script_text(path.c_str(), 0);
     kbd_pump();   // the whole burst arrives before the program reads a key
     std::string got;
-    while (key_waiting()) got += static_cast<char>(read_key_code() & 0xFF);
+    while (kbd_key_waiting()) got += static_cast<char>(kbd_read_key_code() & 0xFF);
     EXPECT_EQ(got, path);
 }
 

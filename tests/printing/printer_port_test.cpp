@@ -135,7 +135,7 @@ TEST_F(PrinterPortTest, EscapeStopsTheWaitForASlowSpooler) {
     EXPECT_LT(waited, 1000u);
     EXPECT_EQ(g_abort_armed, 0);
     EXPECT_EQ(g_user_abort, 0);
-    EXPECT_FALSE(key_waiting());
+    EXPECT_FALSE(kbd_key_waiting());
     kbd_script_reset();
 }
 

@@ -160,7 +160,7 @@ TEST_F(PrinterTest, FailedAndAbortedLinesAreCountedAndStopAtOnce) {
     EXPECT_EQ(printer.lines_on_page, 2);
 
     recording_printer_install();
-    abort_arm();
+    kbd_abort_arm();
     g_user_abort = 1;
     EXPECT_EQ(line("ABC"), -1);
     EXPECT_TRUE(g_recording.bytes.empty());
@@ -168,14 +168,14 @@ TEST_F(PrinterTest, FailedAndAbortedLinesAreCountedAndStopAtOnce) {
 }
 
 TEST_F(PrinterTest, AnOffLinePrinterIsWaitedForThroughTimeOuts) {
-    abort_arm();
+    kbd_abort_arm();
     g_recording.online_at_ms = 3 * PRINTER_TIMEOUT_MS + 500;   // three time-outs before it takes a byte
     EXPECT_EQ(line("OK"), 0);
     EXPECT_EQ(printed_lines(g_recording.bytes, 0), (std::vector<std::string>{"OK"}));
     EXPECT_GE(clock_now_ms(), g_recording.online_at_ms);
 
     // Outside a job that can be given up with Escape, one time-out fails the byte.
-    abort_disarm();
+    kbd_abort_disarm();
     recording_printer_install();
     g_recording.online_at_ms = clock_now_ms() + 3 * PRINTER_TIMEOUT_MS;
     uint64_t start = clock_now_ms();
@@ -186,7 +186,7 @@ TEST_F(PrinterTest, AnOffLinePrinterIsWaitedForThroughTimeOuts) {
 
 TEST_F(PrinterTest, EscapeWhileOffLineEndsTheLine) {
     g_recording.online_at_ms = UINT64_MAX;
-    abort_arm();
+    kbd_abort_arm();
     kbd_script_push(KEY_ESC, 50000);
     EXPECT_EQ(line("OK"), -1);
     EXPECT_TRUE(g_recording.bytes.empty());
@@ -335,10 +335,10 @@ TEST_F(PrinterTest, ImageFailuresStopAtOnce) {
         // Escape while it waits is the user abort.
         recording_printer_install();
         g_recording.online_at_ms = UINT64_MAX;
-        abort_arm();
+        kbd_abort_arm();
         kbd_script_reset();
         kbd_script_push(KEY_ESC, clock_now_ms() + 1000);
         EXPECT_EQ(printer_image_print(typed(type), image, 1), PRINT_IMAGE_ABORTED);
-        abort_disarm();
+        kbd_abort_disarm();
     }
 }

@@ -34,7 +34,7 @@ inline Bytes text_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // The CalcReal of a number text ("1.5", "-3", "2E-5").
 inline Bytes real_of(const char* text) {
     CalcReal r{};
-    EXPECT_EQ(parse_calc_real(text, &r), 0) << text;
+    EXPECT_EQ(calcreal_parse(text, &r), 0) << text;
     return Bytes(r.bytes, r.bytes + CALC_REAL_SIZE);
 }
 inline Bytes reals(std::initializer_list<const char*> texts) {
@@ -60,12 +60,12 @@ public:
     void SetUp() override {
         clock_set_virtual(true);
         kbd_script_reset();
-        abort_disarm();
+        kbd_abort_disarm();
         printing_begin();
     }
     void TearDown() override {
         printing_end();
-        abort_disarm();
+        kbd_abort_disarm();
         kbd_script_reset();
         clock_set_virtual(false);
     }

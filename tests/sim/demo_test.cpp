@@ -197,8 +197,8 @@ TEST_F(DemoData, NumbersAndTokensReadBackAsWritten)
         std::vector<Entry> e = walk(dir / r.file, read_file(dir / r.file));
         ASSERT_EQ(e.size(), 1u) << r.file;
         char text[32];
-        snprintf(text, sizeof text, "%s", format_calc_real(e[0].data.data() + r.offset));
-        calc_text_to_ascii(text);
+        snprintf(text, sizeof text, "%s", calcreal_format(e[0].data.data() + r.offset));
+        calcreal_text_to_ascii(text);
         EXPECT_STREQ(text, r.text) << r.file;
     }
 

@@ -25,10 +25,10 @@ TEST_F(HarnessTest, AFlushBeforeEveryReadLosesNoQueuedKey) {
         hx_key(KEY_F1);
         std::vector<uint16_t> got;
         for (int i = 0; i < 3; ++i) {
-            flush_keys();
+            kbd_flush_keys();
             wait_until(nullptr, clock_now_ms() + pause_ms, 0);
-            flush_keys();
-            got.push_back(read_key_code());
+            kbd_flush_keys();
+            got.push_back(kbd_read_key_code());
         }
         EXPECT_EQ(got, (std::vector<uint16_t>{0x1E41, 0x3042, KEY_F1}));
         EXPECT_FALSE(hx_ran_dry());
@@ -39,7 +39,7 @@ TEST_F(HarnessTest, AFlushBeforeEveryReadLosesNoQueuedKey) {
 TEST_F(HarnessTest, KeysForATransferOnlyWhileTheAbortIsArmed) {
     hx_key_armed(KEY_ESC, 300);
     hx_key(KEY_ENTER);
-    abort_arm();
+    kbd_abort_arm();
     uint64_t start = clock_now_ms();
     // A transfer waiting for data that never comes; Escape ends it.
     EXPECT_EQ(wait_until(nullptr, start + 60000, 0), WAIT_ABORT);
@@ -47,19 +47,19 @@ TEST_F(HarnessTest, KeysForATransferOnlyWhileTheAbortIsArmed) {
     EXPECT_EQ(g_user_abort, 1);
     // The ordinary key is not fed (and so not swallowed) while armed.
     EXPECT_EQ(wait_until(nullptr, clock_now_ms() + 60000, 0), WAIT_ABORT);
-    abort_disarm();
-    EXPECT_EQ(read_key_code(), KEY_ENTER);
+    kbd_abort_disarm();
+    EXPECT_EQ(kbd_read_key_code(), KEY_ENTER);
     EXPECT_FALSE(hx_ran_dry());
 }
 
 TEST_F(HarnessTest, AnOrdinaryKeyWaitingDuringArmingIsTakenBack) {
     hx_key(KEY_F2);
     wait_until(nullptr, clock_now_ms() + 100, 0);   // feeds F2, not yet due
-    abort_arm();
+    kbd_abort_arm();
     wait_until(nullptr, clock_now_ms() + 60000, 0);   // a long transfer: F2 must not be swallowed
     EXPECT_EQ(g_user_abort, 0);
-    abort_disarm();
-    EXPECT_EQ(read_key_code(), KEY_F2);
+    kbd_abort_disarm();
+    EXPECT_EQ(kbd_read_key_code(), KEY_F2);
 }
 
 TEST_F(HarnessTest, SnapshotsShowTheScreenAtEachWait) {
@@ -67,11 +67,11 @@ TEST_F(HarnessTest, SnapshotsShowTheScreenAtEachWait) {
     int seen = -1;
     hx_on_wait(1, [&](const HxScreen& s) { seen = s.code(0, 0); });
     screen_put_text(0, 0, WHITE, BLACK, "a");
-    read_key_code();
+    kbd_read_key_code();
     screen_put_text(0, 0, WHITE, BLACK, "b");
-    read_key_code();
+    kbd_read_key_code();
     screen_put_text(0, 0, WHITE, BLACK, "c");
-    EXPECT_EQ(read_key_code(), KEY_ESC) << "the queue is empty: Escape";
+    EXPECT_EQ(kbd_read_key_code(), KEY_ESC) << "the queue is empty: Escape";
     EXPECT_TRUE(hx_ran_dry());
     EXPECT_EQ(hx_at(0).code(0, 0), 'a');
     EXPECT_EQ(hx_at(1).code(0, 0), 'b');

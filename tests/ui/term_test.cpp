@@ -73,11 +73,11 @@ protected:
     // The next key within one second of real time, or 0.
     uint16_t next_key() {
         uint64_t deadline = clock_now_ms() + 1000;
-        while (!key_waiting()) {
+        while (!kbd_key_waiting()) {
             drain();
             if (wait_key(deadline) == WAIT_TIMEOUT) return 0;
         }
-        return read_key_code();
+        return kbd_read_key_code();
     }
 };
 
