@@ -57,6 +57,8 @@ Bytes string_data(size_t n) {
     return d;
 }
 
+constexpr int SEND_REAL = 8, SEND_STRING = 14;   // entries of the Send pull-down
+
 struct SerialInTmux : ::testing::Test {
     FxDir data;
     TmuxSession pane;
@@ -70,12 +72,13 @@ struct SerialInTmux : ::testing::Test {
     }
     void TearDown() override { tmux_stop(&pane); }
 
-    // The program with its settings in the data directory, COM2 to COM4 on
-    // a name that is no device, and args (a device first, if any); its
-    // standard error goes to data/err.
-    bool start(const std::string& args) {
+    // The program with its settings in the data directory, COM2 on com2
+    // when given, else like COM3 and COM4 on a name that is no device, and
+    // args (a device first, if any); its standard error goes to data/err.
+    bool start(const std::string& args, const std::string& com2 = "") {
         std::string run = quote(ZEVO_BINARY_DIR "/zevo47") + " " + args + " --settings=" + quote(settings);
-        for (int port = 2; port <= 4; ++port) run += " --com" + std::to_string(port) + "=" + quote(data.path() + "/no-tty");
+        for (int port = 2; port <= 4; ++port)
+            run += " --com" + std::to_string(port) + "=" + quote(port == 2 && !com2.empty() ? com2 : data.path() + "/no-tty");
         run += " 2>" + quote(data.path() + "/err");
         if (!tmux_start_shell(&pane, run, 80, 25, {"LC_ALL=C.UTF-8"}, data.path().c_str())) return false;
         return tmux_wait_for(pane, "F10-Exit");
@@ -95,6 +98,16 @@ struct SerialInTmux : ::testing::Test {
         if (!press("F1", then)) return ::testing::AssertionFailure() << "no \"" << then << "\"";
         return ::testing::AssertionSuccess();
     }
+    // Sends the Real files from the main bar and leaves the program: true
+    // once A's row says Done and the program has ended well.
+    ::testing::AssertionResult send_real_and_leave() {
+        if (!send_kind(SEND_REAL, "view results")) return ::testing::AssertionFailure() << "no results";
+        if (tmux_capture(pane).find("A        REAL    Done") == std::string::npos)
+            return ::testing::AssertionFailure() << "A not sent";
+        if (!press("Escape", "F1-Xmit") || !press("Escape", "F10-Exit")) return ::testing::AssertionFailure() << "no main bar";
+        if (!leave()) return ::testing::AssertionFailure() << "did not end well";
+        return ::testing::AssertionSuccess();
+    }
     // Closes the unavailable-port box with a key.
     bool close_box() {
         tmux_keys(pane, {"Enter"}, 0);
@@ -108,7 +121,6 @@ struct SerialInTmux : ::testing::Test {
     }
 };
 
-constexpr int SEND_REAL = 8, SEND_STRING = 14;
 
 TEST_F(SerialInTmux, ADeviceArgumentIsUsedRememberedAndShownInSetup) {
     data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
@@ -136,11 +148,7 @@ TEST_F(SerialInTmux, ADeviceArgumentIsUsedRememberedAndShownInSetup) {
     const std::string shown = no_tty.size() <= 38 ? no_tty : "..." + no_tty.substr(no_tty.size() - 35);
     EXPECT_EQ(cells(tmux_row(setup, 17), 40, static_cast<int>(shown.size())), shown) << setup;
     ASSERT_TRUE(press("Escape", "F10-Exit"));
-    ASSERT_TRUE(send_kind(SEND_REAL, "view results")) << tmux_capture(pane);
-    EXPECT_NE(tmux_capture(pane).find("A        REAL    Done"), std::string::npos) << tmux_capture(pane);
-    ASSERT_TRUE(press("Escape", "F1-Xmit"));
-    ASSERT_TRUE(press("Escape", "F10-Exit"));
-    ASSERT_TRUE(leave()) << tmux_capture(pane);
+    ASSERT_TRUE(send_real_and_leave()) << tmux_capture(pane);
     EXPECT_EQ(slurp(data.path() + "/err"), "");
 }
 
@@ -446,5 +454,35 @@ TEST_F(SerialInTmux, ANetworkPortInUseShowsTheBoxAndSendsOnceTheOtherClientHasGo
     ASSERT_TRUE(press("Escape", "F10-Exit"));
     ASSERT_TRUE(leave()) << tmux_capture(pane);
     EXPECT_EQ(slurp(data.path() + "/err"), "");
+}
+
+// Escape while System Setup connects COM2 to a network port whose server
+// took the connection but never answers the COM-PORT-OPTION ends the wait
+// at once: the unavailable-port box says it was stopped, and COM1 is kept.
+TEST_F(SerialInTmux, EscapeEndsTheWaitForANetworkServersAnswer) {
+    data.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    int port = 0;
+    int listener = tcp_listen_local(1, &port);
+    ASSERT_GE(listener, 0);
+    const std::string device = "rfc2217://127.0.0.1:" + std::to_string(port);
+    SimProcess sim;
+    ASSERT_TRUE(sim.start("e2e-net-silent", SIM_STORE));
+    ASSERT_TRUE(start(quote(sim.link), device)) << tmux_capture(pane);
+    ASSERT_TRUE(press("F5", "System Setup")) << tmux_capture(pane);
+    ASSERT_TRUE(press("s", "Your Settings:")) << tmux_capture(pane);
+    tmux_keys(pane, {"2"}, 0);
+    // Its first Telnet bytes show that the program waits for the answers.
+    int conn = tcp_accept_heard(listener, 10000);
+    ASSERT_GE(conn, 0);
+    ASSERT_TRUE(press("Escape", "COM PORT #2 is unavailable.")) << tmux_capture(pane);
+    EXPECT_EQ(cells(tmux_row(tmux_capture(pane), 17), 22, static_cast<int>(device.size()) + 9), device + ": stopped")
+        << tmux_capture(pane);
+    tmux_keys(pane, {"Enter"}, 0);
+    ASSERT_TRUE(tmux_wait_gone(pane, "COM PORT #2 is unavailable.")) << tmux_capture(pane);
+    EXPECT_EQ(cells(tmux_row(tmux_capture(pane), 9), 22, 4), "COM1") << tmux_capture(pane);
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    ASSERT_TRUE(send_real_and_leave()) << tmux_capture(pane);
+    close(conn);
+    close(listener);
 }
 #endif

@@ -9,8 +9,7 @@
 // simulator's side shows the settings the server was told. Ctrl-C ends an
 // opening that waits for a server's answer.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,14 +287,8 @@ TEST(NetCommand, CtrlCEndsTheNegotiationWithAServerThatDoesNotAnswer) {
     const std::string device = "rfc2217://127.0.0.1:" + std::to_string(port);
     CliChild c = cli_start({"send", "--port", device, "A.47N"}, dir.path());
     // The program's first Telnet bytes show that it waits for the answers.
-    pollfd p{listener, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 10000), 1);
-    int conn = accept(listener, nullptr, nullptr);
+    int conn = tcp_accept_heard(listener, 10000);
     ASSERT_GE(conn, 0);
-    p = {conn, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 10000), 1);
-    uint8_t said[64];
-    ASSERT_GT(read(conn, said, sizeof said), 0);
     kill(c.pid, SIGINT);
     CliRun r = cli_finish(&c);
     EXPECT_EQ(r.status, 130);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -157,6 +158,17 @@ int tcp_listen_local(int backlog, int* port) {
         return fd;
     }
     if (fd >= 0) close(fd);
+    return -1;
+}
+
+int tcp_accept_heard(int listener, int timeout_ms) {
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) != 1) return -1;
+    int conn = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (conn < 0) return -1;
+    p = {conn, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) == 1) return conn;
+    close(conn);
     return -1;
 }
 

@@ -54,3 +54,6 @@ int tcp_connect_local(int port);
 // A socket listening on 127.0.0.1 with the backlog, on a port the system
 // picks (*port): its socket, or -1.
 int tcp_listen_local(int backlog, int* port);
+// Accepts the next connection on listener and waits until its client has
+// sent something (within timeout_ms each): the connection, or -1.
+int tcp_accept_heard(int listener, int timeout_ms);
