@@ -54,7 +54,7 @@ static void cli_on_interrupt(int) {
         _exit(CLI_INTERRUPTED);
     }
     g_abort_requested = 1;   // and every later arming: no transfer of this run waits again
-    g_user_abort = 1;        // every wait of a transfer ends on it as on Escape
+    kbd_abort_raise();       // every wait of a transfer ends on it as on Escape
 }
 
 static void cli_on_terminate(int sig) {

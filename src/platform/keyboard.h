@@ -70,6 +70,9 @@ inline void kbd_abort_arm() {
     g_user_abort = g_abort_requested;
     g_abort_armed = 1;
 }
+// Raises the user abort, as Escape does while the watcher is armed (the
+// command line's Ctrl-C raises it armed or not).
+inline void kbd_abort_raise() { g_user_abort = 1; }
 inline void kbd_abort_disarm() {
     g_user_abort = 0;
     g_abort_armed = 0;

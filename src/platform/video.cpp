@@ -4,6 +4,8 @@
 uint16_t g_video_page[VIDEO_ROWS * VIDEO_COLS];
 VideoCursor g_video_cursor = {0, 0, false, 6, 7};
 
+void video_cursor_reset() { g_video_cursor = {0, 0, false, 6, 7}; }
+
 VideoFocus g_video_focus = {0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1};
 
 static VideoPresenter g_presenter = nullptr;

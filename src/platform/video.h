@@ -27,6 +27,8 @@ struct VideoCursor {
     uint8_t start_line, end_line;   // cursor shape in scan lines
 };
 extern VideoCursor g_video_cursor;
+// The cursor as the machine starts: at (0, 0), hidden, scan lines 6 to 7.
+void video_cursor_reset();
 
 inline uint16_t video_cell(int col, int row) { return g_video_page[row * VIDEO_COLS + col]; }
 inline void video_set_cell(int col, int row, uint16_t cell) { g_video_page[row * VIDEO_COLS + col] = cell; }

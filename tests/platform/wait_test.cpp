@@ -15,8 +15,7 @@ struct VirtualClockTest : ::testing::Test {
         clock_set_virtual(true);
         kbd_set_source(nullptr);
         kbd_script_reset();
-        g_abort_armed = 0;
-        g_user_abort = 0;
+        kbd_abort_disarm();
     }
 };
 
@@ -33,14 +32,13 @@ TEST_F(VirtualClockTest, ScriptedKeyWakesAtItsMoment) {
 }
 
 TEST_F(VirtualClockTest, ArmedAbortSwallowsKeysAndSeesEscape) {
-    g_abort_armed = 1;
+    kbd_abort_arm();
     kbd_script_text("ab", 10);
     kbd_script_push(KEY_ESC, 300);
     kbd_script_push(KEY_F2, 400);
     EXPECT_EQ(wait_until(nullptr, 10000, 0), WAIT_ABORT);
     EXPECT_EQ(clock_now_ms(), 300u);
-    g_abort_armed = 0;
-    g_user_abort = 0;
+    kbd_abort_disarm();
     EXPECT_EQ(kbd_read_key_code(), KEY_F2);   // "a" and "b" were swallowed
 }
 

@@ -161,7 +161,7 @@ TEST_F(PrinterTest, FailedAndAbortedLinesAreCountedAndStopAtOnce) {
 
     recording_printer_install();
     kbd_abort_arm();
-    g_user_abort = 1;
+    kbd_abort_raise();
     EXPECT_EQ(line("ABC"), -1);
     EXPECT_TRUE(g_recording.bytes.empty());
     EXPECT_EQ(printer.lines_on_page, 3);

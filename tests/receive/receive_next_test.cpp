@@ -21,8 +21,7 @@ struct ReceiveNextTest : ::testing::Test {
         clock_set_virtual(true);
         kbd_set_source(nullptr);
         kbd_script_reset();
-        g_abort_armed = 0;
-        g_user_abort = 0;
+        kbd_abort_disarm();
     }
     void TearDown() override { clock_set_virtual(false); }
 
@@ -322,7 +321,7 @@ TEST_F(ReceiveNextTest, TransfersThatReachTheEndOfTheBuffer) {
 
 TEST_F(ReceiveNextTest, EscapeWhileWaitingForAnOffer) {
     attach();
-    g_abort_armed = 1;
+    kbd_abort_arm();
     kbd_script_push(KEY_ESC, 60000);
     EXPECT_EQ(receive_next(*peer.link), RES_ABORT);
     EXPECT_EQ(clock_now_ms(), 60000u);

@@ -116,8 +116,7 @@ void hx_begin(const HxOptions& options) {
     clock_set_virtual(true);
     kbd_set_source(nullptr);
     kbd_script_reset();
-    g_abort_armed = 0;
-    g_user_abort = 0;
+    kbd_abort_disarm();
     crit_clear();
     // A screen may open its COM port again (after a failed start or a line
     // gone away): no test reaches the machine's own serial lines that way.
@@ -126,7 +125,7 @@ void hx_begin(const HxOptions& options) {
     win_reset_all();
     screens_printer() = Printer{};   // the printer as the program starts
     g_last_key = 0;
-    g_video_cursor = {0, 0, false, 6, 7};
+    video_cursor_reset();
     screen_init(options.mono);
     screen_show_cursor(false);
     screen_fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');
@@ -143,8 +142,7 @@ void hx_end() {
     video_set_presenter(nullptr);
     win_reset_all();
     kbd_script_reset();
-    g_abort_armed = 0;
-    g_user_abort = 0;
+    kbd_abort_disarm();
     clock_set_virtual(false);
 }
 

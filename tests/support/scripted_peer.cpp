@@ -171,8 +171,7 @@ void peer_start() {
     clock_set_virtual(true);
     kbd_set_source(nullptr);
     kbd_script_reset();
-    g_abort_armed = 0;
-    g_user_abort = 0;
+    kbd_abort_disarm();
     peer_attach();
 }
 

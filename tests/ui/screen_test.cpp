@@ -27,7 +27,7 @@ TEST(ScreenTest, ColourAndMonochromeTables) {
 }
 
 TEST(ScreenTest, HidingAndShowingTheCursor) {
-    g_video_cursor = {0, 0, false, 6, 7};
+    video_cursor_reset();
     screen_init(false);
     EXPECT_EQ(screen_show_cursor(false), -1) << "already hidden";
     screen_cursor_shape(2, 9);
