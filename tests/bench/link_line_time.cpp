@@ -114,7 +114,8 @@ static void put_word(std::vector<uint8_t>* v, size_t at, uint16_t w) {
     (*v)[at + 1] = static_cast<uint8_t>(w >> 8);
 }
 
-// A group file of `lists` real lists of `data` bytes each.
+// A group file of `lists` real lists of `data` bytes each (their count
+// word, then 10 bytes an element: data - 2 must be a multiple of 10).
 static std::vector<uint8_t> group_file(int lists, uint16_t data) {
     std::vector<uint8_t> section;
     for (int i = 0; i < lists; ++i) {
@@ -127,6 +128,7 @@ static std::vector<uint8_t> group_file(int lists, uint16_t data) {
         e[7] = static_cast<uint8_t>('1' + i);
         put_word(&e, 8, data);
         for (uint16_t k = 0; k < data; ++k) e[10 + k] = static_cast<uint8_t>(k * 31 + i);
+        put_word(&e, 10, static_cast<uint16_t>((data - 2) / 10));
         section.insert(section.end(), e.begin(), e.end());
     }
     std::vector<uint8_t> file(55, 0);
@@ -185,7 +187,7 @@ int main(int argc, char** argv) {
     Link* pc = link_attach(&port);
     std::thread wire(cable);
 
-    std::vector<uint8_t> file = group_file(4, 7480);
+    std::vector<uint8_t> file = group_file(4, 7472);
     // File names are relative to the data directory, the current one.
     if (chdir(dir) != 0) return 1;
     std::string name = "LINE.47G";

@@ -61,7 +61,7 @@ int main() {
     }
     FxDir dir;   // the current directory while it lives: file names are relative to it
     std::vector<Bytes> lists;
-    for (int i = 0; i < 4; ++i) lists.push_back(fx_entry(4, "L" + std::to_string(i + 1), fx_bytes(7480, static_cast<uint8_t>(i))));
+    for (int i = 0; i < 4; ++i) lists.push_back(fx_entry(4, "L" + std::to_string(i + 1), fx_data(4, 7480, static_cast<uint8_t>(i))));
     dir.write("LINE.47G", fx_group(lists, "Line time group"));
 
     std::vector<Measure> results;
