@@ -93,6 +93,8 @@ static bool serial_aborted() { return g_abort_armed && g_user_abort; }
 
 // Waits a fixed number of ticks while the line keeps being read. An Escape
 // during the wait does not shorten it; the abort stays raised afterwards.
+// A line that has gone away under the port ends it: nobody is left to
+// wait for.
 static void serial_sleep_ticks(SerialDriver& d, uint32_t ticks, bool discard) {
     uint8_t raised = g_user_abort;
     g_user_abort = 0;
@@ -100,7 +102,7 @@ static void serial_sleep_ticks(SerialDriver& d, uint32_t ticks, bool discard) {
     uint64_t deadline = tick_deadline_ms(ticks);
     for (;;) {
         serial_pump(d, discard);
-        if (tick_count() >= ticks) break;
+        if (tick_count() >= ticks || d.hung_up) break;
         if (wait_until(serial_rx_source(d), deadline, 0) == WAIT_ABORT) {
             raised = 1;
             g_user_abort = 0;

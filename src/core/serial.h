@@ -38,7 +38,8 @@
 // (platform/wait.h); Escape while the user abort is armed ends them with
 // RES_ABORT at once. Fixed waits (the BREAK, the pause, the quiet line) are
 // not cut short by the abort; an Escape seen during them is kept for the
-// next operation.
+// next operation. They end at once on a line that has gone away under the
+// port: no calculator is left to give up or to fall quiet.
 //
 // Interface summary (each call takes the Link of the line):
 //   serial_device_path(cx, port)            COM1..COM4 -> the device configured for it

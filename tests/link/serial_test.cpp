@@ -233,6 +233,24 @@ TEST_F(SerialTest, CableFollowsDsrAndAGoneLine) {
     EXPECT_EQ(serial_put_byte(peer_link(), 1), RES_SEND_FAIL);
 }
 
+TEST_F(SerialTest, TheFixedWaitsEndOnALineThatWentAway) {
+    // No calculator is left to fall quiet or to give up: the BREAK of a
+    // failed receive, the quiet line and the pause take no time once the
+    // line has gone, and a line that goes in the middle of one ends it there.
+    peer_hang_up();
+    uint8_t b = 0;
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_RECEIVE_FAIL);
+    serial_flush(peer_link());
+    serial_pause(peer_link());
+    EXPECT_EQ(clock_now_ms(), 0u);
+    EXPECT_TRUE(serial_hung_up(peer_link()));
+
+    peer_start();
+    peer_hang_up(500);
+    serial_pause(peer_link());
+    EXPECT_EQ(clock_now_ms(), 500u);
+}
+
 TEST(SerialMarksTest, ErrorMarksAreDecodedAcrossReads) {
     struct Case {
         const char* what;
