@@ -76,5 +76,7 @@ const char* serial_fault_line(const char* path, const SerialFault* f, int width,
 void serial_fault_set(SerialFault* f, SerialFaultKind kind, int err = 0);
 
 // Opens path as the link would, closes it again at once, and gives its
-// fault (SERIAL_FAULT_NONE when it would open).
+// fault (SERIAL_FAULT_NONE when it would open). A network port is given
+// its first moments, in which a server that serves another client turns
+// this one away ("in use").
 SerialFault serial_fault_of_path(const char* path);
