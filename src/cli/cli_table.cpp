@@ -155,13 +155,17 @@ static const CliCommand g_commands[] = {
      "a program's text for a program or equation, CSV for the others. A JSON\n"
      "object names its own kind and name.\n",
      CLI_OPTS(g_import_options), 1, 1, false, cli_import},
-    {"print", "[--lpt1 TARGET] [--printer ep|lj] FILE...", "print listings", "Prints the listings of the files.\n",
+    {"print", "[--lpt1 TARGET] [--printer ep|lj] FILE...", "print listings",
+     "Prints the listings of the files in one print job; as on the Print screen,\n"
+     "the first file that fails ends the job.\n",
      CLI_OPTS(g_print_options), 1, -1, false, cli_print},
     {"comment", "FILE TEXT", "replace a file's comment",
      "Replaces the comment of a variable file (at most 42 characters).\n", CLI_OPTS(g_comment_options), 2, 2, false,
      cli_comment},
     {"group", "[--on-exists MODE] OUT.47G FILE...", "group variable files into one group file",
-     "Puts the variables of the files, in order, into the group file OUT.47G.\n", CLI_OPTS(g_group_options), 2, -1,
+     "Puts the variables of the files, in order, into the group file OUT.47G\n"
+     "(OUT: 1 to 8 letters, digits and apostrophes, a letter first).\n",
+     CLI_OPTS(g_group_options), 2, -1,
      false, cli_group},
     {"ungroup", "[--dir DIR] [--on-exists MODE] FILE", "split a group file into single files",
      "Writes each variable of the group file as a file of its own.\n", CLI_OPTS(g_ungroup_options), 1, 1, false,
