@@ -113,7 +113,7 @@ int cli_show(CliContext& ctx) {
         }
         if (ctx.json) {
             CliResult line;
-            line.name = cli_path_text(shown[i]);
+            line.name = shown[i];
             line.kind = cli_trimmed(kind_label(var.kind));
             line.code = r;
             line.path = shown[i];
