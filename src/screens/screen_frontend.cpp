@@ -62,7 +62,8 @@ Printer& screens_printer() {
 CoreContext screens_context(Frontend* frontend) {
     static ScreenFrontend screens;
     static CoreConfig config;
-    config = CoreConfig{{nullptr, g_com_device[1], g_com_device[2], g_com_device[3], g_com_device[4]},
-                        g_lpt1_target, g_printer_type, g_data_dir};
+    const RunSettings& run = state_run();
+    config = CoreConfig{{nullptr, run.com_device[1], run.com_device[2], run.com_device[3], run.com_device[4]},
+                        run.lpt1_target, run.printer_type, run.data_dir};
     return CoreContext{&config, frontend ? frontend : &screens, &screens_rows(), &screens_printer()};
 }
