@@ -172,6 +172,7 @@ TEST_F(TermTest, APageThatMovesSendsOnlyWhatChangedOnTheTerminal) {
     open_pty(80, 24);
     start("C.UTF-8");
     screen_init(false);
+    screen_fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');   // blank, whatever ran before
     screen_put_text(3, 0, WHITE, BLUE, "TOP ROW STAYS");
     screen_put_text(3, 12, WHITE, BLUE, "MIDDLE ROW MOVES");
     video_present();
@@ -428,8 +429,6 @@ protected:
 };
 
 TEST_F(RowLeftOut, StaysPutWhilePullDownsAndBoxesOpenAndClose) {
-    g_exit_requested = 0;
-    g_port_ready = 0;
     ASSERT_EQ(menus_create(), 0);
     ASSERT_EQ(app_draw_main_screen(), 0);
     const uint16_t keys[] = {
@@ -441,7 +440,7 @@ TEST_F(RowLeftOut, StaysPutWhilePullDownsAndBoxesOpenAndClose) {
     };
     for (uint16_t k : keys) hx_key(k);
     app_main_loop();
-    ASSERT_EQ(g_exit_requested, 1);
+    ASSERT_EQ(hx_settings().exit_requested, 1);
     ASSERT_EQ(hx_keys_left(), 0u);
     const int dropped = term_row_to_drop(hx_at(0).cells);
     EXPECT_EQ(dropped, VIDEO_ROWS - 1);
