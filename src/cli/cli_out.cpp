@@ -157,7 +157,7 @@ void cli_result(CliContext& ctx, const CliResult& r) {
     cli_progress_clear();
     std::string shown_path = cli_path_text(r.path);
     // A file that could not be stored: the system's reason, with its path (else the name).
-    if (r.code == RES_DISK_FULL)
+    if (r.code == RES_DISK_FULL && r.path_written)
         cli_error(ctx, CLI_NOT_DONE, "%s: %s", (r.path.empty() ? r.name : shown_path).c_str(), std::strerror(ENOSPC));
     if (ctx.json) {
         std::string o = "{\"type\": \"result\", \"command\": " + cli_json_string(ctx.command->word);
