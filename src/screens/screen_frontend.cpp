@@ -40,14 +40,16 @@ int16_t ScreenFrontend::screen_image() {
     return prtscrn_dialog();
 }
 
-void ScreenFrontend::row_added(int index, const StatusRow&) { win_status_line(index, &g_list.top); }
+void ScreenFrontend::row_added(int index, const StatusRow&) { win_status_line(index, &screens_list().view.top); }
 
 void ScreenFrontend::row_status(int index, const StatusRow& row, const char* word) {
     if (index < 0 || index >= STATUS_ROWS_MAX) return;
-    list_status_line(index - g_list.top, row.name, row.kind, word);
+    list_status_line(index - screens_list().view.top, row.name, row.kind, word);
 }
 
-void ScreenFrontend::row_name(int index, const StatusRow& row) { list_status_line_name(index - g_list.top, row.name); }
+void ScreenFrontend::row_name(int index, const StatusRow& row) {
+    list_status_line_name(index - screens_list().view.top, row.name);
+}
 
 JobRows& screens_rows() {
     static JobRows rows;
@@ -57,6 +59,11 @@ JobRows& screens_rows() {
 Printer& screens_printer() {
     static Printer printer;
     return printer;
+}
+
+ListWindow& screens_list() {
+    static ListWindow list;
+    return list;
 }
 
 CoreContext screens_context(Frontend* frontend) {
