@@ -90,7 +90,7 @@ public:
                 cli_error(ctx_, CLI_NOT_DONE, "%s: %s", name, cli_trimmed(result_word(row.status)).c_str());
             if (ctx_.json) {
                 CliResult line;
-                line.name = cli_path_text(shown_[i]);
+                line.name = shown_[i];
                 line.kind = cli_trimmed(kind_label(var.kind));
                 line.code = row.status;
                 line.path = shown_[i];
