@@ -147,12 +147,19 @@ int cli_group(CliContext& ctx) {
     }
     cli_leave(ctx);
     // A member goes into the group file or nowhere: when that file was not
-    // written, its line says so with the group's result.
+    // written, its line says so with the group's result (whose reason is
+    // the group file's: the member was only read).
     for (int i = 0; i < rows && i < n; ++i) {
         const StatusRow& row = core.rows.row[i];
         const std::string& member = files[static_cast<size_t>(i)];
-        cli_result_line(ctx, row.name, row.kind, written && row.status == RES_OK ? r : row.status, member,
-                        cli_file_bytes(ctx, member));
+        CliResult line;
+        line.name = cli_calc_text(row.name);
+        line.kind = cli_trimmed(kind_label(row.kind));
+        line.code = written && row.status == RES_OK ? r : row.status;
+        line.path = member;
+        line.bytes = cli_file_bytes(ctx, member);
+        line.path_written = false;
+        cli_result(ctx, line);
     }
     cli_result_path_line(ctx, out, KIND_GROUP, r, r == RES_OK ? cli_file_bytes(ctx, out) : -1);
     return ctx.status;
