@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/job_check.h"
 #include "core/result.h"
 #include "platform/dosfile.h"
 #include "platform/file_type.h"
@@ -87,15 +88,16 @@ bool cli_same_file(const std::string& a, const std::string& b) {
 }
 
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths) {
-    std::vector<std::pair<dev_t, ino_t>> seen;
+    std::vector<JobCheckFile> files;
     for (const std::string& p : paths) {
         struct stat st;
-        if (stat(p.c_str(), &st) != 0) continue;   // the input check reports it
-        for (const auto& s : seen)
-            if (s.first == st.st_dev && s.second == st.st_ino) return cli_error(ctx, -1, "%s: named twice", p.c_str());
-        seen.emplace_back(st.st_dev, st.st_ino);
+        bool known = stat(p.c_str(), &st) == 0;   // the input check reports one that is not there
+        files.push_back(JobCheckFile{nullptr, 0, -1, known ? static_cast<uint64_t>(st.st_dev) : 0,
+                                     known ? static_cast<uint64_t>(st.st_ino) : 0});
     }
-    return 0;
+    int twice = job_check_named_once(files.data(), static_cast<int>(files.size()));
+    if (twice < 0) return 0;
+    return cli_error(ctx, -1, "%s: named twice", paths[static_cast<size_t>(twice)].c_str());
 }
 
 // stem with number n at its end, the stem cut to keep 8 characters.

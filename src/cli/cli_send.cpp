@@ -1,9 +1,10 @@
 // cli_send.cpp: `zevo47 send FILE...`, the files in order, as the Send
 // screen sends marked files.
 //
-// Every file is checked before the link is opened: it must exist, be named
-// once, be a valid variable file of its extension's kind, and at most one
-// range of each kind may go (the calculator keeps one of each). Then each
+// Every file is checked before the link is opened, by the core's rule of a
+// send (core/job_check.h): it must exist, be named once, be a valid variable
+// file of its extension's kind, and at most one range of each kind may go
+// (the calculator keeps one of each, a group's ranges count). Then each
 // file goes with the core's send_files; link failures stop the sending, files that
 // never reached the line and single variables the calculator skipped let
 // it go on, and the end of transmission closes the sending as the core's
@@ -20,28 +21,6 @@
 #include "platform/keyboard.h"
 #include "core/send.h"
 #include "core/serial.h"
-
-// Reads and checks the files; false after the complaint.
-static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& files, std::vector<CliVarFile>* vars) {
-    bool range_taken[KIND_COUNT] = {};
-    for (const std::string& f : files) {
-        CliVarFile var;
-        if (cli_check_input(ctx, f) != 0) return false;
-        if (int err = cli_varfile_read(f, &var)) return cli_path_error(ctx, -1, f.c_str(), err), false;
-        if (!var.valid) return cli_error(ctx, -1, "%s: %s", f.c_str(), var.reason.c_str()), false;
-        FileKind ext = cli_kind_of_extension(f.substr(f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1));
-        if (ext != var.kind && !(kind_is_range(ext) && kind_is_range(var.kind)))
-            return cli_error(ctx, -1, "%s: the extension does not match the file's contents", f.c_str()), false;
-        // A group's ranges count as well as the files' own.
-        for (const CliVariable& v : var.variables) {
-            if (!kind_is_range(v.kind)) continue;
-            if (range_taken[v.kind]) return cli_error(ctx, -1, "%s: one range of each kind can be sent", f.c_str()), false;
-            range_taken[v.kind] = true;
-        }
-        vars->push_back(std::move(var));
-    }
-    return cli_check_distinct(ctx, files) == 0;
-}
 
 // The line's progress while a file goes: payload bytes moved of the file's
 // data section (the job tells the exact count after each variable).
@@ -73,7 +52,7 @@ static std::string cli_send_row_name(const std::string& path, const CliVarFile& 
 int cli_send(CliContext& ctx) {
     const std::vector<std::string>& files = ctx.args.operands;
     std::vector<CliVarFile> vars;
-    if (!cli_send_check(ctx, files, &vars)) return CLI_NOT_DONE;
+    if (!cli_varfile_check_all(ctx, JOB_CHECK_SEND, files, &vars)) return CLI_NOT_DONE;
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;

@@ -1,6 +1,7 @@
 // cli_varfile.cpp: reading and checking one variable file (see cli_varfile.h).
 //
-// var_check_image decides and names the first rule the file breaks.
+// var_check_image decides and names the first rule the file breaks; the
+// checks before a job are the core's (core/job_check.h).
 #include "cli/cli_varfile.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "cli/cli_command.h"
+#include "cli/cli_file.h"
 #include "core/naming.h"
 #include "core/result.h"
 #include "platform/ascii.h"
@@ -97,4 +99,49 @@ int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out) {
     if (out->kind != KIND_GROUP) out->kind = kind_of_type(out->image[VF_FIRST_TYPE]);
     cli_varfile_index(out);
     return 0;
+}
+
+// The complaint about a file that cannot go, as the purpose says it.
+static void cli_varfile_refused(CliContext& ctx, const JobCheck& check, JobCheckFault fault, const std::string& path) {
+    const std::string kind = cli_trimmed(kind_label(check.kind));
+    switch (fault) {
+    case JOB_CHECK_INVALID: {
+        char text[160];
+        cli_error(ctx, -1, "%s: %s", path.c_str(), cli_calc_text(var_check_text(check.why, text, sizeof text)).c_str());
+        break;
+    }
+    case JOB_CHECK_EXTENSION:
+        cli_error(ctx, -1, "%s: the extension does not match the file's contents (%s)", path.c_str(), kind.c_str());
+        break;
+    case JOB_CHECK_NO_MEMBER: cli_error(ctx, -1, "%s: a %s file cannot go into a group", path.c_str(), kind.c_str()); break;
+    case JOB_CHECK_RANGE_TWICE:
+        cli_error(ctx, -1, check.purpose == JOB_CHECK_GROUP ? "%s: a group holds one range of each kind"
+                                                             : "%s: one range of each kind can be sent",
+                  path.c_str());
+        break;
+    case JOB_CHECK_OK: break;
+    }
+}
+
+int16_t cli_varfile_check(CliContext& ctx, JobCheck& check, const std::string& path, CliVarFile* var) {
+    if (cli_check_input(ctx, path) != 0) return RES_CANNOT_OPEN;
+    if (int err = cli_varfile_read(path, var)) return cli_path_error(ctx, -1, path.c_str(), err), RES_CANNOT_OPEN;
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    JobCheckFile file{var->image.data(), var->image.size(), cli_kind_of_extension(base), 0, 0};
+    JobCheckFault fault = job_check_file(check, file);
+    if (fault == JOB_CHECK_OK) return RES_OK;
+    cli_varfile_refused(ctx, check, fault, path);
+    return RES_INVALID_FILE;
+}
+
+bool cli_varfile_check_all(CliContext& ctx, JobCheckFor purpose, const std::vector<std::string>& paths,
+                           std::vector<CliVarFile>* vars) {
+    JobCheck check;
+    check.purpose = purpose;
+    for (const std::string& path : paths) {
+        CliVarFile var;
+        if (cli_varfile_check(ctx, check, path, &var) != RES_OK) return false;
+        vars->push_back(std::move(var));
+    }
+    return cli_check_distinct(ctx, paths) == 0;
 }
