@@ -39,6 +39,7 @@ struct CliContext {
     CliConfig config;
     bool json;          // --json: results as JSON lines
     mutable CliTally tally;   // what was reported, for the summary
+    std::string stdin_copy;   // standard input once read whole (cli_input_path), or ""
 };
 
 struct CliCommand {

@@ -20,14 +20,16 @@
 #include "core/result.h"
 #include "platform/dosfile.h"
 
-// Reads a file that must be valid and of its extension's kind (the core's
-// check of one file). Gives RES_OK, or after the complaint RES_CANNOT_OPEN
-// (it cannot be read: missing, no regular file, no permission) or
-// RES_INVALID_FILE.
-static int16_t cli_read_matching(CliContext& ctx, const std::string& path, CliVarFile* var) {
+// Reads a variable file that must be valid and of its extension's kind
+// (the core's check of one file). With read, standard input and a pipe are
+// taken too (from memory, whose path goes to *read; they have no extension
+// to match); without, only a file (comment rewrites it). Gives RES_OK, or
+// after the complaint RES_CANNOT_OPEN (it cannot be read: missing, no
+// regular file, no permission) or RES_INVALID_FILE.
+static int16_t cli_read_matching(CliContext& ctx, const std::string& path, CliVarFile* var, std::string* read = nullptr) {
     JobCheck check;
     check.purpose = JOB_CHECK_ONE;
-    return cli_varfile_check(ctx, check, path, var);
+    return cli_varfile_check(ctx, check, path, var, read);
 }
 
 // The name a file's row shows: its first variable's, a group or backup by its file name.
@@ -83,7 +85,8 @@ int cli_group(CliContext& ctx) {
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     std::vector<CliVarFile> vars;
-    if (!cli_varfile_check_all(ctx, JOB_CHECK_GROUP, files, &vars)) return CLI_NOT_DONE;
+    std::vector<std::string> paths;
+    if (!cli_varfile_check_all(ctx, JOB_CHECK_GROUP, files, &paths, &vars)) return CLI_NOT_DONE;
     CliFrontend fe(ctx, on_exists);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
@@ -97,7 +100,7 @@ int cli_group(CliContext& ctx) {
 
     std::vector<CliJobFile> members;
     for (size_t i = 0; i < files.size(); ++i)
-        members.push_back(cli_job_file(ctx, files[i], vars[i].kind, vars[i].variables[0].name));
+        members.push_back(cli_job_file(ctx, paths[i], vars[i].kind, vars[i].variables[0].name));
     std::vector<JobFile> jobs;
     for (const CliJobFile& m : members) jobs.push_back(m.file());
     CliJobFile group = cli_job_file(ctx, out, KIND_GROUP, stem);
@@ -139,7 +142,8 @@ int cli_ungroup(CliContext& ctx) {
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     CliVarFile var;
-    int16_t checked = cli_read_matching(ctx, path, &var);
+    std::string read;
+    int16_t checked = cli_read_matching(ctx, path, &var, &read);
     if (checked == RES_OK && var.kind != KIND_GROUP) {
         cli_error(ctx, -1, "%s: not a group file", path.c_str());
         checked = RES_INVALID_FILE;
@@ -167,7 +171,7 @@ int cli_ungroup(CliContext& ctx) {
         std::string stored = cli_path_join(dir, fe.stored_name(name));
         cli_result_line(ctx, s.name, s.kind, s.status, stored, s.status == RES_OK ? cli_file_bytes(ctx, stored) : -1);
     };
-    CliJobFile group = cli_job_file(ctx, path, KIND_GROUP, cli_group_row_name(path, var));
+    CliJobFile group = cli_job_file(ctx, read, KIND_GROUP, cli_group_row_name(path, var));
     int count = ungroup_file(core.cx, group.file(), store.c_str(), core.buffer);
     cli_leave(ctx);
     if (count == 0) {

@@ -52,14 +52,15 @@ static std::string cli_send_row_name(const std::string& path, const CliVarFile& 
 int cli_send(CliContext& ctx) {
     const std::vector<std::string>& files = ctx.args.operands;
     std::vector<CliVarFile> vars;
-    if (!cli_varfile_check_all(ctx, JOB_CHECK_SEND, files, &vars)) return CLI_NOT_DONE;
+    std::vector<std::string> paths;
+    if (!cli_varfile_check_all(ctx, JOB_CHECK_SEND, files, &paths, &vars)) return CLI_NOT_DONE;
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     std::vector<CliJobFile> names;
     std::vector<JobFile> jobs;
     for (size_t i = 0; i < files.size(); ++i)
-        names.push_back(cli_job_file(ctx, files[i], vars[i].kind, cli_send_row_name(files[i], vars[i])));
+        names.push_back(cli_job_file(ctx, paths[i], vars[i].kind, cli_send_row_name(files[i], vars[i])));
     for (const CliJobFile& f : names) jobs.push_back(f.file());
     Link* link;
     if (int opened = cli_link_open(ctx, &link)) return opened;

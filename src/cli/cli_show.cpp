@@ -170,13 +170,14 @@ static void cli_print_lost(CliContext& ctx, const std::string& target) {
 int cli_print(CliContext& ctx) {
     const std::vector<std::string>& files = ctx.args.operands;
     std::vector<CliVarFile> vars(files.size());
+    std::vector<std::string> paths(files.size());   // where each is read (standard input and pipes from memory)
     for (size_t i = 0; i < files.size(); ++i) {
-        if (cli_check_input(ctx, files[i]) != 0) return CLI_NOT_DONE;
-        if (int err = cli_varfile_read(files[i], &vars[i])) return cli_path_error(ctx, CLI_NOT_DONE, files[i].c_str(), err);
+        if (cli_input_open(ctx, files[i], &paths[i]) != 0) return CLI_NOT_DONE;
+        if (int err = cli_varfile_read(paths[i], &vars[i])) return cli_path_error(ctx, CLI_NOT_DONE, files[i].c_str(), err);
         if (!vars[i].valid) return cli_error(ctx, CLI_NOT_DONE, "%s: %s", files[i].c_str(), vars[i].reason.c_str());
         if (vars[i].kind == KIND_BACKUP) return cli_error(ctx, CLI_NOT_DONE, "%s: a backup has no listing", files[i].c_str());
     }
-    if (cli_check_distinct(ctx, files) != 0) return CLI_NOT_DONE;
+    if (cli_check_distinct(ctx, paths, files) != 0) return CLI_NOT_DONE;
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
@@ -188,7 +189,7 @@ int cli_print(CliContext& ctx) {
     } else {
         // The job of the Print screen: the first file that fails ends it.
         std::vector<CliJobFile> named;
-        for (size_t i = 0; i < files.size(); ++i) named.push_back(cli_job_file(ctx, files[i], vars[i].kind, files[i]));
+        for (size_t i = 0; i < files.size(); ++i) named.push_back(cli_job_file(ctx, paths[i], vars[i].kind, files[i]));
         std::vector<JobFile> jobs;
         for (const CliJobFile& f : named) jobs.push_back(f.file());
         bool lost = false;

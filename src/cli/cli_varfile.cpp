@@ -94,10 +94,15 @@ int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out) {
     if (out->image.size() > VF_DATA) {
         const char* c = reinterpret_cast<const char*>(out->image.data() + VF_COMMENT);
         out->comment.assign(c, strnlen(c, COMMENT_SIZE));
+        // The field is padded with blanks (as comment writes it) or NULs alike: neither is the comment's.
+        while (!out->comment.empty() && out->comment.back() == ' ') out->comment.pop_back();
     }
     if (!out->valid) return 0;
     if (out->kind != KIND_GROUP) out->kind = kind_of_type(out->image[VF_FIRST_TYPE]);
     cli_varfile_index(out);
+    // A file without a variable file's extension (standard input, a pipe)
+    // is known by its contents alone: more than one variable is a group.
+    if (cli_kind_of_extension(base) < 0 && out->variables.size() > 1) out->kind = KIND_GROUP;
     return 0;
 }
 
@@ -123,25 +128,36 @@ static void cli_varfile_refused(CliContext& ctx, const JobCheck& check, JobCheck
     }
 }
 
-int16_t cli_varfile_check(CliContext& ctx, JobCheck& check, const std::string& path, CliVarFile* var) {
-    if (cli_check_input(ctx, path) != 0) return RES_CANNOT_OPEN;
-    if (int err = cli_varfile_read(path, var)) return cli_path_error(ctx, -1, path.c_str(), err), RES_CANNOT_OPEN;
-    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    JobCheckFile file{var->image.data(), var->image.size(), cli_kind_of_extension(base), 0, 0};
+int16_t cli_varfile_check(CliContext& ctx, JobCheck& check, const std::string& operand, CliVarFile* var,
+                          std::string* read) {
+    std::string from = operand;
+    bool streamed = false;
+    if ((read ? cli_input_open(ctx, operand, &from, &streamed) : cli_check_input(ctx, operand)) != 0)
+        return RES_CANNOT_OPEN;
+    if (read) *read = from;
+    if (int err = cli_varfile_read(from, var)) return cli_path_error(ctx, -1, operand.c_str(), err), RES_CANNOT_OPEN;
+    std::string base = operand.substr(operand.rfind('/') == std::string::npos ? 0 : operand.rfind('/') + 1);
+    JobCheckFile file;
+    file.image = var->image.data();
+    file.size = var->image.size();
+    file.extension = cli_kind_of_extension(base);
+    file.nameless = streamed;
     JobCheckFault fault = job_check_file(check, file);
     if (fault == JOB_CHECK_OK) return RES_OK;
-    cli_varfile_refused(ctx, check, fault, path);
+    cli_varfile_refused(ctx, check, fault, operand);
     return RES_INVALID_FILE;
 }
 
-bool cli_varfile_check_all(CliContext& ctx, JobCheckFor purpose, const std::vector<std::string>& paths,
-                           std::vector<CliVarFile>* vars) {
+bool cli_varfile_check_all(CliContext& ctx, JobCheckFor purpose, const std::vector<std::string>& operands,
+                           std::vector<std::string>* paths, std::vector<CliVarFile>* vars) {
     JobCheck check;
     check.purpose = purpose;
-    for (const std::string& path : paths) {
+    for (const std::string& operand : operands) {
         CliVarFile var;
-        if (cli_varfile_check(ctx, check, path, &var) != RES_OK) return false;
+        std::string path;
+        if (cli_varfile_check(ctx, check, operand, &var, &path) != RES_OK) return false;
         vars->push_back(std::move(var));
+        paths->push_back(path);
     }
-    return cli_check_distinct(ctx, paths) == 0;
+    return cli_check_distinct(ctx, *paths, operands) == 0;
 }

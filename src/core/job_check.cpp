@@ -29,9 +29,9 @@ JobCheckFault job_check_file(JobCheck& check, const JobCheckFile& file) {
     check.kind = -1;
     if (var_check_image(file.image, file.size, &check.why) != RES_OK) return JOB_CHECK_INVALID;
     FileKind contents = kind_of_type(file.image[VF_FIRST_TYPE]);
-    check.kind = file.extension == KIND_GROUP ? static_cast<FileKind>(KIND_GROUP) : contents;
+    check.kind = !file.nameless && file.extension == KIND_GROUP ? static_cast<FileKind>(KIND_GROUP) : contents;
     bool matches = file.extension == check.kind || (kind_is_range(file.extension) && kind_is_range(check.kind));
-    if (file.extension < 0 || !matches) return JOB_CHECK_EXTENSION;
+    if (!file.nameless && (file.extension < 0 || !matches)) return JOB_CHECK_EXTENSION;
     if (check.purpose == JOB_CHECK_ONE) return JOB_CHECK_OK;
     if (check.purpose == JOB_CHECK_GROUP && (check.kind == KIND_BACKUP || check.kind == KIND_GROUP))
         return JOB_CHECK_NO_MEMBER;

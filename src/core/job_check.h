@@ -4,7 +4,8 @@
 // Principles of operation: a file goes to a job only when it is a valid
 // variable file (var_check_image) whose extension names the kind of its
 // contents (every range kind shares the letter R; a ".47G" file is a group
-// whatever it holds). A send or a group takes at most one range of each
+// whatever it holds; a file without a name, read from standard input or a
+// pipe, is of its contents' kind). A send or a group takes at most one range of each
 // kind, since the calculator keeps one range of each kind: the ranges of
 // every variable count, a group's members too. A group takes no backup and
 // no group as a member. No file is named twice. The command line checks its
@@ -51,10 +52,12 @@ enum JobCheckFault : int16_t {
 
 // One file as its front end read it.
 struct JobCheckFile {
-    const uint8_t* image;   // the file's bytes
-    size_t size;
-    FileKind extension;     // the kind its name's extension names, -1 when none
-    uint64_t device, inode; // which file it is (both 0: not known)
+    const uint8_t* image = nullptr;   // the file's bytes
+    size_t size = 0;
+    FileKind extension = -1;          // the kind its name's extension names, -1 when none
+    uint64_t device = 0, inode = 0;   // which file it is (both 0: not known)
+    bool nameless = false;            // it has no name (standard input, a pipe): no extension to match,
+                                      // its kind is its contents'
 };
 
 // The checks of the files of one job, one file after another.

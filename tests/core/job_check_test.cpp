@@ -16,6 +16,7 @@ namespace {
 struct Named {
     Bytes image;
     FileKind extension;
+    bool nameless = false;   // read from standard input or a pipe
 };
 
 Bytes real_file(const char* name) { return fx_single(0, name, fx_bytes(10)); }
@@ -41,6 +42,8 @@ TEST(JobCheck, EachFileInOrderByThePurposeOfTheJob) {
          {{real_file("A"), KIND_REAL}, {fx_break(real_file("B"), FX_BAD_CHECKSUM), KIND_REAL}}, 1, JOB_CHECK_INVALID},
         {"another kind than the extension's", JOB_CHECK_SEND, {{real_file("A"), KIND_LIST}}, 0, JOB_CHECK_EXTENSION},
         {"no extension of a kind", JOB_CHECK_ONE, {{real_file("A"), -1}}, 0, JOB_CHECK_EXTENSION},
+        {"no name: the contents' kind", JOB_CHECK_GROUP,
+         {{real_file("A"), -1, true}, {fx_group({fx_entry(0, "B", fx_bytes(10))}), -1, true}}, -1, JOB_CHECK_OK},
         {"a backup goes to the calculator", JOB_CHECK_SEND, {{fx_backup({fx_bytes(10)}), KIND_BACKUP}}, -1, JOB_CHECK_OK},
         {"a backup is no member", JOB_CHECK_GROUP,
          {{real_file("A"), KIND_REAL}, {fx_backup({fx_bytes(10)}), KIND_BACKUP}}, 1, JOB_CHECK_NO_MEMBER},
@@ -62,7 +65,7 @@ TEST(JobCheck, EachFileInOrderByThePurposeOfTheJob) {
         JobCheckFault fault = JOB_CHECK_OK;
         for (size_t i = 0; i < c.files.size() && failing < 0; ++i) {
             const Named& f = c.files[i];
-            fault = job_check_file(check, JobCheckFile{f.image.data(), f.image.size(), f.extension, 0, 0});
+            fault = job_check_file(check, JobCheckFile{f.image.data(), f.image.size(), f.extension, 0, 0, f.nameless});
             if (fault != JOB_CHECK_OK) failing = static_cast<int>(i);
         }
         EXPECT_EQ(failing, c.failing);
