@@ -11,7 +11,7 @@
 // variables.
 //
 // --watch goes on from one transmission to the next (--count of them, or
-// until Ctrl-C or SIGTERM), storing each variable as soon as its data are
+// until Ctrl-C, SIGTERM or SIGHUP), storing each variable as soon as its data are
 // in, and prints each transmission's lines when it is over.
 #include <strings.h>
 
