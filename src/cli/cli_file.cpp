@@ -136,30 +136,30 @@ std::string cli_existing_name(const std::string& name) {
     return found;
 }
 
-// Refuses an existing name that is no regular file (after its links) with
-// what stands there; gives CLI_OUT_FAILED after the complaint, or
-// CLI_OUT_OPEN when it is a regular file.
-static int cli_out_regular(CliContext& ctx, const CliOutFile* out, const std::string& existing) {
+std::string cli_not_regular(const std::string& existing) {
     struct stat st;
-    if (stat(existing.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return CLI_OUT_OPEN;
-    const char* type = file_type_at(existing.c_str());
-    if (!type) return cli_path_error(ctx, CLI_OUT_FAILED, out->path.c_str(), errno);
     if (stat(existing.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return cli_path_error(ctx, CLI_OUT_FAILED, out->path.c_str(), EISDIR);
-        type = file_type_text(st.st_mode);   // what a link leads to
+        if (S_ISREG(st.st_mode)) return "";
+        if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+        return std::string("is ") + file_type_text(st.st_mode) + ", not a regular file";   // what a link leads to
     }
-    return cli_error(ctx, CLI_OUT_FAILED, "%s: is %s, not a regular file", cli_path_text(out->path).c_str(), type);
+    const char* type = file_type_at(existing.c_str());
+    if (!type) return "";   // gone meanwhile: the name is free
+    return std::string("is ") + type + ", not a regular file";
 }
 
 // Settles an existing name in the current directory (the output's);
 // gives CLI_OUT_OPEN (the name to use is in out), or another outcome.
+// What is no regular file there is named and left as it is, whatever
+// --on-exists says.
 static int cli_out_settle(CliContext& ctx, CliOnExists on_exists, CliOutFile* out) {
     std::string existing = cli_existing_name(out->base);
     if (existing.empty()) return CLI_OUT_OPEN;
+    std::string why = cli_not_regular(existing);
+    if (!why.empty()) return cli_error(ctx, CLI_OUT_FAILED, "%s: %s", cli_path_text(out->path).c_str(), why.c_str());
     switch (on_exists) {
     case ON_EXISTS_SKIP: return CLI_OUT_SKIPPED;
     case ON_EXISTS_OVERWRITE:
-        if (cli_out_regular(ctx, out, existing) != CLI_OUT_OPEN) return CLI_OUT_FAILED;
         out->replaces = existing;
         return CLI_OUT_OPEN;
     case ON_EXISTS_RENAME: {
@@ -169,9 +169,7 @@ static int cli_out_settle(CliContext& ctx, CliOnExists on_exists, CliOutFile* ou
         out->base = candidate;
         return CLI_OUT_OPEN;
     }
-    default:
-        if (cli_out_regular(ctx, out, existing) != CLI_OUT_OPEN) return CLI_OUT_FAILED;
-        return cli_error(ctx, CLI_OUT_FAILED, "%s: exists (see --on-exists)", out->path.c_str());
+    default: return cli_error(ctx, CLI_OUT_FAILED, "%s: exists (see --on-exists)", out->path.c_str());
     }
 }
 

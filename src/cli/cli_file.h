@@ -63,6 +63,11 @@ std::string cli_free_name(const std::string& taken, size_t max_length, std::stri
 // Gives the real name of a file in the current directory that equals
 // name without regard to case, or "" when there is none.
 std::string cli_existing_name(const std::string& name);
+// Why what stands at the existing name (in the current directory) cannot
+// be an output file: "" for a regular file (or a link to one, or nothing
+// there any more), else "Is a directory" or "is a FIFO, not a regular
+// file", "is a symbolic link to a missing file, not a regular file", ...
+std::string cli_not_regular(const std::string& existing);
 
 // An output file being written: from cli_out_open to cli_out_commit or
 // cli_out_abandon the current directory is the output's own.
