@@ -3,9 +3,11 @@
 //
 // The job is the core's (core/receive_job.h): the wait for the
 // calculator's first byte, the whole transfer into the link's buffer, and
-// only then the storing: one file per variable in --dir (default: the data
-// directory), one group file (--group), or the listings on the printer
-// (--print). A link failure or Ctrl-C stores nothing. Print-screen images
+// only then the storing: one file per variable in --dir (default: the
+// current directory), one group file (--group), or the listings on the
+// printer (--print). The folder is checked before the port is opened: one
+// that takes no new file costs the calculator no transmission. A link
+// failure or Ctrl-C stores nothing. Print-screen images
 // go to TIFF, EPS or PNG files (--screens). --wait limits every silence of
 // the calculator: the wait for its first byte and every wait between two
 // variables.
@@ -15,6 +17,7 @@
 // in, and prints each transmission's lines when it is over.
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +34,7 @@
 #include "core/receive_job.h"
 #include "core/result.h"
 #include "core/serial.h"
+#include "platform/dosfile.h"
 
 struct CliReceiveOptions {
     int destination = RECEIVE_TO_FILES;
@@ -241,25 +245,32 @@ int cli_receive(CliContext& ctx) {
     // Nothing is taken from the calculator that could only be dropped.
     if (o.destination == RECEIVE_TO_PRINTER && core.lpt1.empty())
         return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
-    Link* link;
-    if (int opened = cli_link_open(ctx, &link)) return opened;
-    serial_flush(*link);   // as the Receive screen empties the line before it waits
-    // Where the files go: the group's folder, --dir, or the data directory.
+    // Where the files go: the group's folder, --dir, or the current directory.
     std::string dir = ctx.args.value("dir") ? ctx.args.value("dir") : core.config.data_dir;
     std::string out_dir = dir;
     if (o.destination == RECEIVE_TO_GROUP) {
         std::string base;
         out_dir = o.group.find('/') == std::string::npos ? "." : o.group.substr(0, o.group.rfind('/'));
-        if (cli_enter_dir_of(ctx, o.group, &base) != 0) return cli_link_close(link), CLI_NOT_DONE;
+        if (cli_enter_dir_of(ctx, o.group, &base) != 0) return CLI_NOT_DONE;
         fe.name_answer = base.substr(0, base.rfind('.'));
         fe.dir_hint = out_dir;
         fe.path_hint = o.group;
     } else if (cli_enter_dir(ctx, dir.c_str()) != 0) {
-        cli_link_close(link);
         return CLI_NOT_DONE;
     } else {
         fe.dir_hint = dir;
     }
+    // A folder that takes no new file (a read-only file system, no
+    // permission) is said before the calculator is let send, not after it
+    // sent everything for nothing.
+    if (o.destination != RECEIVE_TO_PRINTER && dosfile_can_create() != 0) {
+        int err = dosfile_error() > 0 ? dosfile_error() : EIO;
+        cli_leave(ctx);
+        return cli_path_error(ctx, CLI_NOT_DONE, out_dir.c_str(), err);
+    }
+    Link* link;
+    if (int opened = cli_link_open(ctx, &link)) return cli_leave(ctx), opened;
+    serial_flush(*link);   // as the Receive screen empties the line before it waits
     CliReceive rc{&ctx, link, &fe, &o, out_dir, ctx.args.value("lpt1") ? ctx.args.value("lpt1") : core.lpt1, &core.rows};
     ReceiveRun run;
     run.job.destination = o.destination;

@@ -359,6 +359,20 @@ int dosfile_create_temp(char* out, size_t out_size) {
     return dosfile_fail(DOSFILE_OP_CREATE, EEXIST, true);
 }
 
+int dosfile_can_create() {
+    char temp[DOSFILE_NAME_SIZE];
+    int fd = dosfile_create_temp(temp, sizeof temp);
+    int err = g_last_error;
+    crit_clear();
+    if (fd < 0) {
+        g_last_error = err;
+        return -1;
+    }
+    close(fd);
+    dosfile_remove(temp);
+    return 0;
+}
+
 long dosfile_read(int handle, void* buffer, size_t n) {
     crit_clear();
     size_t allowed = seam_allow(DOSFILE_OP_READ, n);

@@ -82,6 +82,11 @@ int dosfile_open(const char* name, int mode);
 // made in a directory clears the stale ones there first
 // (dosfile_remove_stale_temps).
 int dosfile_create_temp(char* out, size_t out_size);
+// Whether a new file can be made in the current directory (a read-only
+// file system, no permission): makes a temporary file there and removes
+// it. Gives 0, or -1 with the reason in dosfile_error(); raises no
+// critical error.
+int dosfile_can_create();
 // Removes the temporary file that is still being written, if any, so that a
 // program told to end leaves no part of a file behind; safe in a signal
 // handler.

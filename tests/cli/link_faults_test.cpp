@@ -185,4 +185,44 @@ TEST(CliFirstHeader, AFirstHeaderThatFailsSaysWhyNothingWasReceived) {
     }
 }
 
+// A receive into a folder that takes no new file says so before the
+// calculator is let send (it would send everything for nothing): no
+// permission, and a read-only file system (a bind mount made read-only in
+// a mount namespace of the command's own) for --dir, the group's folder
+// and the current folder.
+TEST(CliReceiveFolder, AFolderThatTakesNoFileIsSaidBeforeTheCalculatorSends) {
+    FxDir dir;
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string port = name;
+    CliRun denied = cli_run({"receive", "--port", port, "--dir", "/sys/kernel", "--wait", "2"}, dir.path());
+    EXPECT_EQ(denied.status, 1) << denied.err;
+    EXPECT_EQ(denied.err, "zevo47 receive: /sys/kernel: Permission denied\n");
+    struct Case {
+        const char* cd;
+        const char* options;
+        const char* says;
+    } cases[] = {
+        {".", "--dir RO", "zevo47 receive: RO: Read-only file system\n"},
+        {".", "--group RO/G.47G", "zevo47 receive: RO: Read-only file system\n"},
+        {"RO", "", "zevo47 receive: .: Read-only file system\n"},
+    };
+    const std::string unshare = geteuid() == 0 ? "unshare -m" : "unshare -Urm";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::string script = "mkdir -p RO\nexec " + unshare +
+                             " sh -c 'mount --bind RO RO 2>/dev/null && mount -o remount,bind,ro RO 2>/dev/null || exit 77;"
+                             " cd \"$0\" && exec \"$@\"' " + c.cd + " \"$Z\" receive --port " + port + " --wait 2 " +
+                             c.options + "\n";
+        CliRun r = cli_shell(script, dir.path());
+        if (r.status == 77) GTEST_SKIP() << "no read-only bind mount can be made here";
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, c.says);
+        EXPECT_EQ(r.out, "");
+    }
+    close(slave);
+    close(master);
+}
+
 }  // namespace
