@@ -99,19 +99,19 @@ int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths) {
     return 0;
 }
 
-// stem with number n at its end, the stem cut to keep 8 characters.
-static std::string cli_numbered_name(const std::string& stem, int n) {
+// stem with number n at its end, the stem cut to keep stem_max characters.
+static std::string cli_numbered_name(const std::string& stem, int n, size_t stem_max) {
     std::string number = std::to_string(n);
-    size_t keep = number.size() >= 8 ? 0 : 8 - number.size();
+    size_t keep = number.size() >= stem_max ? 0 : stem_max - number.size();
     return stem.substr(0, keep) + number;
 }
 
-std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem_out) {
+std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem_out, size_t stem_max) {
     size_t dot = taken.rfind('.');
     std::string stem = dot == std::string::npos || dot == 0 ? taken : taken.substr(0, dot);
     std::string ext = stem.size() == taken.size() ? "" : taken.substr(dot);
     for (int n = 1; n < 100000000; ++n) {
-        std::string numbered = cli_numbered_name(stem, n);
+        std::string numbered = cli_numbered_name(stem, n, stem_max);
         if (numbered.size() + ext.size() > max_length) continue;
         if (!cli_existing_name(numbered + ext).empty()) continue;
         if (stem_out) *stem_out = numbered;
@@ -163,7 +163,8 @@ static int cli_out_settle(CliContext& ctx, CliOnExists on_exists, CliOutFile* ou
         out->replaces = existing;
         return CLI_OUT_OPEN;
     case ON_EXISTS_RENAME: {
-        std::string candidate = cli_free_name(out->base, std::string::npos);
+        // A file of this system, not a variable's: its whole name keeps, the number after it.
+        std::string candidate = cli_free_name(out->base, std::string::npos, nullptr, std::string::npos);
         if (candidate.empty()) return cli_error(ctx, CLI_OUT_FAILED, "%s: no free name left", out->path.c_str());
         out->path = out->path.substr(0, out->path.size() - out->base.size()) + candidate;
         out->base = candidate;

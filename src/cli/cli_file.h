@@ -54,12 +54,14 @@ bool cli_same_file(const std::string& a, const std::string& b);
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths);
 
 // The name for --on-exists rename: the first of taken's stem with a number
-// at its end (the stem cut so that it stays within 8 characters:
-// "COPYDISP.TIF" -> "COPYDIS1.TIF", "COPYDIS2.TIF", ...), with taken's
+// at its end (the stem cut so that it stays within stem_max characters, the
+// calculator's 8 for a variable's name: "COPYDISP.TIF" -> "COPYDIS1.TIF",
+// "COPYDIS2.TIF", ...; std::string::npos: never cut), with taken's
 // extension, of at most max_length characters, that no entry of the current
 // directory has in any case; "" when none is free. *stem, when given, gets
 // the numbered stem alone.
-std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem = nullptr);
+std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem = nullptr,
+                          size_t stem_max = 8);
 // Gives the real name of a file in the current directory that equals
 // name without regard to case, or "" when there is none.
 std::string cli_existing_name(const std::string& name);

@@ -129,6 +129,8 @@ int16_t receive_next(Link& link) {
             rx.discard = false;
             rx.write_pos = rx.entry_start;
             rx.entry_size = 0;
+        } else if (rx.data_in) {
+            rx.data_in(rx.data_in_ctx);
         }
         if (rx.pending_type == VT_BACKUP || rx.pending_type == VT_SCREEN) {
             rx.pending = 0;

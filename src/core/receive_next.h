@@ -52,6 +52,12 @@ struct Receiver {
     uint16_t entry_max;      // the largest entry taken (0: as much as the buffer holds)
     ReceiveFault fault;      // why the last transfer failed, when the receiver saw it
     uint16_t fault_length;   // the packet length of a RECEIVE_FAULT_TOO_LONG
+    // Called once the pending variable's data are in whole (not one taken
+    // to be dropped), before the calculator's next packet is waited for
+    // (may be nullptr): a job that stores each variable as it comes stores
+    // it here and may empty the buffer (write_pos, entry_start).
+    void (*data_in)(void* ctx);
+    void* data_in_ctx;
 };
 
 // The buffer the link's receiver lays the variables into.

@@ -76,6 +76,7 @@ static void receive_screen_phase(void*, ReceivePhase phase, const ReceiveRun& ru
         if (job.rows > 0) receive_list_rows(&job);
         if (job.rows_full) receive_rows_full_box();
         break;
+    case RECEIVE_PHASE_KEPT:   // the screen stores each variable at the end
     case RECEIVE_PHASE_STORED: break;
     }
 }
