@@ -1,5 +1,6 @@
 # Install rules: the programs in bin/, the manual pages, the shell
-# completions, the README, the changelog and the copyright. An installed program looks for nothing in the
+# completions, the README and the documents it leads to, the changelog and
+# the copyright. An installed program looks for nothing in the
 # source or build tree: the demonstration finds vx47sim beside zevo47 (or on
 # PATH) and vx47sim makes the sample files itself.
 #
@@ -67,8 +68,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/completions/zevo47.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zevo47)
 install(FILES ${CMAKE_SOURCE_DIR}/completions/_zevo47 DESTINATION ${ZEVO_ZSH_COMPLETION_DIR})
 
-# The README with the pictures it shows and the command-line reference it
-# names, where its links find them, the copyright and the changelog.
+# The README with the pictures it shows, the command-line reference it
+# names and the reference of the text formats that one names, where their
+# links find them, the copyright and the changelog. (The install tests fail
+# when an installed document names a docs/ file that is not installed.)
 # The changelog's newest entry must be this version's.
 file(STRINGS ${CMAKE_SOURCE_DIR}/docs/changelog zevo_changelog_top LIMIT_COUNT 1)
 string(REGEX MATCH "^zevo47 \\(([^)]*)\\) " zevo_changelog_entry "${zevo_changelog_top}")
@@ -78,7 +81,7 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
 endif()
 zevo_install_doc(${CMAKE_INSTALL_DOCDIR} ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/changelog)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-zevo_install_doc(${CMAKE_INSTALL_DOCDIR}/docs ${CMAKE_SOURCE_DIR}/docs/cli.md)
+zevo_install_doc(${CMAKE_INSTALL_DOCDIR}/docs ${CMAKE_SOURCE_DIR}/docs/cli.md ${CMAKE_SOURCE_DIR}/docs/text-formats.md)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screens DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
   FILES_MATCHING PATTERN "*.png")
 get_property(zevo_doc_gz GLOBAL PROPERTY ZEVO_DOC_GZ)

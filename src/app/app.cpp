@@ -46,8 +46,9 @@ static_assert(sizeof APP_NOTICE_TEXT - 1 == 50, "the About box shows the notice 
 
 static const char g_credit_word[] = "MELBOWN";
 static const char g_credit_line[] = "by Orlo Vestrande";
-int16_t g_credit_pos = 0;
-int16_t g_credit_shown = 0;
+// The credit word's state: letters typed in a row, and whether the About box shows the credit line.
+static int16_t g_credit_pos = 0;
+static int16_t g_credit_shown = 0;
 
 // A demonstration run uses its own port and directory and keeps no settings.
 static bool g_demo_running = false;
@@ -95,11 +96,11 @@ int app_neighbour(int id, uint16_t arrow) {
 static uint16_t app_run_screen(int id) {
     switch (id) {
     case MENU_SEND:
-        if (g_port_ready) serial_flush(port_link());
+        if (state_run().port_ready) serial_flush(port_link());
         return screens_run_send();
     case MENU_RECEIVE: return screens_run_receive();
     case MENU_COPYDISPLAY:
-        if (g_port_ready) serial_flush(port_link());
+        if (state_run().port_ready) serial_flush(port_link());
         return screens_run_copydisplay();
     case MENU_PRINT: return screens_run_print();
     case MENU_UTILITIES: return app_utilities_screen();
@@ -135,7 +136,7 @@ uint16_t app_utilities_screen() {
 uint16_t app_exit_screen() {
     int chosen = menus_pull(MENU_EXIT);
     if (chosen < 0) return menus_sideways();
-    if (chosen == 0) g_exit_requested = 1;
+    if (chosen == 0) state_run().exit_requested = 1;
     return 0;
 }
 
@@ -172,7 +173,10 @@ void app_about_box() {
 }
 
 void app_main_loop() {
-    while (!g_exit_requested) {
+    // The credit word starts afresh with the loop.
+    g_credit_pos = 0;
+    g_credit_shown = 0;
+    while (!state_run().exit_requested) {
         uint16_t key = keycode_read();
         // Only a test's key script can run out; the terminal always has more keys.
         if (kbd_starved()) return;
@@ -196,16 +200,17 @@ static bool app_read_cwd(char* dir, size_t size) {
 
 // The restoring steps of the shutdown, in order: serial port, hooks, terminal, start directory, settings.
 static void app_shutdown() {
+    RunSettings& run = state_run();
     port_close();
-    g_port_ready = 0;
+    run.port_ready = 0;
     hooks_remove_break();
     if (term_active()) {
         screen_restore();
         term_stop();
     }
     // The settings file has an absolute name: it is written even when the start directory is gone.
-    (void)!chdir(g_start_dir);
-    if (!g_demo_running && g_screen_started) settings_write();
+    (void)!chdir(run.start_dir);
+    if (!g_demo_running && g_screen_started) settings_write(run);
     if (g_demo_running) demo_finish();
     g_demo_running = false;
     hooks_remove_termination();
@@ -221,8 +226,9 @@ static void app_on_signal(int sig) {
     serial_port_reset_all();
     term_restore_from_signal();
     dosfile_remove_temp_from_signal();
-    (void)!chdir(g_start_dir);
-    if (!g_demo_running && g_screen_started) settings_write();
+    const RunSettings& run = state_run();
+    (void)!chdir(run.start_dir);
+    if (!g_demo_running && g_screen_started) settings_write(run);
     if (g_demo_running) demo_finish();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -258,16 +264,17 @@ static char g_option_device[DEVICE_PATH_MAX];
 // Takes the device options in: the printer at once, the COM devices for
 // after the settings are read. Gives 0, or -1 when a name with the start
 // directory in front is too long.
-static int app_take_devices(const Options& o) {
+static int app_take_devices(RunSettings& run, const Options& o) {
     for (int port = 1; port <= 4; ++port) {
         g_option_com[port][0] = '\0';
         if (!o.com_device[port].empty() &&
-            options_store_path(g_option_com[port], DEVICE_PATH_MAX, o.com_device[port], g_start_dir) < 0)
+            options_store_path(g_option_com[port], DEVICE_PATH_MAX, o.com_device[port], run.start_dir) < 0)
             return -1;
     }
     g_option_device[0] = '\0';
-    if (!o.device.empty() && options_store_path(g_option_device, DEVICE_PATH_MAX, o.device, g_start_dir) < 0) return -1;
-    if (!o.lpt1_target.empty() && options_store_path(g_lpt1_target, DEVICE_PATH_MAX, o.lpt1_target, g_start_dir) < 0)
+    if (!o.device.empty() && options_store_path(g_option_device, DEVICE_PATH_MAX, o.device, run.start_dir) < 0) return -1;
+    if (!o.lpt1_target.empty() &&
+        options_store_path(run.lpt1_target, DEVICE_PATH_MAX, o.lpt1_target, run.start_dir) < 0)
         return -1;
     return 0;
 }
@@ -275,47 +282,47 @@ static int app_take_devices(const Options& o) {
 // Puts the command line's COM devices over the stored ones: --comN for its
 // port, then DEVICE for the port in use. Gives true when the port in use
 // was named on the command line (by its device or its word).
-static bool app_apply_com_devices(bool word_named_port) {
+static bool app_apply_com_devices(RunSettings& run, bool word_named_port) {
     for (int port = 1; port <= 4; ++port)
-        if (g_option_com[port][0]) std::memcpy(g_com_device[port], g_option_com[port], DEVICE_PATH_MAX);
-    if (g_option_device[0]) std::memcpy(g_com_device[g_com_port], g_option_device, DEVICE_PATH_MAX);
-    return g_option_device[0] || g_option_com[g_com_port][0] || word_named_port;
+        if (g_option_com[port][0]) std::memcpy(run.com_device[port], g_option_com[port], DEVICE_PATH_MAX);
+    if (g_option_device[0]) std::memcpy(run.com_device[run.com_port], g_option_device, DEVICE_PATH_MAX);
+    return g_option_device[0] || g_option_com[run.com_port][0] || word_named_port;
 }
 
 // Opens the COM port at start-up. When it fails and the command line named
 // the port, standard error says which device and why, before the screen
 // takes the terminal; the screens show the same in the unavailable-port box.
-static void app_open_port(bool named) {
-    if (port_open(g_com_port) == 0) {
-        g_port_ready = 1;
+static void app_open_port(RunSettings& run, bool named) {
+    if (port_open(run.com_port) == 0) {
+        run.port_ready = 1;
         return;
     }
     const PortOpenFailure* failed = port_open_failure();
     if (!named || !failed->path[0]) return;
     char reason[300];
     serial_fault_text(&failed->fault, false, reason, sizeof reason);
-    std::fprintf(stderr, "zevo47: COM%d (%s) is unavailable: %s\n", g_com_port, failed->path, reason);
+    std::fprintf(stderr, "zevo47: COM%d (%s) is unavailable: %s\n", run.com_port, failed->path, reason);
 }
 
 // Reads the settings, applies the options and opens the serial port. They
 // come before the screen, so that a port named on the command line can say
 // on standard error why it will not open.
-static void app_settings_and_port(const Options& opts, const DemoSetup& demo) {
-    g_printer_type = 0;
-    g_com_port = 1;
-    if (!g_demo_running) settings_read();
+static void app_settings_and_port(RunSettings& run, const Options& opts, const DemoSetup& demo) {
+    run.printer_type = 0;
+    run.com_port = 1;
+    if (!g_demo_running) settings_read(run);
     int16_t word_port = 0;
-    options_apply_words(opts.words, &word_port, &g_printer_type);
-    if (word_port) g_com_port = word_port;
-    bool port_named = app_apply_com_devices(word_port != 0);
+    options_apply_words(opts.words, &word_port, &run.printer_type);
+    if (word_port) run.com_port = word_port;
+    bool port_named = app_apply_com_devices(run, word_port != 0);
     if (g_demo_running) {
-        std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
-        g_com_port = 1;
-        if (chdir(demo.data_dir) == 0 && !app_read_cwd(g_data_dir, sizeof g_data_dir))
-            std::memcpy(g_data_dir, demo.data_dir, sizeof g_data_dir);
+        std::snprintf(run.com_device[1], DEVICE_PATH_MAX, "%s", demo.com_device);
+        run.com_port = 1;
+        if (chdir(demo.data_dir) == 0 && !app_read_cwd(run.data_dir, sizeof run.data_dir))
+            std::memcpy(run.data_dir, demo.data_dir, sizeof run.data_dir);
     }
     dosfile_remove_stale_temps();   // in the data directory, left by a killed run
-    app_open_port(port_named);
+    app_open_port(run, port_named);
 }
 
 int app_main(int argc, char** argv) {
@@ -333,25 +340,28 @@ int app_main(int argc, char** argv) {
         app_print_version();
         return app_end_output(0);
     }
-    if (!app_read_cwd(g_data_dir, sizeof g_data_dir)) {
+    // The run's settings: the screens read and change them, the shutdown stores them.
+    static RunSettings run;
+    state_use(&run);
+    if (!app_read_cwd(run.data_dir, sizeof run.data_dir)) {
         // Without its name the start directory cannot be the data directory,
         // nor be gone back to: no other directory is put in its place.
         std::fprintf(stderr, "zevo47: the current directory cannot be named: %s\n", std::strerror(errno));
         return 1;
     }
-    std::memcpy(g_start_dir, g_data_dir, sizeof g_start_dir);
-    if (app_take_devices(opts) < 0) {
+    std::memcpy(run.start_dir, run.data_dir, sizeof run.start_dir);
+    if (app_take_devices(run, opts) < 0) {
         std::fprintf(stderr, "zevo47: a device or printer name is too long\n");
         return 2;
     }
-    g_port_ready = 0;
+    run.port_ready = 0;
     kbd_abort_disarm();
 
     char message[4096];
     // Named relative, the settings file is the start directory's, by the rule of every location.
     char settings[SETTINGS_PATH_MAX];
     bool named = !opts.settings_path.empty();
-    if (named && options_store_path(settings, sizeof settings, opts.settings_path, g_start_dir) < 0) {
+    if (named && options_store_path(settings, sizeof settings, opts.settings_path, run.start_dir) < 0) {
         std::fprintf(stderr, "zevo47: the settings file name is too long\n");
         return 2;
     }
@@ -377,7 +387,7 @@ int app_main(int argc, char** argv) {
     }
 
     hooks_install_termination(app_on_signal);
-    app_settings_and_port(opts, demo);
+    app_settings_and_port(run, opts, demo);
 
     bool mono = false;
     if (term_start(&mono, message, sizeof message) < 0) {

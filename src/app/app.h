@@ -15,10 +15,6 @@
 extern const char APP_VERSION_TEXT[];   // "ZEVO-47 1.1"
 extern const char APP_NOTICE_TEXT[];    // the notice line printed after it
 
-// The credit word's state: letters typed in a row, and whether the About box shows the credit line.
-extern int16_t g_credit_pos;
-extern int16_t g_credit_shown;
-
 // The whole program; gives the exit status: 0; 1 when the start directory
 // cannot be named, the demonstration cannot start or standard output
 // cannot be written; 2 for a command-line mistake (an option, a --settings
@@ -35,7 +31,8 @@ int app_create_screens();
 // it as the background window; 0, or the failing win_save_screen result.
 int app_draw_main_screen();
 
-// The main loop; returns when Exit was confirmed (or a test's keys ran out).
+// The main loop, with the credit word reset; returns when Exit was
+// confirmed (or a test's keys ran out).
 void app_main_loop();
 // Runs main-menu entry id (MenuId) with the hand-over of arrows; gives 0.
 void app_run_entry(int id);

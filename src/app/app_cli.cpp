@@ -18,13 +18,18 @@
 #include "app/settings.h"
 #include "screens/state.h"
 
+// The settings as read for the command line; the CliConfig points into them.
+static RunSettings g_app_cli_settings;
+
 static int app_cli_load(const char* settings_path, CliConfig* out, char* error, int error_size) {
+    RunSettings& run = g_app_cli_settings;
+    run = RunSettings();
     int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (here < 0) {
         std::snprintf(error, static_cast<size_t>(error_size), "cannot open the current directory");
         return -1;
     }
-    if (!getcwd(g_data_dir, sizeof g_data_dir)) g_data_dir[0] = '\0';
+    if (!getcwd(run.data_dir, sizeof run.data_dir)) run.data_dir[0] = '\0';
     if (settings_locate(settings_path) < 0 && settings_path) {
         close(here);
         std::snprintf(error, static_cast<size_t>(error_size), "%s: the settings file name is too long", settings_path);
@@ -43,20 +48,18 @@ static int app_cli_load(const char* settings_path, CliConfig* out, char* error, 
         close(here);
         return -2;
     }
-    g_com_port = 1;
-    g_printer_type = 0;
-    settings_read();
+    settings_read(run);
     int back = fchdir(here);
     close(here);
     if (back != 0) {
         std::snprintf(error, static_cast<size_t>(error_size), "cannot go back to the current directory");
         return -1;
     }
-    out->com_port = g_com_port;
-    out->printer_type = g_printer_type;
-    for (int port = 1; port <= 4; ++port) out->com_device[port] = g_com_device[port];
+    out->com_port = run.com_port;
+    out->printer_type = run.printer_type;
+    for (int port = 1; port <= 4; ++port) out->com_device[port] = run.com_device[port];
     out->com_device[0] = nullptr;
-    out->lpt1_target = g_lpt1_target;
+    out->lpt1_target = run.lpt1_target;
     return 0;
 }
 

@@ -122,7 +122,7 @@ int settings_check(char* message, size_t size) {
 }
 
 // The steps of settings_read.
-static void settings_read_record() {
+static void settings_read_record(RunSettings& run) {
     g_stored_port = 1;
     g_stored_printer = 0;
     g_stored_dir[0] = '\0';
@@ -132,29 +132,29 @@ static void settings_read_record() {
 
     if (rec.printer_type <= 1) g_stored_printer = rec.printer_type;
     if (rec.com_port >= 1 && rec.com_port <= 4) g_stored_port = rec.com_port;
-    g_com_port = g_stored_port;
-    g_printer_type = g_stored_printer;
+    run.com_port = g_stored_port;
+    run.printer_type = g_stored_printer;
 
     rec.data_dir[sizeof rec.data_dir - 1] = '\0';   // the last byte always ends the path
     std::memcpy(g_stored_dir, rec.data_dir, sizeof g_stored_dir);
     // Only an absolute path names one directory wherever the program starts.
     if (g_stored_dir[0] != '/' || chdir(g_stored_dir) != 0) return;
-    if (!getcwd(g_data_dir, sizeof g_data_dir)) std::strcpy(g_data_dir, g_stored_dir);
+    if (!getcwd(run.data_dir, sizeof run.data_dir)) std::strcpy(run.data_dir, g_stored_dir);
 }
 
 // Reads the record; the live settings it holds replace the defaults, and
 // the COM devices stored before it (or the defaults) become the live ones.
-void settings_read() {
+void settings_read(RunSettings& run) {
     settings_devices_clear();
-    settings_read_record();
+    settings_read_record(run);
     for (int port = 1; port <= 4; ++port)
-        std::snprintf(g_com_device[port], DEVICE_PATH_MAX, "%s", settings_stored_device(port));
+        std::snprintf(run.com_device[port], DEVICE_PATH_MAX, "%s", settings_stored_device(port));
     g_read_done = 1;
 }
 
 // The directory to store: the data directory when it fits the record, else the one read.
-static const char* settings_dir_to_store() {
-    return std::strlen(g_data_dir) < sizeof(SettingsRecord::data_dir) ? g_data_dir : g_stored_dir;
+static const char* settings_dir_to_store(const RunSettings& run) {
+    return std::strlen(run.data_dir) < sizeof(SettingsRecord::data_dir) ? run.data_dir : g_stored_dir;
 }
 
 // Opens the settings file for writing, creating it (and the default directory) when missing; -1 on failure.
@@ -187,11 +187,11 @@ static void settings_undo(int fd, off_t start, size_t old_len, off_t size) {
     (void)!ftruncate(fd, size);
 }
 
-void settings_write() {
+void settings_write(const RunSettings& run) {
     if (!g_read_done) return;
-    const char* dir = settings_dir_to_store();
-    if (g_com_port == g_stored_port && g_printer_type == g_stored_printer && std::strcmp(dir, g_stored_dir) == 0 &&
-        !settings_devices_changed())
+    const char* dir = settings_dir_to_store(run);
+    if (run.com_port == g_stored_port && run.printer_type == g_stored_printer && std::strcmp(dir, g_stored_dir) == 0 &&
+        !settings_devices_changed(run))
         return;
     crit_clear();
     if (!g_path[0]) return;
@@ -220,12 +220,12 @@ void settings_write() {
     }
 
     std::memcpy(rec.tag, g_tag, sizeof g_tag);
-    rec.com_port = static_cast<uint8_t>(g_com_port & 0xFF);
-    rec.printer_type = static_cast<uint8_t>(g_printer_type & 0xFF);
+    rec.com_port = static_cast<uint8_t>(run.com_port & 0xFF);
+    rec.printer_type = static_cast<uint8_t>(run.printer_type & 0xFF);
     size_t len = std::strlen(dir);
     std::memcpy(rec.data_dir, dir, len + 1);
 
-    size_t block = settings_devices_format(g_new_tail, SETTINGS_DEVICES_MAX);
+    size_t block = settings_devices_format(run, g_new_tail, SETTINGS_DEVICES_MAX);
     std::memcpy(g_new_tail + block, &rec, RECORD_SIZE);
     size_t new_len = block + RECORD_SIZE;
     off_t new_size = at + static_cast<off_t>(new_len);

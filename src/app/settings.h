@@ -28,6 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct RunSettings;   // screens/state.h
+
 struct SettingsRecord {
     char tag[8];            // "KELPSET" and a zero byte
     uint8_t com_port;       // 1..4
@@ -51,5 +53,7 @@ const char* settings_path();   // "" when none
 // in a settings record (it is refused, not appended to).
 int settings_check(char* message, size_t size);
 
-void settings_read();
-void settings_write();
+// Reads the record into run (its COM port, printer type, data directory and devices).
+void settings_read(RunSettings& run);
+// Stores what run holds when it differs from what was read.
+void settings_write(const RunSettings& run);

@@ -65,26 +65,26 @@ size_t settings_devices_read(int fd, off_t end) {
 
 // The path to store for port: the live one when a block line can hold it,
 // else the one read.
-static const char* settings_devices_to_store(int port) {
-    const char* live = g_com_device[port];
+static const char* settings_devices_to_store(const RunSettings& run, int port) {
+    const char* live = run.com_device[port];
     if (std::strchr(live, '\n') || std::strlen(live) >= DEVICE_PATH_MAX) return g_stored[port];
     return live;
 }
 
-bool settings_devices_changed() {
+bool settings_devices_changed(const RunSettings& run) {
     for (int port = 1; port <= 4; ++port)
-        if (std::strcmp(settings_devices_to_store(port), g_stored[port]) != 0) return true;
+        if (std::strcmp(settings_devices_to_store(run, port), g_stored[port]) != 0) return true;
     return false;
 }
 
-size_t settings_devices_format(char* out, size_t room) {
+size_t settings_devices_format(const RunSettings& run, char* out, size_t room) {
     bool needed = g_block_read;
     for (int port = 1; port <= 4; ++port)
-        if (std::strcmp(settings_devices_to_store(port), serial_default_device(port)) != 0) needed = true;
+        if (std::strcmp(settings_devices_to_store(run, port), serial_default_device(port)) != 0) needed = true;
     if (!needed) return 0;
     size_t at = 0;
     for (int port = 1; port <= 4; ++port) {
-        const char* path = settings_devices_to_store(port);
+        const char* path = settings_devices_to_store(run, port);
         size_t n = std::strlen(path);
         if (at + 5 + n + 1 + SETTINGS_DEVICES_TRAILER > room) return 0;
         const char head[] = {'C', 'O', 'M', static_cast<char>('0' + port), '='};

@@ -20,6 +20,8 @@
 
 #include <cstddef>
 
+struct RunSettings;   // screens/state.h
+
 // The trailer's length and the largest block.
 constexpr size_t SETTINGS_DEVICES_TRAILER = 21;
 constexpr size_t SETTINGS_DEVICES_MAX = 4 * (5 + 4096 + 1) + SETTINGS_DEVICES_TRAILER;
@@ -29,11 +31,11 @@ constexpr size_t SETTINGS_DEVICES_MAX = 4 * (5 + 4096 + 1) + SETTINGS_DEVICES_TR
 size_t settings_devices_read(int fd, off_t end);
 // The stored devices become the defaults (no block was read).
 void settings_devices_clear();
-// Gives true when a live device differs from the stored one.
-bool settings_devices_changed();
-// Formats the block for the live devices into out; gives its size, or 0
+// Gives true when a live device of run differs from the stored one.
+bool settings_devices_changed(const RunSettings& run);
+// Formats the block for the live devices of run into out; gives its size, or 0
 // when no block is needed (none was read and the devices are the defaults)
 // or a path cannot be stored (too long, or a line break in it).
-size_t settings_devices_format(char* out, size_t room);
+size_t settings_devices_format(const RunSettings& run, char* out, size_t room);
 // The stored device of COMport (1..4), as read.
 const char* settings_stored_device(int port);

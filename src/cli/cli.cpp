@@ -87,22 +87,31 @@ static void cli_install_signals() {
     sigaction(SIGPIPE, &sa, nullptr);
 }
 
-// The last line under --json: what the run reported, and how it ends.
+// The last line under --json: what the run reported, and how it ends
+// (command null for a word that is no command).
 //   {"type": "summary", "command": "send", "results": 3, "done": 2,
 //    "counts": {"Done": 2, "Skipped": 1}, "messages": [...], "exit": 1}
-static void cli_summary(const CliContext& ctx, int status) {
-    std::string o = "{\"type\": \"summary\", \"command\": " + cli_json_string(ctx.command->word);
-    o += ", \"results\": " + std::to_string(ctx.tally.results) + ", \"done\": " + std::to_string(ctx.tally.done);
+static void cli_summary(const CliCommand* command, const CliTally& tally, int status) {
+    std::string o = "{\"type\": \"summary\", \"command\": " + (command ? cli_json_string(command->word) : "null");
+    o += ", \"results\": " + std::to_string(tally.results) + ", \"done\": " + std::to_string(tally.done);
     o += ", \"counts\": {";
     bool first = true;
-    for (const auto& w : ctx.tally.words) {
+    for (const auto& w : tally.words) {
         o += (first ? "" : ", ") + cli_json_string(w.first) + ": " + std::to_string(w.second);
         first = false;
     }
     o += "}, \"messages\": [";
-    for (size_t i = 0; i < ctx.tally.messages.size(); ++i) o += (i ? ", " : "") + cli_json_string(ctx.tally.messages[i]);
+    for (size_t i = 0; i < tally.messages.size(); ++i) o += (i ? ", " : "") + cli_json_string(tally.messages[i]);
     o += "], \"exit\": " + std::to_string(status) + "}";
     std::printf("%s\n", o.c_str());
+}
+
+// True when --json stands among the options (before "--"): a usage error
+// found before the options were all read still ends with the summary.
+static bool cli_json_asked(int argc, char* const* argv) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "--json") == 0) return true;
+    return false;
 }
 
 // True for a word of letters (no digit, point, slash or dash).
@@ -146,23 +155,24 @@ static int cli_write_help(const char* word, const std::string& text) {
 }
 
 // The complaint about a word that is no command, with the command meant
-// when it looks like a typing mistake.
-static int cli_not_a_command(const char* word) {
+// when it looks like a typing mistake; into tally as well (for the summary).
+static int cli_not_a_command(const char* word, CliTally* tally) {
     std::string shown = cli_terminal_text(word), meant = cli_args_suggest(word, cli_table_words());
-    if (meant.empty())
-        std::fprintf(stderr, "zevo47: '%s' is not a command; 'zevo47 help' lists them\n", shown.c_str());
-    else
-        std::fprintf(stderr, "zevo47: '%s' is not a command; did you mean %s?\n", shown.c_str(), meant.c_str());
+    std::string text = "'" + shown + "' is not a command; " +
+                       (meant.empty() ? std::string("'zevo47 help' lists them") : "did you mean " + meant + "?");
+    std::fprintf(stderr, "zevo47: %s\n", text.c_str());
+    tally->messages.push_back(text);
     return CLI_USAGE;
 }
 
 // `zevo47 help [COMMAND]`.
-static int cli_help(const CliArgs& args) {
+static int cli_help(CliContext& ctx) {
+    const CliArgs& args = ctx.args;
     if (args.operands.empty())
         return cli_write_help(nullptr, "Usage: zevo47 [OPTION]... COMMAND [OPTION]... [ARG]...\n" +
                                            std::string(cli_commands_help() + 1));
     const CliCommand* about = cli_table_find(args.operands[0].c_str());
-    if (!about) return cli_not_a_command(args.operands[0].c_str());
+    if (!about) return cli_not_a_command(args.operands[0].c_str(), &ctx.tally);
     return cli_write_help(about->word, cli_table_help(*about));
 }
 
@@ -199,21 +209,31 @@ static int cli_read_args(CliContext& ctx, int argc, char** argv, int word) {
     return 0;
 }
 
-int cli_main(int argc, char** argv, int word, const CliHost* host) {
-    const CliCommand* command = word > 0 && word < argc ? cli_table_find(argv[word]) : nullptr;
-    if (!command) return cli_not_a_command(word > 0 && word < argc ? argv[word] : "");
-    CliContext ctx{};
-    ctx.command = command;
-    ctx.host = host;
-    if (cli_read_args(ctx, argc, argv, word) != 0) return CLI_USAGE;
-    if (ctx.args.has("help")) return cli_write_help(command->word, cli_table_help(*command));
+// The checks before a command runs: its arguments and their number, or the
+// help it was asked for. Gives -1 to go on, or the exit status to end with.
+static int cli_prepare(CliContext& ctx, int argc, char** argv, int word) {
+    const CliCommand& command = *ctx.command;
+    int read = cli_read_args(ctx, argc, argv, word);
+    ctx.json = ctx.args.has("json") || cli_json_asked(argc, argv);
+    if (read != 0) return CLI_USAGE;
+    // A help is text for people, --json or not.
+    if (ctx.args.has("help")) return ctx.json = false, cli_write_help(command.word, cli_table_help(command));
     int n = static_cast<int>(ctx.args.operands.size());
-    if (n < command->min_operands) return cli_usage(ctx, "missing operand");
-    if (command->max_operands >= 0 && n > command->max_operands)
-        return cli_usage(ctx, "extra operand '%s'", ctx.args.operands[command->max_operands].c_str());
-    if (!command->run) return cli_help(ctx.args);
+    if (n < command.min_operands) return cli_usage(ctx, "missing operand");
+    if (command.max_operands >= 0 && n > command.max_operands)
+        return cli_usage(ctx, "extra operand '%s'", ctx.args.operands[command.max_operands].c_str());
+    if (!command.run) {
+        int status = cli_help(ctx);
+        if (status != CLI_USAGE) ctx.json = false;
+        return status;
+    }
+    return -1;
+}
+
+// The run of a command whose arguments are read; gives the exit status.
+static int cli_run(CliContext& ctx) {
+    const CliCommand* command = ctx.command;
     ctx.quiet = ctx.args.has("quiet");
-    ctx.json = ctx.args.has("json");
     ctx.progress = !ctx.quiet && isatty(STDERR_FILENO);
     ctx.start_dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (ctx.start_dir < 0) return cli_path_error(ctx, CLI_NOT_DONE, ".", errno);
@@ -224,15 +244,37 @@ int cli_main(int argc, char** argv, int word, const CliHost* host) {
     const CliOptionDesc* before = cli_table_before(&count);
     cli_args_locate_all(before, count, &ctx.args, ctx.start_path);
     cli_args_locate_all(command->options, command->option_count, &ctx.args, ctx.start_path);
-    // A settings file named on the command line is looked at first, by every command.
+    // A settings file named on the command line is looked at first, by every
+    // command; one that is refused is a usage error, as for the full screen.
     const CliConfig* config;
-    if (ctx.args.has("settings") && cli_config(ctx, &config) != 0) return CLI_NOT_DONE;
+    if (int loaded = ctx.args.has("settings") ? cli_config(ctx, &config) : 0)
+        return close(ctx.start_dir), loaded == -2 ? CLI_USAGE : CLI_NOT_DONE;
     cli_install_signals();
     printer_port_set_messages(STDERR_FILENO);   // a spooler's request id or complaint is the user's to see
     int status = command->run(ctx);
     close(ctx.start_dir);
     if (cli_interrupted() && !g_interrupt_ends_run) status = g_stop_signal ? 128 + g_stop_signal : CLI_INTERRUPTED;
-    if (ctx.json) cli_summary(ctx, status);
+    return status;
+}
+
+int cli_main(int argc, char** argv, int word, const CliHost* host) {
+    const CliCommand* command = word > 0 && word < argc ? cli_table_find(argv[word]) : nullptr;
+    if (!command) {
+        CliTally tally;
+        int status = cli_not_a_command(word > 0 && word < argc ? argv[word] : "", &tally);
+        if (cli_json_asked(argc, argv)) cli_summary(nullptr, tally, status);
+        return status;
+    }
+    CliContext ctx{};
+    ctx.command = command;
+    ctx.host = host;
+    // Under --json even a usage error ends with the summary.
+    if (int ended = cli_prepare(ctx, argc, argv, word); ended >= 0) {
+        if (ctx.json) cli_summary(command, ctx.tally, ended);
+        return ended;
+    }
+    int status = cli_run(ctx);
+    if (ctx.json) cli_summary(command, ctx.tally, status);
     // Results that could not all be written are not done.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "zevo47 %s: cannot write to standard output: %s\n", command->word, std::strerror(errno));

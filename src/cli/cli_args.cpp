@@ -34,6 +34,14 @@ const char* CliArgs::value(const char* name) const {
     return found;
 }
 
+std::string CliArgs::as_typed(const std::string& text) const {
+    std::string out = text;
+    for (const auto& l : located)
+        for (size_t at = 0; (at = out.find(l.first, at)) != std::string::npos; at += l.second.size())
+            out.replace(at, l.first.size(), l.second);
+    return out;
+}
+
 // The entry of the table with the short name letter, or -1.
 static int cli_args_short(const CliOptionDesc* table, int count, int letter) {
     for (int i = 0; i < count; ++i)
@@ -232,9 +240,14 @@ std::string cli_args_locate(const std::string& value, const std::string& base) {
 }
 
 void cli_args_locate_all(const CliOptionDesc* table, int count, CliArgs* args, const std::string& base) {
-    for (auto& o : args->options)
-        for (int i = 0; i < count; ++i)
-            if (table[i].type == CLI_LOCATION && o.first == table[i].name) o.second = cli_args_locate(o.second, base);
+    for (auto& o : args->options) {
+        for (int i = 0; i < count; ++i) {
+            if (table[i].type != CLI_LOCATION || o.first != table[i].name) continue;
+            std::string made = cli_args_locate(o.second, base);
+            if (made != o.second) args->located.emplace_back(made, o.second);
+            o.second = made;
+        }
+    }
 }
 
 std::string cli_args_help(const CliOptionDesc* table, int count) {

@@ -67,10 +67,16 @@ struct CliArgs {
     std::vector<std::string> operands;
     size_t before_dashes = 0;   // how many operands came before "--" (all when there was none)
     int com_word = 0;           // c1..c4 among a link command's operands (taken out), 0 when none
+    // Each location that cli_args_locate_all made absolute, and as it was typed.
+    std::vector<std::pair<std::string, std::string>> located;
 
     bool has(const char* name) const;
     // The last value given for name, or nullptr.
     const char* value(const char* name) const;
+    // text with each location made absolute in it spelled as it was typed
+    // ("/home/u/lab/../tty: no such device" -> "../tty: no such device"),
+    // which names the same file from the start directory.
+    std::string as_typed(const std::string& text) const;
 };
 
 enum CliParseMode {
@@ -95,7 +101,8 @@ bool cli_args_takes_next(const CliOptionDesc* table, int count, const char* arg)
 // wherever the program goes meanwhile; an absolute name, "|command" and a
 // network port (tcp:HOST:PORT, rfc2217://HOST:PORT) stay as they are.
 std::string cli_args_locate(const std::string& value, const std::string& base);
-// Applies cli_args_locate to every location option of the table in args.
+// Applies cli_args_locate to every location option of the table in args
+// (and keeps what it changed in args->located).
 void cli_args_locate_all(const CliOptionDesc* table, int count, CliArgs* args, const std::string& base);
 
 // The help lines of the table's shown entries: "  -o, --output=OUT  text",

@@ -69,9 +69,21 @@ std::string cli_calc_text(const char* codes);
 // the character set's map, so no raw byte reaches the terminal.
 std::string cli_path_text(const std::string& path);
 // Any text for the terminal: UTF-8 text kept, each byte that starts no
-// printable UTF-8 character (a control character, a stray byte) through
-// the character set's map.
+// printable UTF-8 character (a control character, C0 or C1, a stray byte)
+// through the character set's map.
 std::string cli_terminal_text(const std::string& s);
+// A piece of a text on its way to a terminal (an export on standard
+// output), as the terminal is to show it: line ends (LF, CR LF) and tabs
+// kept; for UTF-8 text (utf8: a program's text, CSV, JSON) every printable
+// UTF-8 character kept, for calculator codes (the text layout of numbers
+// and strings) every printable ASCII character kept; every other byte (a
+// control character, a calculator code, a stray byte) through the
+// character set's map, so no control byte reaches the terminal. carry
+// holds what the next piece may complete (a character cut between two
+// pieces, a CR before its LF); last says that no piece follows.
+std::string cli_terminal_stream(const char* bytes, size_t n, bool utf8, std::string* carry, bool last);
+// True when s is well-formed UTF-8 (control characters allowed).
+bool cli_is_utf8(const std::string& s);
 // A status word or kind label without its padding blanks.
 std::string cli_trimmed(const char* text);
 
@@ -85,7 +97,8 @@ std::string cli_trimmed(const char* text);
 // one the summary object (cli_main). A code other than RES_OK makes the run
 // not done.
 struct CliResult {
-    std::string name;          // as shown (UTF-8): cli_calc_text of a calculator name, cli_path_text of a path
+    std::string name;          // exactly: cli_calc_text of a calculator name, or a path as it is (the
+                               // text line shows it through cli_path_text)
     std::string kind;          // a kind label without blanks ("LIST"), or the command's own ("PNG"); "" none
     int16_t code = 0;          // the outcome, RES_*
     std::string word;          // the status word; "": the code's own ("Done")
@@ -116,8 +129,14 @@ std::string cli_path_join(const std::string& dir, const std::string& file);
 // The size of the regular file at path (relative to the start directory),
 // or -1.
 long long cli_file_bytes(const CliContext& ctx, const std::string& path);
-// s as a JSON string (UTF-8 kept, control characters escaped).
+// s as a JSON string: UTF-8 kept, control characters escaped ("\t",
+// "\u001b"), each byte that is no UTF-8 as U+FFFD.
 std::string cli_json_string(const std::string& s);
+// The JSON member ", "key": value" of a name or path exactly as it is: a
+// JSON string of it, and when it is no UTF-8 (a file name of other bytes)
+// also ", "key_base64": "..."", its bytes in base64, which gives it back
+// whole (`jq -r .path_base64 | base64 -d`).
+std::string cli_json_name_member(const char* key, const std::string& value);
 
 // Shows text as the progress line on standard error when ctx.progress;
 // result lines and messages rub it out first.
@@ -130,7 +149,9 @@ void cli_progress_clear();
 void cli_explain_store(const CliContext& ctx, const std::string& dir, const char* file, int16_t result);
 
 // The settings the application keeps; loaded at the first call. Gives 0,
-// or -1 after the message.
+// or after the message -1 (they cannot be read) or -2 (a --settings file
+// that is refused: missing, or no settings file; cli_main reads that one
+// before the command runs, and ends with a usage error).
 int cli_config(CliContext& ctx, const CliConfig** out);
 
 // What --on-exists says.

@@ -30,8 +30,8 @@ public:
             return RES_NOT_ACCEPTED;
         }
         CliOutFile out;
-        int opened = cli_out_open(ctx_, path_, on_exists_, &out,
-                                  report_.format == EXPORT_FORMAT_PNG ? CLI_OUT_DATA : CLI_OUT_TEXT);
+        CliOutKind kind = report_.format == EXPORT_FORMAT_PNG ? CLI_OUT_DATA : report_.utf8 ? CLI_OUT_UTF8 : CLI_OUT_TEXT;
+        int opened = cli_out_open(ctx_, path_, on_exists_, &out, kind);
         if (opened == CLI_OUT_SKIPPED) return RES_SKIPPED;
         if (opened != CLI_OUT_OPEN) return RES_NOT_ACCEPTED;
         path_ = out.path;
@@ -129,9 +129,16 @@ int cli_export(CliContext& ctx) {
         cli_result_path_line(ctx, input, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, input));
         return CLI_NOT_DONE;
     }
-    std::string name = report.name.empty() ? input : report.name;
+    // The variable's name; a group or backup by its file's name, as send names them.
+    std::string name = report.name;
+    if (name.empty()) {
+        std::string base = input.substr(input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1);
+        name = base.substr(0, base.find('.')).substr(0, VAR_NAME_MAX);
+    }
     if (r == RES_INVALID_FILE) {
         cli_error(ctx, CLI_NOT_DONE, "%s: %s", input.c_str(), report.reason.c_str());
+        // A good file that export does not take is refused, not called broken.
+        if (report.not_taken) r = RES_NOT_ACCEPTED;
         cli_result_line(ctx, name.c_str(), report.kind, r, input, cli_file_bytes(ctx, input));
         return CLI_NOT_DONE;
     }

@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "core/result.h"
-#include "platform/charset.h"
 #include "platform/dosfile.h"
 #include "platform/file_type.h"
 
@@ -160,7 +159,9 @@ static int cli_out_settle(CliContext& ctx, CliOnExists on_exists, CliOutFile* ou
     switch (on_exists) {
     case ON_EXISTS_SKIP: return CLI_OUT_SKIPPED;
     case ON_EXISTS_OVERWRITE:
+        // The file replaced keeps its spelling, which the result then names.
         out->replaces = existing;
+        out->path = out->path.substr(0, out->path.size() - out->base.size()) + existing;
         return CLI_OUT_OPEN;
     case ON_EXISTS_RENAME: {
         // A file of this system, not a variable's: its whole name keeps, the number after it.
@@ -190,6 +191,7 @@ int cli_out_open(CliContext& ctx, const std::string& path, CliOnExists on_exists
     if (path == "-") {
         if (cli_out_check_stdout(ctx, kind) != 0) return CLI_OUT_FAILED;
         out->to_terminal = isatty(STDOUT_FILENO) == 1;
+        out->kind = kind;
         out->to_stdout = true;
         out->fd = STDOUT_FILENO;
         return CLI_OUT_OPEN;
@@ -221,10 +223,7 @@ int cli_out_write(CliOutFile* out, const void* bytes, size_t n) {
     if (out->to_stdout) {
         std::string shown;
         if (out->to_terminal) {
-            // As the screen shows them: line ends and tabs as they are, every other byte that is no text mapped.
-            for (const uint8_t* p = static_cast<const uint8_t*>(bytes); p < static_cast<const uint8_t*>(bytes) + n; ++p)
-                if (*p == '\n' || *p == '\r' || *p == '\t' || (*p >= 0x20 && *p < 0x7F)) shown += static_cast<char>(*p);
-                else shown += charset_utf8(*p);
+            shown = cli_terminal_stream(static_cast<const char*>(bytes), n, out->kind == CLI_OUT_UTF8, &out->carry, false);
             bytes = shown.data();
             n = shown.size();
         }
@@ -247,7 +246,13 @@ void cli_out_abandon(CliOutFile* out) {
 }
 
 int cli_out_commit(CliContext& ctx, CliOutFile* out) {
-    if (out->to_stdout) return std::fflush(stdout) == 0 ? 0 : cli_path_error(ctx, -1, "standard output", errno);
+    if (out->to_stdout) {
+        // What waited for a next piece that never came.
+        std::string rest = cli_terminal_stream("", 0, out->kind == CLI_OUT_UTF8, &out->carry, true);
+        if ((!rest.empty() && std::fwrite(rest.data(), 1, rest.size(), stdout) != rest.size()) || std::fflush(stdout) != 0)
+            return cli_path_error(ctx, -1, "standard output", errno);
+        return 0;
+    }
     int err = 0;
     if (cli_interrupted()) err = EINTR;
     if (!err && dosfile_commit(out->fd) != 0) err = cli_dosfile_errno();

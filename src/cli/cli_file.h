@@ -74,17 +74,22 @@ std::string cli_not_regular(const std::string& existing);
 // An output file being written: from cli_out_open to cli_out_commit or
 // cli_out_abandon the current directory is the output's own.
 // What an output holds, for standard output: a text (export) reaches a
-// terminal with each byte that is no text through the character set's map,
-// as the screen shows it, and a file or pipe byte for byte; data (an image)
-// is never written to a terminal.
-enum CliOutKind { CLI_OUT_DATA, CLI_OUT_TEXT };
+// file or pipe byte for byte, and a terminal as cli_terminal_stream shows
+// it: a text in calculator codes (the text layout of numbers and strings)
+// with each byte that is no ASCII text through the character set's map, as
+// the screen shows it; a UTF-8 text (a program's text, CSV, JSON) as the
+// UTF-8 it is, only its control bytes and stray bytes mapped. Data (an
+// image) is never written to a terminal.
+enum CliOutKind { CLI_OUT_DATA, CLI_OUT_TEXT, CLI_OUT_UTF8 };
 
 struct CliOutFile {
-    std::string path;   // as given, renamed by --on-exists rename
+    std::string path;   // as given, renamed by --on-exists rename, or spelled as the file it replaces
     int fd = -1;        // a handle of the file services (platform/dosfile.h)
     std::string base, temp, replaces;   // replaces: the existing real name when overwriting
     bool to_stdout = false;
     bool to_terminal = false;           // standard output is a terminal (a text's bytes are mapped)
+    CliOutKind kind = CLI_OUT_DATA;
+    std::string carry;                  // to a terminal: the bytes the next write may complete
 };
 
 enum : int { CLI_OUT_OPEN = 0, CLI_OUT_FAILED = -1, CLI_OUT_SKIPPED = 1 };

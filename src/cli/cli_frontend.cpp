@@ -9,6 +9,7 @@
 #include "core/naming.h"
 #include "core/result.h"
 #include "core/varfile.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/printer_port.h"
 
@@ -85,6 +86,20 @@ bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
     if (answer.size() >= NAME_ASK_SIZE) return false;
     std::memcpy(out, answer.c_str(), answer.size() + 1);
     return true;
+}
+
+// A name in capitals, as the rules store names and as stored_ keys them.
+static std::string cli_frontend_key(const std::string& name) {
+    std::string key = name;
+    for (char& c : key) c = ascii_upper(c);
+    return key;
+}
+
+void CliFrontend::file_stored(const char* name, const char* on_disk) { stored_[cli_frontend_key(name)] = on_disk; }
+
+std::string CliFrontend::stored_name(const std::string& file) const {
+    auto found = stored_.find(cli_frontend_key(file));
+    return found == stored_.end() ? file : found->second;
 }
 
 bool CliFrontend::disk_error(const DiskError& error, bool cancel_only) {

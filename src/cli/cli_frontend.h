@@ -20,6 +20,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ public:
     void row_status(int index, const StatusRow& row, const char* word) override;
     void row_result(int index, const StatusRow& row) override;
     void row_added(int index, const StatusRow& row) override;
+    void file_stored(const char* name, const char* on_disk) override;
+    // The name that the file a rule stored as file (in any case) has on
+    // disk: the spelling of the file it replaced, or file as the rule made
+    // it; file itself when the rule stored none of that name.
+    std::string stored_name(const std::string& file) const;
     // A row's transfer starts now: its speed is measured from here.
     void row_begins(int row);
     // Progress within one payload on the line (receive: a variable's data,
@@ -91,6 +97,7 @@ private:
     CliContext& ctx_;
     CliOnExists on_exists_;
     std::string exists_name_;   // the name file_exists was last asked about
+    std::map<std::string, std::string> stored_;   // the names of stored files, in capitals, and their names on disk
     bool rename_pending_ = false;
     bool answered_ = false;         // name_answer was given   // file_exists answered RENAME: the next new_name is its
     int progress_row_ = -1;

@@ -138,8 +138,10 @@ int cli_group(CliContext& ctx) {
     bool written = rows == n + 2;
     int16_t r = written ? core.rows.row[n + 1].status : int16_t{RES_NOT_ACCEPTED};
     if (written) {
-        // A new name (--on-exists rename) keeps the extension as typed.
+        // A new name (--on-exists rename) keeps the extension as typed; a
+        // stored file is named as it is on disk (a file it replaced keeps its spelling).
         base = std::string(core.rows.row[n + 1].name) + base.substr(stem.size());
+        if (r == RES_OK) base = fe.stored_name(base);
         cli_explain_store(ctx, fe.dir_hint, base.c_str(), r);
         out = cli_group_sibling(out, base);
     }
@@ -186,7 +188,7 @@ int cli_ungroup(CliContext& ctx) {
         char name[FILE_NAME_SIZE];
         job_rows_file_name(s, name, sizeof name);
         cli_explain_store(ctx, dir, name, s.status);
-        std::string stored = cli_path_join(dir, name);
+        std::string stored = cli_path_join(dir, fe.stored_name(name));
         cli_result_line(ctx, s.name, s.kind, s.status, stored, s.status == RES_OK ? cli_file_bytes(ctx, stored) : -1);
     };
     CliJobFile group = cli_job_file(ctx, path, KIND_GROUP, cli_group_row_name(path, var));

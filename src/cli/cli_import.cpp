@@ -215,7 +215,7 @@ int cli_import(CliContext& ctx) {
     cli_explain_store(ctx, dir, stored_name, r);
     cli_leave(ctx);
     cli_import_explain(ctx, file, r, report);
-    std::string path = stored ? cli_path_join(dir, stored_name) : file;
+    std::string path = stored ? cli_path_join(dir, fe.stored_name(stored_name)) : file;
     std::string name = stored ? std::string(row.name) : req.name.empty() ? file : req.name;
     static const FileKind structures[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
     FileKind kind = KIND_IMPORT;

@@ -45,7 +45,7 @@ std::string plain_lines(const ListEntry& e) {
 // The JSON members of a file beside the result's own: file, size, comment,
 // valid, variables (name, kind) and, for an invalid file, reason.
 std::string json_members(const ListEntry& e) {
-    std::string o = ", \"file\": " + cli_json_string(cli_path_text(e.file));
+    std::string o = cli_json_name_member("file", e.file);
     o += ", \"size\": " + std::to_string(e.var.image.size());
     o += ", \"comment\": " + cli_json_string(cli_calc_text(e.var.comment.c_str()));
     o += std::string(", \"valid\": ") + (e.var.valid ? "true" : "false");
@@ -64,7 +64,7 @@ std::string json_members(const ListEntry& e) {
 // file is listed, which is no failure of the command.
 void report(CliContext& ctx, const ListEntry& e) {
     CliResult r;
-    r.name = cli_path_text(e.file);
+    r.name = e.file;
     r.kind = e.var.kind >= 0 ? kind_text(e.var.kind) : "";
     r.code = e.var.valid ? RES_OK : RES_INVALID_FILE;
     r.path = e.file;

@@ -52,7 +52,8 @@ static void cli_vmessage(const CliContext& ctx, const char* format, va_list ap) 
     va_end(again);
     std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
     if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, ap);
-    std::string shown = cli_terminal_text(text);
+    // A device, printer or settings file named relative is spelled as it was typed.
+    std::string shown = cli_terminal_text(ctx.args.as_typed(text));
     std::fprintf(stderr, "zevo47 %s: %s\n", ctx.command->word, shown.c_str());
     ctx.tally.messages.push_back(shown);
 }
@@ -89,29 +90,74 @@ std::string cli_calc_text(const char* codes) {
     return cli_calc_text(reinterpret_cast<const uint8_t*>(codes), std::strlen(codes));
 }
 
-// The length of the UTF-8 character at s[i] that is no control character,
-// or 0 when none starts there.
-static size_t cli_utf8_char(const std::string& s, size_t i) {
+// The length of the well-formed UTF-8 character at s[i] (no overlong
+// form, no surrogate, nothing past U+10FFFF) with its code point in *cp;
+// 0 when none starts there (a stray byte, or a character cut off by the
+// end of s).
+static size_t cli_utf8_decode(const char* s, size_t size, size_t i, uint32_t* cp) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    if (c < 0x80) return *cp = c, 1;
+    size_t more;
+    unsigned char low = 0x80, high = 0xBF;   // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) more = 1;
+    else if (c >= 0xE0 && c <= 0xEF) more = 2, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) more = 3, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (i + more >= size) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    uint32_t u = c & (0x3F >> more);
+    for (size_t k = 1; k <= more; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        u = u << 6 | (byte(i + k) & 0x3F);
+    }
+    *cp = u;
+    return more + 1;
+}
+
+// True when s[i..size) is the beginning of a well-formed UTF-8 character
+// that goes on past size.
+static bool cli_utf8_begun(const char* s, size_t size, size_t i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x20 || c == 0x7F) return 0;
-    int more = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
-    if (more < 0 || i + static_cast<size_t>(more) >= s.size()) return 0;
-    for (int k = 1; k <= more; ++k)
-        if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return 0;
-    return static_cast<size_t>(more) + 1;
+    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (length == 0 || size - i >= length) return false;
+    std::string whole(s + i, size - i);
+    // Completed with the least continuation bytes that its second byte allows, it must decode.
+    while (whole.size() < length) whole += whole.size() == 1 && (c == 0xE0 || c == 0xF0) ? (c == 0xE0 ? '\xA0' : '\x90') : '\x80';
+    uint32_t cp;
+    return cli_utf8_decode(whole.data(), whole.size(), 0, &cp) == length;
+}
+
+// True for a control character: C0, DEL and C1 (U+0080..U+009F, which
+// some terminals obey as well).
+static bool cli_is_control(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
+// The length of the printable UTF-8 character at s[i], or 0 when none
+// starts there (a control character, a stray byte).
+static size_t cli_utf8_char(const char* s, size_t size, size_t i) {
+    uint32_t cp;
+    size_t n = cli_utf8_decode(s, size, i, &cp);
+    return n && !cli_is_control(cp) ? n : 0;
 }
 
 // True when s is UTF-8 text without control characters.
 static bool cli_is_utf8_text(const std::string& s) {
     for (size_t i = 0, n; i < s.size(); i += n)
-        if ((n = cli_utf8_char(s, i)) == 0) return false;
+        if ((n = cli_utf8_char(s.data(), s.size(), i)) == 0) return false;
+    return true;
+}
+
+bool cli_is_utf8(const std::string& s) {
+    uint32_t cp;
+    for (size_t i = 0, n; i < s.size(); i += n)
+        if ((n = cli_utf8_decode(s.data(), s.size(), i, &cp)) == 0) return false;
     return true;
 }
 
 std::string cli_terminal_text(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size();) {
-        size_t n = cli_utf8_char(s, i);
+        size_t n = cli_utf8_char(s.data(), s.size(), i);
         if (n == 0) {
             out += charset_utf8(static_cast<uint8_t>(s[i]));
             n = 1;
@@ -119,6 +165,35 @@ std::string cli_terminal_text(const std::string& s) {
             out.append(s, i, n);
         }
         i += n;
+    }
+    return out;
+}
+
+std::string cli_terminal_stream(const char* bytes, size_t n, bool utf8, std::string* carry, bool last) {
+    std::string in = *carry;
+    in.append(bytes, n);
+    carry->clear();
+    std::string out;
+    for (size_t i = 0; i < in.size();) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        size_t left = in.size() - i;
+        // A line end or a character that the next piece may complete waits for it.
+        bool cut = !last && ((c == '\r' && left == 1) || (utf8 && cli_utf8_begun(in.data(), in.size(), i)));
+        if (cut) {
+            *carry = in.substr(i);
+            break;
+        }
+        size_t k = 0;
+        if (c == '\n' || c == '\t' || (c == '\r' && left > 1 && in[i + 1] == '\n')) k = 1;
+        else if (utf8) k = cli_utf8_char(in.data(), in.size(), i);
+        else if (c >= 0x20 && c < 0x7F) k = 1;
+        if (k > 0) {
+            out.append(in, i, k);
+            i += k;
+        } else {
+            out += charset_utf8(c);
+            ++i;
+        }
     }
     return out;
 }
@@ -133,46 +208,94 @@ std::string cli_trimmed(const char* text) {
 }
 
 std::string cli_json_string(const std::string& s) {
+    static const char* const replacement = "\xEF\xBF\xBD";   // U+FFFD for a byte that is no UTF-8
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp;
+        size_t n = cli_utf8_decode(s.data(), s.size(), i, &cp);
+        if (n == 0) {
+            out += replacement;
+            ++i;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (cp == '\n' || cp == '\t' || cp == '\r') {
+            out += cp == '\n' ? "\\n" : cp == '\t' ? "\\t" : "\\r";
+        } else if (cli_is_control(cp)) {
             char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(cp));
             out += esc;
         } else {
-            out += static_cast<char>(c);
+            out.append(s, i, n);
         }
+        i += n;
     }
     return out + "\"";
+}
+
+// The bytes of s in base64 (RFC 4648, with padding).
+static std::string cli_base64(const std::string& s) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < s.size(); i += 3) {
+        uint32_t v = static_cast<unsigned char>(s[i]) << 16;
+        if (i + 1 < s.size()) v |= static_cast<unsigned char>(s[i + 1]) << 8;
+        if (i + 2 < s.size()) v |= static_cast<unsigned char>(s[i + 2]);
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += i + 1 < s.size() ? digits[v >> 6 & 63] : '=';
+        out += i + 2 < s.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+std::string cli_json_name_member(const char* key, const std::string& value) {
+    std::string out = std::string(", \"") + key + "\": " + cli_json_string(value);
+    if (!cli_is_utf8(value)) out += std::string(", \"") + key + "_base64\": \"" + cli_base64(value) + "\"";
+    return out;
 }
 
 // A JSON string, or null for "".
 static std::string cli_json_or_null(const std::string& s) { return s.empty() ? "null" : cli_json_string(s); }
 
-void cli_result(CliContext& ctx, const CliResult& r) {
+// True when this run has said text already (a message is said once).
+static bool cli_said(const CliContext& ctx, const std::string& text) {
+    for (const std::string& m : ctx.tally.messages)
+        if (m == text) return true;
+    return false;
+}
+
+void cli_result(CliContext& ctx, const CliResult& given) {
+    // A printer file named relative is named as it was typed (relative to the start directory, as every path).
+    CliResult r = given;
+    r.path = ctx.args.as_typed(r.path);
     std::string word = r.word.empty() ? cli_trimmed(result_word(r.code)) : r.word;
     cli_progress_clear();
-    std::string shown_path = cli_path_text(r.path);
-    // A file that could not be stored: the system's reason, with its path (else the name).
-    if (r.code == RES_DISK_FULL)
-        cli_error(ctx, CLI_NOT_DONE, "%s: %s", (r.path.empty() ? r.name : shown_path).c_str(), std::strerror(ENOSPC));
+    std::string shown_name = cli_path_text(r.name), shown_path = cli_path_text(r.path);
+    // A file that could not be stored: the system's reason, with its path
+    // (else the name), once: the write that failed, or an earlier result of
+    // the same file (a group's members), may have said it already.
+    if (r.code == RES_DISK_FULL) {
+        std::string text = cli_terminal_text((r.path.empty() ? shown_name : shown_path) + ": " + std::strerror(ENOSPC));
+        if (!cli_said(ctx, text)) cli_error(ctx, CLI_NOT_DONE, "%s", text.c_str());
+    }
     if (ctx.json) {
         std::string o = "{\"type\": \"result\", \"command\": " + cli_json_string(ctx.command->word);
-        o += ", \"name\": " + cli_json_string(r.name) + ", \"kind\": " + cli_json_or_null(r.kind);
+        o += cli_json_name_member("name", r.name) + ", \"kind\": " + cli_json_or_null(r.kind);
         o += ", \"status\": " + cli_json_string(word) + ", \"code\": " + std::to_string(r.code);
-        o += ", \"path\": " + cli_json_or_null(shown_path);
+        o += r.path.empty() ? std::string(", \"path\": null") : cli_json_name_member("path", r.path);
         o += ", \"bytes\": " + (r.bytes < 0 ? std::string("null") : std::to_string(r.bytes));
         std::printf("%s%s}\n", o.c_str(), r.json_more.c_str());
     } else if (!r.plain.empty()) {
         std::fputs(r.plain.c_str(), stdout);
     } else {
-        std::string line = r.name;
-        for (const std::string* part : {&r.kind, static_cast<const std::string*>(&word)})
+        std::string line = shown_name;
+        for (const std::string* part : {&r.kind, &word})
             if (!part->empty()) line += (line.empty() ? "" : " ") + *part;
-        if (!shown_path.empty() && shown_path != r.name) line += " " + shown_path;
+        if (!r.path.empty() && r.path != r.name) line += " " + shown_path;
         std::printf("%s\n", line.c_str());
     }
     if (r.at_once) std::fflush(stdout);
@@ -200,7 +323,7 @@ void cli_result_line(CliContext& ctx, const char* name, int16_t kind, int16_t re
 }
 
 void cli_result_path_line(CliContext& ctx, const std::string& path, int16_t kind, int16_t result, long long bytes) {
-    cli_result_of(ctx, cli_path_text(path), cli_trimmed(kind_label(kind)), result, path, bytes);
+    cli_result_of(ctx, path, cli_trimmed(kind_label(kind)), result, path, bytes);
 }
 
 void cli_result_label_line(CliContext& ctx, const std::string& name, const char* label, int16_t result,
@@ -240,9 +363,9 @@ int cli_config(CliContext& ctx, const CliConfig** out) {
         // --settings is the start directory's (cli_args_locate made it absolute).
         int loaded = ctx.host->load_config(ctx.args.value("settings"), &ctx.config, error, sizeof error);
         if (loaded == -2) {
-            // Refused as the full-screen program refuses it; nothing has been opened yet.
+            // Refused as the full-screen program refuses it.
             cli_error(ctx, CLI_USAGE, "%s", error);
-            std::exit(CLI_USAGE);
+            return -2;
         }
         if (loaded != 0) {
             cli_error(ctx, CLI_NOT_DONE, "%s", error);

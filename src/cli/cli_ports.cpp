@@ -80,12 +80,12 @@ int cli_ports(CliContext& ctx) {
         char reason[700] = "";
         if (fault.kind != SERIAL_FAULT_NONE) serial_fault_text(&fault, false, reason, sizeof reason);
         CliResult line;
-        line.name = cli_path_text(device);
+        line.name = device;
         line.path = device;
         line.code = reason[0] ? RES_CANNOT_OPEN : RES_OK;
         line.word = reason[0] ? "unavailable" : "available";
         line.judges_run = false;   // an unavailable device is listed, not a failure
-        line.plain = line.name + " " + line.word + (reason[0] ? ": " + cli_path_text(reason) : "") + "\n";
+        line.plain = cli_path_text(device) + " " + line.word + (reason[0] ? ": " + cli_path_text(reason) : "") + "\n";
         if (reason[0]) line.json_more = ", \"reason\": " + cli_json_string(cli_path_text(reason));
         // A port without hardware behind it has nothing more to tell.
         std::string facts = info.no_hardware ? "" : cli_ports_facts(info);
@@ -95,7 +95,7 @@ int cli_ports(CliContext& ctx) {
         }
         if (info.by_id[0] && !info.no_hardware) {
             line.plain += "  by-id " + cli_path_text(info.by_id) + "\n";
-            line.json_more += ", \"by_id\": " + cli_json_string(cli_path_text(info.by_id));
+            line.json_more += cli_json_name_member("by_id", info.by_id);
         }
         cli_result(ctx, line);
     }

@@ -114,8 +114,8 @@ static void cli_receive_progress(void* ctx, uint32_t done, uint32_t length) {
 }
 
 // The file a row went to: its own file in dir, the group file, or the printer.
-static std::string cli_receive_row_path(const CliReceiveOptions& o, const StatusRow& r, const std::string& dir,
-                                        const std::string& group, const std::string& lpt1) {
+static std::string cli_receive_row_path(const CliReceiveOptions& o, const CliFrontend& fe, const StatusRow& r,
+                                        const std::string& dir, const std::string& group, const std::string& lpt1) {
     if (r.kind == KIND_TIFF || r.kind == KIND_EPS || r.kind == KIND_LCD) {
         const char* ext = r.kind == KIND_TIFF ? ".TIF" : r.kind == KIND_EPS ? ".EPS" : o.png ? ".PNG" : "";
         // A renamed image has its extension in small letters: the name as it is on disk.
@@ -128,7 +128,7 @@ static std::string cli_receive_row_path(const CliReceiveOptions& o, const Status
     if (!kind_is_range(r.kind) && naming_check_given(r.name, r.kind) != NAME_USABLE) return "";
     char file[FILE_NAME_SIZE];
     job_rows_file_name(r, file, sizeof file);
-    return cli_path_join(dir, file);
+    return cli_path_join(dir, fe.stored_name(file));
 }
 
 // True for the results a row gets while the calculator talks (a failure
@@ -146,13 +146,14 @@ static bool cli_receive_ended_in_transfer(int16_t result) {
 // so; a row taken from the calculator but not stored (a failed transfer,
 // a storing that stopped before it) says that, and it and a row that
 // ended in the transfer name no path.
-static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobRows& rows, const CliReceiveOptions& o,
-                              const std::string& dir, const std::string& lpt1, int from, int to) {
-    // The group file under the name it was stored with (--on-exists rename).
+static void cli_receive_lines(CliContext& ctx, const CliFrontend& fe, const ReceiveJob& job, const JobRows& rows,
+                              const CliReceiveOptions& o, const std::string& dir, const std::string& lpt1, int from,
+                              int to) {
+    // The group file under the name it was stored with (--on-exists rename; a replaced file's spelling).
     std::string group = o.group;
     for (int row = 0; row < job.rows; ++row)
         if (rows.row[row].kind == KIND_GROUP)
-            group = o.group.substr(0, o.group.rfind('/') + 1) + rows.row[row].name + ".47G";
+            group = o.group.substr(0, o.group.rfind('/') + 1) + fe.stored_name(std::string(rows.row[row].name) + ".47G");
     for (int row = from; row < to; ++row) {
         const StatusRow& r = rows.row[row];
         if (r.kind == KIND_BLANK) continue;
@@ -172,7 +173,8 @@ static void cli_receive_lines(CliContext& ctx, const ReceiveJob& job, const JobR
             cli_explain_store(ctx, dir, file, r.status);
         }
         // A row that ended in the transfer was never stored anywhere.
-        std::string path = cli_receive_ended_in_transfer(r.status) ? "" : cli_receive_row_path(o, r, dir, group, lpt1);
+        std::string path =
+            cli_receive_ended_in_transfer(r.status) ? "" : cli_receive_row_path(o, fe, r, dir, group, lpt1);
         long long bytes = r.status == RES_OK && o.destination != RECEIVE_TO_PRINTER ? cli_file_bytes(ctx, path) : -1;
         if (label)
             cli_result_label_line(ctx, cli_calc_text(r.name), label, r.status, path, bytes);
@@ -266,14 +268,14 @@ static void cli_receive_phase(void* p, ReceivePhase phase, const ReceiveRun& run
     case RECEIVE_PHASE_TRANSFER: cli_progress(ctx, "Receiving..."); break;
     case RECEIVE_PHASE_KEPT:
         // Stored as it came: its line now, and those of the rows before it.
-        cli_receive_lines(ctx, run.job, rows, *rc->o, rc->dir, rc->lpt1, rc->shown, run.kept_row + 1);
+        cli_receive_lines(ctx, *rc->fe, run.job, rows, *rc->o, rc->dir, rc->lpt1, rc->shown, run.kept_row + 1);
         rc->shown = run.kept_row + 1;
         break;
     case RECEIVE_PHASE_WAITED:
     case RECEIVE_PHASE_RECEIVED: break;
     case RECEIVE_PHASE_STORED:
         cli_receive_explain(*rc, run, rows);
-        cli_receive_lines(ctx, run.job, rows, *rc->o, rc->dir, rc->lpt1, rc->shown, run.job.rows);
+        cli_receive_lines(ctx, *rc->fe, run.job, rows, *rc->o, rc->dir, rc->lpt1, rc->shown, run.job.rows);
         rc->shown = run.job.rows;
         break;
     }

@@ -190,7 +190,7 @@ static void cli_screen_finish(void* p, int16_t result) {
     if (cli_link_turned_away(*run->link)) return;
     // On standard output the picture is the output: no result line joins it.
     if (run->path != "-")
-        cli_result_label_line(ctx, cli_path_text(run->path), labels[run->format], result, run->path,
+        cli_result_label_line(ctx, run->path, labels[run->format], result, run->path,
                               result == RES_OK ? run->bytes : -1);
     else if (result != RES_OK)
         ctx.status = CLI_NOT_DONE;

@@ -1,9 +1,10 @@
 // cli_show.cpp: `zevo47 show FILE...`, the listing that Print would print,
 // as UTF-8 text on standard output.
 //
-// The listings run as for the printer, with the driver's text sink
-// installed (core/printer_sink.h): each printed line becomes a line of
-// text, calculator characters through the character set's map; a counted
+// The listings are the core's show job (print_job_show, core/print_job.h):
+// the print job with the driver's text sink (core/printer_sink.h), each
+// printed line becomes a line of text, calculator characters through the
+// character set's map; a counted
 // line feed an empty line; a picture or screen image is drawn with
 // quadrant block characters, two by two printed dots a character. Under
 // --json a file's listing is the "text" member of its result instead.
@@ -55,16 +56,66 @@ static void cli_show_image(void* ctx, const uint8_t* image, int) {
     }
 }
 
-// Lists the variable file at path of the given kind through the listings;
-// gives their result code.
-static int16_t cli_show_listing(CliContext& ctx, const CoreContext& cx, const std::string& path, FileKind kind,
-                                DataBuffer& buffer) {
-    std::string base;
-    if (cli_enter_dir_of(ctx, path, &base) != 0) return RES_CANNOT_OPEN;
-    int16_t r = listing_print_file(cx, base.c_str(), kind, buffer);
-    cli_leave(ctx);
-    return r;
-}
+// The front end of show: no progress line (the listing is the output), and
+// each file's outcome as soon as the job (print_job_show) has listed it: its
+// complaint on standard error, under --json its result with the listing as
+// its text.
+class CliShowFrontend : public CliFrontend {
+public:
+    // shown: the operands as given; vars and errors: what reading each gave
+    // (errors: its errno, 0 when it was read); text: the listing under --json.
+    CliShowFrontend(CliContext& ctx, const std::vector<std::string>& shown, const std::vector<CliVarFile>& vars,
+                    const std::vector<int>& errors, std::string& text)
+        : CliFrontend(ctx, ON_EXISTS_FAIL), ctx_(ctx), shown_(shown), vars_(vars), errors_(errors), text_(text) {}
+
+    void row_added(int index, const StatusRow&) override {
+        path_hint = cli_show_name(index);
+        text_.clear();
+    }
+    void row_status(int, const StatusRow&, const char*) override {}
+    void row_result(int index, const StatusRow& row) override {
+        std::fflush(stdout);
+        size_t i = static_cast<size_t>(index);
+        if (i >= vars_.size()) return;
+        const CliVarFile& var = vars_[i];
+        const char* name = cli_show_name(index);
+        if (read_error(i)) {
+            cli_path_error(ctx_, CLI_NOT_DONE, name, errors_[i]);
+        } else if (!var.valid) {
+            cli_error(ctx_, CLI_NOT_DONE, "%s: %s", name, var.reason.c_str());
+        } else if (var.kind == KIND_BACKUP) {
+            cli_error(ctx_, CLI_NOT_DONE, "%s: a backup has no listing", name);
+        } else {
+            if (row.status != RES_OK)
+                cli_error(ctx_, CLI_NOT_DONE, "%s: %s", name, cli_trimmed(result_word(row.status)).c_str());
+            if (ctx_.json) {
+                CliResult line;
+                line.name = shown_[i];
+                line.kind = cli_trimmed(kind_label(var.kind));
+                line.code = row.status;
+                line.path = shown_[i];
+                line.bytes = static_cast<long long>(var.image.size());
+                line.json_more = ", \"text\": " + cli_json_string(text_);
+                cli_result(ctx_, line);
+            }
+        }
+        if (row.status != RES_OK || read_error(i)) ctx_.status = CLI_NOT_DONE;
+    }
+
+private:
+    CliContext& ctx_;
+    const std::vector<std::string>& shown_;
+    const std::vector<CliVarFile>& vars_;
+    const std::vector<int>& errors_;
+    std::string& text_;
+
+    bool read_error(size_t i) const { return i < errors_.size() && errors_[i] != 0; }
+    // Messages name each file as it was given, standard input by that name.
+    const char* cli_show_name(int index) const {
+        const std::string& operand = shown_[static_cast<size_t>(index)];
+        return operand == "-" ? "standard input" : operand.c_str();
+    }
+};
 
 int cli_show(CliContext& ctx) {
     // "-" is standard input; messages name each file as it was given.
@@ -77,51 +128,26 @@ int cli_show(CliContext& ctx) {
         files.push_back(path);
     }
     if (cli_check_distinct(ctx, files) != 0) return CLI_NOT_DONE;
-    CliFrontend fe(ctx, ON_EXISTS_FAIL);
-    CliCore core;
-    if (int s = cli_core(ctx, &fe, &core)) return s;
+    // What each file is, for its row and its complaint; the job lists them.
+    std::vector<CliVarFile> vars(files.size());
+    std::vector<int> errors(files.size(), 0);
+    std::vector<CliJobFile> named;
+    for (size_t i = 0; i < files.size(); ++i) {
+        errors[i] = cli_varfile_read(files[i], &vars[i]);
+        FileKind kind = errors[i] || !vars[i].valid ? -1 : vars[i].kind;
+        named.push_back(cli_job_file(ctx, files[i], kind, shown[i]));
+    }
+    std::vector<JobFile> jobs;
+    for (const CliJobFile& f : named) jobs.push_back(f.file());
     // Under --json each file's listing is the "text" of its result, so standard output stays JSON lines.
     std::string text;
+    CliShowFrontend fe(ctx, shown, vars, errors, text);
+    CliCore core;
+    if (int s = cli_core(ctx, &fe, &core)) return s;
     const PrinterSink sink{cli_show_line, cli_show_feed, cli_show_image, ctx.json ? &text : nullptr};
     core.printer.sink = &sink;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::string& f = files[i];
-        const char* name = shown[i] == "-" ? "standard input" : shown[i].c_str();
-        CliVarFile var;
-        if (int err = cli_varfile_read(f, &var)) {
-            cli_path_error(ctx, CLI_NOT_DONE, name, err);
-            ctx.status = CLI_NOT_DONE;
-            continue;
-        }
-        if (!var.valid) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: %s", name, var.reason.c_str());
-            ctx.status = CLI_NOT_DONE;
-            continue;
-        }
-        if (var.kind == KIND_BACKUP) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: a backup has no listing", name);
-            ctx.status = CLI_NOT_DONE;
-            continue;
-        }
-        fe.path_hint = name;
-        text.clear();
-        int16_t r = cli_show_listing(ctx, core.cx, f, var.kind, core.buffer);
-        std::fflush(stdout);
-        if (r != RES_OK) {
-            cli_error(ctx, CLI_NOT_DONE, "%s: %s", name, cli_trimmed(result_word(r)).c_str());
-            ctx.status = CLI_NOT_DONE;
-        }
-        if (ctx.json) {
-            CliResult line;
-            line.name = cli_path_text(shown[i]);
-            line.kind = cli_trimmed(kind_label(var.kind));
-            line.code = r;
-            line.path = shown[i];
-            line.bytes = static_cast<long long>(var.image.size());
-            line.json_more = ", \"text\": " + cli_json_string(text);
-            cli_result(ctx, line);
-        }
-    }
+    print_job_show(core.cx, jobs.data(), static_cast<int>(jobs.size()), core.buffer);
+    cli_leave(ctx);
     return ctx.status;
 }
 

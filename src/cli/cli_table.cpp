@@ -13,7 +13,7 @@
 
 #define CLI_TABLE_COMMON                                                                \
     CLI_OPT_FLAG("quiet", 'q', "no progress line on standard error"),                   \
-        CLI_OPT_FLAG("json", 0, "each result as a JSON object a line, then a summary"), \
+        CLI_OPT_FLAG("json", 0, "each result as a JSON object a line, then a summary\n(also after a usage error)"), \
         CLI_OPT_SETTINGS, CLI_OPT_FLAG("help", 'h', "show this text")
 #define CLI_TABLE_LINK                                                                                  \
     CLI_OPT_LOCATION("port", "DEV",                                                                     \
@@ -146,8 +146,9 @@ static const CliCommand g_commands[] = {
      "CSV or JSON with every digit, programs and equations as their text (one\n"
      "program line a line, UTF-8 with the calculator's glyphs), pictures and\n"
      "screen images (a .TIF of receive or screen) as PNG. On standard output\n"
-     "(-o -) a file or pipe gets the text byte for byte, a terminal each byte that\n"
-     "is no text as the screen shows it (and no PNG).\n",
+     "(-o -) a file or pipe gets the text byte for byte; a terminal shows UTF-8\n"
+     "text (program text, CSV, JSON) as it is and the ASCII text's calculator\n"
+     "codes as the screen shows them, never a control byte (and gets no PNG).\n",
      CLI_OPTS(g_export_options), 1, 1, false, cli_export},
     {"import",
      "FILE --as KIND [--format text|csv|json|png] [--rows R --cols C] [--complex]\n"

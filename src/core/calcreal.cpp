@@ -22,7 +22,6 @@ static constexpr uint16_t EXP_WORD_MAX = 0xFFE7;   // e = +999
 static constexpr int EXP_MAX = 999;
 
 // The shared result buffer of every conversion to text.
-static char g_text[CALC_TEXT_MAX + 1];
 
 // A value taken apart: sign, exponent word and one digit per element.
 struct RealWork {
@@ -101,26 +100,26 @@ static bool calcreal_round(uint8_t* digit, int shown) {
     return carry != 0;
 }
 
-// Writes sign, digits with the point and the exponent part into g_text,
+// Writes sign, digits with the point and the exponent part into out,
 // cutting trailing zeros after the point (and a point left bare).
-static void calcreal_write(bool negative, const uint8_t* digit, const Notation* n) {
+static void calcreal_write(bool negative, const uint8_t* digit, const Notation* n, CalcText& out) {
     int len = 0;
-    if (negative) g_text[len++] = static_cast<char>(CALC_NEG_SIGN);
+    if (negative) out[len++] = static_cast<char>(CALC_NEG_SIGN);
     int cut = len;
     for (int k = 0; k < n->shown; ++k) {
         if (k == n->int_digits) {
             cut = len;   // the point ends the text when no non-zero digit follows
-            g_text[len++] = '.';
+            out[len++] = '.';
         }
-        g_text[len++] = static_cast<char>('0' + digit[k]);
+        out[len++] = static_cast<char>('0' + digit[k]);
         if (k < n->int_digits || digit[k] != 0) cut = len;
     }
     len = cut;
-    for (const char* p = n->exp_part; *p; ++p) g_text[len++] = *p;
-    g_text[len] = '\0';
+    for (const char* p = n->exp_part; *p; ++p) out[len++] = *p;
+    out[len] = '\0';
 }
 
-const char* calcreal_format(const uint8_t* value) {
+const char* calcreal_format(const uint8_t* value, CalcText& out) {
     RealWork w;
     calcreal_unpack(value, &w);
     if (value[3] == 0) {
@@ -135,8 +134,8 @@ const char* calcreal_format(const uint8_t* value) {
     Notation n;
     for (;;) {
         if (!calcreal_notation(w.exp_word, negative, &n)) {
-            std::strcpy(g_text, "NAN");
-            return g_text;
+            std::strcpy(out, "NAN");
+            return out;
         }
         if (!calcreal_round(w.digit, n.shown)) break;
         // The rounding carried out of the first digit: the value is a power
@@ -148,8 +147,8 @@ const char* calcreal_format(const uint8_t* value) {
         std::memset(w.digit, 0, sizeof w.digit);
         w.digit[0] = 1;
     }
-    calcreal_write(negative, w.digit, &n);
-    return g_text;
+    calcreal_write(negative, w.digit, &n, out);
+    return out;
 }
 
 void calcreal_text_to_ascii(char* text) {
@@ -161,13 +160,13 @@ void calcreal_text_to_ascii(char* text) {
     if (sign) *sign = '-';
 }
 
-const char* calcreal_read_text(const uint8_t** pos) {
+const char* calcreal_read_text(const uint8_t** pos, CalcText& out) {
     uint8_t value[CALC_REAL_SIZE];
     std::memcpy(value, *pos, CALC_REAL_SIZE);
     *pos += CALC_REAL_SIZE;
-    calcreal_format(value);
-    calcreal_text_to_ascii(g_text);
-    return g_text;
+    calcreal_format(value, out);
+    calcreal_text_to_ascii(out);
+    return out;
 }
 
 // The parser's view of the text: a cursor and the digits gathered so far.

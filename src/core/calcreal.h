@@ -28,20 +28,21 @@ struct CalcReal {
     uint8_t bytes[CALC_REAL_SIZE];
 };
 
-// Gives the text of the 10 bytes at value in calculator characters (at most
-// CALC_TEXT_MAX characters, NUL-terminated). The text lives in a buffer
-// shared by all callers and is valid until the next conversion; the input
-// is not changed.
-const char* calcreal_format(const uint8_t* value);
+// A value's text: at most CALC_TEXT_MAX characters and a NUL, in a buffer
+// of its caller's (CalcText& binds to any char[CALC_TEXT_MAX + 1]).
+using CalcText = char[CALC_TEXT_MAX + 1];
+
+// Writes the text of the 10 bytes at value in calculator characters into
+// out and gives out; the input is not changed.
+const char* calcreal_format(const uint8_t* value, CalcText& out);
 
 // Changes a text of calcreal_format into ASCII in place: the leading sign
 // becomes "-", the exponent mark "E" and the exponent's sign "-".
 void calcreal_text_to_ascii(char* text);
 
-// Formats the value at *pos as ASCII text, advances *pos by 10 bytes and
-// gives the text (the same shared buffer as calcreal_format). The caller
-// makes sure that 10 bytes are there.
-const char* calcreal_read_text(const uint8_t** pos);
+// Formats the value at *pos as ASCII text into out, advances *pos by 10
+// bytes and gives out. The caller makes sure that 10 bytes are there.
+const char* calcreal_read_text(const uint8_t** pos, CalcText& out);
 
 // Converts a NUL-terminated text of number characters (signs, point, digits,
 // E and e) into a CalcReal; gives 0, or -1 when the text is not a number

@@ -39,6 +39,12 @@ static int16_t export_refuse(ExportReport* report, const std::string& reason) {
     return RES_INVALID_FILE;
 }
 
+// A valid variable of a kind that is not exported, or not in the format asked.
+static int16_t export_not_taken(ExportReport* report, const std::string& reason) {
+    report->not_taken = true;
+    return export_refuse(report, reason);
+}
+
 // The renderer's writes, kept as chunks.
 static int16_t export_collect(void* ctx, const uint8_t* data, uint16_t count) {
     static_cast<std::vector<std::string>*>(ctx)->emplace_back(reinterpret_cast<const char*>(data), count);
@@ -80,6 +86,7 @@ static int16_t export_numbers(const NumvarParts& parts, const ExportOptions& opt
     if (!ok) return export_refuse(report, why);
     chunks->push_back(out);
     report->format = options.format;
+    report->utf8 = true;
     return RES_OK;
 }
 
@@ -106,11 +113,11 @@ int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, 
         }
         report->kind = KIND_LCD;
         if (options.format != EXPORT_FORMAT_OWN && options.format != EXPORT_FORMAT_PNG)
-            return export_refuse(report, "a screen image is exported as PNG only");
+            return export_not_taken(report, "a screen image is exported as PNG only");
         return export_png(lcd, LCD_ROWS, options, chunks, report);
     }
     if (file_kind == KIND_GROUP || file_kind == KIND_BACKUP)
-        return export_refuse(report, "a " + export_kind_word(file_kind) + " file is not exported");
+        return export_not_taken(report, "a " + export_kind_word(file_kind) + " file is not exported");
     const uint8_t* section = image + VF_DATA;
     uint16_t section_length = var_word(image + VF_LENGTH);
     NumvarParts parts;
@@ -123,13 +130,14 @@ int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, 
 
     if (program_text_has(parts.type)) {
         if (format != EXPORT_FORMAT_OWN && format != EXPORT_FORMAT_TEXT)
-            return export_refuse(report, "a " + kind + " variable is exported as text only");
+            return export_not_taken(report, "a " + kind + " variable is exported as text only");
         std::string text;
         if (!program_text_write(parts.type, parts.data, parts.data_len, options.spelling, &text))
             return export_refuse(report, "its text would end past its data");
         chunks->push_back(text);
         if (options.newline == EXPORT_NEWLINE_CRLF) export_line_ends(chunks, true);
         report->format = EXPORT_FORMAT_TEXT;
+        report->utf8 = true;
         return RES_OK;
     }
     if (numvar_shape(parts.type) != NUMVAR_NONE) {
@@ -137,20 +145,20 @@ int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, 
             return export_layout(section, section_length, options, chunks, report);
         if (format == EXPORT_FORMAT_CSV || format == EXPORT_FORMAT_JSON)
             return export_numbers(parts, options, chunks, report);
-        return export_refuse(report, "a " + kind + " variable is exported as text, CSV or JSON");
+        return export_not_taken(report, "a " + kind + " variable is exported as text, CSV or JSON");
     }
     if (parts.type == VT_PICTURE) {
         if (format != EXPORT_FORMAT_OWN && format != EXPORT_FORMAT_PNG)
-            return export_refuse(report, "a " + kind + " variable is exported as PNG only");
+            return export_not_taken(report, "a " + kind + " variable is exported as PNG only");
         if (parts.data_len < 2 + PICTURE_BYTES) return export_refuse(report, "its picture is shorter than 1008 bytes");
         return export_png(parts.data + 2, PICTURE_ROWS, options, chunks, report);
     }
     if (kind_is_range(report->kind)) {
         if (format != EXPORT_FORMAT_OWN && format != EXPORT_FORMAT_TEXT)
-            return export_refuse(report, "a " + kind + " variable is exported as text only");
+            return export_not_taken(report, "a " + kind + " variable is exported as text only");
         return export_layout(section, section_length, options, chunks, report);
     }
-    return export_refuse(report, "a " + kind + " variable is not exported");
+    return export_not_taken(report, "a " + kind + " variable is not exported");
 }
 
 int16_t export_variable(const CoreContext& cx, const uint8_t* image, size_t length, FileKind file_kind,

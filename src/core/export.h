@@ -85,6 +85,9 @@ struct ExportReport {
     ExportFormat format = EXPORT_FORMAT_OWN;   // the format written
     std::string reason;          // why nothing was written, when it was refused
     bool not_a_variable_file = false;   // refused as neither a valid variable file nor a screen image
+    bool not_taken = false;      // refused as a kind that is not exported, or not in the format asked
+    bool utf8 = false;           // the chunks are UTF-8 text (a program's text, CSV, JSON), not
+                                 // calculator codes (the ASCII layout) or data (PNG)
 };
 
 // Converts the variable file image (length bytes, a whole file as read)

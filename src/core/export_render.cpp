@@ -39,6 +39,12 @@ static void export_add(ExportRender* r, const char* text) {
     while (*text && r->line_len < LINE_SIZE) r->line[r->line_len++] = *text++;
 }
 
+// Appends the value at the reading position as ASCII text and moves past it.
+static void export_add_value(ExportRender* r) {
+    CalcText text;
+    export_add(r, calcreal_read_text(&r->pos, text));
+}
+
 static void export_add_bytes(ExportRender* r, const uint8_t* bytes, int n) {
     for (int i = 0; i < n && r->line_len < LINE_SIZE; ++i) r->line[r->line_len++] = static_cast<char>(bytes[i]);
 }
@@ -65,13 +71,13 @@ static void export_add_header(ExportRender* r) {
 static void export_add_item(ExportRender* r, bool complex) {
     if (!complex) {
         export_add(r, " ");
-        export_add(r, calcreal_read_text(&r->pos));
+        export_add_value(r);
         return;
     }
     export_add(r, " (");
-    export_add(r, calcreal_read_text(&r->pos));
+    export_add_value(r);
     export_add(r, ",");
-    export_add(r, calcreal_read_text(&r->pos));
+    export_add_value(r);
     export_add(r, ")");
 }
 
@@ -83,12 +89,12 @@ static void export_scalar(ExportRender* r, bool complex) {
     export_add_blanks(r, 11);
     if (complex) {
         export_add(r, "(");
-        export_add(r, calcreal_read_text(&r->pos));
+        export_add_value(r);
         export_add(r, ", ");
-        export_add(r, calcreal_read_text(&r->pos));
+        export_add_value(r);
         export_add(r, ")");
     } else {
-        export_add(r, calcreal_read_text(&r->pos));
+        export_add_value(r);
     }
     export_add(r, "\r\n");
     export_flush(r);
@@ -222,7 +228,7 @@ static void export_range_line(ExportRender* r, int label) {
         export_add(r, *c == '\xC1' ? "Theta" : one);
     }
     export_add_blanks(r, RANGE_LABEL_WIDTH - width);
-    export_add(r, calcreal_read_text(&r->pos));
+    export_add_value(r);
     export_add(r, "\r\n");
     export_flush(r);
 }

@@ -1,7 +1,8 @@
 // filelist.cpp: the data directory scan, the FileList and its names.
 //
 // The scan finds the files of a pattern without regard to case, reads each
-// whole into its own buffer (the DataBuffer may hold a user's work) and
+// whole into a buffer of the scan's own (the DataBuffer may hold a user's
+// work; a scan keeps nothing between calls, so two may run side by side) and
 // keeps the ones whose header and entries are sound. Each kept file is
 // listed by its DOS base name in capitals and remembers its real name.
 #include "core/filelist.h"
@@ -15,7 +16,7 @@
 #include "platform/crit_error.h"
 
 // Room for the longest file a length word can describe.
-static uint8_t g_scan_buffer[0xFFFF + VAR_FILE_OVERHEAD];
+using ScanBuffer = uint8_t[0xFFFF + VAR_FILE_OVERHEAD];
 
 void filelist_split_dos_name(const char* found, char* base, char* ext) {
     size_t n = std::strcspn(found, ".");
@@ -69,10 +70,10 @@ static bool scan_accepts(int16_t code, FileKind kind, const char* ext) {
     return true;
 }
 
-// Reads a found file whole into the scan buffer. Gives its length, -1 when
+// Reads a found file whole into the scan's buffer. Gives its length, -1 when
 // it cannot be opened or is too long to be valid, -2 when a disk error was
 // cancelled.
-static long scan_read(const CoreContext& cx, const char* real) {
+static long scan_read(const CoreContext& cx, const char* real, ScanBuffer& buffer) {
     int h = dosfile_open(real, DOSFILE_READ);
     if (h < 0) {
         if (!g_crit_flag) return -1;
@@ -80,11 +81,11 @@ static long scan_read(const CoreContext& cx, const char* real) {
         return -2;
     }
     long size = dosfile_length(h);
-    if (size < 0 || size > static_cast<long>(sizeof g_scan_buffer)) {
+    if (size < 0 || size > static_cast<long>(sizeof buffer)) {
         dosfile_close(h);
         return -1;
     }
-    long got = dosfile_read(h, g_scan_buffer, static_cast<size_t>(size));
+    long got = dosfile_read(h, buffer, static_cast<size_t>(size));
     bool crit = got < 0 && g_crit_flag;
     DiskError error = frontend_disk_error_of(real);
     dosfile_close(h);
@@ -97,13 +98,13 @@ static long scan_read(const CoreContext& cx, const char* real) {
 
 // Checks a found file and, when it belongs to the code, fills entry. Gives
 // 1 when accepted, 0 when left out, -1 when a disk error was cancelled.
-static int scan_take(const CoreContext& cx, int16_t code, const char* real, FileEntry* entry) {
+static int scan_take(const CoreContext& cx, int16_t code, const char* real, FileEntry* entry, ScanBuffer& buffer) {
     char ext[4];
     filelist_split_dos_name(real, entry->base, ext);
-    long size = scan_read(cx, real);
+    long size = scan_read(cx, real, buffer);
     if (size == -2) return -1;
     if (size < 68) return 0;
-    const uint8_t* b = g_scan_buffer;
+    const uint8_t* b = buffer;
     size_t l = var_word(b + VF_LENGTH);
     if (static_cast<size_t>(size) != l + VAR_FILE_OVERHEAD) return 0;
     if (std::memcmp(b, SIGNATURE_BLOCK, SIGNATURE_SIZE) != 0) return 0;
@@ -145,10 +146,11 @@ int16_t filelist_scan_into(const CoreContext& cx, int16_t code, const FileScanSi
 
     DosFind find;
     int16_t count = 0;
+    ScanBuffer file;
     int r = scan_find(cx, &find, pattern, true);
     while (r == 0 && sink.room(sink.ctx)) {
         FileEntry entry;
-        int taken = scan_take(cx, code, find.name, &entry);
+        int taken = scan_take(cx, code, find.name, &entry, file);
         if (taken < 0) {
             r = -1;
             break;

@@ -25,6 +25,7 @@ void Frontend::row_status(int, const StatusRow&, const char*) {}
 void Frontend::row_result(int index, const StatusRow& row) { row_status(index, row, result_word(row.status)); }
 void Frontend::row_name(int, const StatusRow&) {}
 void Frontend::row_bytes(int, const StatusRow&, uint32_t, uint32_t) {}
+void Frontend::file_stored(const char*, const char*) {}
 
 int16_t frontend_file_exists(const CoreContext& cx, const char* name, bool without_exit) {
     if (!cx.frontend) return CHOICE_SKIP;
@@ -104,6 +105,10 @@ void frontend_row_name(const CoreContext& cx, int index) {
 
 void frontend_row_bytes(const CoreContext& cx, int index, uint32_t done, uint32_t total) {
     if (cx.frontend) cx.frontend->row_bytes(index, frontend_row_of(cx, index), done, total);
+}
+
+void frontend_file_stored(const CoreContext& cx, const char* name, const char* on_disk) {
+    if (cx.frontend) cx.frontend->file_stored(name, on_disk);
 }
 
 const char* core_com_device(const CoreContext& cx, int port) {

@@ -26,6 +26,7 @@
 //   Frontend::screen_image                          where a screen image goes
 //   Frontend::stop_requested                        whether a job over files stops
 //   Frontend::row_added / row_status / row_result / row_name / row_bytes   progress out, with the whole row
+//   Frontend::file_stored                           the name a stored file has on disk
 //   CoreConfig, CoreContext                         configuration, front end and the job's rows
 #pragma once
 #include <cstddef>
@@ -111,6 +112,10 @@ public:
     virtual void row_result(int index, const StatusRow& row);
     virtual void row_name(int index, const StatusRow& row);
     virtual void row_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total);
+    // A new file of the current directory is on the disk: name as the rule
+    // stored it (in capitals, "L1.47L"), on_disk as the directory now holds
+    // it: the same, or the spelling of the file it replaced ("l1.47l").
+    virtual void file_stored(const char* name, const char* on_disk);
 };
 
 // The configuration a rule reads. The strings belong to the caller and
@@ -153,6 +158,7 @@ void frontend_row_status(const CoreContext& cx, int index, const char* word);
 void frontend_row_result(const CoreContext& cx, int index);
 void frontend_row_name(const CoreContext& cx, int index);
 void frontend_row_bytes(const CoreContext& cx, int index, uint32_t done, uint32_t total);
+void frontend_file_stored(const CoreContext& cx, const char* name, const char* on_disk);
 
 // Makes the configured data directory the current directory, so that the
 // rules' file names are relative to it: 0 (also when none is configured:

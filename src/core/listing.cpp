@@ -96,13 +96,14 @@ int16_t listing_print_wrapped(ListingLine& l, uint16_t count, int start_col) {
 
 // Builds the item of one element into l.item: " x" or " (re,im)".
 static void listing_item(ListingLine& l, const uint8_t* element, bool complex) {
+    CalcText real;
     if (!complex) {
-        std::snprintf(l.item, sizeof l.item, " %s", calcreal_format(element));
+        std::snprintf(l.item, sizeof l.item, " %s", calcreal_format(element, real));
         return;
     }
-    char real[CALC_TEXT_MAX + 1];
-    std::snprintf(real, sizeof real, "%s", calcreal_format(element));
-    std::snprintf(l.item, sizeof l.item, " (%s,%s)", real, calcreal_format(element + CALC_REAL_SIZE));
+    CalcText imaginary;
+    std::snprintf(l.item, sizeof l.item, " (%s,%s)", calcreal_format(element, real),
+                  calcreal_format(element + CALC_REAL_SIZE, imaginary));
 }
 
 // Appends the item, printing the line first and going on behind 12 blanks
@@ -126,13 +127,14 @@ static int16_t layout_number(const ListingVar* v) {
     bool complex = v->type == 1 || v->type == 9;
     listing_start(l, complex ? "          (" : "          ");
     listing_put_name(l, v->name, v->name_length);
+    CalcText text;
     if (!complex) {
-        listing_append(l, calcreal_format(v->data));
+        listing_append(l, calcreal_format(v->data, text));
         return listing_print(l);
     }
-    listing_append(l, calcreal_format(v->data));
+    listing_append(l, calcreal_format(v->data, text));
     listing_append(l, ",");
-    listing_append(l, calcreal_format(v->data + CALC_REAL_SIZE));
+    listing_append(l, calcreal_format(v->data + CALC_REAL_SIZE, text));
     listing_append(l, ")");
     return listing_print(l);
 }

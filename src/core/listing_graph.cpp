@@ -60,7 +60,8 @@ static void range_line(ListingLine& l, int label, const uint8_t* value) {
     listing_append(l, range_labels_name(label));
     listing_pad_to(l, 9 + RANGE_LABEL_WIDTH);
     listing_append(l, "= ");
-    listing_append(l, calcreal_format(value));
+    CalcText text;
+    listing_append(l, calcreal_format(value, text));
 }
 
 // Prints the range lines of a block in its printed order; the first line
@@ -201,7 +202,8 @@ static int16_t gdb_initial_values_and_axes(ListingLine& l, const GdbLayout* g) {
         char label[24];
         std::snprintf(label, sizeof label, "         QI%d=", eq.number & 0x7F);
         listing_start(l, label);
-        if (eq.initial[0] != NO_INITIAL_VALUE) listing_append(l, calcreal_format(eq.initial));
+        CalcText initial;
+        if (eq.initial[0] != NO_INITIAL_VALUE) listing_append(l, calcreal_format(eq.initial, initial));
         if (listing_print(l) != RES_OK) return RES_PRINTER;
     }
     if (listing_blank_line(l) != RES_OK || listing_print_text(l, "         Axes") != RES_OK) return RES_PRINTER;

@@ -17,8 +17,9 @@
 static constexpr uint8_t ESC = 0x1B;
 static constexpr uint8_t FAIL_BITS = PRN_TIMEOUT | PRN_IO_ERROR | PRN_OUT_OF_PAPER;
 
-// One pass or row of printer bytes; the largest (an Epson large pass) needs 864.
-static uint8_t g_line_buffer[962];
+// The bytes of one pass or row, held by the call that prints it; the
+// largest (an Epson large pass) needs 864.
+static constexpr size_t PASS_BYTES = 962;
 
 // Writes one image row: its first byte, sixteen middle bytes and its last byte.
 static void image_row(uint8_t* row, uint8_t first, const uint8_t* middle, uint8_t fill, uint8_t last) {
@@ -93,17 +94,18 @@ static int image_epson(Printer& printer, const uint8_t* image, bool large) {
     int repeat = large ? 6 : 3;    // printer columns per pixel
     int r = image_send(spacing8, sizeof spacing8);
     if (r) return r;
+    uint8_t pass[PASS_BYTES];
     for (int y = 0; y < PRINT_IMAGE_ROWS; y += pixels) {
         int n = 0;
         for (int x = 0; x < PRINT_IMAGE_COLS; ++x) {
             uint8_t b = epson_column(image, x, y, pixels);
-            std::memset(g_line_buffer + x * repeat, b, static_cast<size_t>(repeat));
+            std::memset(pass + x * repeat, b, static_cast<size_t>(repeat));
             if (b) n = (x + 1) * repeat;
         }
         if (n) {
             const uint8_t head[] = {ESC, 'L', static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
             if ((r = image_send(spaces, large ? 7 : 8)) || (r = image_send(head, sizeof head)) ||
-                (r = image_send(g_line_buffer, n)))
+                (r = image_send(pass, n)))
                 return r;
         }
         if (g_user_abort) return PRINT_IMAGE_ABORTED;
@@ -124,15 +126,16 @@ static int image_laserjet(Printer& printer, const uint8_t* image, bool large) {
     int copies = large ? 4 : 2;
     int r = image_send(start, sizeof start);
     if (r) return r;
+    uint8_t row[PASS_BYTES];
     for (int y = 0; y < PRINT_IMAGE_ROWS; ++y) {
-        std::memset(g_line_buffer, 0, static_cast<size_t>(length));
+        std::memset(row, 0, static_cast<size_t>(length));
         for (int x = 0; x < PRINT_IMAGE_COLS; ++x) {
             if (!image_dot(image, x, y)) continue;
             int slot = x % per_byte;
-            g_line_buffer[3 + x / per_byte] |= static_cast<uint8_t>(((1 << bits) - 1) << (8 - bits * (slot + 1)));
+            row[3 + x / per_byte] |= static_cast<uint8_t>(((1 << bits) - 1) << (8 - bits * (slot + 1)));
         }
         for (int copy = 0; copy < copies; ++copy) {
-            if ((r = image_send(large ? large_head : small_head, 6)) || (r = image_send(g_line_buffer, length))) return r;
+            if ((r = image_send(large ? large_head : small_head, 6)) || (r = image_send(row, length))) return r;
         }
         if (g_user_abort) return PRINT_IMAGE_ABORTED;
     }

@@ -83,7 +83,11 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
         int16_t r = store_write_temp(cx, job, file, temp, sizeof temp);
         if (r != RES_OK) return r;
         int moved = overwrite ? dosfile_replace(temp, disk) : dosfile_rename_new(temp, disk);
-        if (moved == 0) return RES_OK;
+        if (moved == 0) {
+            // A replaced file keeps its spelling (dosfile_replace).
+            frontend_file_stored(cx, disk, overwrite && exists ? real : disk);
+            return RES_OK;
+        }
         bool crit = g_crit_flag;
         int err = dosfile_error();
         DiskError error = frontend_disk_error_of(file);

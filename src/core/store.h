@@ -39,7 +39,8 @@ struct StoreJob {
 };
 
 // Settles the name with the front end (file_exists, new names, disk
-// errors) and stores the file. Gives RES_OK,
+// errors) and stores the file, telling the front end the name it has on
+// disk (file_stored). Gives RES_OK,
 // RES_SKIPPED, RES_NOT_ACCEPTED, RES_CANNOT_OPEN, RES_DISK_FULL, RES_DISK_ERROR or
 // the code that write or rename ended it with.
 int16_t store_new_file(const CoreContext& cx, const StoreJob& job);

@@ -100,7 +100,7 @@ bool tiff_read_lcd(const uint8_t* file, size_t n, uint8_t* lcd) {
             if (!(picture[py * PRINT_IMAGE_ROW_BYTES + px / 8] & (0x80 >> (px % 8))))
                 lcd[y * LCD_ROW_BYTES + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
-    static uint8_t again[TIFF_FILE_BYTES];
+    uint8_t again[TIFF_FILE_BYTES];
     tiff_build(lcd, again);
     return std::memcmp(again, file, TIFF_FILE_BYTES) == 0;
 }

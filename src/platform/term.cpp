@@ -11,7 +11,9 @@
 // scroll of a smaller terminal) is worked out at every present (TermView);
 // when it changes, every cell is handed to curses again, which sends what
 // differs from the terminal.
-// The key source decodes ncurses' keys into BIOS codes through one table.
+// The key source decodes ncurses' keys into BIOS codes through one table;
+// what follows an Escape at once is read to the end of its sequence, so
+// that a sequence no key matched is no key rather than Escape and letters.
 //
 // ncurses is used for set-up, output and key decoding only; the waits poll
 // the input descriptor themselves (wait.cpp) and then drain every key
@@ -127,7 +129,10 @@ int term_check(char* message, size_t size) { return term_check_fds(0, 1, message
 // meant for; term_start teaches ncurses the ones the type does not list,
 // or lists under names of its own that no key of the program stands for.
 // The digits read as without Num Lock, as those xterm's type lists do.
-enum { TERM_KP_STAR = KEY_MAX + 1, TERM_KP_PLUS, TERM_KP_MINUS, TERM_KP_SLASH, TERM_KP_COMMA, TERM_KP_EQUAL };
+// The keys curses has no names for get codes of their own, far above those
+// ncurses numbers a type's extended keys with (from KEY_MAX + 1 up, one for
+// each: Shift-Down and the like), so that none of those reads as one of them.
+enum { TERM_KP_STAR = 0x7000, TERM_KP_PLUS, TERM_KP_MINUS, TERM_KP_SLASH, TERM_KP_COMMA, TERM_KP_EQUAL };
 namespace {
 struct KeypadSeq {
     const char* seq;
@@ -153,19 +158,34 @@ static const KeypadSeq g_function_keys[] = {
     {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)},  {"\033[21~", KEY_F(10)},
 };
 
+// The editing and movement keys as the common terminals send them,
+// whatever the terminal type lists: the ESC [ n ~ family of VT220, xterm,
+// the Linux console, PuTTY, screen and tmux (1 Home, 2 Insert, 3 Delete,
+// 4 End, 5 PgUp, 6 PgDn) with rxvt's 7 Home and 8 End, xterm's Home and End
+// in both cursor-key modes (ESC [ H / F, ESC O H / F), and the arrows in
+// both (ESC [ A..D, and ESC O A..D of the application mode).
+static const KeypadSeq g_editing_keys[] = {
+    {"\033[1~", KEY_HOME}, {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},    {"\033[4~", KEY_END},
+    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[7~", KEY_HOME},  {"\033[8~", KEY_END},
+    {"\033[H", KEY_HOME},  {"\033[F", KEY_END},   {"\033OH", KEY_HOME},   {"\033OF", KEY_END},
+    {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
+};
+
 // Binds the keypad sequences the terminal type leaves unbound or binds to
-// a code that decodes to no key, then the function keys it leaves unbound.
-// A sequence the type binds to another key, or that is the start of one
-// (key_defined < 0), is left to the type: it would clash.
+// a code that decodes to no key, then the function, editing and movement
+// keys it leaves unbound. A sequence the type binds to another key, or that
+// is the start of one (key_defined < 0), is left to the type: it would clash.
 static void term_define_keypad() {
     for (const KeypadSeq& k : g_keypad) {
         int have = key_defined(k.seq);
         if (have == 0 || (have > 0 && term_key_code(static_cast<unsigned>(have), true) == 0))
             define_key(k.seq, k.curses);
     }
-    for (const KeypadSeq& k : g_function_keys) {
+    for (const KeypadSeq& k : g_function_keys)
         if (key_defined(k.seq) == 0) define_key(k.seq, k.curses);
-    }
+    for (const KeypadSeq& k : g_editing_keys)
+        if (key_defined(k.seq) == 0) define_key(k.seq, k.curses);
 }
 
 // The BIOS code of an ncurses key: the table of named keys, then characters.
@@ -183,6 +203,7 @@ uint16_t term_key_code(unsigned wch, bool is_key) {
         {KEY_BTAB, 0x0F00},                                     // Shift-Tab
         {KEY_A1, bios::HOME},       {KEY_A3, bios::PGUP},       {KEY_C1, bios::END},
         {KEY_C3, bios::PGDN},       {KEY_B2, 0x4C00},           // keypad keys without Num Lock
+        {KEY_FIND, bios::HOME},     {KEY_SELECT, bios::END},    // where a VT220 has Home and End
         {KEY_F(11), 0x8500},        {KEY_F(12), 0x8600},
         {TERM_KP_STAR, 0x372A},     {TERM_KP_PLUS, 0x4E2B},     {TERM_KP_MINUS, 0x4A2D},
         {TERM_KP_SLASH, 0xE02F},    {TERM_KP_COMMA, 0x332C},    {TERM_KP_EQUAL, 0x0D3D},
@@ -224,6 +245,87 @@ static void term_check_hangup() {
     raise(SIGHUP);
 }
 
+// The next key from ncurses within ms milliseconds (0: only one that is
+// there already): OK for a character, KEY_CODE_YES for a key, ERR for none.
+static int term_next_within(int ms, wint_t* wch) {
+    wtimeout(stdscr, ms);
+    int kind = wget_wch(stdscr, wch);
+    nodelay(stdscr, TRUE);
+    return kind;
+}
+
+// Gives what ncurses read back to it, to be read again as it is.
+static void term_give_back(int kind, wint_t wch) {
+    if (kind == KEY_CODE_YES) ungetch(static_cast<int>(wch));
+    else if (kind == OK) unget_wch(static_cast<wchar_t>(wch));
+}
+
+// The next character of an escape sequence, within the escape delay: true
+// with it, or false when none comes or what comes is no part of one (a
+// control character, a key ncurses decoded), which is given back.
+static bool term_sequence_char(int delay, wint_t* wch) {
+    int kind = term_next_within(delay, wch);
+    if (kind == OK && *wch >= 0x20 && *wch <= 0x7E) return true;
+    term_give_back(kind, *wch);
+    return false;
+}
+
+namespace {
+enum class AfterEscape { LONE, KEY, IGNORED };
+}
+
+// What an Escape that ncurses handed over as a character stands for.
+// ncurses hands over a lone Escape once the escape delay has passed with
+// nothing after it, so nothing follows it yet; and the first character of a
+// sequence that no key of the type matched, with the rest of it waiting.
+// Such a sequence is read to its end (ESC [ and parameters to the final
+// character, the Linux console's ESC [ [ and one more, ESC O and one, else
+// ESC and one character: a key with Alt held); it is a key when the type or
+// term_start bound it, else it is ignored whole: an Escape that cancels a
+// dialog or a transfer is never made of a key the program does not know.
+// Each further character may take the escape delay to come. Another Escape
+// at once is a key of its own, and so is a key ncurses decoded (a resize).
+static AfterEscape term_after_escape(uint16_t* code) {
+    wint_t wch;
+    int kind = term_next_within(0, &wch);
+    if (kind == ERR) return AfterEscape::LONE;
+    if (kind == KEY_CODE_YES || wch == 27) {
+        term_give_back(kind, wch);
+        return AfterEscape::LONE;
+    }
+    if (wch < 0x20 || wch > 0x7E) return AfterEscape::IGNORED;   // Alt and a control key, or beyond ASCII
+    char seq[32] = {'\033'};
+    size_t len = 1;
+    bool fits = true;
+    auto keep = [&](wint_t c) {
+        if (len + 1 < sizeof seq) seq[len++] = static_cast<char>(c);
+        else fits = false;
+    };
+    keep(wch);
+    const int delay = get_escdelay();
+    if (wch == '[' || wch == 'O') {
+        const bool csi = wch == '[';
+        if (!term_sequence_char(delay, &wch)) return AfterEscape::IGNORED;
+        keep(wch);
+        if (csi && wch == '[') {   // the Linux console's function keys
+            if (!term_sequence_char(delay, &wch)) return AfterEscape::IGNORED;
+            keep(wch);
+        } else {
+            // Parameters (and intermediates after ESC [) go on; rxvt ends its shifted keys in '$'.
+            while (wch < 0x40 && wch != '$' && (csi || wch >= 0x30)) {
+                if (!term_sequence_char(delay, &wch)) return AfterEscape::IGNORED;
+                keep(wch);
+            }
+        }
+    }
+    if (!fits) return AfterEscape::IGNORED;
+    seq[len] = '\0';
+    int have = key_defined(seq);
+    if (have <= 0) return AfterEscape::IGNORED;
+    *code = term_key_code(static_cast<unsigned>(have), true);
+    return *code ? AfterEscape::KEY : AfterEscape::IGNORED;
+}
+
 // The key source: one decoded key, or false when ncurses has none ready.
 static bool term_read(uint16_t* code) {
     if (!g_term.active) return false;
@@ -233,6 +335,12 @@ static bool term_read(uint16_t* code) {
         if (kind == ERR) {
             term_check_hangup();
             return false;
+        }
+        if (kind == OK && wch == 27) {
+            AfterEscape after = term_after_escape(code);
+            if (after == AfterEscape::IGNORED) continue;
+            if (after == AfterEscape::LONE) *code = bios::ESC;
+            return true;
         }
         if (kind == KEY_CODE_YES && wch == KEY_RESIZE) {
             term_repaint_all();
@@ -440,7 +548,7 @@ int term_start_fds(int in_fd, int out_fd, const char* term_type, bool* mono, cha
         std::snprintf(message, size, "the terminal cannot be opened: %s", std::strerror(errno));
         return -1;
     }
-    set_escdelay(50);   // a lone Escape is Escape after 50 ms
+    set_escdelay(50);   // a lone Escape is Escape after 50 ms (newterm takes ESCDELAY instead when set)
     g_term.screen = newterm(term_type, g_term.out, g_term.in);
     if (!g_term.screen) {
         std::fclose(g_term.in);

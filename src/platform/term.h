@@ -8,9 +8,10 @@
 // through the character set and the colour table, then places the cursor
 // and refreshes) and installs the key source (decodes ncurses keys into
 // BIOS codes: F1 0x3B00, main Enter 0x1C0D, keypad Enter KEY_PAD_ENTER, a
-// lone Escape 0x011B; the keypad's sequences, and the function keys as the
-// common terminals send them, are known even where the terminal type does
-// not list them). A terminal of 80 x 25 or more shows the page in its
+// lone Escape 0x011B; the keypad's sequences, and the function, editing
+// and movement keys as the common terminals send them, are known even where
+// the terminal type does not list them, and a sequence it does not know is
+// no key, never Escape). A terminal of 80 x 25 or more shows the page in its
 // top-left corner. One of 24 rows shows the page without one row that
 // carries nothing a user reads (term_row_to_drop: row 24, the bottom
 // frames, else row 5, the gap under the key bar, else another blank row),

@@ -30,10 +30,9 @@ static void comment_key_bar() {
     file_screen_bar("Modify File Comment", keys, 2);
 }
 
-int16_t comment_screen_prompt(char* out, int16_t index) {
+int16_t comment_screen_prompt(char* out, const char* old) {
     char edit[COMMENT_SIZE];
     std::memset(edit, ' ', sizeof edit);
-    const char* old = g_file_list.entries[index].comment;
     std::memcpy(edit, old, strnlen(old, COMMENT_SIZE));
     Window* w = g_win_prompt70;
     win_clear(w, nullptr, WHITE, BLACK, ' ');
@@ -67,10 +66,10 @@ public:
 };
 
 // Changes the comment of the current entry, in its file and then in the list.
-static void comment_change() {
+static void comment_change(ListWindow& lw) {
     char text[COMMENT_SIZE + 1];
-    if (comment_screen_prompt(text, g_list.current) == 0) {
-        FileEntry& e = g_file_list.entries[g_list.current];
+    FileEntry& e = lw.files.entries[lw.view.current];
+    if (comment_screen_prompt(text, e.comment) == 0) {
         JobFile file{nullptr, e.real, e.kind, e.name};
         CommentFrontend frontend;
         CoreContext cx = screens_context(&frontend);
@@ -84,11 +83,11 @@ static void comment_change() {
             comment_screen_error_box(name);
         }
     }
-    file_screen_redraw_current();
+    file_screen_redraw_current(lw);
 }
 
-static void comment_key(uint16_t key) {
-    if (key == 'M' || key == KEY_F1) comment_change();
+static void comment_key(ListWindow& lw, uint16_t key) {
+    if (key == 'M' || key == KEY_F1) comment_change(lw);
 }
 
-uint16_t screens_run_comment() { return file_screen_run(SCAN_MATCHING, comment_key_bar, comment_key); }
+uint16_t screens_run_comment() { return file_screen_run(screens_list(), SCAN_MATCHING, comment_key_bar, comment_key); }

@@ -25,16 +25,16 @@ static void show_export_error(const char* output) {
 }
 
 // Exports the file under the bar, asking for the output name first.
-static void export_current() {
+static void export_current(ListWindow& lw) {
     char output[EXPORT_NAME_SIZE];
     if (import_prompts_file_name(output) == 0) {
         char input[FILE_NAME_SIZE];
-        filelist_file_name(g_file_list.entries[g_list.current], input, sizeof input);
+        filelist_file_name(lw.files.entries[lw.view.current], input, sizeof input);
         DataBuffer buffer;
         if (export_var_file(screens_context(), input, output, buffer) != 0) show_export_error(output);
     }
     kbd_abort_disarm();
-    file_screen_redraw_current();
+    file_screen_redraw_current(lw);
 }
 
 static void export_screen_bar() {
@@ -44,8 +44,10 @@ static void export_screen_bar() {
     menu_keybar_key(62, "ESC-Exit", 0, nullptr);
 }
 
-static void export_on_key(uint16_t key) {
-    if (key == 'E' || key == KEY_F1) export_current();
+static void export_on_key(ListWindow& lw, uint16_t key) {
+    if (key == 'E' || key == KEY_F1) export_current(lw);
 }
 
-uint16_t screens_run_export() { return file_screen_run(SCAN_EXPORTABLE, export_screen_bar, export_on_key); }
+uint16_t screens_run_export() {
+    return file_screen_run(screens_list(), SCAN_EXPORTABLE, export_screen_bar, export_on_key);
+}

@@ -25,50 +25,41 @@ static void group_key_bar() {
 
 // Takes the mark off a row of the list window.
 static void group_unmark_row(int i) {
-    if (i >= g_list.top && i <= g_list.bottom) win_put_cell(g_win_list, 5, 1 + i - g_list.top, LIGHTGRAY, BLACK, ' ');
-}
-
-static void group_screen_toggle_mark() {
-    group_mark_toggle(g_file_list, g_list.current, group_unmark_row);
-    file_screen_redraw_current();
-}
-
-static void group_screen_mark_all() {
-    group_mark_every(g_file_list);
-    list_draw_files();
+    const ListState& view = screens_list().view;
+    if (i >= view.top && i <= view.bottom) win_put_cell(g_win_list, 5, 1 + i - view.top, LIGHTGRAY, BLACK, ' ');
 }
 
 // Groups the marked files (the current one when none is marked).
-static void group_run() {
-    file_screen_mark_if_none();
+static void group_run(ListWindow& lw) {
+    file_screen_mark_if_none(lw);
     char typed[VAR_NAME_MAX + 1];
     if (naming_dialogs_prompt(typed) != 0) {
-        file_screen_redraw_current();
+        file_screen_redraw_current(lw);
         return;
     }
     JobFile files[FILE_LIST_MAX];
-    int count = file_screen_marked(files, FILE_LIST_MAX);
+    int count = file_screen_marked(lw, files, FILE_LIST_MAX);
     char file[FILE_NAME_SIZE];
     std::snprintf(file, sizeof file, "%s.47g", typed);
     DataBuffer buffer;
-    list_state_save();
+    list_state_save(lw);
     list_status_open();
-    g_list.top = 0;
+    lw.view.top = 0;
     int rows = group_files(screens_context(), files, count, JobFile{nullptr, file, KIND_GROUP, typed}, buffer);
-    file_screen_results(rows, group_key_bar);
+    file_screen_results(lw, rows, group_key_bar);
 }
 
-static void group_key(uint16_t key) {
+static void group_key(ListWindow& lw, uint16_t key) {
     switch (key) {
     case KC_ENTER: case 'S': case KEY_F2:
-        group_screen_toggle_mark();
-        list_down(LIST_FILES);
+        file_screen_toggle_mark(lw, group_unmark_row);
+        list_down(lw, LIST_FILES);
         break;
-    case '+': case KEY_F3: group_screen_mark_all(); break;
-    case '-': case KEY_F4: list_unmark_all(); break;
-    case 'G': case KEY_F1: group_run(); break;
+    case '+': case KEY_F3: file_screen_mark_every(lw); break;
+    case '-': case KEY_F4: list_unmark_all(lw); break;
+    case 'G': case KEY_F1: group_run(lw); break;
     default: break;
     }
 }
 
-uint16_t screens_run_group() { return file_screen_run(SCAN_GROUPABLE, group_key_bar, group_key); }
+uint16_t screens_run_group() { return file_screen_run(screens_list(), SCAN_GROUPABLE, group_key_bar, group_key); }

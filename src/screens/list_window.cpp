@@ -25,21 +25,17 @@ static constexpr uint8_t MARK_GLYPH = 0xE1;
 static constexpr int FILE_ROW_CELLS = 78;
 static constexpr int STATUS_ROW_CELLS = 38;
 
-FileList g_file_list;
-ListState g_list;
-static ListState g_saved_list;
+void list_state_save(ListWindow& lw) { lw.saved = lw.view; }
 
-void list_state_save() { g_saved_list = g_list; }
+void list_state_restore(ListWindow& lw) { lw.view = lw.saved; }
 
-void list_state_restore() { g_list = g_saved_list; }
-
-void list_state_reset(int16_t count) {
-    g_list.first = 0;
-    g_list.current = 0;
-    g_list.top = 0;
-    g_list.count = count;
-    g_list.last = static_cast<int16_t>(count - 1);
-    g_list.bottom = std::min<int16_t>(LIST_VISIBLE_ROWS - 1, g_list.last);
+void list_state_reset(ListWindow& lw, int16_t count) {
+    lw.view.first = 0;
+    lw.view.current = 0;
+    lw.view.top = 0;
+    lw.view.count = count;
+    lw.view.last = static_cast<int16_t>(count - 1);
+    lw.view.bottom = std::min<int16_t>(LIST_VISIBLE_ROWS - 1, lw.view.last);
 }
 
 static Window* list_window(int which) { return which == LIST_FILES ? g_win_list : g_win_status; }
@@ -49,9 +45,9 @@ static void line_put(char* line, int limit, int col, const char* text) {
     for (int i = 0; text[i] && col + i < limit; ++i) line[col + i] = text[i];
 }
 
-void list_draw_file_row(int16_t index) {
-    if (index < g_list.top || index > g_list.bottom || index < 0 || index >= g_file_list.count) return;
-    const FileEntry& e = g_file_list.entries[index];
+void list_draw_file_row(ListWindow& lw, int16_t index) {
+    if (index < lw.view.top || index > lw.view.bottom || index < 0 || index >= lw.files.count) return;
+    const FileEntry& e = lw.files.entries[index];
     char line[FILE_ROW_CELLS + 1];
     std::memset(line, ' ', FILE_ROW_CELLS);
     line[FILE_ROW_CELLS] = 0;
@@ -59,7 +55,7 @@ void list_draw_file_row(int16_t index) {
     line_put(line, FILE_ROW_CELLS, 10, e.name);
     line_put(line, FILE_ROW_CELLS, 19, kind_label(e.kind));
     line_put(line, FILE_ROW_CELLS, 27, e.comment);
-    win_print(g_win_list, 1, 1 + index - g_list.top, LIGHTGRAY, BLACK, line);
+    win_print(g_win_list, 1, 1 + index - lw.view.top, LIGHTGRAY, BLACK, line);
 }
 
 void list_status_line(int line, const char* name, FileKind kind, const char* word) {
@@ -84,22 +80,22 @@ void list_status_line_name(int line, const char* name) {
     win_print(g_win_status, 5, 1 + line, LIGHTGRAY, BLACK, text);
 }
 
-void list_draw_status_row(int16_t index) {
-    if (index < g_list.top || index > g_list.bottom || index < 0 || index >= STATUS_ROWS_MAX) return;
+void list_draw_status_row(ListWindow& lw, int16_t index) {
+    if (index < lw.view.top || index > lw.view.bottom || index < 0 || index >= STATUS_ROWS_MAX) return;
     const StatusRow& row = screens_rows().row[index];
-    list_status_line(index - g_list.top, row.name, row.kind, result_word(row.status));
+    list_status_line(index - lw.view.top, row.name, row.kind, result_word(row.status));
 }
 
-static void list_draw_row(int which, int16_t index) {
+static void list_draw_row(ListWindow& lw, int which, int16_t index) {
     if (which == LIST_FILES)
-        list_draw_file_row(index);
+        list_draw_file_row(lw, index);
     else
-        list_draw_status_row(index);
+        list_draw_status_row(lw, index);
 }
 
-void list_bar(int which, bool on) {
-    if (g_list.current < g_list.top || g_list.current > g_list.bottom) return;
-    int row = LIST_SCREEN_ROW + g_list.current - g_list.top;
+void list_bar(ListWindow& lw, int which, bool on) {
+    if (lw.view.current < lw.view.top || lw.view.current > lw.view.bottom) return;
+    int row = LIST_SCREEN_ROW + lw.view.current - lw.view.top;
     int from = which == LIST_FILES ? 2 : 22;
     int to = which == LIST_FILES ? 77 : 57;
     uint8_t attr = on ? screen_attr(BLACK, LIGHTGRAY) : screen_attr(LIGHTGRAY, BLACK);
@@ -109,125 +105,125 @@ void list_bar(int which, bool on) {
     }
 }
 
-void list_draw_files() {
+void list_draw_files(ListWindow& lw) {
     win_clear(g_win_list, nullptr, LIGHTGRAY, BLACK, ' ');
-    for (int16_t i = g_list.top; i <= g_list.bottom; ++i) list_draw_file_row(i);
-    list_bar(LIST_FILES, true);
+    for (int16_t i = lw.view.top; i <= lw.view.bottom; ++i) list_draw_file_row(lw, i);
+    list_bar(lw, LIST_FILES, true);
 }
 
-void list_draw_rows() {
+void list_draw_rows(ListWindow& lw) {
     win_clear(g_win_status, nullptr, LIGHTGRAY, BLACK, ' ');
-    for (int16_t i = g_list.top; i <= g_list.bottom; ++i) list_draw_status_row(i);
-    list_bar(LIST_ROWS, true);
+    for (int16_t i = lw.view.top; i <= lw.view.bottom; ++i) list_draw_status_row(lw, i);
+    list_bar(lw, LIST_ROWS, true);
 }
 
-void list_up(int which) {
-    if (g_list.current <= g_list.first) return;
-    list_bar(which, false);
-    if (g_list.current == g_list.top) {
+void list_up(ListWindow& lw, int which) {
+    if (lw.view.current <= lw.view.first) return;
+    list_bar(lw, which, false);
+    if (lw.view.current == lw.view.top) {
         win_scroll(list_window(which), -1, LIGHTGRAY, BLACK);
-        --g_list.top;
-        g_list.bottom = std::min<int16_t>(g_list.top + LIST_VISIBLE_ROWS - 1, g_list.last);
-        --g_list.current;
-        list_draw_row(which, g_list.current);
+        --lw.view.top;
+        lw.view.bottom = std::min<int16_t>(lw.view.top + LIST_VISIBLE_ROWS - 1, lw.view.last);
+        --lw.view.current;
+        list_draw_row(lw, which, lw.view.current);
     } else {
-        --g_list.current;
+        --lw.view.current;
     }
-    list_bar(which, true);
+    list_bar(lw, which, true);
 }
 
-void list_down(int which) {
-    if (g_list.current >= g_list.last) return;
-    list_bar(which, false);
-    if (g_list.current == g_list.bottom) {
+void list_down(ListWindow& lw, int which) {
+    if (lw.view.current >= lw.view.last) return;
+    list_bar(lw, which, false);
+    if (lw.view.current == lw.view.bottom) {
         win_scroll(list_window(which), 1, LIGHTGRAY, BLACK);
-        ++g_list.top;
-        g_list.bottom = std::min<int16_t>(g_list.top + LIST_VISIBLE_ROWS - 1, g_list.last);
-        ++g_list.current;
-        list_draw_row(which, g_list.current);
+        ++lw.view.top;
+        lw.view.bottom = std::min<int16_t>(lw.view.top + LIST_VISIBLE_ROWS - 1, lw.view.last);
+        ++lw.view.current;
+        list_draw_row(lw, which, lw.view.current);
     } else {
-        ++g_list.current;
+        ++lw.view.current;
     }
-    list_bar(which, true);
+    list_bar(lw, which, true);
 }
 
 // Moves the bar within the visible rows.
-static void list_bar_to(int which, int16_t index) {
-    list_bar(which, false);
-    g_list.current = index;
-    list_bar(which, true);
+static void list_bar_to(ListWindow& lw, int which, int16_t index) {
+    list_bar(lw, which, false);
+    lw.view.current = index;
+    list_bar(lw, which, true);
 }
 
-int list_page_up(int which) {
+int list_page_up(ListWindow& lw, int which) {
     (void)which;
-    if (g_list.top <= g_list.first) return 0;
-    g_list.top = std::max<int16_t>(g_list.top - LIST_VISIBLE_ROWS, g_list.first);
-    g_list.current = g_list.top;
-    g_list.bottom = std::min<int16_t>(g_list.top + LIST_VISIBLE_ROWS - 1, g_list.last);
+    if (lw.view.top <= lw.view.first) return 0;
+    lw.view.top = std::max<int16_t>(lw.view.top - LIST_VISIBLE_ROWS, lw.view.first);
+    lw.view.current = lw.view.top;
+    lw.view.bottom = std::min<int16_t>(lw.view.top + LIST_VISIBLE_ROWS - 1, lw.view.last);
     return 1;
 }
 
-int list_page_down(int which) {
-    if (g_list.bottom >= g_list.last) {
-        list_bar_to(which, g_list.last);   // the whole list is in view: only the bar moves
+int list_page_down(ListWindow& lw, int which) {
+    if (lw.view.bottom >= lw.view.last) {
+        list_bar_to(lw, which, lw.view.last);   // the whole list is in view: only the bar moves
         return 0;
     }
-    g_list.bottom = std::min<int16_t>(g_list.bottom + LIST_VISIBLE_ROWS, g_list.last);
-    g_list.top = static_cast<int16_t>(g_list.bottom - (LIST_VISIBLE_ROWS - 1));
-    g_list.current = g_list.top;
+    lw.view.bottom = std::min<int16_t>(lw.view.bottom + LIST_VISIBLE_ROWS, lw.view.last);
+    lw.view.top = static_cast<int16_t>(lw.view.bottom - (LIST_VISIBLE_ROWS - 1));
+    lw.view.current = lw.view.top;
     return 1;
 }
 
-int list_home(int which) {
-    if (g_list.top <= g_list.first) {
-        list_bar_to(which, g_list.first);
+int list_home(ListWindow& lw, int which) {
+    if (lw.view.top <= lw.view.first) {
+        list_bar_to(lw, which, lw.view.first);
         return 0;
     }
-    g_list.top = g_list.current = g_list.first;
-    g_list.bottom = std::min<int16_t>(g_list.first + LIST_VISIBLE_ROWS - 1, g_list.last);
+    lw.view.top = lw.view.current = lw.view.first;
+    lw.view.bottom = std::min<int16_t>(lw.view.first + LIST_VISIBLE_ROWS - 1, lw.view.last);
     return 1;
 }
 
-int list_end(int which) {
-    if (g_list.bottom >= g_list.last) {
-        list_bar_to(which, g_list.last);
+int list_end(ListWindow& lw, int which) {
+    if (lw.view.bottom >= lw.view.last) {
+        list_bar_to(lw, which, lw.view.last);
         return 0;
     }
-    g_list.bottom = g_list.current = g_list.last;
-    g_list.top = static_cast<int16_t>(g_list.last - (LIST_VISIBLE_ROWS - 1));
+    lw.view.bottom = lw.view.current = lw.view.last;
+    lw.view.top = static_cast<int16_t>(lw.view.last - (LIST_VISIBLE_ROWS - 1));
     return 1;
 }
 
-void list_mark_all() {
-    for (int i = 0; i < g_file_list.count; ++i) g_file_list.entries[i].mark = 0xFF;
-    list_draw_files();
+void list_mark_all(ListWindow& lw) {
+    for (int i = 0; i < lw.files.count; ++i) lw.files.entries[i].mark = 0xFF;
+    list_draw_files(lw);
 }
 
-void list_unmark_all() {
-    for (int i = 0; i < g_file_list.count; ++i) g_file_list.entries[i].mark = 0;
-    list_draw_files();
+void list_unmark_all(ListWindow& lw) {
+    for (int i = 0; i < lw.files.count; ++i) lw.files.entries[i].mark = 0;
+    list_draw_files(lw);
 }
 
-int16_t list_results_view() {
+int16_t list_results_view(ListWindow& lw) {
     screen_fill_rect(1, 3, 78, 3, LIGHTGRAY, BLACK, ' ');
     static const char hint[] = "Use the \x1E,\x1F, PageUp, PageDn, Home and End keys to view results.    ESC-Exit";
     screen_put_text(2, 3, LIGHTGRAY, BLACK, hint);
-    list_draw_status_row(g_list.current);
-    list_bar(LIST_ROWS, true);
+    list_draw_status_row(lw, lw.view.current);
+    list_bar(lw, LIST_ROWS, true);
     for (;;) {
         uint16_t key = keycode_read();
         int redraw = 0;
         switch (key) {
         case KC_ESC: return 0;
-        case KEY_HOME: redraw = list_home(LIST_ROWS); break;
-        case KEY_UP: list_up(LIST_ROWS); break;
-        case KEY_PGUP: redraw = list_page_up(LIST_ROWS); break;
-        case KEY_END: redraw = list_end(LIST_ROWS); break;
-        case KEY_DOWN: list_down(LIST_ROWS); break;
-        case KEY_PGDN: redraw = list_page_down(LIST_ROWS); break;
+        case KEY_HOME: redraw = list_home(lw, LIST_ROWS); break;
+        case KEY_UP: list_up(lw, LIST_ROWS); break;
+        case KEY_PGUP: redraw = list_page_up(lw, LIST_ROWS); break;
+        case KEY_END: redraw = list_end(lw, LIST_ROWS); break;
+        case KEY_DOWN: list_down(lw, LIST_ROWS); break;
+        case KEY_PGDN: redraw = list_page_down(lw, LIST_ROWS); break;
         default: break;
         }
-        if (redraw) list_draw_rows();
+        if (redraw) list_draw_rows(lw);
     }
 }
 
@@ -258,19 +254,19 @@ void list_too_many_box() {
     msgbox_show(g_win_warning, lines, 6);
 }
 
-int16_t list_scan_with_notices(int16_t code) {
+int16_t list_scan_with_notices(ListWindow& lw, int16_t code) {
     list_searching_show();
-    int16_t count = filelist_scan(screens_context(), code, &g_file_list);
-    if (g_file_list.overflow) list_too_many_box();
+    int16_t count = filelist_scan(screens_context(), code, &lw.files);
+    if (lw.files.overflow) list_too_many_box();
     list_searching_hide();
     if (count <= 0) list_no_files_box();
     return count;
 }
 
-void list_window_open() {
-    list_state_reset(g_file_list.count);
+void list_window_open(ListWindow& lw) {
+    list_state_reset(lw, lw.files.count);
     win_clear(g_win_list, nullptr, LIGHTGRAY, BLACK, ' ');
     win_print(g_win_list, 2, 0, WHITE, BLACK, "Include  Name     Type    Comment");
     win_show(g_win_list, 0, 6, 1);
-    list_draw_files();
+    list_draw_files(lw);
 }

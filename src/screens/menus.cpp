@@ -68,7 +68,8 @@ int menus_pull(int id) {
 }
 
 uint16_t menus_sideways() {
-    if (g_last_key == KEY_LEFT || g_last_key == KEY_RIGHT) return g_last_key;
+    uint16_t key = menu_last_key();
+    if (key == KEY_LEFT || key == KEY_RIGHT) return key;
     return 0;
 }
 

@@ -91,12 +91,13 @@ void port_attach(SerialPort* port) { serial_attach(port_link(), port); }
 int port_check_with_boxes() {
     // A port that failed, or whose line went away since, is tried again:
     // an adapter plugged in (again) works without a trip through System Setup.
-    if (!g_port_ready || !serial_is_open(port_link())) {
-        g_port_ready = 0;
-        if (port_open(g_com_port) == 0 && port_settle(g_com_port) == 0) g_port_ready = 1;
+    RunSettings& run = state_run();
+    if (!run.port_ready || !serial_is_open(port_link())) {
+        run.port_ready = 0;
+        if (port_open(run.com_port) == 0 && port_settle(run.com_port) == 0) run.port_ready = 1;
     }
-    if (!g_port_ready) {
-        port_unavailable_box(g_com_port);
+    if (!run.port_ready) {
+        port_unavailable_box(run.com_port);
         return -1;
     }
     if (serial_cable_ok(port_link()) != 0) {

@@ -42,33 +42,34 @@ static void print_screen_bar() {
     menu_keybar_key(62, "ESC-Exit", 0, nullptr);
 }
 
-static void print_toggle_current() {
-    FileEntry& e = g_file_list.entries[g_list.current];
+static void print_toggle_current(ListWindow& lw) {
+    FileEntry& e = lw.files.entries[lw.view.current];
     e.mark = e.mark ? 0 : 0xFF;
-    list_draw_file_row(g_list.current);
-    list_bar(LIST_FILES, true);
+    list_draw_file_row(lw, lw.view.current);
+    list_bar(lw, LIST_FILES, true);
 }
 
 // Prints the marked files (or the current one) and shows the results. The
 // rows fill the status window from its first line (file_screen_job_begin).
-static void print_marked() {
+static void print_marked(ListWindow& lw) {
     CoreContext cx = screens_context();
     if (print_job_start(cx) != RES_OK) return;
-    file_screen_job_begin();
+    file_screen_job_begin(lw);
     JobFile files[FILE_LIST_MAX];
-    int count = file_screen_marked(files, FILE_LIST_MAX);
+    int count = file_screen_marked(lw, files, FILE_LIST_MAX);
     DataBuffer buffer;
     int rows = print_job_files(cx, files, count, buffer, nullptr);
-    file_screen_job_end(rows, print_screen_bar);
+    file_screen_job_end(lw, rows, print_screen_bar);
 }
 
 uint16_t screens_run_print() {
     int choice = menus_pull(MENU_PRINT);
     if (choice < 0) return menus_sideways();
     if (choice >= PRINT_ITEMS) return 0;
-    if (list_scan_with_notices(g_print_filters[choice]) <= 0) return 0;
+    ListWindow& lw = screens_list();
+    if (list_scan_with_notices(lw, g_print_filters[choice]) <= 0) return 0;
     print_screen_bar();
-    list_window_open();
+    list_window_open(lw);
 
     for (;;) {
         uint16_t key = keycode_of(kbd_read_key_code());
@@ -76,17 +77,17 @@ uint16_t screens_run_print() {
         case KC_ENTER:
         case 'S':
         case KEY_F2:
-            print_toggle_current();
-            list_down(LIST_FILES);
+            print_toggle_current(lw);
+            list_down(lw, LIST_FILES);
             break;
         case '+':
-        case KEY_F3: list_mark_all(); break;
+        case KEY_F3: list_mark_all(lw); break;
         case '-':
-        case KEY_F4: list_unmark_all(); break;
+        case KEY_F4: list_unmark_all(lw); break;
         case 'P':
-        case KEY_F1: print_marked(); break;
+        case KEY_F1: print_marked(lw); break;
         case KC_ESC: file_screen_leave(); return 0;
-        default: file_screen_move(key); break;
+        default: file_screen_move(lw, key); break;
         }
     }
 }

@@ -47,13 +47,13 @@ static void receive_rows_full_box() {
 }
 
 // Puts the list state on the status rows and draws them.
-static void receive_list_rows(const ReceiveJob* job) {
+static void receive_list_rows(ListWindow& lw, const ReceiveJob* job) {
     int last = job->rows - 1;
-    g_list.first = 0;
-    g_list.count = static_cast<int16_t>(job->rows);
-    g_list.last = g_list.current = g_list.bottom = static_cast<int16_t>(last);
-    g_list.top = static_cast<int16_t>(last > LIST_VISIBLE_ROWS - 1 ? last - (LIST_VISIBLE_ROWS - 1) : 0);
-    list_draw_rows();
+    lw.view.first = 0;
+    lw.view.count = static_cast<int16_t>(job->rows);
+    lw.view.last = lw.view.current = lw.view.bottom = static_cast<int16_t>(last);
+    lw.view.top = static_cast<int16_t>(last > LIST_VISIBLE_ROWS - 1 ? last - (LIST_VISIBLE_ROWS - 1) : 0);
+    list_draw_rows(lw);
 }
 
 void receive_key_bar(const char* title, const char* destination) {
@@ -65,7 +65,7 @@ void receive_key_bar(const char* title, const char* destination) {
 
 // The boxes of the job's phases: READY while it waits for the first byte,
 // RECEIVING while the calculator talks, then the rows as they came.
-static void receive_screen_phase(void*, ReceivePhase phase, const ReceiveRun& run) {
+static void receive_screen_phase(void* lw, ReceivePhase phase, const ReceiveRun& run) {
     const ReceiveJob& job = run.job;
     switch (phase) {
     case RECEIVE_PHASE_WAIT: receive_box("READY for data..."); break;
@@ -73,7 +73,7 @@ static void receive_screen_phase(void*, ReceivePhase phase, const ReceiveRun& ru
     case RECEIVE_PHASE_WAITED: win_hide(g_win_info); break;
     case RECEIVE_PHASE_RECEIVED:
         win_hide(g_win_info);
-        if (job.rows > 0) receive_list_rows(&job);
+        if (job.rows > 0) receive_list_rows(*static_cast<ListWindow*>(lw), &job);
         if (job.rows_full) receive_rows_full_box();
         break;
     case RECEIVE_PHASE_KEPT:   // the screen stores each variable at the end
@@ -88,13 +88,15 @@ uint16_t screens_run_receive() {
     if (destination > RECEIVE_TO_FILES) return 0;
     if (port_check_with_boxes() != 0) return 0;
     receive_key_bar("Receive Data to", g_receive_destinations[destination]);
-    list_state_save();
+    ListWindow& lw = screens_list();
+    list_state_save(lw);
     list_status_open();
 
     ReceiveRun run;
     run.job.destination = destination;
     run.hook = receive_screen_phase;
-    g_list.top = 0;
+    run.hook_ctx = &lw;
+    lw.view.top = 0;
     receive_run(screens_context(), port_link(), &run);
     const ReceiveJob& job = run.job;
     if (job.rows == 0) {
@@ -102,12 +104,12 @@ uint16_t screens_run_receive() {
         while (keycode_read() != KC_ESC) {
         }
     } else {
-        g_list.count = static_cast<int16_t>(job.rows);
-        g_list.last = g_list.current = g_list.bottom = static_cast<int16_t>(job.rows - 1);
-        list_results_view();
+        lw.view.count = static_cast<int16_t>(job.rows);
+        lw.view.last = lw.view.current = lw.view.bottom = static_cast<int16_t>(job.rows - 1);
+        list_results_view(lw);
     }
     win_hide(g_win_status);
-    list_state_restore();
+    list_state_restore(lw);
     menu_keybar_clear();
     menus_main_bar();
     return 0;

@@ -40,14 +40,16 @@ int16_t ScreenFrontend::screen_image() {
     return prtscrn_dialog();
 }
 
-void ScreenFrontend::row_added(int index, const StatusRow&) { win_status_line(index, &g_list.top); }
+void ScreenFrontend::row_added(int index, const StatusRow&) { win_status_line(index, &screens_list().view.top); }
 
 void ScreenFrontend::row_status(int index, const StatusRow& row, const char* word) {
     if (index < 0 || index >= STATUS_ROWS_MAX) return;
-    list_status_line(index - g_list.top, row.name, row.kind, word);
+    list_status_line(index - screens_list().view.top, row.name, row.kind, word);
 }
 
-void ScreenFrontend::row_name(int index, const StatusRow& row) { list_status_line_name(index - g_list.top, row.name); }
+void ScreenFrontend::row_name(int index, const StatusRow& row) {
+    list_status_line_name(index - screens_list().view.top, row.name);
+}
 
 JobRows& screens_rows() {
     static JobRows rows;
@@ -59,10 +61,16 @@ Printer& screens_printer() {
     return printer;
 }
 
+ListWindow& screens_list() {
+    static ListWindow list;
+    return list;
+}
+
 CoreContext screens_context(Frontend* frontend) {
     static ScreenFrontend screens;
     static CoreConfig config;
-    config = CoreConfig{{nullptr, g_com_device[1], g_com_device[2], g_com_device[3], g_com_device[4]},
-                        g_lpt1_target, g_printer_type, g_data_dir};
+    const RunSettings& run = state_run();
+    config = CoreConfig{{nullptr, run.com_device[1], run.com_device[2], run.com_device[3], run.com_device[4]},
+                        run.lpt1_target, run.printer_type, run.data_dir};
     return CoreContext{&config, frontend ? frontend : &screens, &screens_rows(), &screens_printer()};
 }

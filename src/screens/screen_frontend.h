@@ -3,11 +3,14 @@
 // ScreenFrontend answers every question of the rules with the dialog the
 // screens always showed (file exists, name error, name prompt, disk error,
 // printer boxes, "Save the PrtScrn data to:") and draws the progress of
-// status rows in the status window: a row's line is its index less the
-// list's top row (g_list.top), and lines outside the window are not drawn.
+// status rows in the status window: a row's line is its index less the top
+// row of the screens' list view (screens_list().view.top), and lines
+// outside the window are not drawn.
 // A screen whose rows sit elsewhere derives its own front end from it.
 #pragma once
 #include "core/frontend.h"
+
+struct ListWindow;   // screens/list_window.h
 
 class ScreenFrontend : public Frontend {
 public:
@@ -38,3 +41,7 @@ JobRows& screens_rows();
 // The printer of the run (core/printer.h): it needs initialising at the
 // start and after every failed job.
 Printer& screens_printer();
+// The list window the file screens share (screens/list_window.h): each
+// scans into it afresh; the status rows' view is the one the job's rows
+// are drawn by.
+ListWindow& screens_list();

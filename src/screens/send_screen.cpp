@@ -26,7 +26,6 @@
 #include "ui/window.h"
 #include "screens/file_screen.h"
 #include "core/filelist.h"
-#include "core/group.h"
 #include "screens/screen_frontend.h"
 #include "core/varfile.h"
 #include "screens/list_window.h"
@@ -49,29 +48,16 @@ static void send_screen_bar() {
 }
 
 // Redraws a row whose mark the marking rule took off.
-static void send_redraw_row(int index) { list_draw_file_row(static_cast<int16_t>(index)); }
-
-// Toggles the current file's mark; marking a range file first takes the
-// mark off every other file of its range kind (the core's marking rule).
-static void send_toggle_current() {
-    group_mark_toggle(g_file_list, g_list.current, send_redraw_row);
-    file_screen_redraw_current();
-}
-
-// Marks every file, but a range file only when no other file of its kind is marked.
-static void send_mark_all() {
-    group_mark_every(g_file_list);
-    list_draw_files();
-}
+static void send_redraw_row(int index) { list_draw_file_row(screens_list(), static_cast<int16_t>(index)); }
 
 // Sends the marked files (or the current one) and shows the results; the
 // rows, the pauses and the end of transmission are the Send job's.
-static void send_transmit() {
-    file_screen_job_begin();
+static void send_transmit(ListWindow& lw) {
+    file_screen_job_begin(lw);
     JobFile files[FILE_LIST_MAX];
-    int count = file_screen_marked(files, FILE_LIST_MAX);
+    int count = file_screen_marked(lw, files, FILE_LIST_MAX);
     SendOutcome out = send_files(screens_context(), port_link(), files, count);
-    file_screen_job_end(out.rows, send_screen_bar);
+    file_screen_job_end(lw, out.rows, send_screen_bar);
 }
 
 uint16_t screens_run_send() {
@@ -79,9 +65,10 @@ uint16_t screens_run_send() {
     if (choice < 0) return menus_sideways();
     if (choice >= SEND_ITEMS) return 0;
     if (port_check_with_boxes() != 0) return 0;
-    if (list_scan_with_notices(g_send_filters[choice]) <= 0) return 0;
+    ListWindow& lw = screens_list();
+    if (list_scan_with_notices(lw, g_send_filters[choice]) <= 0) return 0;
     send_screen_bar();
-    list_window_open();
+    list_window_open(lw);
 
     for (;;) {
         uint16_t key = keycode_of(kbd_read_key_code());
@@ -89,21 +76,22 @@ uint16_t screens_run_send() {
         case KC_ENTER:
         case 'S':
         case KEY_F2:
-            send_toggle_current();
-            list_down(LIST_FILES);
+            // Marking a range file takes the mark off every other file of its range kind.
+            file_screen_toggle_mark(lw, send_redraw_row);
+            list_down(lw, LIST_FILES);
             break;
         case '+':
-        case KEY_F3: send_mark_all(); break;
+        case KEY_F3: file_screen_mark_every(lw); break;
         case '-':
-        case KEY_F4: list_unmark_all(); break;
+        case KEY_F4: list_unmark_all(lw); break;
         case 'X':
         case KEY_F1:
             // As on entering the screen: a line that went away since is
             // opened again, or its box is shown and nothing is sent.
-            if (port_check_with_boxes() == 0) send_transmit();
+            if (port_check_with_boxes() == 0) send_transmit(lw);
             break;
         case KC_ESC: file_screen_leave(); return 0;
-        default: file_screen_move(key); break;
+        default: file_screen_move(lw, key); break;
         }
     }
 }

@@ -66,12 +66,12 @@ static void setup_show_field(int col, int row, int width, int fg, const char* te
 // The live port, and its device beside it.
 static void setup_show_port() {
     char text[12];
-    std::snprintf(text, sizeof text, "COM%d", g_com_port);
+    std::snprintf(text, sizeof text, "COM%d", state_run().com_port);
     win_print(g_win_list, 22, 3, WHITE, BLACK, text);
-    setup_show_field(SETUP_PORT_DEVICE_COL, 3, SETUP_PORT_DEVICE_WIDTH, WHITE, serial_device_path(screens_context(), g_com_port));
+    setup_show_field(SETUP_PORT_DEVICE_COL, 3, SETUP_PORT_DEVICE_WIDTH, WHITE, serial_device_path(screens_context(), state_run().com_port));
 }
 
-static void setup_show_printer() { win_print(g_win_list, 22, 4, WHITE, BLACK, g_printer_names[g_printer_type == 1]); }
+static void setup_show_printer() { win_print(g_win_list, 22, 4, WHITE, BLACK, g_printer_names[state_run().printer_type == 1]); }
 
 void setup_fit(const char* path, int width, char* out, int size) {
     int len = static_cast<int>(std::strlen(path));
@@ -83,7 +83,7 @@ void setup_fit(const char* path, int width, char* out, int size) {
 }
 
 // Blanks the 68-cell path line and writes the data directory on it.
-static void setup_show_path() { setup_show_field(7, 7, SETUP_PATH_LINE, WHITE, g_data_dir); }
+static void setup_show_path() { setup_show_field(7, 7, SETUP_PATH_LINE, WHITE, state_run().data_dir); }
 
 // The device of each COM port beside its option.
 static void setup_show_devices() {
@@ -93,18 +93,19 @@ static void setup_show_devices() {
 
 // Switches to COM port; on failure says so and reopens the previous one.
 static void setup_switch_port(int port) {
-    if (g_port_ready) {
+    RunSettings& run = state_run();
+    if (run.port_ready) {
         port_close();
-        g_port_ready = 0;
+        run.port_ready = 0;
     }
     if (port_open(port) == 0) {
-        g_com_port = static_cast<int16_t>(port);
-        g_port_ready = 1;
+        run.com_port = static_cast<int16_t>(port);
+        run.port_ready = 1;
         setup_show_port();
         return;
     }
     port_unavailable_box(port);
-    if (port_open(g_com_port) == 0) g_port_ready = 1;
+    if (port_open(run.com_port) == 0) run.port_ready = 1;
 }
 
 // The "Pathname does not exist." box.
@@ -117,9 +118,10 @@ static void setup_no_path_box() {
 static void setup_change_path() {
     char path[SETUP_PATH_FIELD + 1];
     // A path that does not fit the field is not offered cut: a cut path names another directory.
-    size_t len = std::strlen(g_data_dir);
+    RunSettings& run = state_run();
+    size_t len = std::strlen(run.data_dir);
     if (len <= SETUP_PATH_FIELD) {
-        std::memcpy(path, g_data_dir, len + 1);
+        std::memcpy(path, run.data_dir, len + 1);
     } else {
         path[0] = '\0';
     }
@@ -128,7 +130,7 @@ static void setup_change_path() {
         setup_no_path_box();
         return;
     }
-    if (!getcwd(g_data_dir, sizeof g_data_dir)) std::snprintf(g_data_dir, sizeof g_data_dir, "%s", path);
+    if (!getcwd(run.data_dir, sizeof run.data_dir)) std::snprintf(run.data_dir, sizeof run.data_dir, "%s", path);
     setup_show_path();
 }
 
@@ -137,7 +139,7 @@ static bool setup_carry_out(int i) {
     if (i <= 3) {
         setup_switch_port(i + 1);
     } else if (i == OPT_EPSON || i == OPT_LASERJET) {
-        g_printer_type = static_cast<int16_t>(i == OPT_LASERJET);
+        state_run().printer_type = static_cast<int16_t>(i == OPT_LASERJET);
         setup_show_printer();
     } else if (i == OPT_PATH) {
         setup_change_path();

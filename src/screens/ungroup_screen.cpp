@@ -20,17 +20,18 @@ static void ungroup_key_bar() {
 }
 
 // Selects the current entry alone, or unselects it.
-static void ungroup_mark_only(int index) {
-    for (int i = 0; i < g_file_list.count; ++i)
-        if (i != index) g_file_list.entries[i].mark = 0;
-    g_file_list.entries[index].mark ^= 0xFF;
+static void ungroup_mark_only(FileList& list, int index) {
+    for (int i = 0; i < list.count; ++i)
+        if (i != index) list.entries[i].mark = 0;
+    list.entries[index].mark ^= 0xFF;
 }
 
 // Selects the entry under the bar alone, or unselects it.
-static void ungroup_screen_select() {
-    ungroup_mark_only(g_list.current);
-    for (int i = g_list.top; i <= g_list.bottom; ++i) win_put_cell(g_win_list, 5, 1 + i - g_list.top, LIGHTGRAY, BLACK, ' ');
-    file_screen_redraw_current();
+static void ungroup_screen_select(ListWindow& lw) {
+    ungroup_mark_only(lw.files, lw.view.current);
+    for (int i = lw.view.top; i <= lw.view.bottom; ++i)
+        win_put_cell(g_win_list, 5, 1 + i - lw.view.top, LIGHTGRAY, BLACK, ' ');
+    file_screen_redraw_current(lw);
 }
 
 // The front end of an ungroup: once the group file is read, its line
@@ -44,29 +45,29 @@ public:
 };
 
 // Ungroups the selected group file (the current one when none is).
-static void ungroup_run() {
-    file_screen_mark_if_none();
+static void ungroup_run(ListWindow& lw) {
+    file_screen_mark_if_none(lw);
     JobFile group;
-    if (file_screen_marked(&group, 1) != 1) return;
-    list_state_save();
+    if (file_screen_marked(lw, &group, 1) != 1) return;
+    list_state_save(lw);
     list_status_open();
     UngroupFrontend frontend;
     DataBuffer buffer;
-    g_list.first = g_list.top = g_list.bottom = g_list.last = g_list.current = 0;
+    lw.view.first = lw.view.top = lw.view.bottom = lw.view.last = lw.view.current = 0;
     int count = ungroup_file(screens_context(&frontend), group, nullptr, buffer);
     if (count == 0) count = 1;   // the group file's own row
-    file_screen_results(count, ungroup_key_bar);
+    file_screen_results(lw, count, ungroup_key_bar);
 }
 
-static void ungroup_key(uint16_t key) {
+static void ungroup_key(ListWindow& lw, uint16_t key) {
     switch (key) {
     case KC_ENTER: case 'S': case KEY_F2:
-        ungroup_screen_select();
-        list_down(LIST_FILES);
+        ungroup_screen_select(lw);
+        list_down(lw, LIST_FILES);
         break;
-    case 'U': case KEY_F1: ungroup_run(); break;
+    case 'U': case KEY_F1: ungroup_run(lw); break;
     default: break;
     }
 }
 
-uint16_t screens_run_ungroup() { return file_screen_run(KIND_GROUP, ungroup_key_bar, ungroup_key); }
+uint16_t screens_run_ungroup() { return file_screen_run(screens_list(), KIND_GROUP, ungroup_key_bar, ungroup_key); }

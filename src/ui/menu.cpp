@@ -15,7 +15,9 @@
 #include "platform/keyboard.h"
 #include "ui/screen.h"
 
-uint16_t g_last_key = 0;
+static uint16_t g_last_key = 0;
+
+uint16_t menu_last_key() { return g_last_key; }
 
 static int menu_item_count(const MenuDesc* d) {
     int n = 0;
@@ -92,7 +94,7 @@ int menu_bar(Window* w) { return w->cursor_row; }
 
 // Reads keys until an item is chosen (its index), an exit key is pressed
 // (-1), or a caller-action key (-2 for the first slot, -3 for the second).
-// The full code of every key read is left in g_last_key.
+// The full code of every key read is left for menu_last_key.
 int menu_run(Window* w) {
     const MenuDesc* d = w->menu;
     const MenuKeys* k = d->keys;

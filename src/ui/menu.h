@@ -28,12 +28,12 @@ struct MenuDesc {
     const uint16_t* hot;        // hot-letter position per item (0xFFFF none), or nullptr
 };
 
-// The program-wide last key read by a menu (full code).
-extern uint16_t g_last_key;
+// The last key a menu read (full code; 0 before any).
+uint16_t menu_last_key();
 
 int menu_build(Window** out, MenuDesc* desc);   // 0, or the negative win_create result
 // The chosen item's index, -1 on an exit key, -2 / -3 on the first / second
-// caller-action key (0 in a slot = none); g_last_key holds the key's full code.
+// caller-action key (0 in a slot = none); menu_last_key() gives the key's full code.
 int menu_run(Window* w);
 void menu_set_bar(Window* w, int index);
 int menu_bar(Window* w);                        // the current bar index

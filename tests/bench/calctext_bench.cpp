@@ -44,8 +44,8 @@ const Values& values() {
             text += std::to_string(e);
             CalcReal r;
             if (calcreal_parse(text.c_str(), &r) != 0) std::abort();
-            char ascii[CALC_TEXT_MAX + 1];
-            std::snprintf(ascii, sizeof ascii, "%s", calcreal_format(r.bytes));
+            CalcText ascii;
+            calcreal_format(r.bytes, ascii);
             calcreal_text_to_ascii(ascii);
             out.reals.push_back(r);
             out.texts.push_back(ascii);
@@ -59,7 +59,8 @@ const Values& values() {
 void BM_FormatCalcReal(benchmark::State& state) {
     const auto& v = values();
     for (auto _ : state) {
-        for (const CalcReal& r : v.reals) benchmark::DoNotOptimize(calcreal_format(r.bytes));
+        CalcText text;
+        for (const CalcReal& r : v.reals) benchmark::DoNotOptimize(calcreal_format(r.bytes, text));
     }
     state.SetItemsProcessed(state.iterations() * VALUES);
 }

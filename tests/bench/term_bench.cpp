@@ -110,6 +110,9 @@ void bench_present() {
     }
 }
 
+// The run's settings the screens use while the steps run.
+RunSettings g_settings;
+
 // Runs the steps on a terminal of 80 x rows; gives the bytes of each.
 std::vector<long> run_steps(const std::vector<Step>& steps, const char* type, int rows,
                             std::vector<std::vector<uint16_t>>* pages, TermCaps* caps) {
@@ -120,7 +123,8 @@ std::vector<long> run_steps(const std::vector<Step>& steps, const char* type, in
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) std::abort();
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     setenv("LC_ALL", "C.UTF-8", 1);
-    for (uint16_t& cell : g_video_page) cell = 0x0720;
+    for (int row = 0; row < VIDEO_ROWS; ++row)
+        for (int col = 0; col < VIDEO_COLS; ++col) video_set_cell(col, row, 0x0720);
     bool mono = false;
     char msg[256];
     if (term_start_fds(slave, slave, type, &mono, msg, sizeof msg) != 0) {
@@ -132,7 +136,8 @@ std::vector<long> run_steps(const std::vector<Step>& steps, const char* type, in
     g_run = Run{&steps, 0, 0, master, video_presenter(), std::vector<long>(steps.size()),
                 std::vector<std::vector<uint16_t>>(steps.size())};
     clock_set_virtual(true);
-    g_exit_requested = 0;
+    g_settings.exit_requested = 0;
+    state_use(&g_settings);
     kbd_script_reset();
     win_reset_all();
     screen_init(mono);
@@ -193,7 +198,7 @@ void BM_TerminalBytes(benchmark::State& state) {
         bench_write(dir + "/" + name + ".47L",
                     bench_list_file(name, "Measurements of run " + std::to_string(i) + ", second series", 12));
     }
-    std::snprintf(g_data_dir, sizeof g_data_dir, "%s", dir.c_str());
+    std::snprintf(g_settings.data_dir, sizeof g_settings.data_dir, "%s", dir.c_str());
     if (chdir(dir.c_str()) != 0) std::abort();
     const std::vector<Step> steps = {
         {"start", {}, false},                       // 0: the first paint of the main screen

@@ -25,8 +25,14 @@ CalcReal real_of(uint8_t flags, int e, const char* digits) {
     return r;
 }
 
+// The calculator text of the 10 bytes at value.
+std::string calc_text(const uint8_t* value) {
+    CalcText text;
+    return calcreal_format(value, text);
+}
+
 std::string ascii_of(const CalcReal& r) {
-    std::string calc = calcreal_format(r.bytes);
+    std::string calc = calc_text(r.bytes);
     char buf[32];
     std::strcpy(buf, calc.c_str());
     calcreal_text_to_ascii(buf);
@@ -94,24 +100,24 @@ TEST(FormatCalcReal, AsciiTexts) {
 
 TEST(FormatCalcReal, CalculatorCharacters) {
     CalcReal r = real_of(NEG, -99, "6022");
-    EXPECT_STREQ(calcreal_format(r.bytes), "\x1A" "6.022\x1B\x1A" "99");
+    EXPECT_EQ(calc_text(r.bytes), "\x1A" "6.022\x1B\x1A" "99");
     r = real_of(0, 12, "1");
-    EXPECT_STREQ(calcreal_format(r.bytes), "1\x1B" "12");
+    EXPECT_EQ(calc_text(r.bytes), "1\x1B" "12");
     r = real_of(NEG, 0, "5");
-    EXPECT_STREQ(calcreal_format(r.bytes), "\x1A" "5");
+    EXPECT_EQ(calc_text(r.bytes), "\x1A" "5");
 }
 
 TEST(FormatCalcReal, OddMantissas) {
     // A first mantissa byte of 0x05: not zero, the leading 0 is written.
     CalcReal r = real_of(0, 0, "05");
-    EXPECT_STREQ(calcreal_format(r.bytes), "0.5");
+    EXPECT_EQ(calc_text(r.bytes), "0.5");
     // A first byte of 0 is zero whatever follows.
     r = real_of(NEG, 7, "00345");
-    EXPECT_STREQ(calcreal_format(r.bytes), "0");
+    EXPECT_EQ(calc_text(r.bytes), "0");
     // Nibbles above 9 still give digits only.
     r = real_of(0, 0, "1");
     r.bytes[4] = 0xFF;
-    std::string text = calcreal_format(r.bytes);
+    std::string text = calc_text(r.bytes);
     for (char c : text) EXPECT_TRUE(c == '.' || (c >= '0' && c <= '9')) << text;
 }
 
@@ -120,7 +126,7 @@ TEST(FormatCalcReal, NeverLongerThanNineteen) {
     for (int i = 0; i < 2000; ++i) {
         uint8_t bytes[CALC_REAL_SIZE];
         for (auto& b : bytes) b = static_cast<uint8_t>(rng());
-        EXPECT_LE(std::strlen(calcreal_format(bytes)), static_cast<size_t>(CALC_TEXT_MAX));
+        EXPECT_LE(calc_text(bytes).size(), static_cast<size_t>(CALC_TEXT_MAX));
     }
 }
 
@@ -150,10 +156,17 @@ TEST(ReadRealText, AdvancesTenBytesPerValue) {
     std::memcpy(data, pair[0].bytes, 10);
     std::memcpy(data + 10, pair[1].bytes, 10);
     const uint8_t* pos = data;
-    EXPECT_STREQ(calcreal_read_text(&pos), "1.5");
+    CalcText first, second;
+    const char* one = calcreal_read_text(&pos, first);
     EXPECT_EQ(pos, data + 10);
-    EXPECT_STREQ(calcreal_read_text(&pos), "-2");
+    const char* two = calcreal_read_text(&pos, second);
     EXPECT_EQ(pos, data + 20);
+    // Each text is in its caller's buffer: the second leaves the first as it was.
+    EXPECT_STREQ(one, "1.5");
+    EXPECT_STREQ(two, "-2");
+    CalcText calc;
+    EXPECT_EQ(calcreal_format(pair[1].bytes, calc), calc);
+    EXPECT_STREQ(one, "1.5");
 }
 
 // The stored bytes a text parses into, as "flags exponent-word mantissa".

@@ -245,9 +245,13 @@ TEST_F(CliFiles, ListPlainAndJsonReadBack) {
     EXPECT_FALSE(bad["valid"].b);
     EXPECT_EQ(bad["status"].s, "Invalid File");
     EXPECT_EQ(bad["reason"].s, "checksum does not match");
-    // A calculator character goes through the map, never as its raw byte.
-    const Json& theta = *by_file.at("./\u03B8T.47N");
+    // A calculator character of a variable's name goes through the map; a
+    // file name that is no UTF-8 is never given raw: its string holds
+    // U+FFFD for the byte, and its bytes come in base64 beside it.
+    const Json& theta = *by_file.at("./\uFFFDT.47N");
     EXPECT_EQ(theta["variables"].items[0]["name"].s, "\u03B8T");
+    EXPECT_EQ(theta["file_base64"].s, "Li/BVC40N04=");   // "./\xC1T.47N"
+    EXPECT_EQ(theta["path_base64"].s, "Li/BVC40N04=");
     EXPECT_EQ(js.out.find('\xC1'), std::string::npos);
     EXPECT_NE(plain.out.find("\u03B8T.47N REAL 77 theta\n"), std::string::npos) << plain.out;
 
@@ -488,6 +492,41 @@ TEST_F(CliFiles, GroupAndUngroupWithEachOnExists) {
     }
 }
 
+// A result names the file as it is on disk, with its size: a file of
+// other letter case that was replaced keeps its spelling, and a new file's
+// name is in capitals whatever case it was given in.
+TEST_F(CliFiles, AResultNamesTheFileAsItIsOnDisk) {
+    Bytes a = fx_entry(0, "A", fx_bytes(10));
+    dir.write("G.47G", fx_group({fx_entry(4, "L1", fx_data(4, 22)), a}));
+    dir.write("A.47N", fx_file(a));
+    dir.write("COUNT.47P", fx_single(18, "COUNT", {4, 0, 0, 'C', 'l', 'S'}));
+    mkdir((dir.path() + "/low").c_str(), 0755);
+    for (const char* old : {"low/l1.47l", "low/a.47n", "low/count.txt"}) dir.write(old, Bytes{'o', 'l', 'd'});
+    std::ofstream(dir.path() + "/N.TXT") << "1 2 3";
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;   // the path the result names, which is on disk
+    } cases[] = {
+        {{"import", "N.TXT", "--as", "list", "--name", "L1", "-o", "low"}, "low/l1.47l"},
+        {{"ungroup", "--dir", "low", "G.47G"}, "low/a.47n"},
+        {{"export", "COUNT.47P", "-o", "low/COUNT.TXT"}, "low/count.txt"},
+        {{"group", "low/both.47g", "A.47N"}, "low/BOTH.47G"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--on-exists", "overwrite", "--json"});
+        CliRun r = run(args);
+        EXPECT_EQ(r.status, 0) << c.args[0] << r.err;
+        std::vector<Json> lines = json_lines(r.out);
+        ASSERT_GE(lines.size(), 2u) << r.out;
+        const Json& result = lines[lines.size() - 2];   // the file's line comes last
+        EXPECT_EQ(result["path"].s, c.path) << r.out;
+        ASSERT_TRUE(dir.exists(c.path)) << c.args[0];
+        EXPECT_EQ(result["bytes"].n, static_cast<double>(dir.read(c.path).size())) << r.out;
+    }
+    EXPECT_EQ(dir.names("low"), (std::vector<std::string>{"BOTH.47G", "a.47n", "count.txt", "l1.47l"}));
+}
+
 // Like ls and cp, the commands work in the current directory unless told
 // otherwise, whatever data directory the full-screen program's settings
 // keep (here another folder, then one that is gone); a folder that is named
@@ -567,7 +606,9 @@ TEST_F(CliFiles, RefusalsThatLoseNothing) {
     mkdir((dir.path() + "/UD/A.47N").c_str(), 0755);
     CliRun u = run({"ungroup", "--dir", "UD", "G.47G"});
     EXPECT_EQ(u.status, 1);
-    EXPECT_EQ(u.out, "Func RANGE Done UD/Func.47R\nA REAL Cannot open file UD/A.47N\n");
+    // Each line names the file as it is on disk (names land in capitals).
+    EXPECT_EQ(u.out, "Func RANGE Done UD/FUNC.47R\nA REAL Cannot open file UD/A.47N\n");
+    EXPECT_TRUE(dir.exists("UD/FUNC.47R"));
     EXPECT_NE(u.err.find("UD/A.47N: Is a directory"), std::string::npos) << u.err;
     // Help that cannot be written is not a success.
     int status = std::system(("cd " + dir.path() + " && " + CLI_PROGRAM + " send --help >/dev/full 2>/dev/null").c_str());

@@ -92,3 +92,33 @@ TEST(CliJsonShow, EachListingIsTheTextOfItsResult) {
 }
 
 }  // namespace
+
+// JSON is for scripts: every path and name it gives is the file's, exactly
+// (a tab, a newline, an escape JSON-escaped; the bytes of a name that is no
+// UTF-8 in base64 beside it), so a script reads it back with jq and opens
+// the file, where the plain lines show look-alike glyphs to people.
+TEST(CliJsonNames, AScriptOpensEveryPathItReadsBack) {
+    REQUIRE_TOOL(std::system("jq --version >/dev/null 2>&1") == 0, "jq");
+    FxDir dir;
+    const Bytes list = fx_single(4, "L1", fx_data(4, 22));
+    for (const char* name : {"tab\tx.47L", "new\nline.47L", "esc\x1B[2J.47L", "bad\xFF\xFE.47L", "caf\u00E9.47L"})
+        dir.write(name, list);
+    mkdir((dir.path() + "/in\tbox").c_str(), 0755);
+    mkdir((dir.path() + "/g").c_str(), 0755);
+    dir.write("g/G.47G", fx_group({fx_entry(0, "A", fx_bytes(10))}));
+    // Each result's path as its bytes: from path_base64 where it is given, else from path.
+    const std::string opened =
+        " | jq -c 'select(.type == \"result\")' | while IFS= read -r line; do\n"
+        "  if b=$(jq -er .path_base64 <<<\"$line\"); then p=$(base64 -d <<<\"$b\"; echo x)\n"
+        "  else p=$(jq -j .path <<<\"$line\"; echo x); fi\n"
+        "  p=${p%x}; [ -f \"$p\" ] && { [ -z \"$WANT\" ] || cmp -s \"$p\" \"$WANT\"; } && echo opened || echo \"missing: $line\"\n"
+        "done\n";
+    CliRun r = cli_shell("WANT=\"tab\tx.47L\"\n\"$Z\" --json list" + opened + "\"$Z\" list | grep -c $'[\\t\\e]'\n" +
+                         "WANT=\n\"$Z\" ungroup --json --dir in$'\\t'box g/G.47G" + opened,
+                         dir.path());
+    EXPECT_EQ(r.out, "opened\nopened\nopened\nopened\nopened\n0\nopened\n") << r.err;
+    // The plain lines for people: look-alike glyphs, never the control characters.
+    CliRun plain = cli_run({"list"}, dir.path());
+    EXPECT_NE(plain.out.find("tab\u2032x.47L LIST"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("esc\u1D07[2J.47L LIST"), std::string::npos) << plain.out;
+}

@@ -246,6 +246,14 @@ TEST_F(CliLink, ReceiveToFilesWithEachOnExists) {
             EXPECT_EQ(fx_section(dir.read(sub + "/" + c.x_file)), want) << c.mode;
         }
     }
+    // A file of other letter case that is replaced keeps its spelling, and the line names it so.
+    mkdir((dir.path() + "/R_case").c_str(), 0755);
+    dir.write("R_case/x.47n", old_x);
+    CliRun r = receive_with({"--dir", "R_case", "--on-exists", "overwrite"}, "send X");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "X REAL Done R_case/x.47n\n");
+    EXPECT_EQ(fx_section(dir.read("R_case/x.47n")), x);
+    EXPECT_FALSE(dir.exists("R_case/X.47N"));
 }
 
 TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
@@ -276,8 +284,8 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
 
     CliRun printed = receive_with({"--print", "--lpt1", "R.PRN"}, "send X L2");
     EXPECT_EQ(printed.status, 0) << printed.err;
-    // The printer by its whole name: a relative one is the start directory's.
-    EXPECT_EQ(printed.out, "X REAL Done " + dir.path() + "/R.PRN\nL2 LIST Done " + dir.path() + "/R.PRN\n");
+    // The printer file as it was typed: a relative one is the start directory's, as every path of a line.
+    EXPECT_EQ(printed.out, "X REAL Done R.PRN\nL2 LIST Done R.PRN\n");
     std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
@@ -373,6 +381,22 @@ bool read_png(const std::string& path, int* width, int* height, std::vector<uint
     pixels->clear();
     for (uint8_t g : gray) pixels->push_back(g > 127 ? 1 : 0);
     return true;
+}
+
+// A copy that a full disk cannot take says so once, with the path and the
+// system's reason (a small file system of its own, in a mount namespace
+// of the test's).
+TEST_F(CliLink, AFullDiskIsSaidOnce) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace for a small file system";
+    start({});
+    mkdir((dir.path() + "/full").c_str(), 0755);
+    CliRun r = cli_shell("unshare -rm sh -c 'mount -t tmpfs -o size=16k none full && head -c 1M /dev/zero >full/fill 2>/dev/null;"
+                         " \"$Z\" screen --port " + sim.link + " full/s.png; \"$Z\" screen --json --port " + sim.link +
+                         " full/s.tif'\n",
+                         dir.path());
+    EXPECT_EQ(r.err, "zevo47 screen: full/s.png: No space left on device\nzevo47 screen: full/s.tif: No space left on device\n");
+    EXPECT_NE(r.out.find("full/s.png PNG Disk is Full\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"messages\": [\"full/s.tif: No space left on device\"]"), std::string::npos) << r.out;
 }
 
 TEST_F(CliLink, ScreenToAllThreeFormats) {

@@ -137,6 +137,13 @@ TEST(CliShow, RefusesWhatPrintRefuses) {
     CliRun shown_backup = cli_run({"show", "MEM.47B"}, dir.path());
     EXPECT_EQ(shown_backup.status, 1);
     EXPECT_NE(shown_backup.err.find("MEM.47B: a backup has no listing"), std::string::npos) << shown_backup.err;
+    // Among others the refused files are reported and the rest are listed.
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    CliRun mixed = cli_run({"show", "BAD.47N", "S.47S", "MEM.47B"}, dir.path());
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_NE(mixed.out.find("HI"), std::string::npos) << mixed.out;
+    EXPECT_NE(mixed.err.find("BAD.47N: checksum does not match"), std::string::npos) << mixed.err;
+    EXPECT_NE(mixed.err.find("MEM.47B: a backup has no listing"), std::string::npos) << mixed.err;
     CliRun backup = cli_run({"print", "--lpt1", "out.prn", "MEM.47B"}, dir.path());
     EXPECT_EQ(backup.status, 1);
     EXPECT_NE(backup.err.find("MEM.47B: a backup has no listing"), std::string::npos) << backup.err;

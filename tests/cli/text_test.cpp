@@ -74,18 +74,21 @@ TEST_F(CliText, ExportWritesEachKindInItsForms) {
     EXPECT_TRUE(fs::exists(dir.path() + "/m2.csv"));
 }
 
+// A good file that export does not take (its kind, or the format asked)
+// is refused as such, never called broken, and its line names the variable.
 TEST_F(CliText, ExportRefusesWhatItDoesNotWriteAndWritesNothing) {
     struct {
         std::vector<std::string> args;
         const char* says;
+        const char* line;
     } cases[] = {
-        {{"DEMO.47G"}, "DEMO.47G: a GROUP file is not exported"},
-        {{"BACKUP.47B"}, "a BCKUP file is not exported"},
-        {{"GFUNC.47D"}, "a GDB variable is not exported"},
-        {{"COUNT.47P", "--format", "csv"}, "a PRGM variable is exported as text only"},
-        {{"FUNC.47R", "--format", "json"}, "a RANGE variable is exported as text only"},
-        {{"A.47N", "--format", "png"}, "a REAL variable is exported as text, CSV or JSON"},
-        {{"PIC1.47I", "--format", "csv"}, "a PIC variable is exported as PNG only"},
+        {{"DEMO.47G"}, "DEMO.47G: a GROUP file is not exported", "DEMO GROUP Not Accepted DEMO.47G\n"},
+        {{"BACKUP.47B"}, "a BCKUP file is not exported", "BACKUP BCKUP Not Accepted BACKUP.47B\n"},
+        {{"GFUNC.47D"}, "a GDB variable is not exported", "GFUNC GDB Not Accepted GFUNC.47D\n"},
+        {{"COUNT.47P", "--format", "csv"}, "a PRGM variable is exported as text only", "COUNT PRGM Not Accepted COUNT.47P\n"},
+        {{"FUNC.47R", "--format", "json"}, "a RANGE variable is exported as text only", "Func RANGE Not Accepted FUNC.47R\n"},
+        {{"A.47N", "--format", "png"}, "a REAL variable is exported as text, CSV or JSON", "A REAL Not Accepted A.47N\n"},
+        {{"PIC1.47I", "--format", "csv"}, "a PIC variable is exported as PNG only", "PIC1 PIC Not Accepted PIC1.47I\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"export"};
@@ -94,8 +97,14 @@ TEST_F(CliText, ExportRefusesWhatItDoesNotWriteAndWritesNothing) {
         CliRun r = run(args);
         EXPECT_EQ(r.status, 1) << c.args[0];
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, c.line);
         EXPECT_FALSE(dir.exists("OUT")) << c.args[0];
     }
+    // A file that is no variable file is what is invalid.
+    dir.write("JUNK.47N", Bytes{'j', 'u', 'n', 'k'});
+    CliRun junk = run({"export", "JUNK.47N", "-o", "OUT"});
+    EXPECT_EQ(junk.status, 1);
+    EXPECT_EQ(junk.out, "JUNK.47N REAL Invalid File\n");
 }
 
 // The variable's data section of a file.

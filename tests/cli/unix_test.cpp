@@ -96,6 +96,36 @@ TEST_F(CliUnix, ExportToStandardOutputMapsOnlyForATerminal) {
     EXPECT_NE(json.out.find("\"type\": \"summary\""), std::string::npos) << json.out;
 }
 
+// A program's text, CSV and JSON are UTF-8 already: a terminal shows them
+// as they are (the store arrow, the square, the exponent mark), as a pipe
+// gets them; only the text layout's calculator codes are mapped, and no
+// escape byte reaches the terminal either way.
+TEST_F(CliUnix, Utf8TextsReachATerminalAsTheyAre) {
+    dir.write("S.47S", fx_single(12, "S", {8, 0, 'A', 0x1B, '[', '2', 'J', 'B', 0x1C, 0xC4}));
+    ASSERT_EQ(shell("printf '0\u2192A\\nDisp A\u00B2\\n' | \"$Z\" import - --as program --name P\n").status, 0);
+    struct {
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {{"P.47P"}, "0\u2192A\r\nDisp A\u00B2\r\n"},   // the terminal's own CR before each LF
+        {{"S.47S", "--format", "json"}, "\"value\": \"A\u1D07[2JB\u2192\u03C0\"}"},
+        {{"S.47S", "--format", "csv"}, "A\u1D07[2JB\u2192\u03C0\r\r\n"},
+        {{"S.47S"}, "\"A\u1D07[2JB\u2192\u03C0\"\r\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"export"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"-o", "-"});
+        CliRun r = on_terminal(args);
+        EXPECT_EQ(r.status, 0) << c.args[0] << r.err;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.args[0] << ": " << r.out;
+        EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << c.args[0] << ": " << r.out;
+    }
+    // Through a pipe the same text, byte for byte.
+    CliRun piped = shell("\"$Z\" export P.47P -o - | od -An -c | tr -s ' '\n");
+    EXPECT_EQ(piped.out, " 0 342 206 222 A \\n D i s p A 302 262 \\n\n") << piped.err;
+}
+
 // A file that cannot be stored is named with its folder and the system's
 // reason, never the full screen's DOS words.
 TEST_F(CliUnix, ADiskErrorGivesThePathAndTheSystemsReason) {

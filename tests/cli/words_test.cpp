@@ -3,6 +3,8 @@
 // options before the command word, and the forms of an option.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,6 +39,42 @@ TEST_F(CliWords, AMistypedCommandIsAUsageErrorWithAHint) {
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_EQ(r.err, c.err) << c.args[0];
         EXPECT_EQ(r.out, "") << c.args[0];
+    }
+}
+
+// Under --json a usage error still ends the stream with its summary: exit
+// 2 and the message, on the one line standard output gets; help stays text.
+TEST_F(CliWords, UnderJsonAUsageErrorEndsWithTheSummary) {
+    std::ofstream(dir.path() + "/NOTSET") << "not a settings file";
+    struct Case {
+        std::vector<std::string> args;
+        const char* summary;
+    } cases[] = {
+        {{"--json", "send"}, "{\"type\": \"summary\", \"command\": \"send\", \"results\": 0, \"done\": 0, \"counts\": {}, "
+                             "\"messages\": [\"missing operand\"], \"exit\": 2}\n"},
+        {{"--json", "list", "--bogus"}, "{\"type\": \"summary\", \"command\": \"list\", \"results\": 0, \"done\": 0, "
+                                        "\"counts\": {}, \"messages\": [\"unknown option --bogus\"], \"exit\": 2}\n"},
+        {{"list", "--bogus", "--json"}, "{\"type\": \"summary\", \"command\": \"list\", \"results\": 0, \"done\": 0, "
+                                        "\"counts\": {}, \"messages\": [\"unknown option --bogus\"], \"exit\": 2}\n"},
+        {{"--json", "lsit"}, "{\"type\": \"summary\", \"command\": null, \"results\": 0, \"done\": 0, \"counts\": {}, "
+                             "\"messages\": [\"'lsit' is not a command; did you mean 'list'?\"], \"exit\": 2}\n"},
+        {{"--json", "export", "A.47N", "--format", "xml"},
+         "{\"type\": \"summary\", \"command\": \"export\", \"results\": 0, \"done\": 0, \"counts\": {}, "
+         "\"messages\": [\"--format takes text, csv, json or png, not 'xml'\"], \"exit\": 2}\n"},
+        {{"--json", "--settings=NOTSET", "list"}, "{\"type\": \"summary\", \"command\": \"list\", \"results\": 0, "
+                                                  "\"done\": 0, \"counts\": {}, \"messages\": [\"NOTSET is not a settings "
+                                                  "file (it is not empty and does not end in a settings record): "
+                                                  "name a settings file, an empty file or a new one\"], \"exit\": 2}\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[1];
+        EXPECT_EQ(r.out, c.summary) << c.args[1] << r.err;
+    }
+    for (const std::vector<std::string>& help : std::vector<std::vector<std::string>>{{"--json", "help"}, {"list", "--json", "-h"}}) {
+        CliRun r = run(help);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("Usage: zevo47 ", 0), 0u) << r.out;
     }
 }
 
@@ -82,10 +120,33 @@ TEST_F(CliWords, SharedOptionsBeforeTheCommandWord) {
     // --com1 before the word names COM1's device for the link command, from the start directory.
     CliRun com = run({"--com1", "NODEV", "send", "c1", "A.47N"});
     EXPECT_EQ(com.status, 3) << com.err;
-    EXPECT_NE(com.err.find(dir.path() + "/NODEV: "), std::string::npos) << com.err;
+    EXPECT_NE(com.err.find("zevo47 send: NODEV: "), std::string::npos) << com.err;
     CliRun wrong = run({"--demo", "list"});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_NE(wrong.err.find("unknown option --demo"), std::string::npos) << wrong.err;
+}
+
+// A device, printer or settings file named relative is found from the start
+// directory, and messages spell it as it was typed.
+TEST_F(CliWords, ALocationIsNamedAsItWasTyped) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    mkdir((dir.path() + "/sub").c_str(), 0755);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {{"receive", "--port", "../nope", "--wait", "1"}, 3, "zevo47 receive: ../nope: no such device\n"},
+        {{"send", "--com2=../nope", "c2", "../A.47N"}, 3, "zevo47 send: ../nope: no such device\n"},
+        {{"print", "--lpt1", "../nodir/x.prn", "../A.47N"}, 1,
+         "zevo47 print: ../nodir/x.prn: the printer is not ready (No such file or directory)\n"},
+        {{"--settings=../none", "list"}, 2, "zevo47 list: ../none: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = cli_run(c.args, dir.path() + "/sub");
+        EXPECT_EQ(r.status, c.status) << c.args[0] << r.err;
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
 }
 
 // One option in each of its forms, and "--" before an operand that looks

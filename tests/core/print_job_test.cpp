@@ -17,6 +17,7 @@
 #include "core/result.h"
 #include "core/varfile.h"
 #include "core_fixture.h"
+#include "support/printer_decode.h"
 
 namespace {
 
@@ -172,6 +173,55 @@ TEST_F(PrintJob, EachHolderHasAPrinterOfItsOwn) {
     CoreContext none{&config, &frontend, &rows, nullptr};
     EXPECT_EQ(print_job_start(none), RES_PRINTER);
     EXPECT_TRUE(frontend.asked.empty());   // nothing to ask about
+    EXPECT_TRUE(g_recording.bytes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The lines a printer sink takes in: calculator codes, "" for a line feed.
+void sink_line(void* ctx, const uint8_t* chars, int count) {
+    static_cast<std::vector<std::string>*>(ctx)->emplace_back(reinterpret_cast<const char*>(chars),
+                                                              static_cast<size_t>(count));
+}
+void sink_feed(void* ctx) { static_cast<std::vector<std::string>*>(ctx)->emplace_back(); }
+void sink_image(void*, const uint8_t*, int) {}
+
+// show is the print job on the printer's text sink: the same lines as
+// Print, nothing at the port, and a file that fails does not end it.
+TEST_F(PrintJob, ShowListsOnTheSinkWhatPrintPrintsAndGoesOnAfterAFailure) {
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    dir.write("T.47S", fx_single(12, "T", {0x03, 0x00, 'A', 'B', 'C'}));
+    dir.write("BAD.47N", fx_break(fx_single(0, "Y", fx_bytes(10)), FX_BAD_CHECKSUM));
+    dir.write("MEM.47B", fx_backup({fx_bytes(10), fx_bytes(2), fx_bytes(3)}));
+    const JobFile good[] = {{nullptr, "S.47S", KIND_STRING, "S"}, {nullptr, "T.47S", KIND_STRING, "T"}};
+    printer.needs_init = false;
+    ASSERT_EQ(print_job_start(cx()), RES_OK);
+    ASSERT_EQ(print_job_files(cx(), good, 2, buffer, nullptr), 2);
+    const std::vector<std::string> printed = printed_lines(g_recording.bytes, CORE_PRINTER_EPSON);
+    ASSERT_FALSE(printed.empty());
+
+    recording_printer_install();
+    std::vector<std::string> shown;
+    const PrinterSink sink{sink_line, sink_feed, sink_image, &shown};
+    Printer text{CORE_PRINTER_EPSON, true, 0, &sink};
+    const JobFile files[] = {good[0], {nullptr, "BAD.47N", KIND_REAL, "BAD"}, {nullptr, "MEM.47B", KIND_BACKUP, "MEM"},
+                             good[1]};
+    CoreContext context{&config, &frontend, &rows, &text};
+    EXPECT_EQ(print_job_show(context, files, 4, buffer), 4);
+    EXPECT_EQ(shown, printed);
+    const int16_t want[] = {RES_OK, RES_INVALID_FILE, RES_NOT_ACCEPTED, RES_OK};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rows.row[i].status, want[i]) << i;
+    EXPECT_TRUE(g_recording.bytes.empty());
+    EXPECT_EQ(g_recording.jobs_closed, 0);
+
+    // A printer without a sink shows nothing and prints nothing.
+    Printer port_only{CORE_PRINTER_EPSON, false, 0, nullptr};
+    CoreContext no_sink{&config, &frontend, &rows, &port_only};
+    EXPECT_EQ(print_job_show(no_sink, good, 2, buffer), 2);
+    EXPECT_EQ(rows.row[0].status, RES_PRINTER);
+    EXPECT_EQ(rows.row[1].status, RES_PRINTER);
     EXPECT_TRUE(g_recording.bytes.empty());
 }
 

@@ -144,8 +144,6 @@ struct SimReceiveTest : ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
         screen_begin();
-        g_port_ready = 1;
-        g_printer_type = 0;
         recording_printer_install();
         files = new FxDir();
         char tmpl[] = "/tmp/zevo47-e2e-calcmem-XXXXXX";
@@ -163,6 +161,7 @@ struct SimReceiveTest : ::testing::Test {
     // A fresh screen, menus and dialogs, on the real clock, with the user's keys.
     void screen_begin() {
         hx_begin();
+        hx_settings().port_ready = 1;   // the line is attached by start()
         clock_set_virtual(false);
         ASSERT_EQ(menus_create(), 0);
         naming_dialogs_reset();

@@ -2,8 +2,10 @@
 // tmux panes: which terminals it starts on and what it says on standard
 // error when it cannot; every screen and dialog on 80 x 24 against 80 x 25
 // (the same page with one blank row left out); a terminal
-// shrunk while a dialog is open still shows the dialog's text.
+// shrunk while a dialog is open still shows the dialog's text; Home and End
+// in another terminal's spelling than the type's.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sim_process.h"
 #include "support/tmux_program.h"
 #include "support/wait_for.h"
 
@@ -242,6 +245,96 @@ TEST_F(TerminalInTmux, ShrinkingWhileADialogIsOpenKeepsItsTextInSight) {
         EXPECT_EQ(tmux_capture(s), whole) << "grown again, the page is as it was";
         tmux_stop(&s);
     }
+}
+
+// Home and End as VT220s, PuTTY, the Linux console and tmux send them
+// (ESC [ 1 ~, ESC [ 4 ~), on a terminal whose type lists xterm's (ESC O H,
+// ESC O F): they move the Send list's bar, and neither leaves the list nor
+// cancels a dialog with what was typed in it.
+TEST_F(TerminalInTmux, HomeAndEndAsMostTerminalsSendThemMoveWhereTheTypeListsOthers) {
+    const std::string home = "\033[1~", end = "\033[4~";
+    ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
+    SimProcess sim;
+    ASSERT_TRUE(sim.start("e2e-keys", 0));
+    FxDir dir;
+    for (const char* name : {"FIRST", "MIDDLE", "LAST"})
+        dir.write(std::string(name) + ".47L", fx_single(4, name, fx_data(4, 5)));
+    TmuxSession s;
+    const std::string run = std::string(ZEVO_BINARY_DIR) + "/zevo47 --settings=" + dir.path() +
+                            "/settings.bin --com1=" + sim.link + " 2>" + dir.path() + "/err";
+    ASSERT_TRUE(tmux_start_shell(&s, run, 80, 25, {"LC_ALL=C.UTF-8"}, dir.path().c_str(), "xterm-256color"));
+    ASSERT_TRUE(tmux_wait_for(s, "F10-Exit")) << tmux_capture(s);
+
+    // The Send list: F2 marks the file under the bar.
+    tmux_keys(s, {"F1"});
+    ASSERT_TRUE(tmux_wait_for(s, "GDatabase")) << tmux_capture(s);
+    tmux_keys(s, {"Enter"});
+    ASSERT_TRUE(tmux_wait_for(s, "F1-Xmit")) << tmux_capture(s);
+    ASSERT_TRUE(tmux_wait_for(s, "MIDDLE")) << tmux_capture(s);
+    const std::string mark = "\u25A0";
+    auto marked = [&](const std::string& capture, const char* name) {
+        for (int row = 0; row < 25; ++row) {
+            const std::string line = tmux_row(capture, row);
+            if (line.find(std::string(" ") + name + " ") != std::string::npos) return line.find(mark) != std::string::npos;
+        }
+        return false;
+    };
+    // Which file is last depends on the list's order: the last row shown.
+    std::string list = tmux_capture(s);
+    std::vector<std::string> order;
+    for (int row = 0; row < 25; ++row)
+        for (const char* name : {"FIRST", "MIDDLE", "LAST"})
+            if (tmux_row(list, row).find(std::string(" ") + name + " ") != std::string::npos) order.push_back(name);
+    ASSERT_EQ(order.size(), 3u) << list;
+    tmux_bytes(s, end);
+    tmux_keys(s, {"F2"});
+    ASSERT_TRUE(wait_for(5000, [&] { return marked(tmux_capture(s), order[2].c_str()); })) << tmux_capture(s);
+    tmux_bytes(s, home);
+    tmux_keys(s, {"F2"});
+    ASSERT_TRUE(wait_for(5000, [&] { return marked(tmux_capture(s), order[0].c_str()); })) << tmux_capture(s);
+    list = tmux_capture(s);
+    EXPECT_FALSE(marked(list, order[1].c_str())) << list;
+    EXPECT_NE(list.find("F1-Xmit"), std::string::npos) << "still the Send list:\n" << list;
+    tmux_keys(s, {"Escape"});
+    ASSERT_TRUE(tmux_wait_for(s, "F10-Exit")) << "a lone Escape leaves it:\n" << tmux_capture(s);
+
+    // The path dialog of System Setup: the field holds the data directory,
+    // the cursor at its start. Its line editor has no use for Home and End
+    // and ignores them: the cursor stays, and so do the dialog and the text.
+    tmux_keys(s, {"F5", "s"});
+    ASSERT_TRUE(tmux_wait_for(s, "Exit SETUP Utility")) << tmux_capture(s);
+    tmux_keys(s, {"p"});
+    ASSERT_TRUE(tmux_wait_for(s, "Please enter the pathname in the space below.")) << tmux_capture(s);
+    auto cursor_at = [&](int col) {
+        return wait_for(5000, [&] { return tmux_format(s, "#{cursor_x}") == std::to_string(col); });
+    };
+    const std::string field = tmux_row(tmux_capture(s), 19);
+    const size_t start = field.find(dir.path());
+    ASSERT_NE(start, std::string::npos) << field;
+    int first = 0;   // the column: characters before the path (UTF-8 frames are more bytes than columns)
+    for (size_t i = 0; i < start; ++i) first += (static_cast<unsigned char>(field[i]) & 0xC0) != 0x80;
+    ASSERT_TRUE(cursor_at(first)) << tmux_format(s, "#{cursor_x}") << "\n" << tmux_capture(s);
+    std::string typed = dir.path();
+    tmux_keys(s, {"Right"});
+    tmux_text(s, "X");
+    typed[1] = 'X';
+    ASSERT_TRUE(tmux_wait_for(s, typed)) << tmux_capture(s);
+    tmux_bytes(s, end);
+    tmux_bytes(s, home);
+    tmux_text(s, "Y");   // where the cursor was
+    typed[2] = 'Y';
+    ASSERT_TRUE(tmux_wait_for(s, typed)) << tmux_capture(s);
+    ASSERT_TRUE(cursor_at(first + 3)) << tmux_format(s, "#{cursor_x}");
+    EXPECT_NE(tmux_capture(s).find("Please enter the pathname in the space below."), std::string::npos)
+        << tmux_capture(s);
+    tmux_keys(s, {"Escape"});
+    ASSERT_TRUE(tmux_wait_gone(s, "Please enter the pathname")) << tmux_capture(s);
+    tmux_keys(s, {"Escape"});
+    ASSERT_TRUE(tmux_wait_for(s, "F10-Exit")) << tmux_capture(s);
+    tmux_keys(s, {"F10", "Enter"});
+    int status = -1;
+    ASSERT_TRUE(tmux_wait_exit(s, &status)) << tmux_capture(s);
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < CALC_REAL_SIZE) return 0;
     uint8_t value[CALC_REAL_SIZE];
     std::memcpy(value, data, CALC_REAL_SIZE);
-    const char* text = calcreal_format(value);
+    CalcText formatted;
+    const char* text = calcreal_format(value, formatted);
     size_t len = std::strlen(text);
     if (len == 0 || len > CALC_TEXT_MAX) __builtin_trap();
     char ascii[CALC_TEXT_MAX + 1];

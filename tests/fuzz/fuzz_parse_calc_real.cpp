@@ -11,13 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     CalcReal value;
     if (calcreal_parse(text.c_str(), &value) != 0) return 0;
-    char first[CALC_TEXT_MAX + 1];
-    std::strcpy(first, calcreal_format(value.bytes));
+    CalcText first;
+    calcreal_format(value.bytes, first);
     calcreal_text_to_ascii(first);
     CalcReal again;
     if (calcreal_parse(first, &again) != 0) __builtin_trap();
-    char second[CALC_TEXT_MAX + 1];
-    std::strcpy(second, calcreal_format(again.bytes));
+    CalcText second;
+    calcreal_format(again.bytes, second);
     calcreal_text_to_ascii(second);
     if (std::strcmp(first, second) != 0) __builtin_trap();
     return 0;

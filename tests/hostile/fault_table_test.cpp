@@ -208,28 +208,28 @@ TEST(SettingsFaults, FileKeptOnAFullOrFailingDisk) {
     tagged.insert(tagged.end(), reinterpret_cast<uint8_t*>(&rec), reinterpret_cast<uint8_t*>(&rec) + sizeof rec);
     const Files cases = {{"tagged", tagged}, {"untagged", text_bytes("no record in this file yet")}};
     const std::string path = dir.path() + "/settings";
+    RunSettings run;
     for (const auto& [what, old] : cases) {
         for (const Fault& f : kFaults) {
             if (f.op != DOSFILE_OP_WRITE) continue;
             SCOPED_TRACE(what + ", " + f.what);
             dir.write("settings", old);
             ASSERT_EQ(settings_locate(path.c_str()), 0);
-            settings_read();
-            g_com_port = 3;   // a change, so the record is written at shutdown
+            settings_read(run);
+            run.com_port = 3;   // a change, so the record is written at shutdown
             dosfile_fail_at_call(f.op, f.err, 0, f.after);
-            settings_write();
+            settings_write(run);
             EXPECT_FALSE(dosfile_fail_armed()) << "the record was not written through the file services";
             dosfile_fail_clear();
             EXPECT_EQ(dir.read("settings"), old);
         }
         // Without a fault the record is written.
         dir.write("settings", old);
-        settings_read();
-        g_com_port = 3;
-        settings_write();
+        settings_read(run);
+        run.com_port = 3;
+        settings_write(run);
         EXPECT_NE(dir.read("settings"), old) << what;
     }
-    g_com_port = 1;
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ Stored stored(const char* name) {
     s.size0 = data[0];
     s.size1 = data[1];
     const uint8_t* p = data + 2;
-    for (int i = 0; i < (d - 2) / CALC_REAL_SIZE; ++i) s.values.push_back(calcreal_read_text(&p));
+    CalcText text;
+    for (int i = 0; i < (d - 2) / CALC_REAL_SIZE; ++i) s.values.push_back(calcreal_read_text(&p, text));
     return s;
 }
 

@@ -48,7 +48,8 @@ std::vector<std::string> stored_values(const ImportOutcome& out) {
     std::vector<std::string> texts;
     int n = built[5];
     const uint8_t* p = built + 6 + n + 2 + 2;
-    for (int i = 0; i < out.values; ++i) texts.push_back(calcreal_read_text(&p));
+    CalcText text;
+    for (int i = 0; i < out.values; ++i) texts.push_back(calcreal_read_text(&p, text));
     return texts;
 }
 

@@ -71,20 +71,30 @@ gz=
 grep -q '^ZEVO_DOC_GZIP:BOOL=ON$' "$build/CMakeCache.txt" && gz=.gz
 man_ext=.1$gz
 doc_files="share/doc/zevo47/README.md$gz share/doc/zevo47/changelog$gz share/doc/zevo47/docs/cli.md$gz
-share/doc/zevo47/copyright"
+share/doc/zevo47/docs/text-formats.md$gz share/doc/zevo47/copyright"
 expected_files="bin/zevo47 bin/vx47sim bin/vx47demo bin/prn2png
 share/man/man1/zevo47$man_ext share/man/man1/vx47sim$man_ext share/man/man1/vx47demo$man_ext
 share/man/man1/prn2png$man_ext share/bash-completion/completions/zevo47 $doc_files"
 missing=
 for f in $expected_files; do [[ -f $prefix/$f ]] || missing+=" $f"; done
-# Every picture and page the installed README names is installed beside it.
-for named in $(zcat -f "$prefix/share/doc/zevo47/README.md$gz" | grep -oE 'docs/[a-z/]*[a-z]\.(png|md)' | sort -u); do
-    [[ $named == *.md ]] && named+=$gz
-    [[ -f $prefix/share/doc/zevo47/$named ]] || missing+=" share/doc/zevo47/$named"
-done
 zsh_file=$(find "$prefix/share/zsh" -name _zevo47 2>/dev/null | head -n 1)
 [[ -n $zsh_file ]] || missing+=" share/zsh/.../_zevo47"
 if [[ -z $missing ]]; then pass "installed files in place"; else fail "installed files in place" "missing$missing"; fi
+# Every docs/ file that an installed document (the README, the documents
+# beside it, the changelog, a manual page) names is installed: under the doc
+# folder's docs/, or at its top, where the changelog and the copyright stand.
+doc_dir=$prefix/share/doc/zevo47
+unknown=
+while IFS= read -r -d '' doc; do
+    for named in $(zcat -f "$doc" | grep -aoE 'docs/[A-Za-z0-9_./-]*[A-Za-z0-9_]' | sort -u); do
+        for at in "$doc_dir/$named" "$doc_dir/${named#docs/}"; do
+            [[ -e $at || -e $at.gz ]] && continue 2
+        done
+        unknown+=" ${doc#"$prefix"/} names $named;"
+    done
+done < <(find "$doc_dir" "$prefix/share/man" -type f ! -name '*.png' -print0 | sort -z)
+if [[ -z $unknown ]]; then pass "every docs/ file an installed document names is installed"
+else fail "every docs/ file an installed document names is installed" "${unknown%;}"; fi
 if [[ -e $prefix/bin/pagepng ]]; then fail "pagepng not installed" "bin/pagepng is there"; else pass "pagepng not installed"; fi
 
 # An installed program knows nothing of the trees it came from.

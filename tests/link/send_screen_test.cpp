@@ -39,12 +39,10 @@ struct SendScreenTest : HxTest {
         ASSERT_EQ(menus_create(), 0);
         peer_attach();
         port_attach(peer_port());
-        g_com_port = 1;
-        g_port_ready = 1;
+        hx_settings().port_ready = 1;
     }
     void TearDown() override {
         port_close();
-        g_port_ready = 0;
         HxTest::TearDown();
     }
     // The status word shown on a status window line of a snapshot.
@@ -170,15 +168,15 @@ TEST_F(SendScreenTest, MoreThanSeventeenFilesScrollTheStatusWindow) {
 TEST_F(SendScreenTest, PortAndCableChecks) {
     // The port is tried again at the check; its device is not there, so the
     // box names it and the reason on the line below the headline.
-    std::snprintf(g_com_device[1], DEVICE_PATH_MAX, "/nonexistent/ttyZ");
-    g_port_ready = 0;
+    std::snprintf(hx_settings().com_device[1], DEVICE_PATH_MAX, "/nonexistent/ttyZ");
+    hx_settings().port_ready = 0;
     hx_keys({KEY_ENTER, KEY_ENTER});
     EXPECT_EQ(screens_run_send(), 0);
     EXPECT_EQ(hx_at(1).text(25, 16, 27), "COM PORT #1 is unavailable.");
     EXPECT_EQ(hx_at(1).text(22, 17, 36), "/nonexistent/ttyZ: no such device   ");
     EXPECT_EQ(hx_at(1).text(27, 18, 26), "Press any key to continue.");
 
-    g_port_ready = 1;
+    hx_settings().port_ready = 1;
     peer_modem(false, false);
     hx_keys({KEY_ENTER, KEY_ENTER});
     EXPECT_EQ(screens_run_send(), 0);

@@ -38,7 +38,7 @@ struct PrintScreenTest : HxTest {
     static std::string word(const HxScreen& s, int line) { return s.text(STATUS_WORD_COL, screen_row(line), 15); }
     static std::string name(const HxScreen& s, int line) { return s.text(STATUS_NAME_COL, screen_row(line), 8); }
     static std::string box(const HxScreen& s, int row) { return s.text(22, 15 + row - 1, 36); }
-    std::vector<std::string> lines() const { return printed_lines(g_recording.bytes, g_printer_type); }
+    std::vector<std::string> lines() const { return printed_lines(g_recording.bytes, hx_settings().printer_type); }
     uint16_t ch(char c) { return kbd_code_for_char(c); }
 };
 
@@ -61,7 +61,7 @@ TEST_F(PrintScreenTest, NothingMarkedPrintsTheFileUnderTheBar) {
 }
 
 TEST_F(PrintScreenTest, MarkedFilesPrintInListOrderAndTheMarksStay) {
-    g_printer_type = 1;
+    hx_settings().printer_type = 1;
     dir.write("A.47N", fx_file(real_entry("A", "1")));
     dir.write("L.47L", fx_file(fx_entry(4, "L", word_bytes(1) + real_of("2"))));
     dir.write("Z.47N", fx_file(real_entry("Z", "3")));
@@ -119,7 +119,7 @@ TEST_F(PrintScreenTest, NotReadyOnTheRealPortSaysWhatIsMissingOrWhyTheTargetFail
             ASSERT_EQ(menus_create(), 0);
         }
         first = false;
-        std::snprintf(g_lpt1_target, sizeof g_lpt1_target, "%s", c.target.c_str());
+        std::snprintf(hx_settings().lpt1_target, DEVICE_PATH_MAX, "%s", c.target.c_str());
         hx_keys({KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC});
         EXPECT_EQ(screens_run_print(), 0);
         const HxScreen& dialog = hx_at(2);
@@ -129,7 +129,6 @@ TEST_F(PrintScreenTest, NotReadyOnTheRealPortSaysWhatIsMissingOrWhyTheTargetFail
         EXPECT_EQ(box(dialog, 4), "  other key when the printer is     ");
         EXPECT_EQ(box(dialog, 5), "  ready.                            ");
     }
-    g_lpt1_target[0] = '\0';
 }
 
 TEST_F(PrintScreenTest, RetryAfterAPrinterErrorStartsTheFileAgain) {

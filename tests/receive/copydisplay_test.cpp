@@ -243,15 +243,11 @@ TEST_F(CopyDisplayTest, WriteErrorOffersCancelAndLeavesNoFile) {
 // the screen does, and with the device missing shows the unavailable-port
 // box (device and reason) instead of a copy.
 TEST_F(CopyDisplayTest, ALineGoneAwayShowsTheUnavailablePortBoxAtTheNextCopy) {
-    char kept[sizeof g_com_device[1]];
-    std::memcpy(kept, g_com_device[1], sizeof kept);
     const std::string device = dir->path() + "/ttyUSB";
-    std::snprintf(g_com_device[1], sizeof g_com_device[1], "%s", device.c_str());
-    g_com_port = 1;
+    std::snprintf(hx_settings().com_device[1], DEVICE_PATH_MAX, "%s", device.c_str());
     answers_screen(peer, image_with(4));
     peer.hang_up_when_done = true;
     run("T", {KEY_F1, KEY_ENTER, KEY_F1, KEY_ENTER});   // the last Enter closes the box
-    std::memcpy(g_com_device[1], kept, sizeof kept);
     const HxScreen& box = hx_at(hx_keys_taken() - 2);
     EXPECT_GE(box.find("COM PORT #1 is unavailable."), 0);
     EXPECT_GE(box.find("ttyUSB: no such device"), 0);

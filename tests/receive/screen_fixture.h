@@ -28,8 +28,7 @@ protected:
     void SetUp() override {
         HxTest::SetUp();
         ASSERT_EQ(menus_create(), 0);
-        g_port_ready = 1;
-        g_printer_type = 0;
+        hx_settings().port_ready = 1;
         naming_dialogs_reset();
         prtscrn_dialog_reset();
         recording_printer_install();

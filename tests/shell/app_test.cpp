@@ -24,10 +24,6 @@ protected:
     }
     void SetUp() override {
         HxTest::SetUp();
-        g_exit_requested = 0;
-        g_credit_pos = 0;
-        g_credit_shown = 0;
-        g_port_ready = 0;
         ASSERT_EQ(menus_create(), 0);
         ASSERT_EQ(app_draw_main_screen(), 0);
     }
@@ -37,7 +33,7 @@ protected:
     // Runs the loop and checks that it ended on Exit with every key used.
     void run_to_exit() {
         app_main_loop();
-        EXPECT_EQ(g_exit_requested, 1);
+        EXPECT_EQ(hx_settings().exit_requested, 1);
         EXPECT_FALSE(hx_ran_dry());
         EXPECT_EQ(hx_keys_left(), 0u);
     }

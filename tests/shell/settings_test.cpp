@@ -54,6 +54,7 @@ class SettingsFile : public ::testing::Test {
 protected:
     ScratchDir scratch{"zevo47-settings"};
     std::string root, start, data, file;
+    RunSettings run;   // the run's settings as the application holds them
 
     void SetUp() override {
         ASSERT_FALSE(scratch.path.empty());
@@ -69,17 +70,16 @@ protected:
     // The start-up half of a run: defaults, then the record.
     void start_run(const char* option_path) {
         ASSERT_EQ(chdir(start.c_str()), 0);
-        ASSERT_NE(getcwd(g_data_dir, sizeof g_data_dir), nullptr);
-        std::strcpy(g_start_dir, g_data_dir);
-        g_com_port = 1;
-        g_printer_type = 0;
+        run = RunSettings();
+        ASSERT_NE(getcwd(run.data_dir, sizeof run.data_dir), nullptr);
+        std::strcpy(run.start_dir, run.data_dir);
         ASSERT_EQ(settings_locate(option_path), 0);
-        settings_read();
+        settings_read(run);
     }
     // The shutdown half: back to the start directory, then the record.
     void end_run() {
-        ASSERT_EQ(chdir(g_start_dir), 0);
-        settings_write();
+        ASSERT_EQ(chdir(run.start_dir), 0);
+        settings_write(run);
     }
     // Checks that the file is bytes followed by a record of port, printer
     // and dir; gives its contents.
@@ -117,9 +117,9 @@ TEST_F(SettingsFile, FirstRunAppendsOnceSecondRunLeavesFileAlone) {
 TEST_F(SettingsFile, StoredSettingsAreUsedAndTheDirectoryEntered) {
     write_file(file, record(3, 1, data));
     start_run(file.c_str());
-    EXPECT_EQ(g_com_port, 3);
-    EXPECT_EQ(g_printer_type, 1);
-    EXPECT_STREQ(g_data_dir, data.c_str());
+    EXPECT_EQ(run.com_port, 3);
+    EXPECT_EQ(run.printer_type, 1);
+    EXPECT_STREQ(run.data_dir, data.c_str());
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(std::string(cwd), data);
@@ -137,8 +137,8 @@ TEST_F(SettingsFile, InvalidBytesGiveDefaultsAndAreNotRewritten) {
         write_file(file, bytes);
         set_old_mtime();
         start_run(file.c_str());
-        EXPECT_EQ(g_com_port, c.want_port) << int(c.port);
-        EXPECT_EQ(g_printer_type, c.want_printer) << int(c.printer);
+        EXPECT_EQ(run.com_port, c.want_port) << int(c.port);
+        EXPECT_EQ(run.printer_type, c.want_printer) << int(c.printer);
         end_run();
         EXPECT_EQ(read_file(file), bytes) << int(c.port) << "/" << int(c.printer);
         EXPECT_EQ(mtime_of(file).tv_sec, 1000000000);
@@ -150,8 +150,8 @@ TEST_F(SettingsFile, ChangedSettingIsRewrittenInPlaceKeepingTheStamp) {
     write_file(file, bytes);
     set_old_mtime();
     start_run(file.c_str());
-    g_printer_type = 1;
-    g_com_port = 4;
+    run.printer_type = 1;
+    run.com_port = 4;
     end_run();
 
     std::string after = read_file(file);
@@ -177,36 +177,36 @@ TEST_F(SettingsFile, DevicesAreKeptBeforeTheRecordWhichStaysAsItWas) {
     write_file(file, before);
     // Default devices and nothing changed: the file is left alone.
     start_run(file.c_str());
-    EXPECT_STREQ(g_com_device[1], "/dev/ttyS0");
+    EXPECT_STREQ(run.com_device[1], "/dev/ttyS0");
     end_run();
     EXPECT_EQ(read_file(file), before);
 
     // A device named: the block goes in before the record, whose 77 bytes are unchanged.
     start_run(file.c_str());
-    std::strcpy(g_com_device[1], "/dev/ttyUSB0");
+    std::strcpy(run.com_device[1], "/dev/ttyUSB0");
     end_run();
     EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0") + record(2, 0, data));
 
     // Found again; a longer and then a shorter block replace it whole.
     start_run(file.c_str());
-    EXPECT_STREQ(g_com_device[1], "/dev/ttyUSB0");
-    EXPECT_EQ(g_com_port, 2);
-    std::strcpy(g_com_device[3], "/dev/serial/by-id/usb-adapter-if00-port0");
-    g_com_port = 3;
+    EXPECT_STREQ(run.com_device[1], "/dev/ttyUSB0");
+    EXPECT_EQ(run.com_port, 2);
+    std::strcpy(run.com_device[3], "/dev/serial/by-id/usb-adapter-if00-port0");
+    run.com_port = 3;
     end_run();
     EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0", "/dev/ttyS1",
                                                               "/dev/serial/by-id/usb-adapter-if00-port0") +
                                    record(3, 0, data));
     start_run(file.c_str());
-    EXPECT_STREQ(g_com_device[3], "/dev/serial/by-id/usb-adapter-if00-port0");
-    std::strcpy(g_com_device[1], "/dev/ttyS0");
-    std::strcpy(g_com_device[3], "/dev/ttyS2");
+    EXPECT_STREQ(run.com_device[3], "/dev/serial/by-id/usb-adapter-if00-port0");
+    std::strcpy(run.com_device[1], "/dev/ttyS0");
+    std::strcpy(run.com_device[3], "/dev/ttyS2");
     end_run();
     // Back to the defaults: a block that was there stays, naming them.
     EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record(3, 0, data));
     // A device that a line cannot hold is not stored; the one read stays.
     start_run(file.c_str());
-    std::strcpy(g_com_device[2], "/dev/tty\nS9");
+    std::strcpy(run.com_device[2], "/dev/tty\nS9");
     end_run();
     EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record(3, 0, data));
 }
@@ -228,15 +228,15 @@ TEST_F(SettingsFile, AMalformedDeviceBlockGivesTheDefaultDevices) {
         const std::string bytes = c.block + record(1, 0, data);
         write_file(file, bytes);
         start_run(file.c_str());
-        EXPECT_STREQ(g_com_device[1], "/dev/ttyS0");
-        EXPECT_STREQ(g_com_device[2], "/dev/ttyS1");
+        EXPECT_STREQ(run.com_device[1], "/dev/ttyS0");
+        EXPECT_STREQ(run.com_device[2], "/dev/ttyS1");
         end_run();
         EXPECT_EQ(read_file(file), bytes);   // nothing changed, nothing written
     }
     // The good block is read.
     write_file(file, good + record(1, 0, data));
     start_run(file.c_str());
-    EXPECT_STREQ(g_com_device[1], "/dev/ttyACM0");
+    EXPECT_STREQ(run.com_device[1], "/dev/ttyACM0");
     end_run();
 }
 
@@ -245,9 +245,9 @@ TEST_F(SettingsFile, UntaggedOrShortFilesGiveDefaults) {
     for (const auto& bytes : cases) {
         write_file(file, bytes);
         start_run(file.c_str());
-        EXPECT_EQ(g_com_port, 1);
-        EXPECT_EQ(g_printer_type, 0);
-        EXPECT_STREQ(g_data_dir, start.c_str());
+        EXPECT_EQ(run.com_port, 1);
+        EXPECT_EQ(run.printer_type, 0);
+        EXPECT_STREQ(run.data_dir, start.c_str());
         end_run();
         expect_appended(bytes, 1, 0, start);
     }
@@ -258,11 +258,9 @@ TEST_F(SettingsFile, NothingIsWrittenBeforeTheRecordWasRead) {
     // signal during start-up) must not put the defaults over the stored settings.
     const std::string bytes = record(3, 1, data);
     write_file(file, bytes);
-    ASSERT_NE(getcwd(g_data_dir, sizeof g_data_dir), nullptr);
-    g_com_port = 1;
-    g_printer_type = 0;
+    ASSERT_NE(getcwd(run.data_dir, sizeof run.data_dir), nullptr);
     ASSERT_EQ(settings_locate(file.c_str()), 0);
-    settings_write();
+    settings_write(run);
     EXPECT_EQ(read_file(file), bytes);
 }
 
@@ -270,8 +268,8 @@ TEST_F(SettingsFile, MissingStoredDirectoryFallsBackAndIsReplaced) {
     const std::string gone = root + "/gone";
     write_file(file, record(2, 0, gone));
     start_run(file.c_str());
-    EXPECT_EQ(g_com_port, 2);
-    EXPECT_STREQ(g_data_dir, start.c_str());
+    EXPECT_EQ(run.com_port, 2);
+    EXPECT_STREQ(run.data_dir, start.c_str());
     end_run();
     std::string after = read_file(file);
     ASSERT_EQ(after.size(), 77u);
@@ -285,7 +283,7 @@ TEST_F(SettingsFile, RelativeStoredDirectoryIsNotEntered) {
     ASSERT_EQ(mkdir((start + "/data").c_str(), 0700), 0);
     write_file(file, record(1, 0, "data"));
     start_run(file.c_str());
-    EXPECT_STREQ(g_data_dir, start.c_str());
+    EXPECT_STREQ(run.data_dir, start.c_str());
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(std::string(cwd), start);
@@ -301,13 +299,13 @@ TEST_F(SettingsFile, LongDataDirectoryIsUsedButNotStored) {
     const std::string bytes = record(1, 0, data);
     write_file(file, bytes);
     start_run(file.c_str());
-    std::strcpy(g_data_dir, deep.c_str());   // as System Setup leaves it
+    std::strcpy(run.data_dir, deep.c_str());   // as System Setup leaves it
     end_run();
     EXPECT_EQ(read_file(file), bytes);   // only the directory changed, and it does not fit
 
     start_run(file.c_str());
-    std::strcpy(g_data_dir, deep.c_str());
-    g_com_port = 2;
+    std::strcpy(run.data_dir, deep.c_str());
+    run.com_port = 2;
     end_run();
     std::string after = read_file(file);
     EXPECT_EQ(after[8], 2);
@@ -333,8 +331,8 @@ TEST_F(SettingsFile, RelativeOptionPathSurvivesDirectoryChanges) {
     write_file(start + "/mine.set", record(1, 0, data));
     start_run("mine.set");
     EXPECT_EQ(std::string(settings_path()), start + "/mine.set");
-    EXPECT_STREQ(g_data_dir, data.c_str());   // the run now sits in the data directory
-    g_printer_type = 1;
+    EXPECT_STREQ(run.data_dir, data.c_str());   // the run now sits in the data directory
+    run.printer_type = 1;
     end_run();
     EXPECT_EQ(read_file(start + "/mine.set")[9], 1);
 }
@@ -355,8 +353,8 @@ TEST_F(SettingsFile, APathThatIsNoRegularFileGivesDefaultsNeverWaitsAndGetsNothi
         ASSERT_GE(child, 0);
         if (child == 0) {
             start_run(path.c_str());
-            bool defaults = g_com_port == 1 && g_printer_type == 0 && std::strcmp(g_data_dir, start.c_str()) == 0;
-            g_com_port = 3;   // a changed setting: the shutdown would write
+            bool defaults = run.com_port == 1 && run.printer_type == 0 && std::strcmp(run.data_dir, start.c_str()) == 0;
+            run.com_port = 3;   // a changed setting: the shutdown would write
             end_run();
             _exit(defaults ? 0 : 1);
         }

@@ -35,27 +35,24 @@ protected:
     ScratchDir scratch{"zevo47-setup"};
     std::string root;
     int pty_master[2] = {-1, -1}, pty_slave[2] = {-1, -1};
+    static RunSettings& settings() { return hx_settings(); }
 
     void SetUp() override {
         HxTest::SetUp();
         ASSERT_FALSE(scratch.path.empty());
         root = scratch.path;
-        std::strcpy(g_data_dir, root.c_str());
-        g_com_port = 1;
-        g_printer_type = 0;
-        g_port_ready = 0;
+        std::strcpy(settings().data_dir, root.c_str());
         // COM1 and COM2 are pseudo-terminals; COM3 and COM4 do not exist.
         for (int i = 0; i < 2; ++i) {
             char name[PATH_MAX];
             ASSERT_EQ(openpty(&pty_master[i], &pty_slave[i], name, nullptr, nullptr), 0);
-            std::strcpy(g_com_device[i + 1], name);
+            std::strcpy(settings().com_device[i + 1], name);
         }
-        std::strcpy(g_com_device[3], (root + "/no-such-tty").c_str());
-        std::strcpy(g_com_device[4], (root + "/no-such-tty").c_str());
+        std::strcpy(settings().com_device[3], (root + "/no-such-tty").c_str());
+        std::strcpy(settings().com_device[4], (root + "/no-such-tty").c_str());
     }
     void TearDown() override {
         port_close();
-        g_port_ready = 0;
         for (int i = 0; i < 2; ++i) {
             close(pty_slave[i]);
             close(pty_master[i]);
@@ -84,8 +81,8 @@ protected:
 };
 
 TEST_F(SystemSetup, ShowsTheSettingsAndOptions) {
-    g_com_port = 2;
-    g_printer_type = 1;
+    settings().com_port = 2;
+    settings().printer_type = 1;
     run({KEY_ESC});
     const HxScreen& s = hx_at(0);
     EXPECT_EQ(s.text(20, 1, 12), "System Setup");
@@ -104,9 +101,9 @@ TEST_F(SystemSetup, ShowsTheSettingsAndOptions) {
     EXPECT_EQ(s.attr(6, ROW0 + 10), screen_attr(BLACK, LIGHTGRAY));   // option 0 highlighted
     EXPECT_EQ(s.text(6, ROW0 + 17, 33), "  Exit SETUP Utility             ");
     // Each port's device beside its name; the live port's on the Serial Port line.
-    EXPECT_EQ(s.text(28, ROW0 + 3, 50), pad(g_com_device[2], 50));
+    EXPECT_EQ(s.text(28, ROW0 + 3, 50), pad(settings().com_device[2], 50));
     for (int port = 1; port <= 4; ++port) {
-        EXPECT_EQ(s.text(39, ROW0 + 9 + port, 39), " " + pad(g_com_device[port], 38)) << port;
+        EXPECT_EQ(s.text(39, ROW0 + 9 + port, 39), " " + pad(settings().com_device[port], 38)) << port;
         EXPECT_EQ(s.attr(40, ROW0 + 9 + port), screen_attr(LIGHTGRAY, BLACK)) << port;
     }
     struct Hot {
@@ -157,20 +154,20 @@ TEST_F(SystemSetup, LeavingByXOrEnterOnExitAndOpeningAgainLooksTheSame) {
 
 TEST_F(SystemSetup, PrinterOptions) {
     run({ch('l'), KEY_ESC});
-    EXPECT_EQ(g_printer_type, 1);
+    EXPECT_EQ(settings().printer_type, 1);
     EXPECT_EQ(hx_at(1).text(22, ROW0 + 4, 8), "LASERJET");
     EXPECT_EQ(hx_at(1).attr(6, ROW0 + 15), screen_attr(BLACK, LIGHTGRAY));
     run({ch('E'), KEY_DOWN, KEY_ENTER, KEY_UP, KEY_ENTER, ch('X')});
-    EXPECT_EQ(g_printer_type, 0);
+    EXPECT_EQ(settings().printer_type, 0);
     EXPECT_EQ(hx_at(5).text(22, ROW0 + 4, 8), "LASERJET");   // the second run's Down and Enter
 }
 
 TEST_F(SystemSetup, SwitchingPortsAndAnUnavailableOne) {
     ASSERT_EQ(port_open(1), 0) << "the serial driver cannot open a pseudo-terminal";
-    g_port_ready = 1;
+    settings().port_ready = 1;
     run({ch('2'), ch('3'), KEY_ENTER, KEY_ESC});
     EXPECT_EQ(hx_at(1).text(22, ROW0 + 3, 4), "COM2");
-    EXPECT_EQ(hx_at(1).text(28, ROW0 + 3, 50), pad(g_com_device[2], 50));
+    EXPECT_EQ(hx_at(1).text(28, ROW0 + 3, 50), pad(settings().com_device[2], 50));
     const HxScreen& box = hx_at(2);   // the box waits for its key
     EXPECT_EQ(box.text(25, 16, 27), "COM PORT #3 is unavailable.");
     EXPECT_EQ(box.attr(25, 16), screen_attr(WHITE, RED));
@@ -180,17 +177,17 @@ TEST_F(SystemSetup, SwitchingPortsAndAnUnavailableOne) {
     EXPECT_EQ(box.text(22, 17, 3), root.size() + reason.size() > 36 ? "..." : root.substr(0, 3));
     EXPECT_EQ(box.attr(22, 17), screen_attr(WHITE, RED));
     EXPECT_EQ(hx_at(3).text(22, ROW0 + 3, 4), "COM2");
-    EXPECT_EQ(g_com_port, 2);
-    EXPECT_EQ(g_port_ready, 1);   // COM2 reopened
+    EXPECT_EQ(settings().com_port, 2);
+    EXPECT_EQ(settings().port_ready, 1);   // COM2 reopened
 }
 
 TEST_F(SystemSetup, UnavailablePortWithNoPortOpenBefore) {
-    g_com_port = 4;   // start-up could not open it either
+    settings().com_port = 4;   // start-up could not open it either
     run({ch('4'), KEY_ENTER, ch('1'), KEY_ESC});
     EXPECT_EQ(hx_at(1).text(25, 16, 27), "COM PORT #4 is unavailable.");
     EXPECT_EQ(hx_at(2).text(22, ROW0 + 3, 4), "COM4");
-    EXPECT_EQ(g_com_port, 1);
-    EXPECT_EQ(g_port_ready, 1);
+    EXPECT_EQ(settings().com_port, 1);
+    EXPECT_EQ(settings().port_ready, 1);
     EXPECT_EQ(hx_at(3).text(22, ROW0 + 3, 4), "COM1");
 }
 
@@ -203,7 +200,7 @@ TEST_F(SystemSetup, NewDataDirectoryKeepsItsCase) {
     keys.push_back(KEY_ENTER);
     keys.push_back(KEY_ESC);
     run(keys);
-    EXPECT_STREQ(g_data_dir, dir.c_str());
+    EXPECT_STREQ(settings().data_dir, dir.c_str());
     EXPECT_EQ(cwd(), dir);
     const HxScreen& after = hx_at(keys.size() - 1);
     EXPECT_EQ(after.text(7, ROW0 + 7, static_cast<int>(dir.size()) + 1), dir + " ");
@@ -225,7 +222,7 @@ TEST_F(SystemSetup, RelativePathIsResolved) {
     keys.push_back(KEY_ENTER);
     keys.push_back(KEY_ESC);
     run(keys);
-    EXPECT_EQ(std::string(g_data_dir), root + "/rel");
+    EXPECT_EQ(std::string(settings().data_dir), root + "/rel");
 }
 
 TEST_F(SystemSetup, MissingPathIsReportedAndChangesNothing) {
@@ -244,7 +241,7 @@ TEST_F(SystemSetup, MissingPathIsReportedAndChangesNothing) {
     EXPECT_EQ(box.text(24, 17, 28), "  Press any key to continue.");
     EXPECT_EQ(box.attr(24, 15), screen_attr(WHITE, RED));
     EXPECT_EQ(bell_count(), beeps + 1);
-    EXPECT_EQ(std::string(g_data_dir), root);
+    EXPECT_EQ(std::string(settings().data_dir), root);
     EXPECT_EQ(cwd(), root);
 }
 
@@ -255,13 +252,13 @@ TEST_F(SystemSetup, OverlongDirectoryIsShownByItsTailAndNotOfferedCut) {
         ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
     }
     ASSERT_EQ(chdir(deep.c_str()), 0);
-    std::strcpy(g_data_dir, deep.c_str());
+    std::strcpy(settings().data_dir, deep.c_str());
     run({ch('p'), KEY_ESC, KEY_ESC});
     const HxScreen& s = hx_at(0);
     EXPECT_EQ(s.text(7, ROW0 + 7, SETUP_PATH_LINE), "..." + deep.substr(deep.size() - (SETUP_PATH_LINE - 3)));
     EXPECT_EQ(s.code(79, ROW0 + 7), 0xDB);   // the frame is intact
     EXPECT_EQ(hx_at(1).text(7, 19, SETUP_PATH_FIELD), std::string(SETUP_PATH_FIELD, ' '));
-    EXPECT_EQ(std::string(g_data_dir), deep);
+    EXPECT_EQ(std::string(settings().data_dir), deep);
 }
 
 // The pathname prompt on its own: prefill, keys, result.

@@ -196,8 +196,8 @@ TEST_F(DemoData, NumbersAndTokensReadBackAsWritten)
     for (const Real& r : reals) {
         std::vector<Entry> e = walk(dir / r.file, read_file(dir / r.file));
         ASSERT_EQ(e.size(), 1u) << r.file;
-        char text[32];
-        snprintf(text, sizeof text, "%s", calcreal_format(e[0].data.data() + r.offset));
+        CalcText text;
+        calcreal_format(e[0].data.data() + r.offset, text);
         calcreal_text_to_ascii(text);
         EXPECT_STREQ(text, r.text) << r.file;
     }

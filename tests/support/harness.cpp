@@ -51,6 +51,7 @@ struct HxState {
     std::vector<bool> have_snapshot;
     HxScreen dry_screen;
     std::map<size_t, std::function<void(const HxScreen&)>> on_wait;
+    RunSettings settings;      // the run's settings the screens use in this test
 };
 }  // namespace
 
@@ -121,10 +122,10 @@ void hx_begin(const HxOptions& options) {
     // A screen may open its COM port again (after a failed start or a line
     // gone away): no test reaches the machine's own serial lines that way.
     for (int port = 1; port <= 4; ++port)
-        std::snprintf(g_com_device[port], DEVICE_PATH_MAX, "/nonexistent/zevo47-test-com%d", port);
+        std::snprintf(g_hx.settings.com_device[port], DEVICE_PATH_MAX, "/nonexistent/zevo47-test-com%d", port);
+    state_use(&g_hx.settings);
     win_reset_all();
     screens_printer() = Printer{};   // the printer as the program starts
-    g_last_key = 0;
     video_cursor_reset();
     screen_init(options.mono);
     screen_show_cursor(false);
@@ -140,11 +141,14 @@ void hx_begin(const HxOptions& options) {
 
 void hx_end() {
     video_set_presenter(nullptr);
+    state_use(nullptr);
     win_reset_all();
     kbd_script_reset();
     kbd_abort_disarm();
     clock_set_virtual(false);
 }
+
+RunSettings& hx_settings() { return g_hx.settings; }
 
 void hx_key(uint16_t code) { g_hx.queue.push_back({code, false, 0}); }
 

@@ -46,6 +46,7 @@
 #include <string>
 
 #include "platform/video.h"
+#include "screens/state.h"
 
 // A copy of the page and the cursor.
 struct HxScreen {
@@ -81,6 +82,10 @@ struct HxOptions {
 void hx_begin(const HxOptions& options = HxOptions());
 // Removes the presenter and every window; the clock goes back to real time.
 void hx_end();
+// The run's settings that hx_begin hands the screens (screens/state.h),
+// fresh for each test: COM1, an Epson, no data directory, no printer, and
+// COM devices that name no device. A test sets what its case needs here.
+RunSettings& hx_settings();
 
 // Queue keys for the program (full BIOS codes, keyboard.h; letters via
 // kbd_code_for_char as hx_text does).

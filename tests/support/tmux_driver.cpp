@@ -105,6 +105,17 @@ void tmux_text(const TmuxSession& s, const std::string& text, int gap_ms) {
     }
 }
 
+void tmux_bytes(const TmuxSession& s, const std::string& bytes, int gap_ms) {
+    std::vector<std::string> args = {"send-keys", "-t", s.target, "-H"};
+    for (unsigned char b : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        args.push_back(hex);
+    }
+    tmux_run(s.socket, args);
+    tmux_pause(gap_ms);
+}
+
 std::string tmux_capture(const TmuxSession& s) {
     std::string out;
     tmux_run(s.socket, {"capture-pane", "-p", "-t", s.target}, &out);

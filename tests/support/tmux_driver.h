@@ -52,6 +52,9 @@ bool tmux_start_shell(TmuxSession* s, const std::string& command, int cols = 80,
 void tmux_keys(const TmuxSession& s, std::initializer_list<const char*> keys, int gap_ms = 60);
 // Sends text literally, one character at a time.
 void tmux_text(const TmuxSession& s, const std::string& text, int gap_ms = 60);
+// Sends bytes as they are and all at once, as a terminal sends a key's
+// escape sequence (tmux's own key names give one spelling of each key).
+void tmux_bytes(const TmuxSession& s, const std::string& bytes, int gap_ms = 60);
 
 // The pane as text rows (capture-pane -p), joined by '\n'.
 std::string tmux_capture(const TmuxSession& s);

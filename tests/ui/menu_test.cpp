@@ -79,7 +79,7 @@ TEST_F(MenuTest, KeysMoveTheBarAndChoose) {
         for (uint16_t k : c.keys) hx_key(k);
         EXPECT_EQ(menu_run(w), c.result);
         EXPECT_EQ(menu_bar(w), c.bar);
-        EXPECT_EQ(g_last_key, c.last_key);
+        EXPECT_EQ(menu_last_key(), c.last_key);
         EXPECT_EQ(hx_keys_taken() - before, c.keys.size()) << "every key is read, none more";
         EXPECT_FALSE(hx_ran_dry());
         // The bar row is drawn in the bar colours, the old row in the item colours.

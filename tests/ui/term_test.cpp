@@ -79,6 +79,12 @@ protected:
         }
         return kbd_read_key_code();
     }
+    // Fails when a key is left over: a marker typed now must be the next key.
+    void expect_nothing_left(const std::string& what) {
+        ASSERT_EQ(write(master, "z", 1), 1);
+        uint16_t got = next_key();
+        EXPECT_EQ(got, 0x2C7A) << what << " left a key over: 0x" << std::hex << got;
+    }
 };
 
 TEST_F(TermTest, KeysDecodeToBiosCodes) {
@@ -172,6 +178,7 @@ TEST_F(TermTest, APageThatMovesSendsOnlyWhatChangedOnTheTerminal) {
     open_pty(80, 24);
     start("C.UTF-8");
     screen_init(false);
+    screen_fill_rect(0, 0, VIDEO_COLS - 1, VIDEO_ROWS - 1, LIGHTGRAY, BLACK, ' ');   // blank, whatever ran before
     screen_put_text(3, 0, WHITE, BLUE, "TOP ROW STAYS");
     screen_put_text(3, 12, WHITE, BLUE, "MIDDLE ROW MOVES");
     video_present();
@@ -345,7 +352,23 @@ TEST_F(TermTest, CheckSaysWhatWasFoundAndWhatIsNeeded) {
     close(pipe_fds[1]);
 }
 
-TEST_F(TermTest, FunctionKeysOfCommonTerminalsWorkWhateverTheTypeSays) {
+// The bytes as a reader sees them: ESC for the escape, \r for a return.
+std::string shown_bytes(const char* bytes) {
+    std::string out;
+    for (const char* b = bytes; *b; ++b) {
+        if (*b == 27) out += "ESC ";
+        else if (*b == '\r') out += "\\r";
+        else out += *b;
+    }
+    return out;
+}
+
+// The keys the program uses, as the common terminals send them, on terminal
+// types that list them and on types that list other spellings or none. A
+// sequence the type gives to another key keeps it: vt100's F10 is ESC O x,
+// and rxvt's ESC O A..D (its cursor keys send ESC [ A..D) are keys the
+// program has no use for (0: no key).
+TEST_F(TermTest, KeysOfCommonTerminalsWorkWhateverTheTypeSays) {
     struct Case {
         const char* bytes;
         const char* sender;
@@ -360,22 +383,104 @@ TEST_F(TermTest, FunctionKeysOfCommonTerminalsWorkWhateverTheTypeSays) {
         {"\033[[C", "Linux console", KEY_F3}, {"\033[[D", "Linux console", KEY_F4},
         {"\033[[E", "Linux console", KEY_F5}, {"\033[15~", "xterm, rxvt", KEY_F5},
         {"\033[21~", "all of them", KEY_F10},
+        {"\033[1~", "VT220, Linux console, PuTTY, tmux", KEY_HOME},
+        {"\033[2~", "all of them", KEY_INSERT},
+        {"\033[3~", "all of them", KEY_DELETE},
+        {"\033[4~", "VT220, Linux console, PuTTY, tmux", KEY_END},
+        {"\033[5~", "all of them", KEY_PGUP},
+        {"\033[6~", "all of them", KEY_PGDN},
+        {"\033[7~", "rxvt", KEY_HOME},         {"\033[8~", "rxvt", KEY_END},
+        {"\033[H", "xterm", KEY_HOME},         {"\033[F", "xterm", KEY_END},
+        {"\033OH", "xterm", KEY_HOME},         {"\033OF", "xterm", KEY_END},
+        {"\033[A", "cursor keys", KEY_UP},     {"\033[B", "cursor keys", KEY_DOWN},
+        {"\033[C", "cursor keys", KEY_RIGHT},  {"\033[D", "cursor keys", KEY_LEFT},
+        {"\033OA", "application cursor keys", KEY_UP},   {"\033OB", "application cursor keys", KEY_DOWN},
+        {"\033OC", "application cursor keys", KEY_RIGHT}, {"\033OD", "application cursor keys", KEY_LEFT},
+    };
+    struct TypesOwn {
+        const char* type;
+        const char* bytes;
+        uint16_t code;
+    };
+    const TypesOwn types_own[] = {
+        {"vt100", "\033Ox", KEY_F10}, {"rxvt", "\033OA", 0}, {"rxvt", "\033OB", 0},
+        {"rxvt", "\033OC", 0},        {"rxvt", "\033OD", 0},
     };
     open_pty(80, 25);
-    for (const char* type : {"xterm-256color", "vt100", "vt220", "linux", "screen-256color", "tmux-256color", "rxvt"}) {
-        SCOPED_TRACE(type);
+    for (const char* type : {"xterm-256color", "xterm-vt220", "vt100", "vt220", "linux", "screen-256color",
+                             "tmux-256color", "rxvt", "rxvt-unicode-256color"}) {
         start("C", type, std::strncmp(type, "vt", 2) != 0);
-        for (const Case& c : cases) {
-            ASSERT_EQ(write(master, c.bytes, std::strlen(c.bytes)), static_cast<ssize_t>(std::strlen(c.bytes)));
+        auto check = [&](const char* bytes, const char* sender, uint16_t code) {
+            for (const TypesOwn& own : types_own)
+                if (std::strcmp(own.type, type) == 0 && std::strcmp(own.bytes, bytes) == 0) {
+                    code = own.code;
+                    sender = "the type's own";
+                }
+            const std::string what = std::string(type) + ": " + shown_bytes(bytes) + " (" + sender + ")";
+            ASSERT_EQ(write(master, bytes, std::strlen(bytes)), static_cast<ssize_t>(std::strlen(bytes)));
+            if (code == 0) {
+                expect_nothing_left(what);
+                return;
+            }
             uint16_t got = next_key();
-            EXPECT_EQ(got, c.code) << "ESC" << c.bytes + 1 << " (" << c.sender << ") gave 0x" << std::hex << got;
+            EXPECT_EQ(got, code) << what << " gave 0x" << std::hex << got << ", not 0x" << code;
+            expect_nothing_left(what);
+        };
+        for (const Case& c : cases) check(c.bytes, c.sender, c.code);
+        for (const TypesOwn& own : types_own)
+            if (std::strcmp(own.type, type) == 0) check(own.bytes, "the type's own", own.code);
+        term_stop();
+    }
+}
+
+// A sequence the program does not know, or a key it has no use for, is no
+// key at all (not Escape and characters: an Escape would cancel the dialog,
+// and the characters would be typed), and the key after it comes as it is.
+// A lone Escape is Escape, at once again after another.
+TEST_F(TermTest, AnUnknownEscapeSequenceIsNoKeyAndALoneEscapeStaysEscape) {
+    struct Case {
+        const char* type;    // nullptr: every type tried
+        const char* bytes;   // written at once
+        std::vector<uint16_t> keys;
+    };
+    const uint16_t x = 0x2D78;
+    const Case cases[] = {
+        {nullptr, "\033[99~x", {x}},          // a key no terminal type lists
+        {nullptr, "\033[200~x", {x}},         // the start of a paste
+        {nullptr, "\033[2$x", {x}},           // rxvt's Shift-Insert
+        {nullptr, "\033[57;3ux", {x}},        // Alt-9 reported by number
+        {nullptr, "\033[?1;2cx", {x}},        // a terminal's answer
+        {nullptr, "\033[[Jx", {x}},           // a Linux console key beyond F5
+        {nullptr, "\033OZx", {x}},            // a keypad key of no keypad
+        {nullptr, "\033O2Zx", {x}},           // the same with Shift
+        {nullptr, "\033[1;5Hx", {x}},         // Ctrl-Home
+        {nullptr, "\033xx", {x}},             // Alt-x
+        {nullptr, "\033\rx", {x}},            // Alt-Enter
+        {nullptr, "\033[1;2\r", {KEY_ENTER}}, // cut short by a key: that key stays
+        {nullptr, "\033\033", {KEY_ESC, KEY_ESC}},
+        {nullptr, "\033\033[1~", {KEY_ESC, KEY_HOME}},
+        {nullptr, "\033[99~\033[4~", {KEY_END}},
+        {"rxvt", "\033OBx", {x}},                   // the type's own modified Down
+        {"rxvt-unicode-256color", "\033[bx", {x}},  // Shift-Down
+        {"linux", "\033[Zx", {x}},                  // Shift-Tab under a name of the type's own
+    };
+    open_pty(80, 25);
+    for (const char* type : {"xterm-256color", "tmux-256color", "linux", "rxvt", "rxvt-unicode-256color"}) {
+        start("C", type);
+        for (const Case& c : cases) {
+            if (c.type && std::strcmp(c.type, type) != 0) continue;
+            const std::string what = std::string(type) + ": " + shown_bytes(c.bytes);
+            ASSERT_EQ(write(master, c.bytes, std::strlen(c.bytes)), static_cast<ssize_t>(std::strlen(c.bytes)));
+            std::vector<uint16_t> got;
+            for (size_t i = 0; i < c.keys.size(); ++i) got.push_back(next_key());
+            EXPECT_EQ(got, c.keys) << what;
+            expect_nothing_left(what);
         }
-        EXPECT_EQ(next_key(), 0) << "no letters of a sequence are left over";
-        // A sequence the type gives to another key keeps it: vt100's F10 is ESC O x.
-        if (std::strcmp(type, "vt100") == 0) {
-            ASSERT_EQ(write(master, "\033Ox", 3), 3);
-            EXPECT_EQ(next_key(), KEY_F10);
-        }
+        // Escape alone, and a key typed after it was taken.
+        ASSERT_EQ(write(master, "\033", 1), 1);
+        EXPECT_EQ(next_key(), KEY_ESC) << type;
+        ASSERT_EQ(write(master, "x", 1), 1);
+        EXPECT_EQ(next_key(), x) << type;
         term_stop();
     }
 }
@@ -428,8 +533,6 @@ protected:
 };
 
 TEST_F(RowLeftOut, StaysPutWhilePullDownsAndBoxesOpenAndClose) {
-    g_exit_requested = 0;
-    g_port_ready = 0;
     ASSERT_EQ(menus_create(), 0);
     ASSERT_EQ(app_draw_main_screen(), 0);
     const uint16_t keys[] = {
@@ -441,7 +544,7 @@ TEST_F(RowLeftOut, StaysPutWhilePullDownsAndBoxesOpenAndClose) {
     };
     for (uint16_t k : keys) hx_key(k);
     app_main_loop();
-    ASSERT_EQ(g_exit_requested, 1);
+    ASSERT_EQ(hx_settings().exit_requested, 1);
     ASSERT_EQ(hx_keys_left(), 0u);
     const int dropped = term_row_to_drop(hx_at(0).cells);
     EXPECT_EQ(dropped, VIDEO_ROWS - 1);

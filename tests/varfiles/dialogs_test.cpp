@@ -1,11 +1,13 @@
 // dialogs_test.cpp: the name rules, the name prompt, the two dialogs and
 // the saves and rewrites that go through them, driven headless.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/result.h"
 #include "platform/dosfile.h"
@@ -283,8 +285,9 @@ TEST_F(Dialogs, CriticalErrorsOfferRetryOnOpenAndCancelOnRead) {
     // A failing directory search: Cancel gives -1, the list stays empty.
     dosfile_fail_next(DOSFILE_OP_FIND, EIO, 0);
     hx_key(KEY_ESC);
-    EXPECT_EQ(filelist_scan(screens_context(), SCAN_MATCHING, &g_file_list), -1);
-    EXPECT_EQ(g_file_list.count, 0);
+    auto list = std::make_unique<FileList>();
+    EXPECT_EQ(filelist_scan(screens_context(), SCAN_MATCHING, list.get()), -1);
+    EXPECT_EQ(list->count, 0);
     EXPECT_NE(hx_at(2).find("Retry the operation."), -1);
     EXPECT_FALSE(hx_ran_dry());
 }

@@ -155,7 +155,7 @@ TEST(DosFile, ErrnoMapsToTheCriticalErrorDosWouldRaise) {
             ASSERT_GE(h, 0);
         }
         dosfile_fail_next(c.op, c.err, 0);
-        g_crit_code = 0xFF;
+        crit_raise(0, 0xFF);   // a code each critical error must write over
         char byte = 0;
         long r = 0;
         if (c.op == DOSFILE_OP_OPEN) r = dosfile_open("F.47N", DOSFILE_WRITE);

@@ -13,6 +13,7 @@
 #include "support/varfile_fixture.h"
 #include "ui/screen.h"
 #include "screens/list_window.h"
+#include "screens/screen_frontend.h"
 #include "screens/comment_screen.h"
 #include "core/filelist.h"
 #include "core/naming.h"
@@ -34,7 +35,8 @@ protected:
     // Marks in list order, as "1" and "0".
     static std::string marks() {
         std::string s;
-        for (int i = 0; i < g_file_list.count; ++i) s += g_file_list.entries[i].mark ? '1' : '0';
+        const FileList& list = screens_list().files;
+        for (int i = 0; i < list.count; ++i) s += list.entries[i].mark ? '1' : '0';
         return s;
     }
 };
@@ -217,7 +219,7 @@ TEST_F(Screens, CommentPromptEditsAllFortyTwoCells) {
         ASSERT_EQ(after.size(), file.size());
         EXPECT_EQ(std::string(after.begin() + 11, after.begin() + 53), c.want) << c.old_comment;
         EXPECT_TRUE(std::equal(file.begin() + 53, file.end(), after.begin() + 53)) << c.old_comment;
-        EXPECT_EQ(std::string(g_file_list.entries[0].comment), c.want);
+        EXPECT_EQ(std::string(screens_list().files.entries[0].comment), c.want);
     }
     EXPECT_FALSE(hx_ran_dry());
 }

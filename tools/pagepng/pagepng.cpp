@@ -60,7 +60,7 @@ static int pagepng_take(const Picture& p, const std::string& dir) {
     kbd_set_source(nullptr);
     kbd_script_reset();
     win_reset_all();
-    g_video_cursor = {0, 0, false, 6, 7};
+    video_cursor_reset();
     screen_init(false);
     screen_show_cursor(false);
     if (menus_create() < 0 || win_create_fixed() < 0 || app_draw_main_screen() < 0) return -1;
@@ -86,9 +86,10 @@ int main(int argc, char** argv) {
     }
     std::string dir = argv[1];
     mkdir(dir.c_str(), 0777);
-    std::snprintf(g_data_dir, sizeof g_data_dir, "/home/user/calculator");
-    g_com_port = 1;
-    g_printer_type = 0;
+    // The settings the pictures show: COM1, an Epson, a data directory of a user's.
+    static RunSettings run;
+    std::snprintf(run.data_dir, sizeof run.data_dir, "/home/user/calculator");
+    state_use(&run);
     const Picture pictures[] = {
         {"main", {}},
         {"send", {KEY_F1, KEY_DOWN, KEY_DOWN, KEY_DOWN}},
