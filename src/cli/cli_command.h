@@ -39,6 +39,7 @@ struct CliContext {
     CliConfig config;
     bool json;          // --json: results as JSON lines
     mutable CliTally tally;   // what was reported, for the summary
+    std::string stdin_copy;   // standard input once read whole (cli_input_path), or ""
 };
 
 struct CliCommand {
@@ -110,6 +111,8 @@ struct CliResult {
     std::string json_more;     // members added to the JSON object, each ", \"key\": value"
     bool at_once = true;       // written out at once (a reader may wait for it); false: with the
                                // next ones (a listing's lines come one after another)
+    bool path_written = true;  // false: the path was only read (a group's member), so a full disk
+                               // is not its fault and no message names it
 };
 void cli_result(CliContext& ctx, const CliResult& r);
 

@@ -20,12 +20,14 @@ namespace {
 // The export's chunks into the output file or standard output.
 class CliExportOutput : public ExportOutput {
 public:
-    CliExportOutput(CliContext& ctx, const std::string& input, CliOnExists on_exists, const ExportReport& report)
-        : ctx_(ctx), input_(input), on_exists_(on_exists), report_(report) {}
+    // input: as named (for the default name); read: where it is read.
+    CliExportOutput(CliContext& ctx, const std::string& input, const std::string& read, CliOnExists on_exists,
+                    const ExportReport& report)
+        : ctx_(ctx), input_(input), read_(read), on_exists_(on_exists), report_(report) {}
 
     int16_t store(const CoreContext&, const std::vector<std::string>& chunks) override {
         path_ = ctx_.args.value("output") ? ctx_.args.value("output") : default_name();
-        if (path_ != "-" && cli_same_file(input_, path_)) {
+        if (path_ != "-" && cli_same_file(read_, path_)) {
             cli_error(ctx_, CLI_NOT_DONE, "%s: the output is the file being exported; nothing written", path_.c_str());
             return RES_NOT_ACCEPTED;
         }
@@ -52,7 +54,7 @@ public:
 
 private:
     CliContext& ctx_;
-    std::string input_;
+    std::string input_, read_;
     CliOnExists on_exists_;
     const ExportReport& report_;
     std::string path_;
@@ -118,14 +120,21 @@ int cli_export(CliContext& ctx) {
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     ExportOptions options;
     if (cli_export_options(ctx, &options) != 0) return CLI_USAGE;
-    if (cli_check_input(ctx, input) != 0) return CLI_NOT_DONE;
+    // Standard input or a pipe has no name to make the output's from.
+    if (input == "-" && !ctx.args.value("output")) return cli_usage(ctx, "export - needs -o OUT");
+    std::string read;
+    bool streamed;
+    if (cli_input_open(ctx, input, &read, &streamed) != 0) return CLI_NOT_DONE;
+    if (streamed && !ctx.args.value("output"))
+        return cli_usage(ctx, "%s: a pipe gives no name for the output; name it with -o OUT", input.c_str());
+    const std::string shown = input == "-" ? "standard input" : input;   // for messages
     CliVarFile var;
-    if (int err = cli_varfile_read(input, &var)) return cli_path_error(ctx, CLI_NOT_DONE, input.c_str(), err);
+    if (int err = cli_varfile_read(read, &var)) return cli_path_error(ctx, CLI_NOT_DONE, shown.c_str(), err);
     ExportReport report;
-    CliExportOutput out(ctx, input, on_exists, report);
+    CliExportOutput out(ctx, input, read, on_exists, report);
     int16_t r = export_variable(CoreContext{}, var.image.data(), var.image.size(), var.kind, options, &out, &report);
     if (report.not_a_variable_file) {
-        cli_error(ctx, CLI_NOT_DONE, "%s: %s", input.c_str(), (var.reason.empty() ? report.reason : var.reason).c_str());
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), (var.reason.empty() ? report.reason : var.reason).c_str());
         cli_result_path_line(ctx, input, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, input));
         return CLI_NOT_DONE;
     }
@@ -136,7 +145,7 @@ int cli_export(CliContext& ctx) {
         name = base.substr(0, base.find('.')).substr(0, VAR_NAME_MAX);
     }
     if (r == RES_INVALID_FILE) {
-        cli_error(ctx, CLI_NOT_DONE, "%s: %s", input.c_str(), report.reason.c_str());
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), report.reason.c_str());
         // A good file that export does not take is refused, not called broken.
         if (report.not_taken) r = RES_NOT_ACCEPTED;
         cli_result_line(ctx, name.c_str(), report.kind, r, input, cli_file_bytes(ctx, input));

@@ -86,16 +86,22 @@ bool cli_same_file(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths) {
+int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths, const std::vector<std::string>& shown) {
     std::vector<std::pair<dev_t, ino_t>> seen;
-    for (const std::string& p : paths) {
+    for (size_t i = 0; i < paths.size(); ++i) {
         struct stat st;
-        if (stat(p.c_str(), &st) != 0) continue;   // the input check reports it
+        if (stat(paths[i].c_str(), &st) != 0) continue;   // the input check reports it
+        const std::string& name = i < shown.size() ? (shown[i] == "-" ? "standard input" : shown[i]) : paths[i];
         for (const auto& s : seen)
-            if (s.first == st.st_dev && s.second == st.st_ino) return cli_error(ctx, -1, "%s: named twice", p.c_str());
+            if (s.first == st.st_dev && s.second == st.st_ino) return cli_error(ctx, -1, "%s: named twice", name.c_str());
         seen.emplace_back(st.st_dev, st.st_ino);
     }
     return 0;
+}
+
+int cli_input_open(CliContext& ctx, const std::string& operand, std::string* path, bool* streamed) {
+    if (cli_input_path(ctx, operand, path, streamed) != 0) return -1;
+    return cli_check_input(ctx, *path);
 }
 
 // stem with number n at its end, the stem cut to keep stem_max characters.
@@ -228,7 +234,10 @@ int cli_out_write(CliOutFile* out, const void* bytes, size_t n) {
             n = shown.size();
         }
         if (std::fwrite(bytes, 1, n, stdout) == n) return 0;
-        errno = errno ? errno : EIO;
+        int err = errno ? errno : EIO;
+        // The caller says it; the run's last look at standard output need not say it again.
+        std::clearerr(stdout);
+        errno = err;
         return -1;
     }
     long got = dosfile_write(out->fd, bytes, n);
@@ -249,8 +258,11 @@ int cli_out_commit(CliContext& ctx, CliOutFile* out) {
     if (out->to_stdout) {
         // What waited for a next piece that never came.
         std::string rest = cli_terminal_stream("", 0, out->kind == CLI_OUT_UTF8, &out->carry, true);
-        if ((!rest.empty() && std::fwrite(rest.data(), 1, rest.size(), stdout) != rest.size()) || std::fflush(stdout) != 0)
-            return cli_path_error(ctx, -1, "standard output", errno);
+        if ((!rest.empty() && std::fwrite(rest.data(), 1, rest.size(), stdout) != rest.size()) || std::fflush(stdout) != 0) {
+            int err = errno;
+            std::clearerr(stdout);
+            return cli_path_error(ctx, -1, "standard output", err);
+        }
         return 0;
     }
     int err = 0;
@@ -288,33 +300,53 @@ int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists,
     return cli_interrupted() ? RES_ABORT : RES_DISK_ERROR;
 }
 
-int cli_input_path(CliContext& ctx, const std::string& operand, std::string* path) {
-    *path = operand;
-    if (operand != "-") return 0;
-    int fd = memfd_create("zevo47-stdin", MFD_CLOEXEC);
-    if (fd < 0) return cli_path_error(ctx, -1, "standard input", errno);
+// Copies what descriptor in gives into a new file in memory; gives its
+// descriptor, or -1 after the complaint about shown.
+static int cli_input_copy(CliContext& ctx, int in, const std::string& shown) {
+    int fd = memfd_create("zevo47-input", MFD_CLOEXEC);
+    if (fd < 0) return cli_path_error(ctx, -1, shown.c_str(), errno);
     char buffer[65536];
+    size_t total = 0;
     for (;;) {
-        ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        ssize_t got = read(in, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int err = errno;
+        int err = got < 0 ? errno : 0;
+        if (got > 0 && (total += static_cast<size_t>(got)) > CLI_INPUT_MAX) {
             close(fd);
-            return cli_path_error(ctx, -1, "standard input", err);
+            return cli_error(ctx, -1, "%s: more than %zu MiB, more than any file this program reads", shown.c_str(),
+                             CLI_INPUT_MAX >> 20);
         }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
+        for (ssize_t done = 0; !err && done < got;) {
             ssize_t put = write(fd, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put < 0) {
-                int err = errno;
-                close(fd);
-                return cli_path_error(ctx, -1, "standard input", err);
-            }
-            done += put;
+            if (put < 0 && errno != EINTR) err = errno;
+            if (put > 0) done += put;
         }
+        if (err) {
+            close(fd);
+            return cli_path_error(ctx, -1, shown.c_str(), err);
+        }
+        if (got == 0) return fd;
     }
+}
+
+int cli_input_path(CliContext& ctx, const std::string& operand, std::string* path, bool* streamed) {
+    *path = operand;
+    if (streamed) *streamed = false;
+    bool dash = operand == "-";
+    struct stat st;
+    if (!dash && (stat(operand.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))) return 0;   // a file is read by its name
+    if (streamed) *streamed = true;
+    if (dash && !ctx.stdin_copy.empty()) {
+        *path = ctx.stdin_copy;
+        return 0;
+    }
+    int in = dash ? STDIN_FILENO : open(operand.c_str(), O_RDONLY | O_CLOEXEC);   // a FIFO's open waits for its writer, as cat's
+    if (in < 0) return cli_path_error(ctx, -1, operand.c_str(), errno);
+    int fd = cli_input_copy(ctx, in, dash ? "standard input" : operand);
+    if (!dash) close(in);
+    if (fd < 0) return -1;
     // The descriptor stays open for the run: its path is how the readers find it.
     *path = "/proc/self/fd/" + std::to_string(fd);
+    if (dash) ctx.stdin_copy = *path;
     return 0;
 }

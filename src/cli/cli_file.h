@@ -49,9 +49,10 @@ int cli_check_input(CliContext& ctx, const std::string& path);
 int cli_open_regular(const std::string& path);
 // True when both paths name one existing file.
 bool cli_same_file(const std::string& a, const std::string& b);
-// Checks that no file is named twice (the same file under two names too);
-// 0, or -1 after the complaint.
-int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths);
+// Checks that no file is named twice (the same file under two names too;
+// shown, when given, names them for the complaint); 0, or -1 after the
+// complaint.
+int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths, const std::vector<std::string>& shown = {});
 
 // The name for --on-exists rename: the first of taken's stem with a number
 // at its end (the stem cut so that it stays within stem_max characters, the
@@ -115,8 +116,17 @@ void cli_out_abandon(CliOutFile* out);
 int16_t cli_out_whole(CliContext& ctx, std::string* path, CliOnExists on_exists, const void* bytes, size_t n);
 
 // The path to read for an input operand: the operand itself, or for "-"
-// standard input, taken whole into a file in memory first (a pipe, a
-// terminal or a file alike; readers that open a path then read it as any
-// file). Gives 0, or -1 after the complaint.
-int cli_input_path(CliContext& ctx, const std::string& operand, std::string* path);
+// (standard input: a pipe, a terminal or a file alike) and for a named
+// pipe or FIFO (`<(...)`, as cat and jq read them) what it gives, taken
+// whole into a file in memory first (at most CLI_INPUT_MAX bytes), so that
+// readers that open a path read it as any file. Standard input is read
+// once; a second "-" is the same file (cli_check_distinct says it is
+// named twice). *streamed, when given, says whether the input was so taken:
+// it has no name of its own, so no extension to match. Gives 0, or -1
+// after the complaint.
+constexpr size_t CLI_INPUT_MAX = 64u << 20;
+int cli_input_path(CliContext& ctx, const std::string& operand, std::string* path, bool* streamed = nullptr);
+// cli_input_path and then cli_check_input of the path to read: what every
+// command does with a file it reads. Gives 0, or -1 after the complaint.
+int cli_input_open(CliContext& ctx, const std::string& operand, std::string* path, bool* streamed = nullptr);
 

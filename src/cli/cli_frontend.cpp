@@ -132,6 +132,12 @@ bool CliFrontend::printer_not_ready() {
 }
 
 bool CliFrontend::printer_failed() {
+    // A plain file that took no more (a full disk) is no printer: its path and the system's reason.
+    PrinterPortFailure failure = printer_port_failure();
+    if (failure.plain_file && failure.write_errno) {
+        cli_error(ctx_, CLI_NOT_DONE, "%s: %s", printer_port_target(), std::strerror(failure.write_errno));
+        return false;
+    }
     cli_error(ctx_, CLI_NOT_DONE, "%s", cli_printer_trouble("printing failed").c_str());
     return false;
 }

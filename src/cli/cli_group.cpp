@@ -29,13 +29,19 @@ static bool cli_extension_matches(const std::string& path, const CliVarFile& var
 }
 
 // Reads a variable file that must be valid and of its extension's kind.
-// Gives RES_OK, or after the complaint RES_CANNOT_OPEN (it cannot be read:
-// missing, no regular file, no permission) or RES_INVALID_FILE.
-static int16_t cli_read_matching(CliContext& ctx, const std::string& path, CliVarFile* var) {
-    if (cli_check_input(ctx, path) != 0) return RES_CANNOT_OPEN;
-    if (int err = cli_varfile_read(path, var)) return cli_path_error(ctx, -1, path.c_str(), err), RES_CANNOT_OPEN;
+// With read, standard input and a pipe are taken too (from memory, whose
+// path goes to *read; they have no extension to match); without, only a
+// file (comment rewrites it). Gives RES_OK, or after the complaint
+// RES_CANNOT_OPEN (it cannot be read: missing, no regular file, no
+// permission) or RES_INVALID_FILE.
+static int16_t cli_read_matching(CliContext& ctx, const std::string& path, CliVarFile* var, std::string* read = nullptr) {
+    std::string from = path;
+    bool streamed = false;
+    if ((read ? cli_input_open(ctx, path, &from, &streamed) : cli_check_input(ctx, path)) != 0) return RES_CANNOT_OPEN;
+    if (read) *read = from;
+    if (int err = cli_varfile_read(from, var)) return cli_path_error(ctx, -1, path.c_str(), err), RES_CANNOT_OPEN;
     if (!var->valid) return cli_error(ctx, -1, "%s: %s", path.c_str(), var->reason.c_str()), RES_INVALID_FILE;
-    if (!cli_extension_matches(path, *var))
+    if (!streamed && !cli_extension_matches(path, *var))
         return cli_error(ctx, -1, "%s: the extension does not match the file's contents (%s)", path.c_str(),
                          cli_trimmed(kind_label(var->kind)).c_str()),
                RES_INVALID_FILE;
@@ -78,12 +84,15 @@ int cli_comment(CliContext& ctx) {
     return ctx.status;
 }
 
-// Checks the members of a group before anything is read for it; false after the complaint.
-static bool cli_group_check(CliContext& ctx, const std::vector<std::string>& files, std::vector<CliVarFile>* vars) {
+// Checks the members of a group before anything is read for it (paths:
+// where each is read); false after the complaint.
+static bool cli_group_check(CliContext& ctx, const std::vector<std::string>& files, std::vector<std::string>* paths,
+                            std::vector<CliVarFile>* vars) {
     bool range_taken[KIND_COUNT] = {};
     for (const std::string& f : files) {
         CliVarFile var;
-        if (cli_read_matching(ctx, f, &var) != RES_OK) return false;
+        std::string path;
+        if (cli_read_matching(ctx, f, &var, &path) != RES_OK) return false;
         if (var.kind == KIND_BACKUP || var.kind == KIND_GROUP)
             return cli_error(ctx, -1, "%s: a %s file cannot go into a group", f.c_str(), cli_trimmed(kind_label(var.kind)).c_str()),
                    false;
@@ -93,8 +102,9 @@ static bool cli_group_check(CliContext& ctx, const std::vector<std::string>& fil
             range_taken[var.kind] = true;
         }
         vars->push_back(std::move(var));
+        paths->push_back(path);
     }
-    return cli_check_distinct(ctx, files) == 0;
+    return cli_check_distinct(ctx, *paths, files) == 0;
 }
 
 // The path of a file in the folder of out, as the user would name it.
@@ -114,7 +124,8 @@ int cli_group(CliContext& ctx) {
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     std::vector<CliVarFile> vars;
-    if (!cli_group_check(ctx, files, &vars)) return CLI_NOT_DONE;
+    std::vector<std::string> paths;
+    if (!cli_group_check(ctx, files, &paths, &vars)) return CLI_NOT_DONE;
     CliFrontend fe(ctx, on_exists);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
@@ -128,7 +139,7 @@ int cli_group(CliContext& ctx) {
 
     std::vector<CliJobFile> members;
     for (size_t i = 0; i < files.size(); ++i)
-        members.push_back(cli_job_file(ctx, files[i], vars[i].kind, vars[i].variables[0].name));
+        members.push_back(cli_job_file(ctx, paths[i], vars[i].kind, vars[i].variables[0].name));
     std::vector<JobFile> jobs;
     for (const CliJobFile& m : members) jobs.push_back(m.file());
     CliJobFile group = cli_job_file(ctx, out, KIND_GROUP, stem);
@@ -147,12 +158,19 @@ int cli_group(CliContext& ctx) {
     }
     cli_leave(ctx);
     // A member goes into the group file or nowhere: when that file was not
-    // written, its line says so with the group's result.
+    // written, its line says so with the group's result (whose reason is
+    // the group file's: the member was only read).
     for (int i = 0; i < rows && i < n; ++i) {
         const StatusRow& row = core.rows.row[i];
         const std::string& member = files[static_cast<size_t>(i)];
-        cli_result_line(ctx, row.name, row.kind, written && row.status == RES_OK ? r : row.status, member,
-                        cli_file_bytes(ctx, member));
+        CliResult line;
+        line.name = cli_calc_text(row.name);
+        line.kind = cli_trimmed(kind_label(row.kind));
+        line.code = written && row.status == RES_OK ? r : row.status;
+        line.path = member;
+        line.bytes = cli_file_bytes(ctx, member);
+        line.path_written = false;
+        cli_result(ctx, line);
     }
     cli_result_path_line(ctx, out, KIND_GROUP, r, r == RES_OK ? cli_file_bytes(ctx, out) : -1);
     return ctx.status;
@@ -163,7 +181,8 @@ int cli_ungroup(CliContext& ctx) {
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     CliVarFile var;
-    int16_t checked = cli_read_matching(ctx, path, &var);
+    std::string read;
+    int16_t checked = cli_read_matching(ctx, path, &var, &read);
     if (checked == RES_OK && var.kind != KIND_GROUP) {
         cli_error(ctx, -1, "%s: not a group file", path.c_str());
         checked = RES_INVALID_FILE;
@@ -191,7 +210,7 @@ int cli_ungroup(CliContext& ctx) {
         std::string stored = cli_path_join(dir, fe.stored_name(name));
         cli_result_line(ctx, s.name, s.kind, s.status, stored, s.status == RES_OK ? cli_file_bytes(ctx, stored) : -1);
     };
-    CliJobFile group = cli_job_file(ctx, path, KIND_GROUP, cli_group_row_name(path, var));
+    CliJobFile group = cli_job_file(ctx, read, KIND_GROUP, cli_group_row_name(path, var));
     int count = ungroup_file(core.cx, group.file(), store.c_str(), core.buffer);
     cli_leave(ctx);
     if (count == 0) {

@@ -18,6 +18,7 @@
 #include "core/filelist.h"
 #include "core/import.h"
 #include "core/result.h"
+#include "core/textmap.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -93,7 +94,8 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
     if (cli_import_format(ctx, file, kind, &req->format) != 0) return -1;
     const ImportFormat f = req->format;
     if (!kind && f != IMPORT_FORMAT_JSON && f != IMPORT_FORMAT_PNG)
-        return cli_usage(ctx, "--as list|vector|matrix|real|complex|constant|string|program|equation is needed"), -1;
+        return cli_usage(ctx, "--as list|vector|matrix|real|complex|constant|string|program|equation|picture is "
+                              "needed, or --format json|png (a JSON object names its kind, a PNG is a picture)"), -1;
     if (kind && f == IMPORT_FORMAT_PNG && kind->type != VT_PICTURE)
         return cli_usage(ctx, "a PNG is imported as a picture, not as a %s", kind->word), -1;
     if (kind && kind->type == VT_PICTURE && f != IMPORT_FORMAT_PNG)
@@ -129,17 +131,25 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
     return 0;
 }
 
-// The variable's name: --name, else FILE's name before its first point
-// (none for standard input); in capitals. "" when there is none.
+// The variable's name: --name (a text as a text file holds it: the glyphs
+// or keyboard spellings of its calculator characters, "θA" or "\thetaA"),
+// else FILE's name before its first point (none for standard input); in
+// capitals. "" when there is none.
 int cli_import_name(CliContext& ctx, const std::string& file, const ImportRequest& req, std::string* name) {
     const char* given = ctx.args.value("name");
     if (!given && req.format == IMPORT_FORMAT_JSON) return 0;   // the object's own
     if (!given && file == "-") return cli_usage(ctx, "import - needs --name NAME"), -1;
-    if (given && (std::strlen(given) < 1 || std::strlen(given) > VAR_NAME_MAX))
+    std::vector<uint8_t> codes;
+    TextmapError bad;
+    if (given && !textmap_read(given, std::strlen(given), false, &codes, nullptr, &bad))
+        return cli_usage(ctx, "--name %s: \"%s\": expected %s", given, std::string(given + bad.offset, bad.length).c_str(),
+                         bad.expected), -1;
+    if (given && (codes.empty() || codes.size() > VAR_NAME_MAX))
         return cli_usage(ctx, "the variable name must have 1 to 8 characters"), -1;
     char typed[VAR_NAME_MAX + 1];
     if (given) {
-        std::snprintf(typed, sizeof typed, "%s", given);
+        std::memcpy(typed, codes.data(), codes.size());
+        typed[codes.size()] = '\0';
     } else {
         std::string base = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
         import_var_name(base.c_str(), typed);

@@ -128,12 +128,14 @@ int cli_list(CliContext& ctx) {
     for (const std::string& p : ctx.args.operands) targets.emplace_back(p, p);
     for (const auto& t : targets) {
         struct stat st;
-        if (stat(t.second.c_str(), &st) != 0) {
+        if (t.second != "-" && stat(t.second.c_str(), &st) != 0) {
             status = cli_path_error(ctx, CLI_NOT_DONE, t.second.c_str(), errno);
             continue;
         }
-        if (!S_ISDIR(st.st_mode)) {
-            if (cli_check_input(ctx, t.second) != 0 || !list_file(ctx, t.first, AT_FDCWD, t.second)) status = CLI_NOT_DONE;
+        if (t.second == "-" || !S_ISDIR(st.st_mode)) {
+            // A file, or standard input or a pipe (from memory).
+            std::string path;
+            if (cli_input_open(ctx, t.second, &path) != 0 || !list_file(ctx, t.first, AT_FDCWD, path)) status = CLI_NOT_DONE;
             continue;
         }
         std::vector<std::string> names;

@@ -277,8 +277,9 @@ void cli_result(CliContext& ctx, const CliResult& given) {
     std::string shown_name = cli_path_text(r.name), shown_path = cli_path_text(r.path);
     // A file that could not be stored: the system's reason, with its path
     // (else the name), once: the write that failed, or an earlier result of
-    // the same file (a group's members), may have said it already.
-    if (r.code == RES_DISK_FULL) {
+    // the same file, may have said it already. A path that was only read
+    // (a group's member) is not the one that could not be stored.
+    if (r.code == RES_DISK_FULL && r.path_written) {
         std::string text = cli_terminal_text((r.path.empty() ? shown_name : shown_path) + ": " + std::strerror(ENOSPC));
         if (!cli_said(ctx, text)) cli_error(ctx, CLI_NOT_DONE, "%s", text.c_str());
     }

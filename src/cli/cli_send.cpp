@@ -21,16 +21,21 @@
 #include "core/send.h"
 #include "core/serial.h"
 
-// Reads and checks the files; false after the complaint.
-static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& files, std::vector<CliVarFile>* vars) {
+// Reads and checks the files (into paths: where each is read, standard
+// input and pipes from memory); false after the complaint.
+static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& files, std::vector<std::string>* paths,
+                           std::vector<CliVarFile>* vars) {
     bool range_taken[KIND_COUNT] = {};
     for (const std::string& f : files) {
         CliVarFile var;
-        if (cli_check_input(ctx, f) != 0) return false;
-        if (int err = cli_varfile_read(f, &var)) return cli_path_error(ctx, -1, f.c_str(), err), false;
+        std::string path;
+        bool streamed;
+        if (cli_input_open(ctx, f, &path, &streamed) != 0) return false;
+        if (int err = cli_varfile_read(path, &var)) return cli_path_error(ctx, -1, f.c_str(), err), false;
         if (!var.valid) return cli_error(ctx, -1, "%s: %s", f.c_str(), var.reason.c_str()), false;
+        // What comes from standard input or a pipe has no name, so no extension to match.
         FileKind ext = cli_kind_of_extension(f.substr(f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1));
-        if (ext != var.kind && !(kind_is_range(ext) && kind_is_range(var.kind)))
+        if (!streamed && ext != var.kind && !(kind_is_range(ext) && kind_is_range(var.kind)))
             return cli_error(ctx, -1, "%s: the extension does not match the file's contents", f.c_str()), false;
         // A group's ranges count as well as the files' own.
         for (const CliVariable& v : var.variables) {
@@ -39,8 +44,9 @@ static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& file
             range_taken[v.kind] = true;
         }
         vars->push_back(std::move(var));
+        paths->push_back(path);
     }
-    return cli_check_distinct(ctx, files) == 0;
+    return cli_check_distinct(ctx, *paths, files) == 0;
 }
 
 // The line's progress while a file goes: payload bytes moved of the file's
@@ -73,14 +79,15 @@ static std::string cli_send_row_name(const std::string& path, const CliVarFile& 
 int cli_send(CliContext& ctx) {
     const std::vector<std::string>& files = ctx.args.operands;
     std::vector<CliVarFile> vars;
-    if (!cli_send_check(ctx, files, &vars)) return CLI_NOT_DONE;
+    std::vector<std::string> paths;
+    if (!cli_send_check(ctx, files, &paths, &vars)) return CLI_NOT_DONE;
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     std::vector<CliJobFile> names;
     std::vector<JobFile> jobs;
     for (size_t i = 0; i < files.size(); ++i)
-        names.push_back(cli_job_file(ctx, files[i], vars[i].kind, cli_send_row_name(files[i], vars[i])));
+        names.push_back(cli_job_file(ctx, paths[i], vars[i].kind, cli_send_row_name(files[i], vars[i])));
     for (const CliJobFile& f : names) jobs.push_back(f.file());
     Link* link;
     if (int opened = cli_link_open(ctx, &link)) return opened;

@@ -151,16 +151,33 @@ int cli_show(CliContext& ctx) {
     return ctx.status;
 }
 
+// Says that the job's output at target was lost and how much of it stays.
+static void cli_print_lost(CliContext& ctx, const std::string& target) {
+    const PrinterPortFailure failure = printer_port_failure();
+    const bool partial = printer_port_left_partial();
+    if (failure.plain_file) {
+        // The reason of a file was given with its failure; a file is no printer.
+        const char* left = failure.removed ? "none of it is kept (the file it made is removed)"
+                           : partial       ? "part of it stays in the file"
+                                           : "none of it is kept";
+        cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost; %s", target.c_str(), left);
+        return;
+    }
+    cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed); %s", target.c_str(),
+              partial ? "part of it may have been printed" : "none of it is kept");
+}
+
 int cli_print(CliContext& ctx) {
     const std::vector<std::string>& files = ctx.args.operands;
     std::vector<CliVarFile> vars(files.size());
+    std::vector<std::string> paths(files.size());   // where each is read (standard input and pipes from memory)
     for (size_t i = 0; i < files.size(); ++i) {
-        if (cli_check_input(ctx, files[i]) != 0) return CLI_NOT_DONE;
-        if (int err = cli_varfile_read(files[i], &vars[i])) return cli_path_error(ctx, CLI_NOT_DONE, files[i].c_str(), err);
+        if (cli_input_open(ctx, files[i], &paths[i]) != 0) return CLI_NOT_DONE;
+        if (int err = cli_varfile_read(paths[i], &vars[i])) return cli_path_error(ctx, CLI_NOT_DONE, files[i].c_str(), err);
         if (!vars[i].valid) return cli_error(ctx, CLI_NOT_DONE, "%s: %s", files[i].c_str(), vars[i].reason.c_str());
         if (vars[i].kind == KIND_BACKUP) return cli_error(ctx, CLI_NOT_DONE, "%s: a backup has no listing", files[i].c_str());
     }
-    if (cli_check_distinct(ctx, files) != 0) return CLI_NOT_DONE;
+    if (cli_check_distinct(ctx, paths, files) != 0) return CLI_NOT_DONE;
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
@@ -172,15 +189,13 @@ int cli_print(CliContext& ctx) {
     } else {
         // The job of the Print screen: the first file that fails ends it.
         std::vector<CliJobFile> named;
-        for (size_t i = 0; i < files.size(); ++i) named.push_back(cli_job_file(ctx, files[i], vars[i].kind, files[i]));
+        for (size_t i = 0; i < files.size(); ++i) named.push_back(cli_job_file(ctx, paths[i], vars[i].kind, files[i]));
         std::vector<JobFile> jobs;
         for (const CliJobFile& f : named) jobs.push_back(f.file());
         bool lost = false;
         int rows = print_job_files(core.cx, jobs.data(), static_cast<int>(jobs.size()), core.buffer, &lost);
         cli_leave(ctx);
-        if (lost)
-            cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed); %s",
-                      core.lpt1.c_str(), printer_port_left_partial() ? "part of it may have been printed" : "none of it is kept");
+        if (lost) cli_print_lost(ctx, core.lpt1);
         for (int i = 0; i < rows; ++i) results[static_cast<size_t>(i)] = core.rows.row[i].status;
     }
     for (size_t i = 0; i < files.size(); ++i)

@@ -106,7 +106,8 @@ static const CliOptionDesc g_before_options[] = {CLI_OPT_FLAG("quiet", 'q', "no 
 static const CliCommand g_commands[] = {
     {"send", "[--port DEV] FILE...", "send variable, group and backup files to the calculator",
      "Sends the files in order: a group member by member, a backup block by block,\n"
-     "and the end of transmission after the last file unless it was a backup.\n",
+     "and the end of transmission after the last file unless it was a backup.\n"
+     "A FILE of - is standard input; a named pipe is read too.\n",
      CLI_OPTS(g_send_options), 1, -1, true, cli_send},
     {"receive",
      "[--port DEV] [--dir DIR] [--group FILE.47G | --print] [--on-exists MODE]\n"
@@ -136,7 +137,7 @@ static const CliCommand g_commands[] = {
      CLI_OPTS(g_list_options), 0, -1, false, cli_list},
     {"show", "FILE...", "show the listing that Print would print",
      "Writes the listing that Print would print as UTF-8 text on standard output.\n"
-     "A FILE of - is standard input.\n",
+     "A FILE of - is standard input; a named pipe is read too.\n",
      CLI_OPTS(g_show_options), 1, -1, false, cli_show},
     {"export", "FILE [--format text|csv|json|png] [--ascii] [--newline lf|crlf] [--scale N]\n"
                "       [-o OUT] [--on-exists MODE]",
@@ -162,7 +163,7 @@ static const CliCommand g_commands[] = {
      CLI_OPTS(g_import_options), 1, 1, false, cli_import},
     {"print", "[--lpt1 TARGET] [--printer ep|lj] FILE...", "print listings",
      "Prints the listings of the files in one print job; as on the Print screen,\n"
-     "the first file that fails ends the job.\n",
+     "the first file that fails ends the job. A FILE of - is standard input.\n",
      CLI_OPTS(g_print_options), 1, -1, false, cli_print},
     {"comment", "FILE TEXT", "replace a file's comment",
      "Replaces the comment of a variable file (at most 42 characters).\n", CLI_OPTS(g_comment_options), 2, 2, false,
@@ -173,7 +174,8 @@ static const CliCommand g_commands[] = {
      CLI_OPTS(g_group_options), 2, -1,
      false, cli_group},
     {"ungroup", "[--dir DIR] [--on-exists MODE] FILE", "split a group file into single files",
-     "Writes each variable of the group file as a file of its own.\n", CLI_OPTS(g_ungroup_options), 1, 1, false,
+     "Writes each variable of the group file as a file of its own (FILE - is\n"
+     "standard input).\n", CLI_OPTS(g_ungroup_options), 1, 1, false,
      cli_ungroup},
     {"ports", "[DEVICE...]", "list the serial devices",
      "Lists the serial devices found (/dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*,\n"

@@ -92,9 +92,14 @@ int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out) {
     if (out->image.size() > VF_DATA) {
         const char* c = reinterpret_cast<const char*>(out->image.data() + VF_COMMENT);
         out->comment.assign(c, strnlen(c, COMMENT_SIZE));
+        // The field is padded with blanks (as comment writes it) or NULs alike: neither is the comment's.
+        while (!out->comment.empty() && out->comment.back() == ' ') out->comment.pop_back();
     }
     if (!out->valid) return 0;
     if (out->kind != KIND_GROUP) out->kind = kind_of_type(out->image[VF_FIRST_TYPE]);
     cli_varfile_index(out);
+    // A file without a variable file's extension (standard input, a pipe)
+    // is known by its contents alone: more than one variable is a group.
+    if (cli_kind_of_extension(base) < 0 && out->variables.size() > 1) out->kind = KIND_GROUP;
     return 0;
 }

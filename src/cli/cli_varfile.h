@@ -17,8 +17,9 @@ struct CliVarFile {
     std::vector<uint8_t> image;
     bool valid = false;
     std::string reason;   // why it is not valid
-    FileKind kind = -1;   // from the first variable (a group by its extension), else from the extension
-    std::string comment;  // calculator characters, up to the first NUL
+    FileKind kind = -1;   // from the first variable (a group by its extension; without one, by holding
+                          // more than one variable), else from the extension
+    std::string comment;  // calculator characters, up to the first NUL, without the blanks that pad it
     std::vector<CliVariable> variables;
 };
 

@@ -43,9 +43,12 @@ struct PrinterTarget {
     int exit_status;
     bool failed;      // a write was refused: the job's output is incomplete
     off_t start;      // a file's length when the job began
+    bool created;     // the job made the file: there was none of the name before
 };
 
-static PrinterTarget g_target = {false, PT_NONE, -1, 0, false, 0, false, 0};
+static PrinterTarget g_target = {false, PT_NONE, -1, 0, false, 0, false, 0, false};
+// What the port knows of the current or last job's failure (printer_port_failure).
+static PrinterPortFailure g_failure = {0, false, false};
 static bool g_left_partial = false;   // the last lost job left part of itself on the target
 static pid_t g_lingering_pid = 0;   // a spooler that outlived the end of its job
 static int g_messages_fd = -1;      // where a spooler's own output goes, -1: /dev/null
@@ -121,9 +124,10 @@ void printer_port_set_target(const char* target) {
 // Opens the target named by printer_port_set_target for a new job.
 static void target_open(PrinterTarget* t) {
     if (t->open) return;
-    *t = {true, PT_NONE, -1, 0, false, 0, false, 0};
+    *t = {true, PT_NONE, -1, 0, false, 0, false, 0, false};
     target_reap_lingering();
     g_open_errno = 0;
+    g_failure = {0, false, false};
     const char* name = g_target_name;
     if (name[0] == '\0') return;
 
@@ -144,9 +148,14 @@ static void target_open(PrinterTarget* t) {
         t->fd = open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         t->kind = t->fd >= 0 ? PT_DEVICE : PT_BROKEN;
     } else if ((exists && S_ISREG(st.st_mode)) || (!exists && std::strncmp(name, "/dev/", 5) != 0)) {
-        // A missing name under /dev is a printer that is not there, never a new file.
-        t->fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        // A missing name under /dev is a printer that is not there, never a
+        // new file. A file made now is the job's own: a failed job removes it.
+        const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+        t->fd = exists ? -1 : open(name, flags | O_CREAT | O_EXCL, 0666);
+        t->created = t->fd >= 0;
+        if (t->fd < 0 && (exists || errno == EEXIST)) t->fd = open(name, flags);
         t->kind = t->fd >= 0 ? PT_FILE : PT_BROKEN;
+        g_failure.plain_file = t->kind == PT_FILE;
         struct stat at{};
         if (t->fd >= 0 && fstat(t->fd, &at) == 0) t->start = at.st_size;
     } else {
@@ -211,6 +220,7 @@ static int target_write(void* ctx, uint8_t byte) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
         t->failed = true;   // EPIPE (spooler gone), ENOSPC, EIO, ...
+        g_failure.write_errno = n < 0 ? errno : EIO;
         return -1;
     }
 }
@@ -229,15 +239,28 @@ static void target_wait_spooler(int pidfd) {
     g_user_abort = raised;
 }
 
+// Removes the file of the target's name when it is still the one open on
+// fd (the job made it); true when it is gone.
+static bool target_remove_own(int fd) {
+    struct stat open_file{}, named{};
+    if (fstat(fd, &open_file) != 0 || lstat(g_target_name, &named) != 0) return false;
+    if (open_file.st_dev != named.st_dev || open_file.st_ino != named.st_ino) return false;
+    return unlink(g_target_name) == 0;
+}
+
 static int target_close(void* ctx) {
     auto* t = static_cast<PrinterTarget*>(ctx);
     if (!t->open) return 0;
     int result = t->failed ? -1 : 0;
     // A file keeps no part of a job whose writing failed (a full disk): it
-    // is cut back to where the job began. A device or spooler may have
-    // taken part of it.
+    // is cut back to where the job began, and one the job made is removed.
+    // A device or spooler may have taken part of it.
     g_left_partial = false;
-    if (t->failed) g_left_partial = t->kind != PT_FILE || ftruncate(t->fd, t->start) != 0;
+    if (t->failed && t->kind == PT_FILE && t->created && target_remove_own(t->fd)) {
+        g_failure.removed = true;
+    } else if (t->failed) {
+        g_left_partial = t->kind != PT_FILE || ftruncate(t->fd, t->start) != 0;
+    }
     // A spooler that ended before its input did cannot have taken the
     // whole job, even when every byte still fitted into the pipe.
     if (t->kind == PT_PIPE) {
@@ -265,7 +288,7 @@ static int target_close(void* ctx) {
     }
     if (t->kind == PT_BROKEN) result = -1;
     if (result != 0 && !t->failed && t->kind == PT_PIPE) g_left_partial = true;   // the spooler ended early
-    *t = {false, PT_NONE, -1, 0, false, 0, false, 0};
+    *t = {false, PT_NONE, -1, 0, false, 0, false, 0, false};
     g_target_backend.source.fd = -1;
     return result;
 }
@@ -310,3 +333,8 @@ int printer_port_trouble() {
 const char* printer_port_target() { return g_target_name; }
 
 bool printer_port_left_partial() { return g_backend == &g_target_backend && g_left_partial; }
+
+PrinterPortFailure printer_port_failure() {
+    if (g_backend != &g_target_backend) return PrinterPortFailure{0, false, false};
+    return g_failure;
+}

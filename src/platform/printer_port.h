@@ -7,7 +7,8 @@
 //     its status comes from the LPGETSTATUS ioctl, mapped to the BIOS bits;
 //     a character device or FIFO without that ioctl counts as selected;
 //   - a regular file (or a name that does not exist yet): each job appends to
-//     it; it is always ready;
+//     it; it is always ready; a job whose writing fails leaves it as it was
+//     before the job (cut back, or removed when the job made it);
 //   - "|command": each job starts the command through /bin/sh with the job's
 //     bytes on its standard input (its output goes where
 //     printer_port_set_messages says, else to /dev/null); it is ready
@@ -82,6 +83,19 @@ int printer_port_close();
 // target (a device or spooler took some of it, or a file could not be cut
 // back).
 bool printer_port_left_partial();
+
+// What the port knows of the current or last job's failure at its own
+// target: the system's error number of the write the target refused (0
+// when none was: ENOSPC for a full disk, EPIPE for a spooler gone), whether
+// that target is a plain file, and whether the file, which the job made,
+// was removed again at the job's end. All false while a test backend is in
+// place.
+struct PrinterPortFailure {
+    int write_errno;
+    bool plain_file;
+    bool removed;
+};
+PrinterPortFailure printer_port_failure();
 
 // Why the port's own target is not there, for the not-ready box: -1 when
 // no target is set, the system's error number when the target could not be

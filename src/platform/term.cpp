@@ -203,7 +203,7 @@ uint16_t term_key_code(unsigned wch, bool is_key) {
         {KEY_BTAB, 0x0F00},                                     // Shift-Tab
         {KEY_A1, bios::HOME},       {KEY_A3, bios::PGUP},       {KEY_C1, bios::END},
         {KEY_C3, bios::PGDN},       {KEY_B2, 0x4C00},           // keypad keys without Num Lock
-        {KEY_FIND, bios::HOME},     {KEY_SELECT, bios::END},    // where a VT220 has Home and End
+        {KEY_FIND, bios::HOME},     {KEY_SELECT, bios::END},    // what Home and End send as a VT220
         {KEY_F(11), 0x8500},        {KEY_F(12), 0x8600},
         {TERM_KP_STAR, 0x372A},     {TERM_KP_PLUS, 0x4E2B},     {TERM_KP_MINUS, 0x4A2D},
         {TERM_KP_SLASH, 0xE02F},    {TERM_KP_COMMA, 0x332C},    {TERM_KP_EQUAL, 0x0D3D},

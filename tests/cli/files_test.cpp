@@ -412,6 +412,8 @@ TEST_F(CliFiles, ImportRefusals) {
     std::ofstream(dir.path() + "/M.TXT") << "1 2 3 4 5 6";
     mkdir((dir.path() + "/SUB").c_str(), 0755);
     std::ofstream(dir.path() + "/CON.TXT") << "7 8";   // a DOS device's name is an ordinary text file here
+    std::ofstream(dir.path() + "/HW.TXT") << "Hello, world\n";
+    std::ofstream(dir.path() + "/P.TXT") << "Disp 1\n";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -423,6 +425,14 @@ TEST_F(CliFiles, ImportRefusals) {
         {{"import", "SUB", "--as", "list", "-o", "."}, 1, "SUB: Is a directory", nullptr},
         {{"import", "M.TXT", "--as", "matrix", "--rows", "2", "--cols", "3", "-o", "."}, 0, "", "M.47M"},
         {{"import", "CON.TXT", "--as", "vector", "--name", "V", "-o", "."}, 0, "", "V.47V"},
+        // A name is typed as a text file holds it: its calculator characters by their glyphs or spellings.
+        {{"import", "P.TXT", "--as", "program", "--name", "\u03B8A"}, 1, "zevo47 import: \u03B8A: the name cannot name a file", nullptr},
+        {{"import", "P.TXT", "--as", "program", "--name", "A\\theta"}, 1, "zevo47 import: A\u03B8: the name cannot name a file", nullptr},
+        {{"import", "P.TXT", "--as", "program", "--name", "A\u20AC"}, 2, "--name A\u20AC: \"\u20AC\": expected a character of the calculator", nullptr},
+        {{"import", "P.TXT", "--as", "program", "--name", "\u03B8\u03B8\u03B8\u03B8\u03B8"}, 1, "the name cannot name a file", nullptr},
+        // What to do next is said.
+        {{"import", "HW.TXT", "--as", "string"}, 1, "HW.TXT:1:8: \"world\": expected one cell holding the string (a text with a comma or a line end is quoted", nullptr},
+        {{"import", "-", "--name", "Q"}, 2, "--as list|vector|matrix|real|complex|constant|string|program|equation|picture is needed, or --format json|png", nullptr},
     };
     for (const Case& c : cases) {
         size_t before = dir.names().size();
@@ -447,6 +457,11 @@ TEST_F(CliFiles, CommentRewritesOnlyTheComment) {
     std::string field(now.begin() + 11, now.begin() + 53);
     EXPECT_EQ(field, "Lab 3, run 2" + std::string(30, ' '));
     EXPECT_EQ(Bytes(now.begin() + 53, now.end()), Bytes(file.begin() + 53, file.end()));
+    // list shows the comment without the blanks that pad its field.
+    EXPECT_EQ(run({"list", "L1.47L"}).out, "L1.47L LIST " + std::to_string(now.size()) + " Lab 3, run 2\n");
+    std::vector<Json> lines = json_lines(run({"list", "--json", "L1.47L"}).out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["comment"].s, "Lab 3, run 2");
     CliRun wrong = run({"comment", "WRONG.47N", "x"});
     EXPECT_EQ(wrong.status, 1);
     EXPECT_NE(wrong.err.find("WRONG.47N: the extension does not match"), std::string::npos) << wrong.err;

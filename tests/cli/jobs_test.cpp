@@ -2,16 +2,20 @@
 // print) run the screens' jobs and say what the screens say: the word for a
 // file that cannot be opened, the name prompt's rule for a group's name,
 // the Print screen's rule that the first failure ends a print job, and a
-// group file that cannot be written named with its reason.
+// group file that cannot be written (a full disk too) named with its reason.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli_forked.h"
 #include "cli_run.h"
+#include "platform/dosfile.h"
 #include "support/varfile_fixture.h"
 
 namespace {
@@ -100,6 +104,27 @@ TEST_F(CliJobs, AGroupThatCannotBeWrittenSaysWhyAndStoresNoMember) {
     ASSERT_EQ(lstat(path("FIFO.47G").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "DEV.47G", "DIR.47G", "FIFO.47G", "S.47S"}));
+}
+
+// A group onto a full disk: the one message names the group file, which
+// was to be written; its members were only read and are not blamed.
+TEST_F(CliJobs, AGroupOntoAFullDiskNamesTheGroupFileAlone) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    for (const char* json : {"", "--json"}) {
+        SCOPED_TRACE(json);
+        std::vector<std::string> args = {"group", "OUT.47G", "A.47N", "S.47S"};
+        if (json[0]) args.insert(args.begin(), json);
+        CliRun r = cli_run_forked(args, dir.path(), [] { dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 0); });
+        EXPECT_EQ(r.status, 1) << r.err;
+        const std::string full = std::strerror(ENOSPC);
+        EXPECT_NE(r.err.find("OUT.47G: " + full), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(full), r.err.rfind(full)) << "one message: " << r.err;
+        EXPECT_EQ(r.err.find("A.47N"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("S.47S"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Done"), std::string::npos) << r.out;
+        EXPECT_FALSE(dir.exists("OUT.47G"));
+    }
 }
 
 // As on the Print screen, the first file that fails ends the job: the range

@@ -73,6 +73,77 @@ TEST_F(CliUnix, DashReadsStandardInput) {
     EXPECT_NE(unnamed.err.find("import - needs --name NAME"), std::string::npos) << unnamed.err;
 }
 
+// Started with standard input or output closed, the program takes no file
+// of its own for them: reading or writing them fails as on a closed
+// descriptor, and says so once.
+TEST_F(CliUnix, ClosedStandardDescriptorsStayClosedToThePrograms) {
+    dir.write("L1.47L", fx_single(4, "L1", fx_data(4, 22)));
+    struct Case {
+        const char* script;
+        const char* err;
+    } cases[] = {
+        {"\"$Z\" import - --as list --name Z <&-", "zevo47 import: standard input: Bad file descriptor\n"},
+        {"\"$Z\" show - <&-", "zevo47 show: standard input: Bad file descriptor\n"},
+        {"\"$Z\" export L1.47L -o - >&-", "zevo47 export: standard output: Bad file descriptor\n"},
+        {"\"$Z\" export L1.47L -o out.txt <&- >&-", "zevo47 export: cannot write to standard output: Bad file descriptor\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = shell(std::string(c.script) + "\n");
+        EXPECT_EQ(r.status, 1) << c.script;
+        EXPECT_EQ(r.err, c.err) << c.script;
+    }
+    // The file written holds the export and nothing else.
+    CliRun text = shell("\"$Z\" export L1.47L -o -\n");
+    Bytes out = dir.read("out.txt");
+    EXPECT_EQ(std::string(out.begin(), out.end()), text.out);
+    EXPECT_FALSE(dir.exists("Z.47L"));
+}
+
+// A file named on purpose may be a pipe (a FIFO, `<(...)`), as cat and jq
+// read them: every command that reads files reads it as it reads "-",
+// whole into memory first, and standard input once. What is so read has no
+// name, so no extension to match: its contents say what it is.
+TEST_F(CliUnix, APipeIsReadAsStandardInputIs) {
+    dir.write("L1.47L", fx_single(4, "L1", fx_data(4, 22)));
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    dir.write("S.47S", fx_single(12, "S", {2, 0, 'h', 'i'}));
+    dir.write("G.47G", fx_group({fx_entry(0, "X", fx_bytes(10)), fx_entry(12, "T", {2, 0, 'o', 'k'})}));
+    mkdir((dir.path() + "/u").c_str(), 0755);
+    struct Case {
+        std::string script;   // one command line
+        int status;
+        std::string out, err;   // out whole; err found in standard error
+    } cases[] = {
+        {"\"$Z\" import <(seq 3) --as list --name PS", 0, "PS LIST Done ./PS.47L\n", ""},
+        {"\"$Z\" show <(cat S.47S) | head -1", 0, "S        \"hi\"\n", ""},
+        {"\"$Z\" export <(cat S.47S) --format csv -o -", 0, "hi\r\n", ""},
+        {"\"$Z\" list - < A.47N", 0, "- REAL 76 Fixture file\n", ""},
+        {"\"$Z\" ungroup --dir u - < G.47G", 0, "X REAL Done u/X.47N\nT STRNG Done u/T.47S\n", ""},
+        {"\"$Z\" group B.47G <(cat A.47N) - < S.47S", 0, "A REAL Done /dev/fd/63\nS STRNG Done -\nB.47G GROUP Done\n", ""},
+        {"mkfifo fifo; cat L1.47L > fifo & \"$Z\" print --lpt1 p.prn fifo", 0, "fifo LIST Done\n", ""},
+        // The files are taken (the link is what is missing).
+        {"\"$Z\" send --port none - <(cat A.47N) < L1.47L", 3, "", "none: no such device"},
+        {"\"$Z\" export - < G.47G", 2, "", "export - needs -o OUT"},
+        {"\"$Z\" export - -o - < G.47G", 1, "- GROUP Not Accepted\n", "standard input: a GROUP file is not exported"},
+        {"\"$Z\" show - - < S.47S", 2, "", "standard input (-) can be read once only"},
+        {"\"$Z\" send --port none - - < S.47S", 1, "", "standard input: named twice"},
+        {"head -c 67108865 /dev/zero | \"$Z\" show -", 1, "", "standard input: more than 64 MiB"},
+        // A file that is rewritten, and an output, must be files.
+        {"\"$Z\" comment <(cat A.47N) hello", 1, "/dev/fd/63 Cannot open file\n", "/dev/fd/63: not a regular file"},
+        {"\"$Z\" export A.47N -o fifo --on-exists overwrite", 1, "A REAL Not Accepted fifo\n", "fifo: is a FIFO, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = shell(c.script + "\n");
+        EXPECT_EQ(r.status, c.status) << c.script << "\n" << r.err;
+        EXPECT_EQ(r.out, c.out) << c.script;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.script << "\n" << r.err;
+    }
+    EXPECT_TRUE(dir.exists("u/T.47S"));
+    Bytes both = fx_section(dir.read("A.47N")), s = fx_section(dir.read("S.47S"));
+    both.insert(both.end(), s.begin(), s.end());
+    EXPECT_EQ(fx_section(dir.read("B.47G")), both);
+}
+
 // A calculator string with an escape sequence: a file or pipe gets the
 // data as they are, a terminal sees each byte that is no text through the
 // character set's map (the small E, never an escape).

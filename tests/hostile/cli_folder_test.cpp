@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -208,6 +210,30 @@ TEST_F(CliFolder, APrintTargetFileKeepsNoPartOfAJobThatFailed) {
     Bytes both = dir.read("OUT.PRN");
     EXPECT_GT(both.size(), older.size() + 100);
     EXPECT_TRUE(std::equal(older.begin(), older.end(), both.begin()));
+}
+
+// A print target file that the job makes, on a disk that fills during the
+// job: the message names the file and the system's reason, says nothing of
+// a printer, and the file the job made is gone again.
+TEST_F(CliFolder, APrintTargetFileTheJobMadeIsRemovedWhenTheJobFails) {
+    dir.write("BIG.47L", fx_single(4, "BIG", fx_data(4, 402)));   // a listing of 40 numbers
+    struct sigaction ignore{}, was{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &was);   // a write past the limit then fails, as on a full disk
+    auto limit = [&](pid_t pid) {
+        rlimit at{100, 100};
+        ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &at, nullptr), 0);
+    };
+    CliChild c = cli_start({"print", "--lpt1", "NEW.PRN", "BIG.47L"}, dir.path(), "", -1, limit);
+    CliRun r = cli_finish(&c, 20000);
+    sigaction(SIGXFSZ, &was, nullptr);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("NEW.PRN: " + std::string(std::strerror(EFBIG))), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("NEW.PRN: the job's output was lost; none of it is kept"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("printer"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("spooler"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("printing failed"), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("NEW.PRN"));
 }
 
 // The temporary file of a dead process in the folder, by its name and bytes.

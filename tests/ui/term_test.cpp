@@ -79,11 +79,14 @@ protected:
         }
         return kbd_read_key_code();
     }
-    // Fails when a key is left over: a marker typed now must be the next key.
+    // Fails when a key is left over: a marker typed now must be the next
+    // key. What comes before it is read away, so that the next case starts clean.
     void expect_nothing_left(const std::string& what) {
+        const uint16_t marker = 0x2C7A;
         ASSERT_EQ(write(master, "z", 1), 1);
         uint16_t got = next_key();
-        EXPECT_EQ(got, 0x2C7A) << what << " left a key over: 0x" << std::hex << got;
+        EXPECT_EQ(got, marker) << what << " left a key over: 0x" << std::hex << got;
+        while (got != marker && got != 0) got = next_key();
     }
 };
 
@@ -427,8 +430,11 @@ TEST_F(TermTest, KeysOfCommonTerminalsWorkWhateverTheTypeSays) {
             expect_nothing_left(what);
         };
         for (const Case& c : cases) check(c.bytes, c.sender, c.code);
-        for (const TypesOwn& own : types_own)
-            if (std::strcmp(own.type, type) == 0) check(own.bytes, "the type's own", own.code);
+        for (const TypesOwn& own : types_own) {   // and those no other terminal sends
+            bool tried = false;
+            for (const Case& c : cases) tried = tried || std::strcmp(c.bytes, own.bytes) == 0;
+            if (!tried && std::strcmp(own.type, type) == 0) check(own.bytes, "the type's own", own.code);
+        }
         term_stop();
     }
 }
