@@ -120,11 +120,9 @@ static int16_t receive_pending_data(Link& link) {
 
 int16_t receive_next(Link& link) {
     Receiver& rx = link.receiver;
-    rx.data_done = false;
     if (rx.pending) {
         int16_t r = receive_pending_data(link);
         if (r != RES_OK) return r;
-        rx.data_done = !rx.discard;
         if (rx.discard) {
             rx.discard = false;
             rx.write_pos = rx.entry_start;

@@ -48,7 +48,6 @@ struct Receiver {
     uint8_t name_length;     // the header's own name length (ordinary types)
     char display_name[10];   // at most 9 characters
     bool discard;            // set by the caller after an offer: take its data, then drop them
-    bool data_done;          // the last call took the pending variable's data whole (whatever came after)
     uint16_t entry_max;      // the largest entry taken (0: as much as the buffer holds)
     ReceiveFault fault;      // why the last transfer failed, when the receiver saw it
     uint16_t fault_length;   // the packet length of a RECEIVE_FAULT_TOO_LONG
