@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/job_check.h"
 #include "core/result.h"
 #include "platform/dosfile.h"
 #include "platform/file_type.h"
@@ -87,16 +88,19 @@ bool cli_same_file(const std::string& a, const std::string& b) {
 }
 
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths, const std::vector<std::string>& shown) {
-    std::vector<std::pair<dev_t, ino_t>> seen;
-    for (size_t i = 0; i < paths.size(); ++i) {
+    std::vector<JobCheckFile> files;
+    for (const std::string& p : paths) {
         struct stat st;
-        if (stat(paths[i].c_str(), &st) != 0) continue;   // the input check reports it
-        const std::string& name = i < shown.size() ? (shown[i] == "-" ? "standard input" : shown[i]) : paths[i];
-        for (const auto& s : seen)
-            if (s.first == st.st_dev && s.second == st.st_ino) return cli_error(ctx, -1, "%s: named twice", name.c_str());
-        seen.emplace_back(st.st_dev, st.st_ino);
+        bool known = stat(p.c_str(), &st) == 0;   // the input check reports one that is not there
+        JobCheckFile file{};
+        if (known) file.device = static_cast<uint64_t>(st.st_dev), file.inode = static_cast<uint64_t>(st.st_ino);
+        files.push_back(file);
     }
-    return 0;
+    int twice = job_check_named_once(files.data(), static_cast<int>(files.size()));
+    if (twice < 0) return 0;
+    size_t i = static_cast<size_t>(twice);
+    const std::string& name = i < shown.size() ? (shown[i] == "-" ? "standard input" : shown[i]) : paths[i];
+    return cli_error(ctx, -1, "%s: named twice", name.c_str());
 }
 
 int cli_input_open(CliContext& ctx, const std::string& operand, std::string* path, bool* streamed) {

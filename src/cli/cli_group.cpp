@@ -2,10 +2,10 @@
 // the file utilities, through the same rules as their screens.
 //
 // What the screens would not let a person pick is refused before anything
-// is written: a comment for a file whose extension does not match its
-// contents, a backup or group file as a member of a group, two ranges of
-// one kind in one group (the calculator keeps one of each), a file that is
-// not a group for ungroup.
+// is written, by the core's rule of the job (core/job_check.h): a comment
+// for a file whose extension does not match its contents, a backup or group
+// file as a member of a group, two ranges of one kind in one group (the
+// calculator keeps one of each), a file that is not a group for ungroup.
 #include <cstring>
 
 #include "cli/cli_commands.h"
@@ -20,32 +20,16 @@
 #include "core/result.h"
 #include "platform/dosfile.h"
 
-// True when the file's extension names the kind its contents have (any
-// range kind shares the letter R).
-static bool cli_extension_matches(const std::string& path, const CliVarFile& var) {
-    FileKind ext = cli_kind_of_extension(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
-    if (ext < 0) return false;
-    return ext == var.kind || (kind_is_range(ext) && kind_is_range(var.kind));
-}
-
-// Reads a variable file that must be valid and of its extension's kind.
-// With read, standard input and a pipe are taken too (from memory, whose
-// path goes to *read; they have no extension to match); without, only a
-// file (comment rewrites it). Gives RES_OK, or after the complaint
-// RES_CANNOT_OPEN (it cannot be read: missing, no regular file, no
-// permission) or RES_INVALID_FILE.
+// Reads a variable file that must be valid and of its extension's kind
+// (the core's check of one file). With read, standard input and a pipe are
+// taken too (from memory, whose path goes to *read; they have no extension
+// to match); without, only a file (comment rewrites it). Gives RES_OK, or
+// after the complaint RES_CANNOT_OPEN (it cannot be read: missing, no
+// regular file, no permission) or RES_INVALID_FILE.
 static int16_t cli_read_matching(CliContext& ctx, const std::string& path, CliVarFile* var, std::string* read = nullptr) {
-    std::string from = path;
-    bool streamed = false;
-    if ((read ? cli_input_open(ctx, path, &from, &streamed) : cli_check_input(ctx, path)) != 0) return RES_CANNOT_OPEN;
-    if (read) *read = from;
-    if (int err = cli_varfile_read(from, var)) return cli_path_error(ctx, -1, path.c_str(), err), RES_CANNOT_OPEN;
-    if (!var->valid) return cli_error(ctx, -1, "%s: %s", path.c_str(), var->reason.c_str()), RES_INVALID_FILE;
-    if (!streamed && !cli_extension_matches(path, *var))
-        return cli_error(ctx, -1, "%s: the extension does not match the file's contents (%s)", path.c_str(),
-                         cli_trimmed(kind_label(var->kind)).c_str()),
-               RES_INVALID_FILE;
-    return RES_OK;
+    JobCheck check;
+    check.purpose = JOB_CHECK_ONE;
+    return cli_varfile_check(ctx, check, path, var, read);
 }
 
 // The name a file's row shows: its first variable's, a group or backup by its file name.
@@ -84,29 +68,6 @@ int cli_comment(CliContext& ctx) {
     return ctx.status;
 }
 
-// Checks the members of a group before anything is read for it (paths:
-// where each is read); false after the complaint.
-static bool cli_group_check(CliContext& ctx, const std::vector<std::string>& files, std::vector<std::string>* paths,
-                            std::vector<CliVarFile>* vars) {
-    bool range_taken[KIND_COUNT] = {};
-    for (const std::string& f : files) {
-        CliVarFile var;
-        std::string path;
-        if (cli_read_matching(ctx, f, &var, &path) != RES_OK) return false;
-        if (var.kind == KIND_BACKUP || var.kind == KIND_GROUP)
-            return cli_error(ctx, -1, "%s: a %s file cannot go into a group", f.c_str(), cli_trimmed(kind_label(var.kind)).c_str()),
-                   false;
-        if (kind_is_range(var.kind)) {
-            if (range_taken[var.kind])
-                return cli_error(ctx, -1, "%s: a group holds one range of each kind", f.c_str()), false;
-            range_taken[var.kind] = true;
-        }
-        vars->push_back(std::move(var));
-        paths->push_back(path);
-    }
-    return cli_check_distinct(ctx, *paths, files) == 0;
-}
-
 // The path of a file in the folder of out, as the user would name it.
 static std::string cli_group_sibling(const std::string& out, const std::string& base) {
     size_t slash = out.rfind('/');
@@ -125,7 +86,7 @@ int cli_group(CliContext& ctx) {
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     std::vector<CliVarFile> vars;
     std::vector<std::string> paths;
-    if (!cli_group_check(ctx, files, &paths, &vars)) return CLI_NOT_DONE;
+    if (!cli_varfile_check_all(ctx, JOB_CHECK_GROUP, files, &paths, &vars)) return CLI_NOT_DONE;
     CliFrontend fe(ctx, on_exists);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;

@@ -1,9 +1,10 @@
 // cli_send.cpp: `zevo47 send FILE...`, the files in order, as the Send
 // screen sends marked files.
 //
-// Every file is checked before the link is opened: it must exist, be named
-// once, be a valid variable file of its extension's kind, and at most one
-// range of each kind may go (the calculator keeps one of each). Then each
+// Every file is checked before the link is opened, by the core's rule of a
+// send (core/job_check.h): it must exist, be named once, be a valid variable
+// file of its extension's kind, and at most one range of each kind may go
+// (the calculator keeps one of each, a group's ranges count). Then each
 // file goes with the core's send_files; link failures stop the sending, files that
 // never reached the line and single variables the calculator skipped let
 // it go on, and the end of transmission closes the sending as the core's
@@ -20,34 +21,6 @@
 #include "platform/keyboard.h"
 #include "core/send.h"
 #include "core/serial.h"
-
-// Reads and checks the files (into paths: where each is read, standard
-// input and pipes from memory); false after the complaint.
-static bool cli_send_check(CliContext& ctx, const std::vector<std::string>& files, std::vector<std::string>* paths,
-                           std::vector<CliVarFile>* vars) {
-    bool range_taken[KIND_COUNT] = {};
-    for (const std::string& f : files) {
-        CliVarFile var;
-        std::string path;
-        bool streamed;
-        if (cli_input_open(ctx, f, &path, &streamed) != 0) return false;
-        if (int err = cli_varfile_read(path, &var)) return cli_path_error(ctx, -1, f.c_str(), err), false;
-        if (!var.valid) return cli_error(ctx, -1, "%s: %s", f.c_str(), var.reason.c_str()), false;
-        // What comes from standard input or a pipe has no name, so no extension to match.
-        FileKind ext = cli_kind_of_extension(f.substr(f.rfind('/') == std::string::npos ? 0 : f.rfind('/') + 1));
-        if (!streamed && ext != var.kind && !(kind_is_range(ext) && kind_is_range(var.kind)))
-            return cli_error(ctx, -1, "%s: the extension does not match the file's contents", f.c_str()), false;
-        // A group's ranges count as well as the files' own.
-        for (const CliVariable& v : var.variables) {
-            if (!kind_is_range(v.kind)) continue;
-            if (range_taken[v.kind]) return cli_error(ctx, -1, "%s: one range of each kind can be sent", f.c_str()), false;
-            range_taken[v.kind] = true;
-        }
-        vars->push_back(std::move(var));
-        paths->push_back(path);
-    }
-    return cli_check_distinct(ctx, *paths, files) == 0;
-}
 
 // The line's progress while a file goes: payload bytes moved of the file's
 // data section (the job tells the exact count after each variable).
@@ -80,7 +53,7 @@ int cli_send(CliContext& ctx) {
     const std::vector<std::string>& files = ctx.args.operands;
     std::vector<CliVarFile> vars;
     std::vector<std::string> paths;
-    if (!cli_send_check(ctx, files, &paths, &vars)) return CLI_NOT_DONE;
+    if (!cli_varfile_check_all(ctx, JOB_CHECK_SEND, files, &paths, &vars)) return CLI_NOT_DONE;
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;

@@ -1,6 +1,7 @@
 // cli_varfile.cpp: reading and checking one variable file (see cli_varfile.h).
 //
-// var_check_image decides and names the first rule the file breaks.
+// var_check_image decides and names the first rule the file breaks; the
+// checks before a job are the core's (core/job_check.h).
 #include "cli/cli_varfile.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "cli/cli_command.h"
+#include "cli/cli_file.h"
 #include "core/naming.h"
 #include "core/result.h"
 #include "platform/ascii.h"
@@ -102,4 +104,60 @@ int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out) {
     // is known by its contents alone: more than one variable is a group.
     if (cli_kind_of_extension(base) < 0 && out->variables.size() > 1) out->kind = KIND_GROUP;
     return 0;
+}
+
+// The complaint about a file that cannot go, as the purpose says it.
+static void cli_varfile_refused(CliContext& ctx, const JobCheck& check, JobCheckFault fault, const std::string& path) {
+    const std::string kind = cli_trimmed(kind_label(check.kind));
+    switch (fault) {
+    case JOB_CHECK_INVALID: {
+        char text[160];
+        cli_error(ctx, -1, "%s: %s", path.c_str(), cli_calc_text(var_check_text(check.why, text, sizeof text)).c_str());
+        break;
+    }
+    case JOB_CHECK_EXTENSION:
+        cli_error(ctx, -1, "%s: the extension does not match the file's contents (%s)", path.c_str(), kind.c_str());
+        break;
+    case JOB_CHECK_NO_MEMBER: cli_error(ctx, -1, "%s: a %s file cannot go into a group", path.c_str(), kind.c_str()); break;
+    case JOB_CHECK_RANGE_TWICE:
+        cli_error(ctx, -1, check.purpose == JOB_CHECK_GROUP ? "%s: a group holds one range of each kind"
+                                                             : "%s: one range of each kind can be sent",
+                  path.c_str());
+        break;
+    case JOB_CHECK_OK: break;
+    }
+}
+
+int16_t cli_varfile_check(CliContext& ctx, JobCheck& check, const std::string& operand, CliVarFile* var,
+                          std::string* read) {
+    std::string from = operand;
+    bool streamed = false;
+    if ((read ? cli_input_open(ctx, operand, &from, &streamed) : cli_check_input(ctx, operand)) != 0)
+        return RES_CANNOT_OPEN;
+    if (read) *read = from;
+    if (int err = cli_varfile_read(from, var)) return cli_path_error(ctx, -1, operand.c_str(), err), RES_CANNOT_OPEN;
+    std::string base = operand.substr(operand.rfind('/') == std::string::npos ? 0 : operand.rfind('/') + 1);
+    JobCheckFile file;
+    file.image = var->image.data();
+    file.size = var->image.size();
+    file.extension = cli_kind_of_extension(base);
+    file.nameless = streamed;
+    JobCheckFault fault = job_check_file(check, file);
+    if (fault == JOB_CHECK_OK) return RES_OK;
+    cli_varfile_refused(ctx, check, fault, operand);
+    return RES_INVALID_FILE;
+}
+
+bool cli_varfile_check_all(CliContext& ctx, JobCheckFor purpose, const std::vector<std::string>& operands,
+                           std::vector<std::string>* paths, std::vector<CliVarFile>* vars) {
+    JobCheck check;
+    check.purpose = purpose;
+    for (const std::string& operand : operands) {
+        CliVarFile var;
+        std::string path;
+        if (cli_varfile_check(ctx, check, operand, &var, &path) != RES_OK) return false;
+        vars->push_back(std::move(var));
+        paths->push_back(path);
+    }
+    return cli_check_distinct(ctx, *paths, operands) == 0;
 }

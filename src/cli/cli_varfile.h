@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_command.h"
+#include "core/job_check.h"
 #include "core/varfile.h"
 
 struct CliVariable {
@@ -37,3 +39,22 @@ bool cli_is_prompt_name(const std::string& path);
 int cli_varfile_read(const std::string& path, CliVarFile* out);
 // The same for path relative to the open directory dir_fd (AT_FDCWD: the current one).
 int cli_varfile_read_at(int dir_fd, const std::string& path, CliVarFile* out);
+
+// Reads the file a job is given at operand and checks it by the job's rule
+// (job_check_file, core/job_check.h; check holds what the files before it
+// took). With read given, standard input and a pipe are taken too (from
+// memory; *read gets the path the file is read from; such an input has no
+// name, so no extension to match); without, only a file of that name.
+// Gives RES_OK with the file in *var, or after the complaint
+// RES_CANNOT_OPEN (no regular file that can be read: missing, a folder, no
+// permission) or RES_INVALID_FILE (it cannot go: invalid, another kind
+// than its extension's, a second range of a kind, a backup or group as a
+// group's member).
+int16_t cli_varfile_check(CliContext& ctx, JobCheck& check, const std::string& operand, CliVarFile* var,
+                          std::string* read = nullptr);
+// Reads and checks the files of a job in order (each as cli_varfile_check
+// with read), then that each is named once; true with them in *vars and
+// where each is read in *paths, false after the complaint about the first
+// that cannot go.
+bool cli_varfile_check_all(CliContext& ctx, JobCheckFor purpose, const std::vector<std::string>& operands,
+                           std::vector<std::string>* paths, std::vector<CliVarFile>* vars);

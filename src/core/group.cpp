@@ -5,17 +5,11 @@
 #include <cstring>
 
 #include "core/filelist.h"
+#include "core/job_check.h"
 #include "core/job_rows.h"
 #include "core/activity.h"
 #include "core/result.h"
 #include "core/varfile.h"
-
-// True when an entry other than index of the same kind is marked.
-static bool group_kind_marked(const FileList& list, int index, FileKind kind) {
-    for (int i = 0; i < list.count; ++i)
-        if (i != index && list.entries[i].mark && list.entries[i].kind == kind) return true;
-    return false;
-}
 
 void group_mark_toggle(FileList& list, int index, void (*unmarked)(int index)) {
     FileEntry& current = list.entries[index];
@@ -31,9 +25,14 @@ void group_mark_toggle(FileList& list, int index, void (*unmarked)(int index)) {
 }
 
 void group_mark_every(FileList& list) {
+    // The ranges marked already keep their kinds; then every other entry is
+    // marked while the rule of one range of each kind lets it go.
+    JobRanges ranges;
+    for (int i = 0; i < list.count; ++i)
+        if (list.entries[i].mark) job_check_take_range(ranges, list.entries[i].kind);
     for (int i = 0; i < list.count; ++i) {
         FileEntry& e = list.entries[i];
-        if (!kind_is_range(e.kind) || !group_kind_marked(list, i, e.kind)) e.mark = 0xFF;
+        if (!e.mark && job_check_take_range(ranges, e.kind)) e.mark = 0xFF;
     }
 }
 

@@ -20,9 +20,10 @@
 #include "core/varfile.h"
 
 // The marking rule of Group and Send on a list (core/filelist.h), whose
-// marks are its holder's selection: toggles entry index's mark; marking a
-// range takes the mark off every other marked range of its kind, each of
-// which is handed to unmarked (may be nullptr).
+// marks are its holder's selection, keeps the job's rule of one range of
+// each kind (core/job_check.h): toggles entry index's mark; marking a range
+// takes the mark off every other marked range of its kind, each of which is
+// handed to unmarked (may be nullptr).
 void group_mark_toggle(FileList& list, int index, void (*unmarked)(int index));
 // Marks every entry, but only one range of each range kind (the one
 // already marked, or else the first in list order).
