@@ -214,7 +214,8 @@ static int cli_read_args(CliContext& ctx, int argc, char** argv, int word) {
 static int cli_prepare(CliContext& ctx, int argc, char** argv, int word) {
     const CliCommand& command = *ctx.command;
     int read = cli_read_args(ctx, argc, argv, word);
-    ctx.json = ctx.args.has("json") || cli_json_asked(argc, argv);
+    // The arguments read say it; when they could not all be read, the word among them.
+    ctx.json = ctx.args.has("json") || (read != 0 && cli_json_asked(argc, argv));
     if (read != 0) return CLI_USAGE;
     // A help is text for people, --json or not.
     if (ctx.args.has("help")) return ctx.json = false, cli_write_help(command.word, cli_table_help(command));

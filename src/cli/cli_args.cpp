@@ -36,9 +36,18 @@ const char* CliArgs::value(const char* name) const {
 
 std::string CliArgs::as_typed(const std::string& text) const {
     std::string out = text;
-    for (const auto& l : located)
-        for (size_t at = 0; (at = out.find(l.first, at)) != std::string::npos; at += l.second.size())
+    auto in_path = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-", c); };
+    for (const auto& l : located) {
+        for (size_t at = 0; (at = out.find(l.first, at)) != std::string::npos;) {
+            // Only where a path starts: the absolute name is the start directory's and the typed one.
+            if (at > 0 && in_path(out[at - 1])) {
+                ++at;
+                continue;
+            }
             out.replace(at, l.first.size(), l.second);
+            at += l.second.size();
+        }
+    }
     return out;
 }
 

@@ -86,3 +86,17 @@ TEST(CliTerminalText, AFullDiskIsSaidOnceForOneFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A location made absolute is spelled as typed where a path starts, and
+// only there (the same file from the start directory).
+TEST(CliTerminalText, ALocationIsSpelledAsTyped) {
+    CliArgs args;
+    args.located = {{"/home/u/lab/../tty", "../tty"}, {"/home/u/lab/p.prn", "p.prn"}};
+    EXPECT_EQ(args.as_typed("/home/u/lab/../tty: no such device"), "../tty: no such device");
+    EXPECT_EQ(args.as_typed("'/home/u/lab/p.prn' and /home/u/lab/p.prn.1"), "'p.prn' and p.prn.1");
+    EXPECT_EQ(args.as_typed("/mnt/home/u/lab/../tty"), "/mnt/home/u/lab/../tty");
+}
+
+}  // namespace

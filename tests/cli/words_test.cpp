@@ -76,6 +76,11 @@ TEST_F(CliWords, UnderJsonAUsageErrorEndsWithTheSummary) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind("Usage: zevo47 ", 0), 0u) << r.out;
     }
+    // "--json" as an option's value is that value.
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    CliRun value = run({"export", "A.47N", "-o", "--json"});
+    EXPECT_EQ(value.status, 0) << value.err;
+    EXPECT_EQ(value.out, "A REAL Done --json\n");
 }
 
 // The calculator words, a path and what is no word of letters stay the
