@@ -108,19 +108,19 @@ int cli_input_open(CliContext& ctx, const std::string& operand, std::string* pat
     return cli_check_input(ctx, *path);
 }
 
-// stem with number n at its end, the stem cut to keep 8 characters.
-static std::string cli_numbered_name(const std::string& stem, int n) {
+// stem with number n at its end, the stem cut to keep stem_max characters.
+static std::string cli_numbered_name(const std::string& stem, int n, size_t stem_max) {
     std::string number = std::to_string(n);
-    size_t keep = number.size() >= 8 ? 0 : 8 - number.size();
+    size_t keep = number.size() >= stem_max ? 0 : stem_max - number.size();
     return stem.substr(0, keep) + number;
 }
 
-std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem_out) {
+std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem_out, size_t stem_max) {
     size_t dot = taken.rfind('.');
     std::string stem = dot == std::string::npos || dot == 0 ? taken : taken.substr(0, dot);
     std::string ext = stem.size() == taken.size() ? "" : taken.substr(dot);
     for (int n = 1; n < 100000000; ++n) {
-        std::string numbered = cli_numbered_name(stem, n);
+        std::string numbered = cli_numbered_name(stem, n, stem_max);
         if (numbered.size() + ext.size() > max_length) continue;
         if (!cli_existing_name(numbered + ext).empty()) continue;
         if (stem_out) *stem_out = numbered;
@@ -145,44 +145,43 @@ std::string cli_existing_name(const std::string& name) {
     return found;
 }
 
-// Refuses an existing name that is no regular file (after its links) with
-// what stands there; gives CLI_OUT_FAILED after the complaint, or
-// CLI_OUT_OPEN when it is a regular file.
-static int cli_out_regular(CliContext& ctx, const CliOutFile* out, const std::string& existing) {
+std::string cli_not_regular(const std::string& existing) {
     struct stat st;
-    if (stat(existing.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return CLI_OUT_OPEN;
-    const char* type = file_type_at(existing.c_str());
-    if (!type) return cli_path_error(ctx, CLI_OUT_FAILED, out->path.c_str(), errno);
     if (stat(existing.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return cli_path_error(ctx, CLI_OUT_FAILED, out->path.c_str(), EISDIR);
-        type = file_type_text(st.st_mode);   // what a link leads to
+        if (S_ISREG(st.st_mode)) return "";
+        if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+        return std::string("is ") + file_type_text(st.st_mode) + ", not a regular file";   // what a link leads to
     }
-    return cli_error(ctx, CLI_OUT_FAILED, "%s: is %s, not a regular file", cli_path_text(out->path).c_str(), type);
+    const char* type = file_type_at(existing.c_str());
+    if (!type) return "";   // gone meanwhile: the name is free
+    return std::string("is ") + type + ", not a regular file";
 }
 
 // Settles an existing name in the current directory (the output's);
 // gives CLI_OUT_OPEN (the name to use is in out), or another outcome.
+// What is no regular file there is named and left as it is, whatever
+// --on-exists says.
 static int cli_out_settle(CliContext& ctx, CliOnExists on_exists, CliOutFile* out) {
     std::string existing = cli_existing_name(out->base);
     if (existing.empty()) return CLI_OUT_OPEN;
+    std::string why = cli_not_regular(existing);
+    if (!why.empty()) return cli_error(ctx, CLI_OUT_FAILED, "%s: %s", cli_path_text(out->path).c_str(), why.c_str());
     switch (on_exists) {
     case ON_EXISTS_SKIP: return CLI_OUT_SKIPPED;
     case ON_EXISTS_OVERWRITE:
-        if (cli_out_regular(ctx, out, existing) != CLI_OUT_OPEN) return CLI_OUT_FAILED;
         // The file replaced keeps its spelling, which the result then names.
         out->replaces = existing;
         out->path = out->path.substr(0, out->path.size() - out->base.size()) + existing;
         return CLI_OUT_OPEN;
     case ON_EXISTS_RENAME: {
-        std::string candidate = cli_free_name(out->base, std::string::npos);
+        // A file of this system, not a variable's: its whole name keeps, the number after it.
+        std::string candidate = cli_free_name(out->base, std::string::npos, nullptr, std::string::npos);
         if (candidate.empty()) return cli_error(ctx, CLI_OUT_FAILED, "%s: no free name left", out->path.c_str());
         out->path = out->path.substr(0, out->path.size() - out->base.size()) + candidate;
         out->base = candidate;
         return CLI_OUT_OPEN;
     }
-    default:
-        if (cli_out_regular(ctx, out, existing) != CLI_OUT_OPEN) return CLI_OUT_FAILED;
-        return cli_error(ctx, CLI_OUT_FAILED, "%s: exists (see --on-exists)", out->path.c_str());
+    default: return cli_error(ctx, CLI_OUT_FAILED, "%s: exists (see --on-exists)", out->path.c_str());
     }
 }
 

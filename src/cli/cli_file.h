@@ -55,15 +55,22 @@ bool cli_same_file(const std::string& a, const std::string& b);
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths, const std::vector<std::string>& shown = {});
 
 // The name for --on-exists rename: the first of taken's stem with a number
-// at its end (the stem cut so that it stays within 8 characters:
-// "COPYDISP.TIF" -> "COPYDIS1.TIF", "COPYDIS2.TIF", ...), with taken's
+// at its end (the stem cut so that it stays within stem_max characters, the
+// calculator's 8 for a variable's name: "COPYDISP.TIF" -> "COPYDIS1.TIF",
+// "COPYDIS2.TIF", ...; std::string::npos: never cut), with taken's
 // extension, of at most max_length characters, that no entry of the current
 // directory has in any case; "" when none is free. *stem, when given, gets
 // the numbered stem alone.
-std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem = nullptr);
+std::string cli_free_name(const std::string& taken, size_t max_length, std::string* stem = nullptr,
+                          size_t stem_max = 8);
 // Gives the real name of a file in the current directory that equals
 // name without regard to case, or "" when there is none.
 std::string cli_existing_name(const std::string& name);
+// Why what stands at the existing name (in the current directory) cannot
+// be an output file: "" for a regular file (or a link to one, or nothing
+// there any more), else "Is a directory" or "is a FIFO, not a regular
+// file", "is a symbolic link to a missing file, not a regular file", ...
+std::string cli_not_regular(const std::string& existing);
 
 // An output file being written: from cli_out_open to cli_out_commit or
 // cli_out_abandon the current directory is the output's own.

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "cli/cli_command.h"
+#include "cli/cli_file.h"
 #include "core/result.h"
 #include "core/varfile.h"
 #include "platform/charset.h"
 #include "platform/dosfile.h"
-#include "platform/file_type.h"
 
 static bool g_progress_shown = false;
 static std::string g_progress_text;   // what the line shows while g_progress_shown
@@ -345,15 +345,14 @@ long long cli_file_bytes(const CliContext& ctx, const std::string& path) {
 
 void cli_explain_store(const CliContext& ctx, const std::string& dir, const char* file, int16_t result) {
     if (result != RES_CANNOT_OPEN) return;
-    std::string shown = cli_path_text((dir.empty() || dir == "." ? "" : dir + "/") + file);
-    struct stat st;
-    if (dosfile_is_device_name(file) && stat(file, &st) != 0) {
+    // What stands at the name, as it is spelled on disk.
+    std::string real = cli_existing_name(file);
+    std::string why = real.empty() ? "" : cli_not_regular(real);
+    std::string shown = cli_path_text((dir.empty() || dir == "." ? "" : dir + "/") + (why.empty() ? file : real));
+    if (!why.empty()) {
+        cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), why.c_str());
+    } else if (dosfile_is_device_name(file)) {
         cli_error(ctx, CLI_NOT_DONE, "%s: the name of a DOS device, which no file may have", shown.c_str());
-    } else if (stat(file, &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode))
-            cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), std::strerror(EISDIR));
-        else
-            cli_error(ctx, CLI_NOT_DONE, "%s: is %s, not a regular file", shown.c_str(), file_type_text(st.st_mode));
     } else if (dosfile_error() > 0) {
         cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), std::strerror(dosfile_error()));
     }

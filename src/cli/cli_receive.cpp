@@ -3,18 +3,21 @@
 //
 // The job is the core's (core/receive_job.h): the wait for the
 // calculator's first byte, the whole transfer into the link's buffer, and
-// only then the storing: one file per variable in --dir (default: the data
-// directory), one group file (--group), or the listings on the printer
-// (--print). A link failure or Ctrl-C stores nothing. Print-screen images
+// only then the storing: one file per variable in --dir (default: the
+// current directory), one group file (--group), or the listings on the
+// printer (--print). The folder is checked before the port is opened: one
+// that takes no new file costs the calculator no transmission. A link
+// failure or Ctrl-C stores nothing. Print-screen images
 // go to TIFF, EPS or PNG files (--screens). --wait limits every silence of
 // the calculator: the wait for its first byte and every wait between two
 // variables.
 //
 // --watch goes on from one transmission to the next (--count of them, or
-// until Ctrl-C, SIGTERM or SIGHUP), storing each variable as soon as its data are
-// in, and prints each transmission's lines when it is over.
+// until Ctrl-C, SIGTERM or SIGHUP), storing each variable as soon as its
+// data are in and printing its line then.
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,13 +34,14 @@
 #include "core/receive_job.h"
 #include "core/result.h"
 #include "core/serial.h"
+#include "platform/dosfile.h"
 
 struct CliReceiveOptions {
     int destination = RECEIVE_TO_FILES;
     std::string group;   // the group file's path
     int16_t screens = IMAGE_TO_TIFF;
     bool png = false;
-    long wait_seconds = -1;   // -1: until Ctrl-C
+    long wait_seconds = -1;   // -1 or 0: until Ctrl-C
     bool watch = false;
     long count = 0;           // --watch: transmissions (0: until told to stop)
 };
@@ -78,6 +82,11 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
     return 0;
 }
 
+// A time of --wait in words: "1 second", "5 seconds".
+static std::string cli_receive_seconds(long seconds) {
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 // One receive: what the phases of the job need.
 struct CliReceive {
     CliContext* ctx;
@@ -87,6 +96,7 @@ struct CliReceive {
     std::string dir;    // where files go, as the user named it
     std::string lpt1;   // the printer, for the lines of --print
     const JobRows* rows;
+    int shown = 0;      // the rows of this transmission whose lines are out
 };
 
 // The line's progress while a variable's data or a backup's block comes in.
@@ -121,26 +131,53 @@ static std::string cli_receive_row_path(const CliReceiveOptions& o, const CliFro
     return cli_path_join(dir, fe.stored_name(file));
 }
 
-// The result line of each row of the transmission: PNG rows say so.
+// True for the results a row gets while the calculator talks (a failure
+// of the link, a refusal, Ctrl-C), before anything of it is stored.
+static bool cli_receive_ended_in_transfer(int16_t result) {
+    switch (result) {
+    case RES_SEND_FAIL: case RES_ABORT: case RES_BAD_COMMAND: case RES_BAD_ID: case RES_CHECKSUM:
+    case RES_RECEIVE_FAIL: case RES_TOO_LARGE: case RES_NOT_ACCEPTED:
+        return true;
+    default: return false;
+    }
+}
+
+// The result lines of rows from..to-1 of the transmission: PNG rows say
+// so; a row taken from the calculator but not stored (a failed transfer,
+// a storing that stopped before it) says that, and it and a row that
+// ended in the transfer name no path.
 static void cli_receive_lines(CliContext& ctx, const CliFrontend& fe, const ReceiveJob& job, const JobRows& rows,
-                              const CliReceiveOptions& o, const std::string& dir, const std::string& lpt1) {
+                              const CliReceiveOptions& o, const std::string& dir, const std::string& lpt1, int from,
+                              int to) {
     // The group file under the name it was stored with (--on-exists rename; a replaced file's spelling).
     std::string group = o.group;
     for (int row = 0; row < job.rows; ++row)
         if (rows.row[row].kind == KIND_GROUP)
             group = o.group.substr(0, o.group.rfind('/') + 1) + fe.stored_name(std::string(rows.row[row].name) + ".47G");
-    for (int row = 0; row < job.rows; ++row) {
+    for (int row = from; row < to; ++row) {
         const StatusRow& r = rows.row[row];
         if (r.kind == KIND_BLANK) continue;
+        const char* label = o.png && r.kind == KIND_LCD ? "PNG" : nullptr;
+        if (r.status == RES_RECEIVED) {
+            CliResult kept;
+            kept.name = cli_calc_text(r.name);
+            kept.kind = label ? label : cli_trimmed(kind_label(r.kind));
+            kept.code = r.status;
+            kept.word = o.destination == RECEIVE_TO_PRINTER ? "Not printed" : "Not stored";
+            cli_result(ctx, kept);
+            continue;
+        }
         if (r.status == RES_CANNOT_OPEN && r.kind < KIND_LCD) {
             char file[FILE_NAME_SIZE];
             job_rows_file_name(r, file, sizeof file);
             cli_explain_store(ctx, dir, file, r.status);
         }
-        std::string path = cli_receive_row_path(o, fe, r, dir, group, lpt1);
+        // A row that ended in the transfer was never stored anywhere.
+        std::string path =
+            cli_receive_ended_in_transfer(r.status) ? "" : cli_receive_row_path(o, fe, r, dir, group, lpt1);
         long long bytes = r.status == RES_OK && o.destination != RECEIVE_TO_PRINTER ? cli_file_bytes(ctx, path) : -1;
-        if (o.png && r.kind == KIND_LCD)
-            cli_result_label_line(ctx, cli_calc_text(r.name), "PNG", r.status, path, bytes);
+        if (label)
+            cli_result_label_line(ctx, cli_calc_text(r.name), label, r.status, path, bytes);
         else
             cli_result_line(ctx, r.name, r.kind, r.status, path, bytes);
     }
@@ -154,8 +191,8 @@ static std::string cli_receive_failure(const CliReceive& rc, const ReceiveRun& r
     char text[200];
     if (serial_hung_up(link)) return cli_link_gone_text(link);
     if (run.job.result == RES_RECEIVE_FAIL && serial_silence_ended(link)) {
-        std::snprintf(text, sizeof text, "the calculator stopped before the end of transmission (nothing for %ld seconds)",
-                      rc.o->wait_seconds);
+        std::snprintf(text, sizeof text, "the calculator stopped before the end of transmission (nothing for %s)",
+                      cli_receive_seconds(rc.o->wait_seconds).c_str());
         return text;
     }
     switch (fault) {
@@ -192,6 +229,14 @@ static void cli_receive_explain(const CliReceive& rc, const ReceiveRun& run, con
             cli_error(ctx, CLI_NOT_DONE, "%s: %s", link_device(*rc.link), why.c_str());
         ctx.status = CLI_NOT_DONE;
     }
+    // Said once: the rows that say so were taken from the calculator and dropped.
+    bool dropped = false;
+    for (int row = 0; row < job.rows; ++row) dropped = dropped || rows.row[row].status == RES_RECEIVED;
+    if (run.failed && dropped)
+        cli_error(ctx, CLI_NOT_DONE, "nothing of the transmission was stored%s",
+                  job.destination == RECEIVE_TO_FILES && !job.store_each
+                      ? "; --watch keeps each variable that came whole"
+                      : "");
     if (job.rows_full) {
         cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
         ctx.status = CLI_NOT_DONE;
@@ -217,14 +262,21 @@ static void cli_receive_phase(void* p, ReceivePhase phase, const ReceiveRun& run
     switch (phase) {
     case RECEIVE_PHASE_WAIT:
         rc->fe->answer_again();   // each transmission's group takes the name
+        rc->shown = 0;
         cli_progress(ctx, "Waiting for the calculator to send...");
         break;
     case RECEIVE_PHASE_TRANSFER: cli_progress(ctx, "Receiving..."); break;
+    case RECEIVE_PHASE_KEPT:
+        // Stored as it came: its line now, and those of the rows before it.
+        cli_receive_lines(ctx, *rc->fe, run.job, rows, *rc->o, rc->dir, rc->lpt1, rc->shown, run.kept_row + 1);
+        rc->shown = run.kept_row + 1;
+        break;
     case RECEIVE_PHASE_WAITED:
     case RECEIVE_PHASE_RECEIVED: break;
     case RECEIVE_PHASE_STORED:
         cli_receive_explain(*rc, run, rows);
-        cli_receive_lines(ctx, *rc->fe, run.job, rows, *rc->o, rc->dir, rc->lpt1);
+        cli_receive_lines(ctx, *rc->fe, run.job, rows, *rc->o, rc->dir, rc->lpt1, rc->shown, run.job.rows);
+        rc->shown = run.job.rows;
         break;
     }
 }
@@ -241,25 +293,32 @@ int cli_receive(CliContext& ctx) {
     // Nothing is taken from the calculator that could only be dropped.
     if (o.destination == RECEIVE_TO_PRINTER && core.lpt1.empty())
         return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
-    Link* link;
-    if (int opened = cli_link_open(ctx, &link)) return opened;
-    serial_flush(*link);   // as the Receive screen empties the line before it waits
-    // Where the files go: the group's folder, --dir, or the data directory.
+    // Where the files go: the group's folder, --dir, or the current directory.
     std::string dir = ctx.args.value("dir") ? ctx.args.value("dir") : core.config.data_dir;
     std::string out_dir = dir;
     if (o.destination == RECEIVE_TO_GROUP) {
         std::string base;
         out_dir = o.group.find('/') == std::string::npos ? "." : o.group.substr(0, o.group.rfind('/'));
-        if (cli_enter_dir_of(ctx, o.group, &base) != 0) return cli_link_close(link), CLI_NOT_DONE;
+        if (cli_enter_dir_of(ctx, o.group, &base) != 0) return CLI_NOT_DONE;
         fe.name_answer = base.substr(0, base.rfind('.'));
         fe.dir_hint = out_dir;
         fe.path_hint = o.group;
     } else if (cli_enter_dir(ctx, dir.c_str()) != 0) {
-        cli_link_close(link);
         return CLI_NOT_DONE;
     } else {
         fe.dir_hint = dir;
     }
+    // A folder that takes no new file (a read-only file system, no
+    // permission) is said before the calculator is let send, not after it
+    // sent everything for nothing.
+    if (o.destination != RECEIVE_TO_PRINTER && dosfile_can_create() != 0) {
+        int err = dosfile_error() > 0 ? dosfile_error() : EIO;
+        cli_leave(ctx);
+        return cli_path_error(ctx, CLI_NOT_DONE, out_dir.c_str(), err);
+    }
+    Link* link;
+    if (int opened = cli_link_open(ctx, &link)) return cli_leave(ctx), opened;
+    serial_flush(*link);   // as the Receive screen empties the line before it waits
     CliReceive rc{&ctx, link, &fe, &o, out_dir, ctx.args.value("lpt1") ? ctx.args.value("lpt1") : core.lpt1, &core.rows};
     ReceiveRun run;
     run.job.destination = o.destination;
@@ -291,11 +350,11 @@ int cli_receive(CliContext& ctx) {
         // transmission: the watch is over, and ends as what came ended.
         if (ready == RES_ABORT && !run.failed) cli_interrupt_ends_run();
         if (run.transmissions == 0 && run.silence)
-            cli_error(ctx, CLI_DONE, "nothing received within %ld seconds", o.wait_seconds);
+            cli_error(ctx, CLI_DONE, "nothing received within %s", cli_receive_seconds(o.wait_seconds).c_str());
         return ctx.status;
     }
     if (ready == RES_BLANK || run.silence) {
-        cli_error(ctx, CLI_NOT_DONE, "nothing received within %ld seconds", o.wait_seconds);
+        cli_error(ctx, CLI_NOT_DONE, "nothing received within %s", cli_receive_seconds(o.wait_seconds).c_str());
         return CLI_NOT_DONE;
     }
     if (ready != RES_OK) return CLI_NOT_DONE;

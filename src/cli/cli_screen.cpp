@@ -9,9 +9,13 @@
 // TIFF and EPS files are byte for byte the ones CopyDisplay writes; the PNG
 // is the TIFF's picture. With --every the copies go on (the core's
 // copy_display_every) into numbered files, OUT's name with -001, -002, ...
-// before its extension, until --count of them or Ctrl-C.
+// before its extension, until --count of them or Ctrl-C; with --on-exists
+// rename the series takes its next free number, so it goes on in order
+// after the files of an earlier run.
+#include <dirent.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,12 +69,45 @@ static bool cli_screen_bytes(CliImageFormat format, const std::string& path, con
     return true;
 }
 
-// The name of copy number n (from 1) of OUT under --every: "shot.png" -> "shot-001.png".
+// The name of number n (from 1) of OUT's series under --every: "shot.png" -> "shot-001.png".
 static std::string cli_screen_numbered(const std::string& path, int n) {
     size_t dot = path.rfind('.');
     char number[16];
     std::snprintf(number, sizeof number, "-%03d", n);
     return path.substr(0, dot) + number + path.substr(dot);
+}
+
+// The number of a name of OUT's series (base "shot.png": "shot-007.png",
+// in any case), or 0 for another name.
+static int cli_screen_series_number(const std::string& base, const char* name) {
+    size_t dot = base.rfind('.');
+    std::string stem = base.substr(0, dot) + "-", ext = base.substr(dot);
+    size_t n = std::strlen(name);
+    if (n <= stem.size() + ext.size() || strncasecmp(name, stem.c_str(), stem.size()) != 0 ||
+        strcasecmp(name + n - ext.size(), ext.c_str()) != 0)
+        return 0;
+    long number = 0;
+    for (size_t i = stem.size(); i < n - ext.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || number > 100000000) return 0;
+        number = number * 10 + (name[i] - '0');
+    }
+    return static_cast<int>(number);
+}
+
+// The number for the next copy of OUT's series, from n on, when no file is
+// to be overwritten: after the highest number its folder holds already, so
+// that the series goes on after the copies of an earlier run and stays in
+// the order the copies were taken. A folder that cannot be read gives n
+// (opening the output says why).
+static int cli_screen_free_number(const CliContext& ctx, const std::string& path, int n) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (DIR* d = opendir((dir[0] == '/' ? dir : ctx.start_path + "/" + dir).c_str())) {
+        while (dirent* e = readdir(d)) n = std::max(n, cli_screen_series_number(base, e->d_name) + 1);
+        closedir(d);
+    }
+    return n;
 }
 
 // One run of the command: its options and the output being made.
@@ -83,6 +120,7 @@ struct CliScreenRun {
     CliOnExists on_exists = ON_EXISTS_FAIL;
     bool numbered = false;
     int copy = 0;         // the copy under way, from 1
+    int number = 0;       // the number of the series' file last taken
     CliOutFile out;
     bool open = false;    // out is open
     std::string path;     // the copy's file as it is named
@@ -93,7 +131,13 @@ struct CliScreenRun {
 static int16_t cli_screen_prepare(void* p) {
     auto* run = static_cast<CliScreenRun*>(p);
     ++run->copy;
-    run->path = run->numbered ? cli_screen_numbered(run->out_path, run->copy) : run->out_path;
+    run->path = run->out_path;
+    if (run->numbered) {
+        // Not to be overwritten: the series takes its next free number.
+        run->number = run->on_exists == ON_EXISTS_RENAME ? cli_screen_free_number(*run->ctx, run->out_path, run->number + 1)
+                                                         : run->number + 1;
+        run->path = cli_screen_numbered(run->out_path, run->number);
+    }
     run->bytes = -1;
     int opened = cli_out_open(*run->ctx, run->path, run->on_exists, &run->out);
     if (opened == CLI_OUT_SKIPPED) return RES_SKIPPED;

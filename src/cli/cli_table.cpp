@@ -29,7 +29,8 @@
                    "a file of that name exists: store nothing and report it\n"              \
                    "(fail, the default), leave it (skip), replace it\n"                     \
                    "(overwrite), or take the first free name made by putting a\n"           \
-                   "number at the end of the name within 8 characters (rename)")
+                   "number at the end of the name, within 8 characters for a\n"           \
+                   "variable's file (rename)")
 
 static const CliOptionDesc g_send_options[] = {CLI_TABLE_LINK, CLI_TABLE_COMMON};
 static const CliOptionDesc g_receive_options[] = {
@@ -39,10 +40,10 @@ static const CliOptionDesc g_receive_options[] = {
     CLI_OPT_CHOICE("screens", "FMT", "tif|tiff|eps|png", "print-screen images as tif (the default), eps or png"),
     CLI_OPT_NUMBER("wait", "SECONDS", 0, 86400L * 365,
                    "give up after that many seconds of nothing, before the\nfirst byte or between two variables "
-                   "(default: wait\nuntil Ctrl-C)"),
+                   "(default, and 0:\nwait until Ctrl-C)"),
     CLI_OPT_FLAG("watch", 0,
                  "go on with the next transmission until Ctrl-C, SIGTERM\nor SIGHUP (or --wait seconds of nothing), storing each\n"
-                 "variable as soon as it is in; exit 0 when everything that\ncame was stored"),
+                 "variable as soon as it is in and writing its line then;\nexit 0 when everything that came was stored"),
     CLI_OPT_NUMBER("count", "N", 1, 1000000, "with --watch: end after N transmissions"),
     CLI_TABLE_ON_EXISTS,
     CLI_TABLE_LINK,
@@ -52,7 +53,8 @@ static const CliOptionDesc g_screen_options[] = {
     CLI_OPT_NUMBER("scale", "N", 1, PNG_IMAGE_SCALE_MAX, "PNG pixels per pixel of the TIFF picture (default 2)"),
     CLI_OPT_NUMBER("every", "SECONDS", 1, 86400,
                    "a copy every SECONDS into numbered files (OUT shot.png:\nshot-001.png, shot-002.png, ...) until "
-                   "Ctrl-C, SIGTERM\nor SIGHUP; the first copy that fails ends it"),
+                   "Ctrl-C, SIGTERM\nor SIGHUP; the first copy that fails ends it; with\n--on-exists rename the numbers go "
+                   "on after the highest in\nthe folder"),
     CLI_OPT_NUMBER("count", "N", 1, 1000000, "with --every: end after N copies"),
     CLI_TABLE_ON_EXISTS, CLI_TABLE_LINK, CLI_TABLE_COMMON};
 static const CliOptionDesc g_list_options[] = {CLI_TABLE_COMMON};
@@ -114,7 +116,8 @@ static const CliCommand g_commands[] = {
      "variable in DIR, all of them in one group file (--group), or their listings\n"
      "on the printer (--print). A backup goes to a backup file, a print-screen\n"
      "image to an image file (--screens, default tif). A link failure stores\n"
-     "nothing of its transmission (with --watch: nothing that was not whole).\n",
+     "nothing of its transmission (with --watch: nothing that was not whole);\n"
+     "the variables taken from it say Not stored.\n",
      CLI_OPTS(g_receive_options), 0, 0, true, cli_receive},
     {"screen", "[--port DEV] [--scale N] [--on-exists MODE] [--every SECONDS [--count N]] OUT",
      "copy the calculator's display to a .tif, .eps or .png file",

@@ -9,8 +9,18 @@ static void receive_phase(ReceiveRun* run, ReceivePhase phase) {
     if (run->hook) run->hook(run->hook_ctx, phase, *run);
 }
 
+// A variable stored as it came: the front end hears of it at once.
+static void receive_kept(void* ctx, int row) {
+    auto* run = static_cast<ReceiveRun*>(ctx);
+    run->kept_row = row;
+    receive_phase(run, RECEIVE_PHASE_KEPT);
+}
+
 void receive_run(const CoreContext& cx, Link& link, ReceiveRun* run) {
     ReceiveJob& job = run->job;
+    job.kept = receive_kept;
+    job.kept_ctx = run;
+    run->kept_row = -1;
     job.rows = 0;
     job.end = 0;
     job.rows_full = false;

@@ -8,8 +8,10 @@
 // quiet for 36 ticks so that the calculator gives up too, and nothing is
 // stored. The front end follows the phases through the job's hook: the
 // wait begins and ends, the transfer begins and ends (its rows are known),
-// the storing is done. The Receive screen shows its READY and RECEIVING
-// boxes there; the command line its progress and result lines.
+// the storing is done; and when each variable is stored as it comes, each
+// one stored. The Receive screen shows its READY and RECEIVING boxes
+// there; the command line its progress and result lines (a variable's as
+// soon as it is stored).
 //
 // Every wait for the calculator ends at the link's silence limit when its
 // owner set one (serial_set_silence_limit), and on the link's request to
@@ -37,8 +39,12 @@ enum ReceivePhase {
     RECEIVE_PHASE_WAIT,       // the wait for the first byte begins
     RECEIVE_PHASE_WAITED,     // it ended (job.wait_result says how)
     RECEIVE_PHASE_TRANSFER,   // the calculator began: the transfer runs
+    RECEIVE_PHASE_KEPT,       // stored as it came (store_each): row run.kept_row has its result,
+                              // and every row before it is final; the transfer goes on
     RECEIVE_PHASE_RECEIVED,   // the transfer is over: the rows are known, nothing stored yet
-    RECEIVE_PHASE_STORED,     // the transmission is done: every row holds its result
+    RECEIVE_PHASE_STORED,     // the transmission is done: every row holds its result; one that
+                              // still says RES_RECEIVED was taken and not stored (the
+                              // transfer failed, or the storing stopped before it)
 };
 
 struct ReceiveRun;
@@ -53,6 +59,7 @@ struct ReceiveRun {
     bool silence = false;        // the first wait ended at the silence limit
     bool failed = false;         // the transfer failed: nothing of it was stored (but what store_each kept)
     int transmissions = 0;       // receive_watch: transmissions received so far
+    int kept_row = -1;           // RECEIVE_PHASE_KEPT: the row just stored
 };
 
 // One transmission into run->job's destination, from row 0 of cx.rows.

@@ -120,15 +120,15 @@ static int16_t receive_pending_data(Link& link) {
 
 int16_t receive_next(Link& link) {
     Receiver& rx = link.receiver;
-    rx.data_done = false;
     if (rx.pending) {
         int16_t r = receive_pending_data(link);
         if (r != RES_OK) return r;
-        rx.data_done = !rx.discard;
         if (rx.discard) {
             rx.discard = false;
             rx.write_pos = rx.entry_start;
             rx.entry_size = 0;
+        } else if (rx.data_in) {
+            rx.data_in(rx.data_in_ctx);
         }
         if (rx.pending_type == VT_BACKUP || rx.pending_type == VT_SCREEN) {
             rx.pending = 0;

@@ -48,10 +48,15 @@ struct Receiver {
     uint8_t name_length;     // the header's own name length (ordinary types)
     char display_name[10];   // at most 9 characters
     bool discard;            // set by the caller after an offer: take its data, then drop them
-    bool data_done;          // the last call took the pending variable's data whole (whatever came after)
     uint16_t entry_max;      // the largest entry taken (0: as much as the buffer holds)
     ReceiveFault fault;      // why the last transfer failed, when the receiver saw it
     uint16_t fault_length;   // the packet length of a RECEIVE_FAULT_TOO_LONG
+    // Called once the pending variable's data are in whole (not one taken
+    // to be dropped), before the calculator's next packet is waited for
+    // (may be nullptr): a job that stores each variable as it comes stores
+    // it here and may empty the buffer (write_pos, entry_start).
+    void (*data_in)(void* ctx);
+    void* data_in_ctx;
 };
 
 // The buffer the link's receiver lays the variables into.

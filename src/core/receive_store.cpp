@@ -82,57 +82,59 @@ static void receive_refuse_row(const CoreContext& cx, Link& link, int row, int16
 static int16_t receive_file_row(const CoreContext& cx, ReceiveJob* job, int row, uint16_t pos);
 static bool receive_stops(int16_t result);
 
-// Stores the variable just received on the last row at once (a job that
-// stores each as it comes) and takes it out of the buffer, moving the
-// next offer's header, when one is pending, to the buffer's start.
-static void receive_store_now(const CoreContext& cx, Link& link, ReceiveJob* job) {
-    Receiver& rx = link.receiver;
+// A transfer whose variables are stored as they come (individual files).
+struct ReceiveKeep {
+    const CoreContext* cx;
+    Link* link;
+    ReceiveJob* job;
+    int kept_rows = 0;   // the rows stored (or left unstored) as they came: final
+};
+
+// The receiver's data_in: the variable of the last row is in whole. It is
+// stored at once, before the calculator goes on (so a failure later in
+// the transfer takes it back no more, and a calculator that then stays
+// silent leaves it stored), and taken out of the buffer, where the next
+// offer begins again.
+static void receive_keep(void* ctx) {
+    auto* k = static_cast<ReceiveKeep*>(ctx);
+    const CoreContext& cx = *k->cx;
+    ReceiveJob* job = k->job;
+    Receiver& rx = k->link->receiver;
     int row = job->rows - 1;
+    if (row < 0) return;
     StatusRow& last = cx.rows->row[row];
-    uint8_t* buffer = receive_buffer(link);
-    uint8_t pending_header[2 + 256];
-    uint16_t header_size = rx.pending ? rx.header_size : 0;
-    if (header_size > sizeof pending_header) return;
-    std::memcpy(pending_header, buffer + rx.entry_start, header_size);
-    job->end = last.size;
-    if (last.status == RES_RECEIVED && !job->store_stopped) {
+    last.status = RES_RECEIVED;
+    last.size = rx.entry_size;
+    job->end = rx.write_pos;
+    if (!job->store_stopped) {
         frontend_row_status(cx, row, activity_word(ACTIVITY_STORING));
-        int16_t result = receive_file_row(cx, job, row, 0);
+        int16_t result = receive_file_row(cx, job, row, rx.entry_start);
         job_rows_result(cx, row, result);
         if (receive_stops(result)) job->store_stopped = true;
+        if (job->kept) job->kept(job->kept_ctx, row);
     }
-    std::memcpy(buffer, pending_header, header_size);
+    k->kept_rows = job->rows;
     rx.entry_start = 0;
-    rx.write_pos = header_size;
+    rx.write_pos = 0;
     job->end = 0;
 }
 
-bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
-    job->result = RES_OK;
-    job->too_large = 0;
-    job->buffer_full = false;
-    job->buffer = receive_buffer(link);
-    if (!cx.rows) return true;   // nothing to record the variables in: nothing is taken
-    link.receiver.entry_max = receive_entry_max(job->destination);
-    receive_reset(link);
+// Takes variables until the transfer is over (see receive_transfer).
+static bool receive_take(const CoreContext& cx, Link& link, ReceiveJob* job, ReceiveKeep* keep) {
     Receiver& rx = link.receiver;
-    bool each = job->store_each && job->destination == RECEIVE_TO_FILES;
     for (;;) {
         kbd_abort_arm();
         int16_t r = receive_next(link);
         kbd_abort_disarm();
         serial_flush(link);
-        if (job->rows > 0) {
+        // The last row gets its outcome, unless it was stored as it came.
+        if (job->rows > keep->kept_rows) {
             StatusRow& last = cx.rows->row[job->rows - 1];
             // A dropped variable stays not accepted, and keeps no room in the buffer.
             bool dropped = last.status == RES_NOT_ACCEPTED;
-            // Stored as it comes, a variable whose data are in is kept
-            // whatever fails after them (the next offer, the end).
-            bool whole = r == RES_OK || (each && rx.data_done);
-            last.status = !whole ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
+            last.status = r != RES_OK ? r : dropped ? int16_t{RES_NOT_ACCEPTED} : int16_t{RES_RECEIVED};
             last.size = dropped ? 0 : rx.entry_size;
             job->end = rx.write_pos;
-            if (each && whole) receive_store_now(cx, link, job);
         }
         job->result = r;
         if (r != RES_OK) return true;
@@ -164,6 +166,25 @@ bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
             return false;
         }
     }
+}
+
+bool receive_transfer(const CoreContext& cx, Link& link, ReceiveJob* job) {
+    job->result = RES_OK;
+    job->too_large = 0;
+    job->buffer_full = false;
+    job->buffer = receive_buffer(link);
+    if (!cx.rows) return true;   // nothing to record the variables in: nothing is taken
+    link.receiver.entry_max = receive_entry_max(job->destination);
+    receive_reset(link);
+    ReceiveKeep keep{&cx, &link, job};
+    if (job->store_each && job->destination == RECEIVE_TO_FILES) {
+        link.receiver.data_in = receive_keep;
+        link.receiver.data_in_ctx = &keep;
+    }
+    bool failed = receive_take(cx, link, job, &keep);
+    link.receiver.data_in = nullptr;
+    link.receiver.data_in_ctx = nullptr;
+    return failed;
 }
 
 // True when the entry's own name could not name a file.

@@ -58,6 +58,10 @@ struct ReceiveJob {
     bool buffer_full = false; // a refused variable (File too large) did not fit what the buffer had left
     bool store_stopped = false;   // storing ended (exit, full disk, ...) while variables came
     uint8_t* buffer = nullptr;    // where the entries lie: the link's data buffer
+    // Told about each variable stored as it comes, once its row has its
+    // result (may be nullptr).
+    void (*kept)(void* ctx, int row) = nullptr;
+    void* kept_ctx = nullptr;
 };
 
 // Waits without a time limit, with the user abort armed, until the

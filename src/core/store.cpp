@@ -20,25 +20,27 @@ static void store_disk_name(const char* name, char* out, size_t size) {
 
 // Writes the file into a new temporary file whose name goes to temp. Gives
 // RES_OK, or the failure with the temporary file removed and the Cancel-only
-// question asked for a critical error.
-static int16_t store_write_temp(const CoreContext& cx, const StoreJob& job, char* temp, size_t temp_size) {
+// question asked for a critical error, which names the file as it is to be
+// on disk (file).
+static int16_t store_write_temp(const CoreContext& cx, const StoreJob& job, const char* file, char* temp,
+                                size_t temp_size) {
     int h;
     for (;;) {
         h = dosfile_create_temp(temp, temp_size);
         if (h >= 0) break;
         if (!g_crit_flag) return RES_CANNOT_OPEN;
-        if (!frontend_disk_error(cx, frontend_disk_error_of(job.name), false)) return RES_DISK_ERROR;
+        if (!frontend_disk_error(cx, frontend_disk_error_of(file), false)) return RES_DISK_ERROR;
     }
     int16_t r = job.write(job.ctx, h);
-    DiskError error = frontend_disk_error_of(job.name);   // the write's failure, if it failed
+    DiskError error = frontend_disk_error_of(file);   // the write's failure, if it failed
     // A commit or close that fails without a critical error means the disk
     // did not take the data: full.
     if (r == RES_OK && dosfile_commit(h) != 0) {
         r = g_crit_flag ? RES_DISK_ERROR : RES_DISK_FULL;
-        error = frontend_disk_error_of(job.name);
+        error = frontend_disk_error_of(file);
     }
     if (dosfile_close(h) != 0) {
-        if (g_crit_flag && r != RES_DISK_ERROR) error = frontend_disk_error_of(job.name);
+        if (g_crit_flag && r != RES_DISK_ERROR) error = frontend_disk_error_of(file);
         if (g_crit_flag) r = RES_DISK_ERROR;
         if (r == RES_OK) r = RES_DISK_FULL;
     }
@@ -61,8 +63,10 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
             exists = dosfile_resolve(disk, real, sizeof real);
             if (exists >= 0) break;
             if (!g_crit_flag) return RES_CANNOT_OPEN;
-            if (!frontend_disk_error(cx, frontend_disk_error_of(job.name), false)) return RES_DISK_ERROR;
+            if (!frontend_disk_error(cx, frontend_disk_error_of(disk), false)) return RES_DISK_ERROR;
         }
+        // Messages name the file as it is (or is to be) on disk.
+        const char* file = exists ? real : disk;
         if (exists && !overwrite) {
             int16_t choice = frontend_file_exists(cx, job.name, job.without_exit);
             if (choice == CHOICE_SKIP) return RES_SKIPPED;
@@ -76,7 +80,7 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
             continue;
         }
         char temp[DOSFILE_NAME_SIZE];
-        int16_t r = store_write_temp(cx, job, temp, sizeof temp);
+        int16_t r = store_write_temp(cx, job, file, temp, sizeof temp);
         if (r != RES_OK) return r;
         int moved = overwrite ? dosfile_replace(temp, disk) : dosfile_rename_new(temp, disk);
         if (moved == 0) {
@@ -86,7 +90,7 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
         }
         bool crit = g_crit_flag;
         int err = dosfile_error();
-        DiskError error = frontend_disk_error_of(job.name);
+        DiskError error = frontend_disk_error_of(file);
         dosfile_remove(temp);
         if (!overwrite && err == EEXIST) continue;   // the name was taken meanwhile: ask again
         if (crit) {

@@ -279,6 +279,13 @@ int dosfile_resolve(const char* name, char* real, size_t real_size) {
     return r;
 }
 
+// True when what stands at an existing name is a regular file once its
+// links are followed; a link that leads nowhere (or round in a loop) is not.
+static bool dosfile_regular_at(const char* real) {
+    struct stat st;
+    return stat(real, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool dosfile_is_device_name(const char* name) {
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3",
                                           "COM4", "LPT1", "LPT2", "LPT3"};
@@ -292,9 +299,7 @@ bool dosfile_is_device_name(const char* name) {
     if (!plain_name(name)) return true;
     char real[DOSFILE_NAME_SIZE];
     if (resolve_quiet(name, real, sizeof real) != 1) return false;
-    struct stat st;
-    if (stat(real, &st) != 0) return false;
-    return !S_ISREG(st.st_mode);
+    return !dosfile_regular_at(real);
 }
 
 int dosfile_open(const char* name, int mode) {
@@ -352,6 +357,20 @@ int dosfile_create_temp(char* out, size_t out_size) {
         if (errno != EEXIST) return dosfile_fail(DOSFILE_OP_CREATE, errno, true);
     }
     return dosfile_fail(DOSFILE_OP_CREATE, EEXIST, true);
+}
+
+int dosfile_can_create() {
+    char temp[DOSFILE_NAME_SIZE];
+    int fd = dosfile_create_temp(temp, sizeof temp);
+    int err = g_last_error;
+    crit_clear();
+    if (fd < 0) {
+        g_last_error = err;
+        return -1;
+    }
+    close(fd);
+    dosfile_remove(temp);
+    return 0;
 }
 
 long dosfile_read(int handle, void* buffer, size_t n) {
@@ -498,6 +517,9 @@ int dosfile_replace(const char* from, const char* to) {
     int r = resolve_quiet(to, real, sizeof real);
     if (r < 0) return dosfile_fail(DOSFILE_OP_RENAME, errno, true);
     const char* target = r > 0 ? real : to;
+    // Only a regular file is replaced: a directory, a FIFO, a device or a
+    // link that leads nowhere stays as it is.
+    if (r > 0 && !dosfile_regular_at(target)) return dosfile_fail(DOSFILE_OP_RENAME, DOSFILE_E_DEVICE, true);
     // The replacement keeps the mode, owner and group of the file it
     // replaces; a symbolic link that is replaced lends it nothing.
     struct stat old;

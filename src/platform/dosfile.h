@@ -16,9 +16,10 @@
 //   disk.
 // - Devices. The DOS device names (CON, PRN, AUX, NUL, COM1 to COM4, LPT1 to
 //   LPT3, with any extension) and every existing path that is not a regular
-//   file (character or block device, FIFO, socket, directory) are devices:
-//   they are never opened, and the open fails with DOSFILE_E_DEVICE and no
-//   critical error. Nothing can block on a FIFO.
+//   file once its links are followed (character or block device, FIFO,
+//   socket, directory, a symbolic link to a missing file) are devices:
+//   they are never opened nor replaced, and the call fails with
+//   DOSFILE_E_DEVICE and no critical error. Nothing can block on a FIFO.
 // - Critical errors. Every call clears the critical-error flag first
 //   (crit_clear) and raises it (crit_raise, drive C, device word 2) where DOS
 //   would have called its critical-error handler. The errno mapping:
@@ -81,6 +82,11 @@ int dosfile_open(const char* name, int mode);
 // made in a directory clears the stale ones there first
 // (dosfile_remove_stale_temps).
 int dosfile_create_temp(char* out, size_t out_size);
+// Whether a new file can be made in the current directory (a read-only
+// file system, no permission): makes a temporary file there and removes
+// it. Gives 0, or -1 with the reason in dosfile_error(); raises no
+// critical error.
+int dosfile_can_create();
 // Removes the temporary file that is still being written, if any, so that a
 // program told to end leaves no part of a file behind; safe in a signal
 // handler.
@@ -114,10 +120,11 @@ int dosfile_close(int handle);
 // -1 (dosfile_error() EEXIST when the name exists).
 int dosfile_rename_new(const char* from, const char* to);
 // Gives the new name to a written file, replacing the file of that name (in
-// whatever case it is spelled on disk) in one step; gives 0 or -1. The
-// new file keeps the mode of the regular file it replaces and, where the
-// process may (root; a group it is in), its owner and group; set-ID bits
-// only when both are kept.
+// whatever case it is spelled on disk) in one step; gives 0 or -1. Only a
+// regular file (or a link to one) is replaced: anything else at the name
+// is left as it is (DOSFILE_E_DEVICE). The new file keeps the mode of the
+// regular file it replaces and, where the process may (root; a group it is
+// in), its owner and group; set-ID bits only when both are kept.
 int dosfile_replace(const char* from, const char* to);
 // Removes a file; gives 0 or -1. No critical error is raised.
 int dosfile_remove(const char* name);
@@ -127,7 +134,7 @@ int dosfile_remove(const char* name);
 int dosfile_resolve(const char* name, char* real, size_t real_size);
 // True when name is a DOS device name (CON, PRN, AUX, NUL, COM1-4, LPT1-3,
 // with any extension, in any case) or names an existing path that is not a
-// regular file.
+// regular file once its links are followed (a link to a missing file too).
 bool dosfile_is_device_name(const char* name);
 
 // Directory search: regular files whose names match a DOS pattern ("*" any

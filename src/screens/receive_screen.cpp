@@ -76,6 +76,7 @@ static void receive_screen_phase(void* lw, ReceivePhase phase, const ReceiveRun&
         if (job.rows > 0) receive_list_rows(*static_cast<ListWindow*>(lw), &job);
         if (job.rows_full) receive_rows_full_box();
         break;
+    case RECEIVE_PHASE_KEPT:   // the screen stores each variable at the end
     case RECEIVE_PHASE_STORED: break;
     }
 }

@@ -379,15 +379,27 @@ TEST_F(CliFiles, CountsThatDisagreeWithTheDataMakeAFileInvalidEverywhere) {
     EXPECT_EQ(dir.read("L9.47L"), before);
 }
 
-TEST_F(CliFiles, RenameKeepsTheNameWithinEightCharacters) {
+// A variable's file keeps its name within the calculator's 8 characters
+// (the variable gets the new name); a file of this system keeps its whole
+// name with the number after it.
+TEST_F(CliFiles, RenameKeepsAVariablesNameWithinEightCharacters) {
     std::ofstream(dir.path() + "/N.TXT") << "1 2";
     ASSERT_EQ(run({"import", "N.TXT", "--as", "list", "--name", "N", "-o", "."}).status, 0);
     // The stem gives way to the number: COPYDISP, COPYDIS1 .. COPYDIS9, COPYDI10.
-    std::ofstream(dir.path() + "/COPYDISP.TXT") << "x";
-    for (int i = 1; i <= 9; ++i) std::ofstream(dir.path() + "/COPYDIS" + std::to_string(i) + ".TXT") << "x";
-    CliRun r = run({"export", "N.47L", "-o", "COPYDISP.TXT", "--on-exists", "rename"});
+    for (const char* f : {"COPYDISP", "COPYDIS1", "COPYDIS2", "COPYDIS3", "COPYDIS4", "COPYDIS5", "COPYDIS6",
+                          "COPYDIS7", "COPYDIS8", "COPYDIS9"}) {
+        ASSERT_EQ(run({"import", "N.TXT", "--as", "list", "--name", f, "-o", "."}).status, 0) << f;
+        std::ofstream(dir.path() + "/" + f + ".TXT") << "x";
+    }
+    CliRun r = run({"import", "N.TXT", "--as", "list", "--name", "COPYDISP", "-o", ".", "--on-exists", "rename"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(dir.exists("COPYDI10.TXT"));
+    EXPECT_EQ(r.out, "COPYDI10 LIST Done ./COPYDI10.47L\n");
+    CliRun listed = run({"list", "--json", "COPYDI10.47L"});
+    EXPECT_NE(listed.out.find("\"variables\": [{\"name\": \"COPYDI10\""), std::string::npos) << listed.out;
+    r = run({"export", "N.47L", "-o", "COPYDISP.TXT", "--on-exists", "rename"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dir.exists("COPYDISP1.TXT"));
+    EXPECT_EQ(dir.read("COPYDIS1.TXT"), (Bytes{'x'}));
     // Found without regard to case, as the data directory's names are.
     std::ofstream(dir.path() + "/lower.txt") << "x";
     r = run({"export", "N.47L", "-o", "LOWER.TXT"});

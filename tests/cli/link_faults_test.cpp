@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@ struct CliFaults : ::testing::Test {
     }
     // A receive into the test's folder while the calculator does what control says.
     CliRun receive(const std::vector<std::string>& options, const std::string& control) {
-        std::vector<std::string> args = {"receive", "--port", sim.link, "--dir", "."};
+        std::vector<std::string> args = {"receive", "--port", sim.link};
+        // A group file goes to its own folder.
+        if (std::find(options.begin(), options.end(), "--group") == options.end()) args.insert(args.end(), {"--dir", "."});
         args.insert(args.end(), options.begin(), options.end());
         int tty = -1;
         CliChild c = cli_start_on_tty(args, dir.path(), "Waiting for the calculator", &tty);
@@ -74,6 +77,55 @@ TEST_F(CliFaults, AReceiveThatTheCalculatorLeavesEnds) {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(dir.exists("X.47N"), c.x_stored) << r.out;
+        sim.stop();
+    }
+}
+
+// The calculator sends X and L2 and stops in the middle of L2's data (its
+// header 11 bytes, the acknowledge 4, its data 16; L2's header 12, the
+// acknowledge 4, then 5 bytes of its data): X was taken, and is stored
+// only when watching. A line never names a file that was not written, nor
+// reads as a success, and standard error says once what was dropped.
+TEST_F(CliFaults, VariablesTakenButNotStoredSaySo) {
+    calc.write("L2.47L", fx_file(fx_entry(4, "L2", fx_data(4, 3, 8))));
+    const std::string dropped = "nothing of the transmission was stored";
+    struct Case {
+        std::vector<std::string> options;
+        const char* out;
+        std::string says;   // a line of standard error; "": none about what was dropped
+        bool x_stored;
+    } cases[] = {
+        {{}, "X REAL Not stored\nL2 LIST Receive error\n", dropped + "; --watch keeps each variable that came whole",
+         false},
+        {{"--group", "G.47G"}, "X REAL Not stored\nL2 LIST Receive error\n", dropped + "\r\n", false},
+        {{"--watch"}, "X REAL Done ./X.47N\nL2 LIST Receive error\n", "", true},
+        {{"--json"},
+         "{\"type\": \"result\", \"command\": \"receive\", \"name\": \"X\", \"kind\": \"REAL\", \"status\": "
+         "\"Not stored\", \"code\": 2, \"path\": null, \"bytes\": null}\n",
+         dropped, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "files" : c.options[0]);
+        for (const char* f : {"X.47N", "G.47G"}) unlink((dir.path() + "/" + f).c_str());
+        start({"--silent-after", "52"});
+        std::vector<std::string> options = {"--wait", "5"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        CliRun r = receive(options, "send X L2");
+        EXPECT_EQ(r.status, 1) << r.err;
+        if (c.options.empty() || c.options[0] != "--json") {
+            EXPECT_EQ(r.out, c.out) << r.err;
+        } else {
+            EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out) << r.err;
+        }
+        if (c.says.empty()) {
+            EXPECT_EQ(r.err.find(dropped), std::string::npos) << r.err;
+        } else {
+            size_t at = r.err.find(c.says);
+            EXPECT_NE(at, std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find(dropped, at + 1), std::string::npos) << "said twice: " << r.err;
+        }
+        EXPECT_EQ(dir.exists("X.47N"), c.x_stored);
+        EXPECT_FALSE(dir.exists("G.47G"));
         sim.stop();
     }
 }
@@ -183,6 +235,62 @@ TEST(CliFirstHeader, AFirstHeaderThatFailsSaysWhyNothingWasReceived) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(std::string("No files were received: ") + c.says), std::string::npos) << r.err;
     }
+}
+
+// A receive into a folder that takes no new file says so before the
+// calculator is let send (it would send everything for nothing): no
+// permission, and a read-only file system (a bind mount made read-only in
+// a mount namespace of the command's own) for --dir, the group's folder
+// and the current folder.
+TEST(CliReceiveFolder, AFolderThatTakesNoFileIsSaidBeforeTheCalculatorSends) {
+    FxDir dir;
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string port = name;
+    CliRun denied = cli_run({"receive", "--port", port, "--dir", "/sys/kernel", "--wait", "2"}, dir.path());
+    EXPECT_EQ(denied.status, 1) << denied.err;
+    EXPECT_EQ(denied.err, "zevo47 receive: /sys/kernel: Permission denied\n");
+    struct Case {
+        const char* cd;
+        const char* options;
+        const char* says;
+    } cases[] = {
+        {".", "--dir RO", "zevo47 receive: RO: Read-only file system\n"},
+        {".", "--group RO/G.47G", "zevo47 receive: RO: Read-only file system\n"},
+        {"RO", "", "zevo47 receive: .: Read-only file system\n"},
+    };
+    const std::string unshare = geteuid() == 0 ? "unshare -m" : "unshare -Urm";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::string script = "mkdir -p RO\nexec " + unshare +
+                             " sh -c 'mount --bind RO RO 2>/dev/null && mount -o remount,bind,ro RO 2>/dev/null || exit 77;"
+                             " cd \"$0\" && exec \"$@\"' " + c.cd + " \"$Z\" receive --port " + port + " --wait 2 " +
+                             c.options + "\n";
+        CliRun r = cli_shell(script, dir.path());
+        if (r.status == 77) GTEST_SKIP() << "no read-only bind mount can be made here";
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, c.says);
+        EXPECT_EQ(r.out, "");
+    }
+    close(slave);
+    close(master);
+}
+
+// A calculator that never sends is told with the time waited.
+TEST(CliReceiveWait, NothingReceivedSaysHowLongItWaited) {
+    FxDir dir;
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    for (const char* wait : {"1", "2"}) {
+        CliRun r = cli_run({"receive", "--port", name, "--wait", wait}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, std::string("zevo47 receive: nothing received within ") + wait +
+                             (wait[0] == '1' ? " second\n" : " seconds\n"));
+    }
+    close(slave);
+    close(master);
 }
 
 }  // namespace

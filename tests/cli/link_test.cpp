@@ -294,7 +294,7 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;
     CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
     EXPECT_EQ(no_backup.status, 1);
-    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted R.PRN\n");
+    EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted\n");   // nothing of it went to the printer
 
     CliRun backup = receive_with({"--dir", "."}, "send-backup");
     EXPECT_EQ(backup.status, 0) << backup.err;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,33 @@ TEST_F(CliWatch, ReceiveWatchStoresTransmissionAfterTransmissionUntilToldToStop)
     }
 }
 
+// Watching, a variable's line (text or JSON) comes as soon as it is
+// stored, while the transmission goes on: the calculator sends X (31
+// bytes) and then nothing, no end of transmission, and X's line is out.
+TEST_F(CliWatch, EachVariablesLineComesAsSoonAsItIsStored) {
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        unlink((dir.path() + "/X.47N").c_str());
+        sim.stop();
+        ASSERT_TRUE(sim.start("cli-watch", SIM_STORE | SIM_CONTROL, {"--load", calc.path(), "--silent-after", "31"}));
+        int tty = -1;
+        CliChild child = watch(json ? std::vector<std::string>{"--json"} : std::vector<std::string>{}, &tty);
+        ASSERT_GT(child.pid, 0);
+        sim.tell("send X");
+        const std::string line = json ? "\"name\": \"X\", \"kind\": \"REAL\", \"status\": \"Done\", \"code\": 0, "
+                                        "\"path\": \"./X.47N\", \"bytes\": " + std::to_string(fx_file(x).size()) + "}\n"
+                                      : "X REAL Done ./X.47N\n";
+        EXPECT_TRUE(cli_wait_output(&child, [&](const CliRun& r) { return r.out.find(line) != std::string::npos; },
+                                    20000))
+            << child.run.out;
+        EXPECT_EQ(fx_section(dir.read("X.47N")), x);
+        kill(child.pid, SIGINT);   // in the middle of the transmission
+        CliRun r = cli_finish_on_tty(&child, tty, 30000);
+        EXPECT_EQ(r.status, 130) << r.err;
+        EXPECT_EQ(fx_section(dir.read("X.47N")), x);
+    }
+}
+
 TEST_F(CliWatch, ScreenEveryMakesNumberedCopies) {
     CliRun r = cli_run({"screen", "--port", sim.link, "--every", "1", "--count", "3", "shot.png"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
@@ -106,6 +134,39 @@ TEST_F(CliWatch, ScreenEveryMakesNumberedCopies) {
     CliRun stopped = cli_finish(&every, 20000);
     EXPECT_EQ(stopped.status, 0) << stopped.err;
     EXPECT_TRUE(dir.exists("more-002.tif"));
+}
+
+// Not to overwrite, a series of copies takes the numbers after the highest
+// its folder holds (in any case), so that it goes on in the order the
+// copies were taken; a single copy's new name keeps the whole name (no
+// calculator's 8 characters for an image of this system).
+TEST_F(CliWatch, ScreenRenameGoesOnWithTheSeries) {
+    struct Case {
+        std::vector<std::string> present, args, made;
+    } cases[] = {
+        {{"lesson-001.png"}, {"--every", "1", "--count", "2", "lesson.png"}, {"lesson-002.png", "lesson-003.png"}},
+        {{"s-001.png", "S-003.PNG"}, {"--every", "1", "--count", "2", "s.png"}, {"s-004.png", "s-005.png"}},
+        {{"longername.png"}, {"longername.png"}, {"longername1.png"}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const std::string sub = "c" + std::to_string(i++);
+        ASSERT_EQ(mkdir((dir.path() + "/" + sub).c_str(), 0755), 0);
+        for (const std::string& f : c.present) dir.write(sub + "/" + f, {1, 2, 3});
+        std::vector<std::string> args = {"screen", "--port", sim.link, "--on-exists", "rename"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliRun r = cli_run(args, dir.path() + "/" + sub);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string lines;
+        for (const std::string& f : c.made) lines += f + " PNG Done\n";
+        EXPECT_EQ(r.out, lines);
+        std::vector<std::string> names = c.present;
+        names.insert(names.end(), c.made.begin(), c.made.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(dir.names(sub), names);
+        for (const std::string& f : c.present) EXPECT_EQ(dir.read(sub + "/" + f), (Bytes{1, 2, 3})) << f;
+    }
 }
 
 TEST_F(CliWatch, ScreenChecksItsOutputBeforeItAsks) {

@@ -138,4 +138,45 @@ TEST_F(ReceiveJobTest, StoredAsTheyComeVariablesOutgrowTheBufferAndOutliveALater
     }
 }
 
+// Stored as it comes, a variable is stored, and the front end told of it,
+// as soon as its data are in: before the PC answers what the calculator
+// sends next (here a header with a wrong checksum).
+TEST_F(ReceiveJobTest, AVariableStoredAsItComesIsToldBeforeTheCalculatorGoesOn) {
+    const CalcVar a = string_var("A", 100);
+    sends_variable(peer, a.header(), a.data);
+    peer.calc(packet(0x06, kCalcReal.header(), 1));
+    peer.pc(pc_err());
+    struct Seen {
+        ReceiveJobTest* test = nullptr;
+        std::vector<ReceivePhase> phases;
+        int kept_row = -1;
+        size_t pc_bytes = 0;   // what the PC had written when it was told
+        bool on_disk = false;
+    } seen;
+    seen.test = this;
+    peer.attach();
+    ReceiveRun r;
+    r.job.destination = RECEIVE_TO_FILES;
+    r.job.store_each = true;
+    r.hook_ctx = &seen;
+    r.hook = [](void* ctx, ReceivePhase phase, const ReceiveRun& run) {
+        auto* s = static_cast<Seen*>(ctx);
+        s->phases.push_back(phase);
+        if (phase != RECEIVE_PHASE_KEPT) return;
+        s->kept_row = run.kept_row;
+        s->pc_bytes = s->test->peer.pc_log.size();
+        s->on_disk = s->test->dir.exists("A.47S");
+    };
+    receive_run(CoreContext{&config, &frontend, &rows}, *peer.link, &r);
+    EXPECT_EQ(peer.pc_log, peer.pc_expected());
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(seen.phases, (std::vector<ReceivePhase>{RECEIVE_PHASE_WAIT, RECEIVE_PHASE_WAITED, RECEIVE_PHASE_TRANSFER,
+                                                      RECEIVE_PHASE_KEPT, RECEIVE_PHASE_RECEIVED, RECEIVE_PHASE_STORED}));
+    EXPECT_EQ(seen.kept_row, 0);
+    EXPECT_TRUE(seen.on_disk);
+    EXPECT_EQ(seen.pc_bytes, peer.pc_expected().size() - pc_err().size());
+    EXPECT_EQ(rows.row[0].status, RES_OK);
+    EXPECT_EQ(fx_section(dir.read("A.47S")), a.entry());
+}
+
 }  // namespace

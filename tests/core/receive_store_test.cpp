@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,12 @@ class ReceiveStore : public CoreTest {
 protected:
     // Lets the calculator send the variables and end, receives them into
     // individual files through front end fe (nullptr: none) and gives the job.
-    ReceiveJob receive_to_files(const std::vector<CalcVar>& vars, Frontend* fe) {
+    ReceiveJob receive_to_files(const std::vector<CalcVar>& vars, Frontend* fe, int destination = RECEIVE_TO_FILES) {
         for (const CalcVar& v : vars) sends_variable(peer, v.header(), v.data);
         sends_eot(peer);
         peer.attach();
         CoreContext context{&config, fe, &rows};
-        ReceiveJob job{RECEIVE_TO_FILES, 0, 0, false};
+        ReceiveJob job{destination, 0, 0, false};
         EXPECT_EQ(receive_wait(*peer.link), RES_OK);
         EXPECT_FALSE(receive_transfer(context, *peer.link, &job));
         receive_store(context, &job);
@@ -134,6 +135,37 @@ TEST_F(ReceiveStore, AnUnusableReceivedNameIsRenamedInTheBuffer) {
         if (c.first == RES_OK) {
             EXPECT_EQ(fx_section(folder.read("LONGNAME.47S")), (CalcVar{12, "LONGNAME", slash.data}.entry()));
         }
+    }
+}
+
+// A disk error names the file as it is on disk: a new one in the capitals
+// it gets there (a group's name is given ".47g"), an overwritten one in
+// its own spelling.
+TEST_F(ReceiveStore, ADiskErrorNamesTheFileAsItIsOnDisk) {
+    struct Case {
+        const char* what;
+        int destination;
+        std::vector<SF::Answer> script;
+        int op, err;
+        const char* named;
+    } cases[] = {
+        {"a new group file", RECEIVE_TO_GROUP, {SF::name("Gr"), SF::disk(false)}, DOSFILE_OP_CREATE, EROFS, "GR.47G"},
+        {"an overwritten file", RECEIVE_TO_FILES, {SF::exists(CHOICE_OVERWRITE), SF::disk(false)}, DOSFILE_OP_WRITE,
+         EIO, "x.47n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FxDir folder;
+        folder.write("x.47n", fx_single(0, "X", fx_bytes(10, 7)));
+        peer = Peer{};
+        frontend = ScriptedFrontend{};
+        frontend.script.assign(c.script.begin(), c.script.end());
+        dosfile_fail_next(c.op, c.err, 0);
+        receive_to_files({kCalcReal}, &frontend, c.destination);
+        EXPECT_TRUE(frontend.script.empty());
+        EXPECT_EQ(rows.row[0].status, RES_DISK_ERROR);
+        EXPECT_EQ(frontend.last_disk_error_name, c.named);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"x.47n"});
     }
 }
 

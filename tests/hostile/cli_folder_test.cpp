@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -124,38 +125,62 @@ TEST_F(CliFolder, OverwriteKeepsTheModeOwnerAndGroupOfTheFileItReplaces) {
     EXPECT_EQ(st.st_uid, geteuid());
 }
 
+// Every writer, whatever --on-exists says: what is no regular file at its
+// output name once links are followed is named and left as it is (a
+// link written through would make its missing file; a rename would hide
+// that the name is taken by something else).
 TEST_F(CliFolder, WhatStandsAtAnOutputNameIsNamedAndLeftAlone) {
-    // Written through, a link would make its missing file.
-    ASSERT_EQ(symlink("MISSING.TXT", path("OUT/DANGLING.TXT").c_str()), 0);
-    ASSERT_EQ(mkfifo(path("OUT/FIFO.TXT").c_str(), 0644), 0);
-    ASSERT_EQ(symlink("/dev/null", path("OUT/DEVICE.TXT").c_str()), 0);
-    ASSERT_EQ(mkdir(path("OUT/DIR.TXT").c_str(), 0755), 0);
-    ASSERT_EQ(symlink("MISSING.TIF", path("OUT/DANGLING.TIF").c_str()), 0);
-    struct Case {
-        std::string out;
+    struct Thing {
+        const char* what;
+        std::function<int(const std::string&)> make;
+        mode_t type;   // what lstat finds there
         const char* says;
-    } cases[] = {
-        {"OUT/DANGLING.TXT", "OUT/DANGLING.TXT: is a symbolic link to a missing file, not a regular file"},
-        {"OUT/FIFO.TXT", "OUT/FIFO.TXT: is a FIFO, not a regular file"},
-        {"OUT/DEVICE.TXT", "OUT/DEVICE.TXT: is a character device, not a regular file"},
-        {"OUT/DIR.TXT", "OUT/DIR.TXT: Is a directory"},
-        {"OUT/DANGLING.TIF", "OUT/DANGLING.TIF: is a symbolic link to a missing file, not a regular file"},
+    } things[] = {
+        {"a link to a missing file", [](const std::string& p) { return symlink("MISSING", p.c_str()); }, S_IFLNK,
+         "is a symbolic link to a missing file, not a regular file"},
+        {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0644); }, S_IFIFO,
+         "is a FIFO, not a regular file"},
+        {"a link to a device", [](const std::string& p) { return symlink("/dev/null", p.c_str()); }, S_IFLNK,
+         "is a character device, not a regular file"},
+        {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0755); }, S_IFDIR, "Is a directory"},
     };
-    const std::vector<std::string> before = dir.names("OUT");
-    for (const Case& c : cases) {
-        for (const char* mode : {"fail", "overwrite"}) {
-            SCOPED_TRACE(c.out + " --on-exists " + mode);
-            std::vector<std::string> args = {"export", "X.47N", "-o", c.out, "--on-exists", mode};
-            if (c.out.find(".TIF") != std::string::npos) args = {"screen", "--port", sim.link, "--on-exists", mode, c.out};
-            CliRun r = run(args);
-            EXPECT_EQ(r.status, 1) << r.err;
-            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-            EXPECT_EQ(dir.names("OUT"), before);   // nothing made, nothing left
+    struct Writer {
+        const char* what;
+        std::vector<std::string> args;
+        std::string out;               // the output name, in the test's folder
+        const char* calculator_does;   // for a receive
+        std::vector<std::string> made; // what it stores beside it in OUT
+    } writers[] = {
+        {"export", {"export", "X.47N", "-o", "OUT/X.TXT"}, "OUT/X.TXT", "", {}},
+        {"screen", {"screen", "--port", sim.link, "OUT/S.TIF"}, "OUT/S.TIF", "", {}},
+        {"receive", {"receive", "--dir", "OUT"}, "OUT/X.47N", "send X", {}},
+        {"import", {"import", "T.TXT", "--as", "list", "--name", "L1", "-o", "OUT"}, "OUT/L1.47L", "", {}},
+        {"group", {"group", "OUT/ALL.47G", "L1.47L", "X.47N"}, "OUT/ALL.47G", "", {}},
+        {"ungroup", {"ungroup", "--dir", "OUT", "G.47G"}, "OUT/L1.47L", "", {"X.47N"}},
+    };
+    for (const Writer& w : writers) {
+        for (const Thing& t : things) {
+            for (const char* mode : {"fail", "skip", "overwrite", "rename"}) {
+                SCOPED_TRACE(std::string(w.what) + ", " + t.what + ", --on-exists " + mode);
+                for (const std::string& n : dir.names("OUT")) std::filesystem::remove(path("OUT/" + n));
+                ASSERT_EQ(t.make(path(w.out)), 0);
+                std::vector<std::string> args = w.args;
+                args.insert(args.begin() + 1, {"--on-exists", mode});
+                CliRun r = run(args, w.calculator_does);
+                EXPECT_EQ(r.status, 1) << r.out << r.err;
+                EXPECT_NE(r.err.find(w.out + ": " + t.says), std::string::npos) << r.err;
+                struct stat st;
+                ASSERT_EQ(lstat(path(w.out).c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & S_IFMT, t.type);
+                std::vector<std::string> names = w.made;
+                names.push_back(w.out.substr(4));
+                std::sort(names.begin(), names.end());
+                EXPECT_EQ(dir.names("OUT"), names);   // nothing else made, nothing left
+            }
         }
     }
-    struct stat st;
-    ASSERT_EQ(lstat(path("OUT/FIFO.TXT").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    for (const SimLoggedPacket& p : sim.packets())
+        EXPECT_FALSE(p.from_pc && p.bytes.size() >= 2 && p.bytes[1] == 0x6D) << "the calculator was asked for a screen";
 }
 
 // A print target file on a disk that fills during the job (the file size

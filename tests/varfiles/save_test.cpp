@@ -189,7 +189,7 @@ TEST(DosFile, NamesAreFoundInAnyCaseInDirectoriesSmallAndLarge) {
     };
     const Case cases[] = {
         {"ABCDE.47L", 1, "abCde.47l", false}, {"abcde.47l", 1, "abCde.47l", false},
-        {"abCde.47l", 1, "abCde.47l", false}, {"LINK.47L", 1, "lInk.47l", false},   // a link, not followed
+        {"abCde.47l", 1, "abCde.47l", false}, {"LINK.47L", 1, "lInk.47l", true},    // a link to nothing, not followed
         {"DIR.47L", 1, "dIr.47l", true},      {"1234.567", 1, "1234.567", false},
         {"NONE.47L", 0, "", false},           {"1234.568", 0, "", false},
         {"ABCDE.47", 0, "", false},

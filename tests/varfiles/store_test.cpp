@@ -2,9 +2,12 @@
 // headless: the steps after the writes failing, and a name that is taken
 // while the file is written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "core/result.h"
 #include "platform/dosfile.h"
@@ -24,10 +27,12 @@ struct Writer {
     std::vector<std::string> seen_mid_write;
     int calls = 0;
     std::string rival = "OUT.DAT";   // the spelling the rival file gets
+    std::function<void()> meanwhile;   // what another program does while the first write runs
     static int16_t write(void* ctx, int handle) {
         auto* w = static_cast<Writer*>(ctx);
         ++w->calls;
         if (w->race_dir && w->calls == 1) w->race_dir->write(w->rival, {'r', 'i', 'v', 'a', 'l'});
+        if (w->meanwhile && w->calls == 1) w->meanwhile();
         long got0 = dosfile_write(handle, w->bytes.data(), 10);
         if (w->end_mid_write) {
             dosfile_remove_temp_from_signal();
@@ -132,6 +137,53 @@ TEST_F(Store, ANameTakenMeanwhileAsksAgain) {
     EXPECT_EQ(writer.calls, 2);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"OUT.DAT"});
     EXPECT_EQ(dir.read("OUT.DAT"), writer.bytes);
+    EXPECT_FALSE(hx_ran_dry());
+}
+
+// What stands at the name and is no regular file once its links are
+// followed (a link to a missing file, a FIFO, a directory, a device) is
+// left as it is: the store is refused before anything is asked, so no
+// Overwrite can take it away; and one that takes the place of the file
+// being overwritten while the new one is written stays too.
+TEST_F(Store, WhatIsNoRegularFileAtTheNameIsLeftAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<int()> make;   // makes it at "out.dat"
+        mode_t type;                 // what lstat then finds there
+    } cases[] = {
+        {"a link to a missing file", [] { return symlink("MISSING.DAT", "out.dat"); }, S_IFLNK},
+        {"a FIFO", [] { return mkfifo("out.dat", 0644); }, S_IFIFO},
+        {"a directory", [] { return mkdir("out.dat", 0755); }, S_IFDIR},
+        {"a link to a device", [] { return symlink("/dev/null", "out.dat"); }, S_IFLNK},
+    };
+    auto stands = [](mode_t type) {
+        struct stat st;
+        return lstat("out.dat", &st) == 0 && (st.st_mode & S_IFMT) == type;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.make(), 0);
+        size_t keys = hx_keys_taken();
+        EXPECT_EQ(store("OUT.DAT"), RES_CANNOT_OPEN);
+        EXPECT_EQ(hx_keys_taken(), keys) << "a question was asked";
+        EXPECT_TRUE(stands(c.type));
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"out.dat"});
+        ASSERT_EQ(::remove("out.dat"), 0);
+
+        // Overwrite chosen for a regular file that is replaced by it meanwhile.
+        dir.write("out.dat", {'o', 'l', 'd'});
+        writer.calls = 0;
+        writer.meanwhile = [&] {
+            ASSERT_EQ(::remove("out.dat"), 0);
+            ASSERT_EQ(c.make(), 0);
+        };
+        hx_key(kbd_code_for_char('o'));
+        EXPECT_EQ(store("OUT.DAT"), RES_CANNOT_OPEN);
+        writer.meanwhile = nullptr;
+        EXPECT_TRUE(stands(c.type));
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"out.dat"});
+        ASSERT_EQ(::remove("out.dat"), 0);
+    }
     EXPECT_FALSE(hx_ran_dry());
 }
 
