@@ -369,7 +369,7 @@ int app_main(int argc, char** argv) {
         std::fprintf(stderr, "zevo47: the settings file name is too long\n");
         return 2;
     }
-    if (named && settings_check(message, sizeof message) < 0) {
+    if (named && settings_check(message, sizeof message, true) < 0) {
         std::fprintf(stderr, "zevo47: %s\n", message);
         return 2;
     }

@@ -44,7 +44,7 @@ static int app_cli_load(const char* settings_path, CliConfig* out, char* error, 
         close(here);
         return -2;
     }
-    if (settings_path && settings_check(error, static_cast<size_t>(error_size)) < 0) {
+    if (settings_path && settings_check(error, static_cast<size_t>(error_size), false) < 0) {
         close(here);
         return -2;
     }

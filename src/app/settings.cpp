@@ -113,11 +113,12 @@ static int settings_read_file(SettingsRecord* rec) {
     return tagged ? 1 : -1;
 }
 
-int settings_check(char* message, size_t size) {
+int settings_check(char* message, size_t size, bool makes_new) {
     SettingsRecord rec;
     if (settings_read_file(&rec) != -1) return 0;
     std::snprintf(message, size, "%.3900s is not a settings file (it is not empty and does not end in a "
-                  "settings record): name a settings file, an empty file or a new one", g_path);
+                  "settings record): name a settings file%s", g_path,
+                  makes_new ? ", an empty file or a new one" : " or an empty file");
     return -1;
 }
 

@@ -50,8 +50,10 @@ const char* settings_path();   // "" when none
 // empty or missing file, or one that is no regular file (a FIFO, a device:
 // never opened, the defaults apply and nothing is written to it); -1 with
 // the complaint in message for a file that is not empty and does not end
-// in a settings record (it is refused, not appended to).
-int settings_check(char* message, size_t size);
+// in a settings record (it is refused, not appended to). makes_new: the
+// caller makes the file when it is missing (the full-screen program; the
+// commands write none), so the advice may name a new file.
+int settings_check(char* message, size_t size, bool makes_new);
 
 // Reads the record into run (its COM port, printer type, data directory and devices).
 void settings_read(RunSettings& run);

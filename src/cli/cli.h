@@ -16,7 +16,9 @@
 //
 // Exit status: 0 everything done; 1 something was not done (skipped,
 // refused, failed); 2 a usage error; 3 the link could not be used (port,
-// cable, a calculator that never answers); 130 interrupted by Ctrl-C.
+// cable, a calculator that never answers); 130 interrupted by Ctrl-C; 143
+// or 129 ended by SIGTERM or SIGHUP (the shell's status of a program ended
+// by that signal).
 //
 // The configuration that the full-screen program keeps (the settings file
 // with its COM port and printer type) comes from the application through

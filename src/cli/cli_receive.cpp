@@ -13,8 +13,8 @@
 // variables.
 //
 // --watch goes on from one transmission to the next (--count of them, or
-// until Ctrl-C or SIGTERM), storing each variable as soon as its data are
-// in and printing its line then.
+// until Ctrl-C, SIGTERM or SIGHUP), storing each variable as soon as its
+// data are in and printing its line then.
 #include <strings.h>
 
 #include <cerrno>

@@ -42,9 +42,8 @@ static const CliOptionDesc g_receive_options[] = {
                    "give up after that many seconds of nothing, before the\nfirst byte or between two variables "
                    "(default, and 0:\nwait until Ctrl-C)"),
     CLI_OPT_FLAG("watch", 0,
-                 "go on with the next transmission until Ctrl-C or SIGTERM\n(or --wait seconds of nothing), "
-                 "storing each variable as\nsoon as it is in and writing its line then; exit 0 when\neverything "
-                 "that came was stored"),
+                 "go on with the next transmission until Ctrl-C, SIGTERM\nor SIGHUP (or --wait seconds of nothing), storing each\n"
+                 "variable as soon as it is in and writing its line then;\nexit 0 when everything that came was stored"),
     CLI_OPT_NUMBER("count", "N", 1, 1000000, "with --watch: end after N transmissions"),
     CLI_TABLE_ON_EXISTS,
     CLI_TABLE_LINK,
@@ -54,8 +53,8 @@ static const CliOptionDesc g_screen_options[] = {
     CLI_OPT_NUMBER("scale", "N", 1, PNG_IMAGE_SCALE_MAX, "PNG pixels per pixel of the TIFF picture (default 2)"),
     CLI_OPT_NUMBER("every", "SECONDS", 1, 86400,
                    "a copy every SECONDS into numbered files (OUT shot.png:\nshot-001.png, shot-002.png, ...) until "
-                   "Ctrl-C or SIGTERM;\nthe first copy that fails ends it; with --on-exists rename\nthe numbers go "
-                   "on after the highest in the folder"),
+                   "Ctrl-C, SIGTERM\nor SIGHUP; the first copy that fails ends it; with\n--on-exists rename the numbers go "
+                   "on after the highest in\nthe folder"),
     CLI_OPT_NUMBER("count", "N", 1, 1000000, "with --every: end after N copies"),
     CLI_TABLE_ON_EXISTS, CLI_TABLE_LINK, CLI_TABLE_COMMON};
 static const CliOptionDesc g_list_options[] = {CLI_TABLE_COMMON};
@@ -207,14 +206,16 @@ const CliOptionDesc* cli_table_before(int* count) {
     return g_before_options;
 }
 
-static const char g_exit_text[] =
-    "Exit status: 0 all done, 1 something not done, 2 usage error,\n"
-    "3 the link could not be used, 130 interrupted by Ctrl-C.\n";
+// The exit statuses of a command, after the heading of the text they end.
+static const char g_exit_statuses[] =
+    "0 all done, 1 something not done, 2 usage error,\n"
+    "3 the link could not be used, 130 interrupted by Ctrl-C,\n"
+    "143 or 129 ended by SIGTERM or SIGHUP.\n";
 
 std::string cli_table_help(const CliCommand& c) {
     std::string text = std::string("Usage: zevo47 ") + c.word + (c.synopsis[0] ? " " : "") + c.synopsis + "\n" + c.help;
     text += "\nOptions:\n" + cli_args_help(c.options, c.option_count);
-    return text + "\n" + g_exit_text;
+    return text + "\nExit status: " + g_exit_statuses;
 }
 
 const char* cli_commands_help() {
@@ -226,8 +227,7 @@ const char* cli_commands_help() {
             std::snprintf(line, sizeof line, "  %-9s%s\n", c.word, c.summary);
             text += line;
         }
-        text += "Exit status of a command: 0 all done, 1 something not done, 2 usage error,\n"
-                "3 the link could not be used, 130 interrupted.\n"
+        text += std::string("Exit status of a command: ") + g_exit_statuses +
                 "\nOptions before the command word, for every command:\n" +
                 cli_args_help(g_before_options, static_cast<int>(sizeof g_before_options / sizeof g_before_options[0]));
     }

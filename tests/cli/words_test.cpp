@@ -64,7 +64,7 @@ TEST_F(CliWords, UnderJsonAUsageErrorEndsWithTheSummary) {
         {{"--json", "--settings=NOTSET", "list"}, "{\"type\": \"summary\", \"command\": \"list\", \"results\": 0, "
                                                   "\"done\": 0, \"counts\": {}, \"messages\": [\"NOTSET is not a settings "
                                                   "file (it is not empty and does not end in a settings record): "
-                                                  "name a settings file, an empty file or a new one\"], \"exit\": 2}\n"},
+                                                  "name a settings file or an empty file\"], \"exit\": 2}\n"},
     };
     for (const Case& c : cases) {
         CliRun r = run(c.args);
@@ -109,6 +109,32 @@ TEST_F(CliWords, HelpOfACommandAndOfTheCommands) {
     EXPECT_EQ(all.out.rfind("Usage: zevo47 [OPTION]... COMMAND", 0), 0u) << all.out;
     EXPECT_NE(all.out.find("\n  list     list variable files\n"), std::string::npos) << all.out;
     EXPECT_NE(all.out.find("Options before the command word"), std::string::npos) << all.out;
+}
+
+// The words of a help text with one blank between them (its lines are
+// wrapped and indented).
+std::string words_of(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        bool blank = c == ' ' || c == '\n';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    return out;
+}
+
+// Every help says every exit status a command gives, and what runs until
+// told to stop says each signal that stops it.
+TEST_F(CliWords, HelpNamesEveryExitStatusAndStoppingSignal) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"send", "--help"}, {"help", "import"}, {"help"}, {"--help"}}) {
+        std::string words = words_of(run(args).out);
+        EXPECT_NE(words.find(" 130 interrupted by Ctrl-C, 143 or 129 ended by SIGTERM or SIGHUP. "), std::string::npos)
+            << args[0] << "\n" << words;
+    }
+    for (const char* command : {"receive", "screen"})
+        EXPECT_NE(words_of(run({command, "--help"}).out).find(" until Ctrl-C, SIGTERM or SIGHUP"), std::string::npos)
+            << command;
 }
 
 // The options all commands share may stand before the command word and

@@ -400,11 +400,14 @@ TEST_F(SettingsFile, CheckRefusesAFileThatIsNoSettingsFile) {
         unlink(file.c_str());
         if (c.bytes != "-") write_file(file, c.bytes);
         ASSERT_EQ(settings_locate(file.c_str()), 0);
-        char msg[4200] = "";
-        EXPECT_EQ(settings_check(msg, sizeof msg), c.settings_file ? 0 : -1);
-        if (!c.settings_file) {
+        // The advice names a new file only to a caller that makes one.
+        for (bool makes_new : {true, false}) {
+            char msg[4200] = "";
+            EXPECT_EQ(settings_check(msg, sizeof msg, makes_new), c.settings_file ? 0 : -1);
+            if (c.settings_file) continue;
             EXPECT_EQ(std::string(msg), file + " is not a settings file (it is not empty and does not end in a "
-                                               "settings record): name a settings file, an empty file or a new one");
+                                               "settings record): name a settings file" +
+                                            (makes_new ? ", an empty file or a new one" : " or an empty file"));
             EXPECT_EQ(read_file(file), c.bytes) << "the file is left as it was";
         }
     }
@@ -414,7 +417,7 @@ TEST_F(SettingsFile, CheckRefusesAFileThatIsNoSettingsFile) {
     for (const std::string& path : {fifo, root}) {
         ASSERT_EQ(settings_locate(path.c_str()), 0);
         char msg[64];
-        EXPECT_EQ(settings_check(msg, sizeof msg), 0) << path;
+        EXPECT_EQ(settings_check(msg, sizeof msg, true), 0) << path;
     }
 }
 
