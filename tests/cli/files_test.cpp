@@ -446,6 +446,48 @@ TEST_F(CliFiles, ImportRefusals) {
     }
 }
 
+// A variable named after its file: a name cut to 8 characters is said,
+// and a refusal names the rule broken and shows the name as the file's
+// name gives it (not cut, not in capitals).
+TEST_F(CliFiles, ImportSaysHowAFileNameBecameTheVariablesName) {
+    const std::string rule = "; a variable's name is a letter first, then letters, digits and apostrophes, at most 8";
+    struct Case {
+        std::string file;
+        int status;
+        std::string err;
+        const char* stored;   // the file that must appear, or nullptr
+    } cases[] = {
+        {"measurements.csv", 0,
+         "zevo47 import: measurements.csv: the variable's name is MEASUREM, the file's name cut to 8 characters "
+         "(--name NAME gives another)\n",
+         "MEASUREM.47L"},
+        {"short.csv", 0, "", "SHORT.47L"},
+        {"data-2024.csv", 1,
+         "zevo47 import: data-2024: the name cannot name a file: '-' is no letter, digit or apostrophe" + rule + "; skipped\n",
+         nullptr},
+        {"caf\u00E9.csv", 1,
+         "zevo47 import: caf\u00E9: the name cannot name a file: '\u00E9' is no letter, digit or apostrophe" + rule +
+             "; skipped\n",
+         nullptr},
+        {"2024.csv", 1, "zevo47 import: 2024: the name does not start with a letter" + rule + "; skipped\n", nullptr},
+        {"ab'c.csv", 1,
+         "zevo47 import: ab'c: the name cannot name a file: an apostrophe stands only in Q' and, for an equation, in "
+         "Q'1 to Q'9; skipped\n",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.path() + "/" + c.file) << "1\n2\n";
+        size_t before = dir.names().size();
+        CliRun r = run({"import", c.file, "--as", "list"});
+        EXPECT_EQ(r.status, c.status) << c.file;
+        EXPECT_EQ(r.err, c.err) << c.file;
+        EXPECT_EQ(dir.names().size(), before + (c.stored ? 1 : 0)) << c.file;
+        if (c.stored) {
+            EXPECT_TRUE(dir.exists(c.stored)) << c.file << r.out;
+        }
+    }
+}
+
 TEST_F(CliFiles, CommentRewritesOnlyTheComment) {
     Bytes file = fx_single(4, "L1", fx_data(4, 30));
     dir.write("L1.47L", file);
