@@ -17,6 +17,7 @@
 #include "cli/cli_frontend.h"
 #include "core/filelist.h"
 #include "core/import.h"
+#include "core/numbers_csv.h"
 #include "core/result.h"
 #include "core/textmap.h"
 #include "platform/ascii.h"
@@ -165,12 +166,18 @@ int cli_import_name(CliContext& ctx, const std::string& file, const ImportReques
 }
 
 // Says what went wrong with the text, or what was left of it.
-void cli_import_explain(CliContext& ctx, const std::string& file, int16_t r, const ImportReport& report) {
+void cli_import_explain(CliContext& ctx, const std::string& file, const ImportRequest& req, int16_t r,
+                        const ImportReport& report) {
     const char* shown = file == "-" ? "standard input" : file.c_str();
     if (r == RES_SYNTAX && report.faulted) {
         std::string at = report.found.empty() ? "at the end of the text" : "\"" + report.found + "\"";
-        cli_error(ctx, CLI_NOT_DONE, "%s:%ld:%ld: %s: expected %s", shown, report.line, report.column, at.c_str(),
-                  report.expected.c_str());
+        // A plain text that is no string's CSV may be given as JSON instead.
+        std::string json;
+        if (req.format == IMPORT_FORMAT_CSV && report.expected.rfind(NUMBERS_CSV_STRING_CELL, 0) == 0)
+            json = "; or as JSON (--format json): {\"name\": \"" + cli_calc_text(req.name.c_str()) +
+                   "\", \"kind\": \"string\", \"value\": \"Hello, world\"}";
+        cli_error(ctx, CLI_NOT_DONE, "%s:%ld:%ld: %s: expected %s%s", shown, report.line, report.column, at.c_str(),
+                  report.expected.c_str(), json.c_str());
     } else if (r == RES_SYNTAX) {
         cli_error(ctx, CLI_NOT_DONE, "%s: syntax error on line %ld", shown, static_cast<long>(report.syntax_line));
     } else if (r == RES_TOO_LARGE) {
@@ -229,7 +236,7 @@ int cli_import(CliContext& ctx) {
     if (stored) job_rows_file_name(row, stored_name, sizeof stored_name);
     cli_explain_store(ctx, dir, stored_name, r);
     cli_leave(ctx);
-    cli_import_explain(ctx, file, r, report);
+    cli_import_explain(ctx, file, req, r, report);
     // A name made of a longer file name is said, as it was cut.
     if (r == RES_OK && stem.size() > req.name.size() && !fe.name_refused())
         std::fprintf(stderr, "zevo47 import: %s: the variable's name is %s, the file's name cut to %d characters (--name "

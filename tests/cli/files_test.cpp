@@ -413,6 +413,8 @@ TEST_F(CliFiles, ImportRefusals) {
     mkdir((dir.path() + "/SUB").c_str(), 0755);
     std::ofstream(dir.path() + "/CON.TXT") << "7 8";   // a DOS device's name is an ordinary text file here
     std::ofstream(dir.path() + "/HW.TXT") << "Hello, world\n";
+    std::ofstream(dir.path() + "/HWQ.TXT") << "\"Hello, world\"\n";
+    std::ofstream(dir.path() + "/HWJ.TXT") << "{\"name\": \"HW\", \"kind\": \"string\", \"value\": \"Hello, world\"}\n";
     std::ofstream(dir.path() + "/P.TXT") << "Disp 1\n";
     struct Case {
         std::vector<std::string> args;
@@ -431,7 +433,10 @@ TEST_F(CliFiles, ImportRefusals) {
         {{"import", "P.TXT", "--as", "program", "--name", "A\u20AC"}, 2, "--name A\u20AC: \"\u20AC\": expected a character of the calculator", nullptr},
         {{"import", "P.TXT", "--as", "program", "--name", "\u03B8\u03B8\u03B8\u03B8\u03B8"}, 1, "the name cannot name a file", nullptr},
         // What to do next is said.
-        {{"import", "HW.TXT", "--as", "string"}, 1, "HW.TXT:1:8: \"world\": expected one cell holding the string (a text with a comma or a line end is quoted", nullptr},
+        {{"import", "HW.TXT", "--as", "string"}, 1, "zevo47 import: HW.TXT:1:8: \"world\": expected one cell holding the string (a text with a comma or a line end is quoted: \"Hello, world\"); or as JSON (--format json): {\"name\": \"HW\", \"kind\": \"string\", \"value\": \"Hello, world\"}\n", nullptr},
+        // and what it says works.
+        {{"import", "HWQ.TXT", "--as", "string"}, 0, "", "HWQ.47S"},
+        {{"import", "HWJ.TXT", "--as", "string", "--format", "json"}, 0, "", "HW.47S"},
         {{"import", "-", "--name", "Q"}, 2, "--as list|vector|matrix|real|complex|constant|string|program|equation|picture is needed, or --format json|png", nullptr},
     };
     for (const Case& c : cases) {
