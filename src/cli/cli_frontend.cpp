@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/cli_file.h"
+#include "core/filelist.h"
 #include "core/link.h"
 #include "core/naming.h"
 #include "core/result.h"
@@ -226,4 +227,12 @@ void CliFrontend::row_added(int index, const StatusRow& r) {
     if (!ctx_.progress || index < 0 || index >= STATUS_ROWS_MAX) return;
     std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " ...";
     cli_progress(ctx_, line.c_str());
+}
+
+std::string cli_row_stored_path(const CliFrontend& fe, const StatusRow& row, const std::string& dir) {
+    if (row.status == RES_CANNOT_OPEN) return "";
+    if (!kind_is_range(row.kind) && naming_check_given(row.name, row.kind) != NAME_USABLE) return "";
+    char file[FILE_NAME_SIZE];
+    job_rows_file_name(row, file, sizeof file);
+    return cli_path_join(dir, fe.stored_name(file));
 }

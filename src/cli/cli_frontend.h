@@ -113,3 +113,11 @@ private:
     uint64_t figure_ms_ = 0;
     void show_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total);
 };
+
+// The path a variable's row (received or ungrouped into dir) names: its
+// file, by the name it has on disk (fe.stored_name), or "" when the row
+// wrote no file because none could be written there: a name that no
+// stored file may have (the naming rules a given name must meet, ".",
+// "-rf") or a file that could not be opened (a DOS device's name such as
+// CON; standard error says why).
+std::string cli_row_stored_path(const CliFrontend& fe, const StatusRow& row, const std::string& dir);

@@ -338,6 +338,10 @@ TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
         send += std::string(" ") + given[i].name;
         out += std::string(given[i].name) + " REAL Skipped\n";
     }
+    // A DOS device's name cannot be opened as a file: nothing is written, no path named.
+    calc.write("CON.47N", fx_single(0, "CON", fx_bytes(10, 3)));
+    send += " CON";
+    out += "CON REAL Cannot open file\n";
     calc.write("OK.47N", fx_single(0, "OK", fx_bytes(10, 2)));
     start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
     for (const char* mode : {"fail", "rename"}) {
@@ -350,6 +354,8 @@ TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
             EXPECT_NE(r.err.find(std::string("zevo47 receive: ") + g.name + ": the name " + g.why + "; skipped"),
                       std::string::npos)
                 << r.err;
+        EXPECT_NE(r.err.find("zevo47 receive: " + sub + "/CON.47N: the name of a DOS device"), std::string::npos)
+            << r.err;
         EXPECT_EQ(all_names(dir.path() + "/" + sub), std::vector<std::string>{"OK.47N"}) << mode;
     }
 }
