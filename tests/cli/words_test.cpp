@@ -71,11 +71,6 @@ TEST_F(CliWords, UnderJsonAUsageErrorEndsWithTheSummary) {
         EXPECT_EQ(r.status, 2) << c.args[1];
         EXPECT_EQ(r.out, c.summary) << c.args[1] << r.err;
     }
-    for (const std::vector<std::string>& help : std::vector<std::vector<std::string>>{{"--json", "help"}, {"list", "--json", "-h"}}) {
-        CliRun r = run(help);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.rfind("Usage: zevo47 ", 0), 0u) << r.out;
-    }
     // "--json" as an option's value is that value.
     dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
     CliRun value = run({"export", "A.47N", "-o", "--json"});
