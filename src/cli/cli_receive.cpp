@@ -185,8 +185,6 @@ static void cli_receive_lines(CliContext& ctx, const CliFrontend& fe, const Rece
 // Why a transfer failed, in words: the receiver's own faults and the line's.
 static std::string cli_receive_failure(const CliReceive& rc, const ReceiveRun& run) {
     Link& link = *rc.link;
-    uint16_t fault_length = 0;
-    ReceiveFault fault = receive_fault(link, &fault_length);
     char text[200];
     if (serial_hung_up(link)) return cli_link_gone_text(link);
     if (run.job.result == RES_RECEIVE_FAIL && serial_silence_ended(link)) {
@@ -194,18 +192,8 @@ static std::string cli_receive_failure(const CliReceive& rc, const ReceiveRun& r
                       cli_receive_seconds(rc.o->wait_seconds).c_str());
         return text;
     }
-    switch (fault) {
-    case RECEIVE_FAULT_TOO_LONG:
-        std::snprintf(text, sizeof text, "a packet of %u bytes did not fit the %zu bytes that can be received at once",
-                      fault_length, DATA_BUFFER_SIZE);
-        return text;
-    case RECEIVE_FAULT_MALFORMED: return "a packet was not a variable's header or data as they must be";
-    case RECEIVE_FAULT_TOO_LARGE:
-        std::snprintf(text, sizeof text, "the backup would make a file of %zu bytes or more, which cannot be read back",
-                      DATA_BUFFER_SIZE);
-        return text;
-    case RECEIVE_FAULT_NONE: break;
-    }
+    std::string fault = cli_link_fault_text(link);
+    if (!fault.empty()) return fault;
     switch (run.job.result) {
     case RES_CHECKSUM: return "a packet had a wrong checksum";
     case RES_BAD_ID: return "a packet came with a wrong machine id";
