@@ -243,12 +243,15 @@ int cli_import(CliContext& ctx) {
                      "NAME gives another)\n", cli_path_text(file).c_str(), cli_calc_text(req.name.c_str()).c_str(),
                      VAR_NAME_MAX);
     std::string path = stored ? cli_path_join(dir, fe.stored_name(stored_name)) : file;
-    std::string name = stored ? std::string(row.name) : req.name.empty() ? file : req.name;
+    // The variable's name (calculator characters), else the file's.
+    std::string name = stored ? cli_calc_text(row.name) : req.name.empty() ? file : cli_calc_text(req.name.c_str());
+    // The kind made, else the kind asked; none for JSON that was not read to its kind.
     static const FileKind structures[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
-    FileKind kind = KIND_IMPORT;
+    FileKind kind = -1;
     if (stored) kind = report.kind;
     else if (req.format == IMPORT_FORMAT_TEXT) kind = structures[req.shape.structure];
     else if (req.format != IMPORT_FORMAT_JSON || ctx.args.has("as")) kind = kind_of_type(req.type);
-    cli_result_line(ctx, name.c_str(), kind, r, path, r == RES_OK ? cli_file_bytes(ctx, path) : -1);
+    cli_result_label_line(ctx, name, kind < 0 ? nullptr : cli_trimmed(kind_label(kind)).c_str(), r, path,
+                          r == RES_OK ? cli_file_bytes(ctx, path) : -1);
     return ctx.status;
 }

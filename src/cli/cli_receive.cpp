@@ -62,8 +62,7 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
     if (const char* g = ctx.args.value("group")) {
         if (ctx.args.has("print")) return cli_usage(ctx, "--group and --print exclude each other"), -1;
         if (ctx.args.has("dir")) return cli_usage(ctx, "--group and --dir exclude each other (the group's folder is where it goes)"), -1;
-        if (cli_kind_of_extension(g) != KIND_GROUP || !cli_is_prompt_name(g))
-            return cli_usage(ctx, "%s: a group file's name is 1 to 8 letters, digits and apostrophes, then .47G", g), -1;
+        if (cli_group_name_check(ctx, g) != 0) return -1;
         o->destination = RECEIVE_TO_GROUP;
         o->group = g;
     } else if (ctx.args.has("print")) {

@@ -166,7 +166,7 @@ TEST_F(CliFiles, UsageErrorsExitTwoAndWriteNothing) {
         {{"comment", "A.47N", std::string(43, 'x')}, "at most 42"},
         {{"comment", "A.47N", "caf\xc3\xa9"}, "printable ASCII"},
         {{"group", "OUT.TXT", "A.47N"}, ".47G"},
-        {{"group", "NINECHARS.47G", "A.47N"}, "1 to 8 letters"},
+        {{"group", "NINECHARS.47G", "A.47N"}, "NINECHARS.47G: a group file's name is a letter first, then letters, digits and apostrophes, at most 8, then .47G"},
         {{"print", "--printer", "xx", "A.47N"}, "--printer takes"},
         {{"list", "-q", "--json=yes"}, "takes no value"},
     };
