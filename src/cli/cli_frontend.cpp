@@ -89,6 +89,13 @@ int16_t CliFrontend::bad_name(int16_t reason, const char* name) {
     return CHOICE_SKIP;
 }
 
+void CliFrontend::entry_invalid(int, const StatusRow&, const VarCheck& why) {
+    // The reason names the variable (in calculator characters, mapped).
+    char text[160];
+    cli_error(ctx_, CLI_NOT_DONE, "%s; not stored", cli_calc_text(var_check_text(why, text, sizeof text)).c_str());
+    ctx_.status = CLI_NOT_DONE;
+}
+
 bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
     // Only a rename that --on-exists asked for gets a made-up name; nothing else is guessed.
     if (!rename_pending_) {
@@ -230,7 +237,7 @@ void CliFrontend::row_added(int index, const StatusRow& r) {
 }
 
 std::string cli_row_stored_path(const CliFrontend& fe, const StatusRow& row, const std::string& dir) {
-    if (row.status == RES_CANNOT_OPEN) return "";
+    if (row.status == RES_CANNOT_OPEN || row.status == RES_INVALID_FILE) return "";
     if (!kind_is_range(row.kind) && naming_check_given(row.name, row.kind) != NAME_USABLE) return "";
     char file[FILE_NAME_SIZE];
     job_rows_file_name(row, file, sizeof file);
