@@ -13,9 +13,12 @@
 #include "cli/cli_file.h"
 #include "cli/cli_varfile.h"
 #include "core/export.h"
+#include "core/kind.h"
 #include "core/result.h"
 
 namespace {
+
+int cli_export_misfit(CliContext& ctx, ExportFormat format, FileKind kind, bool layout);
 
 // The export's chunks into the output file or standard output.
 class CliExportOutput : public ExportOutput {
@@ -26,6 +29,13 @@ public:
         : ctx_(ctx), input_(input), read_(read), on_exists_(on_exists), report_(report) {}
 
     int16_t store(const CoreContext&, const std::vector<std::string>& chunks) override {
+        // The format the kind gave is known now: an option it has no use for
+        // is refused before anything is opened.
+        const bool layout = report_.format == EXPORT_FORMAT_TEXT && !report_.utf8;
+        if (cli_export_misfit(ctx_, report_.format, report_.kind, layout) != 0) {
+            misfit_ = true;
+            return RES_NOT_ACCEPTED;
+        }
         path_ = ctx_.args.value("output") ? ctx_.args.value("output") : default_name();
         if (path_ != "-" && cli_same_file(read_, path_)) {
             cli_error(ctx_, CLI_NOT_DONE, "%s: the output is the file being exported; nothing written", path_.c_str());
@@ -51,6 +61,7 @@ public:
         return cli_interrupted() ? RES_ABORT : RES_DISK_ERROR;
     }
     const std::string& path() const { return path_; }
+    bool misfit() const { return misfit_; }   // refused an option that does not apply (said)
 
 private:
     CliContext& ctx_;
@@ -58,6 +69,7 @@ private:
     CliOnExists on_exists_;
     const ExportReport& report_;
     std::string path_;
+    bool misfit_ = false;
 
     // The input's name before its extension, with the format's extension
     // (in small letters when the name has small letters), in the current
@@ -112,6 +124,31 @@ int cli_export_options(CliContext& ctx, ExportOptions* options) {
     return 0;
 }
 
+// An option that the format has no use for is a usage error naming what the
+// option is for: --scale is PNG's, --newline the text's and CSV's, --ascii
+// (keyboard spellings for the characters ASCII lacks) that of a program's or
+// equation's text, CSV and JSON; the ASCII layout writes calculator codes.
+// format: the one asked for (before the file is read, when a text of
+// numbers and a program's text are both TEXT; kind -1 and layout false) or
+// the one written, of kind; layout: the ASCII layout is written. Gives -1
+// after the complaint.
+int cli_export_misfit(CliContext& ctx, ExportFormat format, FileKind kind, bool layout) {
+    if (format == EXPORT_FORMAT_OWN) return 0;
+    std::string what = format == EXPORT_FORMAT_PNG    ? "PNG"
+                       : format == EXPORT_FORMAT_JSON ? "JSON"
+                       : format == EXPORT_FORMAT_CSV  ? "CSV"
+                                                      : "text";
+    if (format == EXPORT_FORMAT_TEXT && kind >= 0)
+        what = "the " + std::string(layout ? "ASCII layout" : "text") + " of a " + cli_trimmed(kind_label(kind)) + " variable";
+    if (ctx.args.value("scale") && format != EXPORT_FORMAT_PNG)
+        return cli_usage(ctx, "--scale is for PNG (a picture or screen image), not %s", what.c_str()), -1;
+    if (ctx.args.value("newline") && (format == EXPORT_FORMAT_JSON || format == EXPORT_FORMAT_PNG))
+        return cli_usage(ctx, "--newline is for text and CSV, not %s", what.c_str()), -1;
+    if (ctx.args.has("ascii") && (format == EXPORT_FORMAT_PNG || layout))
+        return cli_usage(ctx, "--ascii is for a program's or equation's text, CSV and JSON, not %s", what.c_str()), -1;
+    return 0;
+}
+
 }  // namespace
 
 int cli_export(CliContext& ctx) {
@@ -120,6 +157,7 @@ int cli_export(CliContext& ctx) {
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     ExportOptions options;
     if (cli_export_options(ctx, &options) != 0) return CLI_USAGE;
+    if (cli_export_misfit(ctx, options.format, -1, false) != 0) return CLI_USAGE;
     // Standard input or a pipe has no name to make the output's from.
     if (input == "-" && !ctx.args.value("output")) return cli_usage(ctx, "export - needs -o OUT");
     std::string read;
@@ -133,6 +171,7 @@ int cli_export(CliContext& ctx) {
     ExportReport report;
     CliExportOutput out(ctx, input, read, on_exists, report);
     int16_t r = export_variable(CoreContext{}, var.image.data(), var.image.size(), var.kind, options, &out, &report);
+    if (out.misfit()) return CLI_USAGE;
     if (report.not_a_variable_file) {
         cli_error(ctx, CLI_NOT_DONE, "%s: %s", shown.c_str(), (var.reason.empty() ? report.reason : var.reason).c_str());
         cli_result_path_line(ctx, input, var.kind, RES_INVALID_FILE, cli_file_bytes(ctx, input));

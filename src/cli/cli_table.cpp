@@ -61,10 +61,12 @@ static const CliOptionDesc g_list_options[] = {CLI_TABLE_COMMON};
 static const CliOptionDesc g_show_options[] = {CLI_TABLE_COMMON};
 static const CliOptionDesc g_export_options[] = {
     CLI_OPT_CHOICE("format", "FMT", "text|csv|json|png", "text, csv, json or png (default: the kind's own)"),
-    CLI_OPT_FLAG("ascii", 0, "keyboard spellings (\\->, \\pi, ...) for the characters\nASCII lacks, instead of their glyphs"),
+    CLI_OPT_FLAG("ascii", 0,
+                 "keyboard spellings (\\->, \\pi, ...) for the characters\nASCII lacks, instead of their glyphs "
+                 "(a program's or\nequation's text, CSV and JSON)"),
     CLI_OPT_CHOICE("newline", nullptr, "lf|crlf",
-                   "line ends (default: CR LF for text and CSV, LF for a\nprogram's text)"),
-    CLI_OPT_NUMBER("scale", "N", 1, EXPORT_SCALE_MAX, "PNG pixels a calculator pixel (default 1)"),
+                   "line ends of text and CSV (default: CR LF, LF for a\nprogram's text)"),
+    CLI_OPT_NUMBER("scale", "N", 1, EXPORT_SCALE_MAX, "PNG pixels a calculator pixel (default 1; PNG only)"),
     CLI_OPT_TEXT("output", 'o', "OUT",
                  "the file (default: FILE with the format's extension,\n.TXT .CSV .JSON .PNG, in the current directory; -\n"
                  "for standard output)"),
@@ -151,7 +153,8 @@ static const CliCommand g_commands[] = {
      "screen images (a .TIF of receive or screen) as PNG. On standard output\n"
      "(-o -) a file or pipe gets the text byte for byte; a terminal shows UTF-8\n"
      "text (program text, CSV, JSON) as it is and the ASCII text's calculator\n"
-     "codes as the screen shows them, never a control byte (and gets no PNG).\n",
+     "codes as the screen shows them, never a control byte (and gets no PNG).\n"
+     "An option that the format written has no use for is a usage error.\n",
      CLI_OPTS(g_export_options), 1, 1, false, cli_export},
     {"import",
      "FILE --as KIND [--format text|csv|json|png] [--rows R --cols C] [--complex]\n"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-bool lcd_pixel(const uint8_t* lcd, int x, int y) {
+bool lcd_image_pixel(const uint8_t* lcd, int x, int y) {
     return (lcd[y * LCD_ROW_BYTES + x / 8] >> (7 - x % 8)) & 1;
 }
 

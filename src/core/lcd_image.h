@@ -18,7 +18,7 @@ constexpr int LCD_ROW_BYTES = 16;
 constexpr int LCD_BYTES = LCD_ROWS * LCD_ROW_BYTES;   // 1024
 
 // True when pixel (x, y) of the calculator image is dark.
-bool lcd_pixel(const uint8_t* lcd, int x, int y);
+bool lcd_image_pixel(const uint8_t* lcd, int x, int y);
 
 // Copies a calculator image of length bytes (the data of a received
 // variable, which may be short) into out (LCD_BYTES), blank where it ends.

@@ -9,7 +9,6 @@
 #include "core/filelist.h"
 #include "screens/menus.h"
 #include "screens/port_boxes.h"
-#include "screens/receive_screen.h"
 #include "screens/screen_frontend.h"
 #include "screens/screens.h"
 #include "ui/keycode.h"
@@ -61,7 +60,7 @@ uint16_t screens_run_copydisplay() {
     if (destination < 0) return menus_sideways();
     if (destination > COPY_EPS) return 0;
     if (port_check_with_boxes() != 0) return 0;
-    receive_key_bar("Copy Display to", g_copy_destinations[destination].bar);
+    menus_destination_bar("Copy Display to", g_copy_destinations[destination].bar);
     menu_keybar_key(2, "F1-Copy Display", 5, "C");
     list_status_open();
     int line = 0;

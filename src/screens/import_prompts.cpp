@@ -23,7 +23,7 @@ static constexpr int NUMBER_FIELD = 3;
 static int16_t g_structure_choice = IMPORT_LIST;
 static int16_t g_kind_choice = IMPORT_REAL;
 
-void import_reset_choices() {
+void import_prompts_reset_choices() {
     g_structure_choice = IMPORT_LIST;
     g_kind_choice = IMPORT_REAL;
 }

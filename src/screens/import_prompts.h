@@ -13,7 +13,7 @@ int16_t import_prompts_structure();
 // IMPORT_KIND_BACK for Escape (EXIT is then remembered).
 int16_t import_prompts_number_kind();
 // Forgets the remembered choices (a new run; tests).
-void import_reset_choices();
+void import_prompts_reset_choices();
 
 // The file-name prompt: a 12-character field of letters (in capitals),
 // digits and points. Gives 0 with the name in name (13 bytes), or -1 for

@@ -90,3 +90,10 @@ void menus_main_bar() {
         screen_put_text(e.hot_col, 1, BLACK, LIGHTGRAY, e.hot);
     }
 }
+
+void menus_destination_bar(const char* title, const char* destination) {
+    menu_keybar_clear();
+    menu_keybar_title(title);
+    screen_put_text(36, 1, WHITE, BLACK, destination);
+    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
+}

@@ -1,4 +1,5 @@
-// menus.h: the six pull-down menus of the main menu bar.
+// menus.h: the six pull-down menus of the main menu bar, and the key bars
+// of the main menu and of the screens that take data to a destination.
 //
 // They are built once at start-up (menus_create) and kept, so each
 // remembers its bar between uses. A screen opens its own pull-down with
@@ -27,3 +28,8 @@ uint16_t menus_sideways();
 
 // Writes the main menu's key bar on row 1 (after menu_keybar_clear by a screen).
 void menus_main_bar();
+
+// Writes the key bar of a screen that takes data to one destination
+// (Receive, CopyDisplay): "ZEVO-47:", the title and the destination on
+// row 1, "ESC-Exit" on row 3.
+void menus_destination_bar(const char* title, const char* destination);

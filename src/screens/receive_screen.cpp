@@ -17,7 +17,6 @@
 #include "platform/keyboard.h"
 #include "screens/menus.h"
 #include "screens/port_boxes.h"
-#include "screens/receive_screen.h"
 #include "screens/screen_frontend.h"
 #include "screens/screens.h"
 #include "ui/keycode.h"
@@ -56,13 +55,6 @@ static void receive_list_rows(ListWindow& lw, const ReceiveJob* job) {
     list_draw_rows(lw);
 }
 
-void receive_key_bar(const char* title, const char* destination) {
-    menu_keybar_clear();
-    menu_keybar_title(title);
-    screen_put_text(36, 1, WHITE, BLACK, destination);
-    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
-}
-
 // The boxes of the job's phases: READY while it waits for the first byte,
 // RECEIVING while the calculator talks, then the rows as they came.
 static void receive_screen_phase(void* lw, ReceivePhase phase, const ReceiveRun& run) {
@@ -87,7 +79,7 @@ uint16_t screens_run_receive() {
     if (destination < 0) return menus_sideways();
     if (destination > RECEIVE_TO_FILES) return 0;
     if (port_check_with_boxes() != 0) return 0;
-    receive_key_bar("Receive Data to", g_receive_destinations[destination]);
+    menus_destination_bar("Receive Data to", g_receive_destinations[destination]);
     ListWindow& lw = screens_list();
     list_state_save(lw);
     list_status_open();

@@ -132,7 +132,7 @@ TEST(PicturePng, AScreenImageTiffExportsAsPng) {
     ASSERT_EQ(image.height, 128u);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 256; ++x)
-            ASSERT_EQ(px[y * 256 + x], lcd_pixel(lcd.data(), x / 2, y / 2) ? 0 : 255) << x << "," << y;
+            ASSERT_EQ(px[y * 256 + x], lcd_image_pixel(lcd.data(), x / 2, y / 2) ? 0 : 255) << x << "," << y;
     Bytes touched = tiff;
     touched[TIFF_HEADER_BYTES] ^= 0x01;   // a pixel of the frame: no file this program writes
     EXPECT_NE(export_convert(touched.data(), touched.size(), -1, options, &chunks, &report), 0);

@@ -110,6 +110,50 @@ TEST_F(CliText, ExportRefusesWhatItDoesNotWriteAndWritesNothing) {
     EXPECT_EQ(junk.out, "JUNK.47N REAL Invalid File\n");
 }
 
+// An option that the format written has no use for is a usage error that
+// says what the option is for, and nothing is written; the format the kind
+// gives counts as one asked for, and a format asked for is judged before
+// the file is read.
+TEST_F(CliText, ExportRefusesAnOptionTheFormatHasNoUseFor) {
+    struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"L1.47L", "--scale", "2"}, "--scale is for PNG (a picture or screen image), not the ASCII layout of a LIST variable"},
+        {{"COUNT.47P", "--scale", "2"}, "--scale is for PNG (a picture or screen image), not the text of a PRGM variable"},
+        {{"MAT.47M", "--format", "csv", "--scale", "2"}, "--scale is for PNG (a picture or screen image), not CSV"},
+        {{"L1.47L", "--format", "json", "--newline", "crlf"}, "--newline is for text and CSV, not JSON"},
+        {{"PIC1.47I", "--newline", "crlf"}, "--newline is for text and CSV, not PNG"},
+        {{"PIC1.47I", "--ascii"}, "--ascii is for a program's or equation's text, CSV and JSON, not PNG"},
+        {{"S.47S", "--ascii"}, "--ascii is for a program's or equation's text, CSV and JSON, not the ASCII layout of a "
+                               "STRNG variable"},
+        {{"NONE.47L", "--format", "json", "--newline", "lf"}, "--newline is for text and CSV, not JSON"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"export"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"-o", "OUT"});
+        CliRun r = run(args);
+        EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.err.rfind(std::string("zevo47 export: ") + c.says + "\nUsage: zevo47 export ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(dir.exists("OUT")) << c.args[0] << " " << c.args[1];
+    }
+    // Where the options apply they are taken.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"PIC1.47I", "--scale", "3"},
+                                               {"EQ.47E", "--ascii", "--newline", "crlf"},
+                                               {"L1.47L", "--format", "csv", "--ascii", "--newline", "lf"},
+                                               {"S.47S", "--format", "json", "--ascii"}}) {
+        std::vector<std::string> full{"export"};
+        full.insert(full.end(), args.begin(), args.end());
+        full.insert(full.end(), {"-o", "-"});
+        CliRun r = run(full);
+        EXPECT_EQ(r.status, 0) << args[0] << r.err;
+        EXPECT_FALSE(r.out.empty()) << args[0];
+    }
+}
+
 // The variable's data section of a file.
 Bytes section_of(const Bytes& file) { return fx_section(file); }
 

@@ -26,7 +26,7 @@ protected:
     FxDir dir;
     void SetUp() override {
         HxTest::SetUp();
-        import_reset_choices();
+        import_prompts_reset_choices();
         naming_dialogs_reset();
     }
     void text_file(const char* name, const std::string& text) { dir.write(name, Bytes(text.begin(), text.end())); }

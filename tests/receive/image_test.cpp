@@ -107,7 +107,7 @@ TEST(TiffFile, CalculatorPixelsSitInsideTheFrame) {
             bool want;
             bool in_lcd = x >= 8 && x < 136 && y >= 4 && y < 68;
             if (in_lcd)
-                want = lcd_pixel(lcd.data(), x - 8, y - 4);
+                want = lcd_image_pixel(lcd.data(), x - 8, y - 4);
             else if (y == 2 || y == 68)
                 want = x >= 6 && x <= 136;
             else if (y >= 3 && y <= 67)
@@ -291,7 +291,7 @@ TEST(EpsFile, GhostscriptRendersTheCalculatorPixels) {
             ASSERT_LT(dx, w);
             ASSERT_LT(dy, h);
             bool black = px[static_cast<size_t>(dy) * w + dx] < maxval / 2;
-            if (black != lcd_pixel(lcd.data(), x, y)) ++wrong;
+            if (black != lcd_image_pixel(lcd.data(), x, y)) ++wrong;
         }
     }
     EXPECT_EQ(wrong, 0);
