@@ -83,8 +83,8 @@ static const CliOptionDesc g_import_options[] = {
     CLI_OPT_TEXT("name", 0, "NAME",
                  "the variable's name (default: FILE's name before its\nfirst point, up to 8 characters)"),
     CLI_OPT_TEXT("comment", 0, "TEXT",
-                 "the file's comment, as `comment` takes it (default: the\none a JSON object or PNG carries, else "
-                 "\"KIND file dated\n...\" with today's date)"),
+                 "the file's comment, at most 42 printable ASCII\ncharacters, as for comment (default: the one a "
+                 "JSON\nobject or PNG carries, else the kind's with the date)"),
     CLI_OPT_TEXT("output", 'o', "DIR", "where the file goes (default: the current directory)"),
     CLI_TABLE_ON_EXISTS,
     CLI_TABLE_COMMON};

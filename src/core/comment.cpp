@@ -47,7 +47,8 @@ bool comment_text_read(const char* text, size_t n, char* field, std::string* why
     std::vector<uint8_t> codes;
     TextmapError bad;
     if (!textmap_read(text, n, false, &codes, nullptr, &bad)) {
-        *why = "\"" + std::string(text + bad.offset, bad.length) + "\": expected " + bad.expected;
+        why->assign(1, '"');
+        why->append(text + bad.offset, bad.length).append("\": expected ").append(bad.expected);
         return false;
     }
     if (const char* rule = comment_field_of_codes(codes, field)) {
