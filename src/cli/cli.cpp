@@ -145,9 +145,17 @@ int cli_command_word(int argc, char* const* argv) {
     return 0;
 }
 
-// Writes text on standard output; the exit status of a help.
-static int cli_write_help(const char* word, const std::string& text) {
-    std::fputs(text.c_str(), stdout);
+// Writes a help on standard output: its text, or under --json one object
+// that holds it (the summary follows), with the command it is about (null
+// for the list of commands):
+//   {"type": "help", "command": "send", "text": "Usage: zevo47 send ..."}
+// Gives the exit status of a help. word: the command a write error names.
+static int cli_write_help(const CliContext& ctx, const char* word, const char* about, const std::string& text) {
+    if (ctx.json)
+        std::printf("{\"type\": \"help\", \"command\": %s, \"text\": %s}\n",
+                    about ? cli_json_string(about).c_str() : "null", cli_json_string(text).c_str());
+    else
+        std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return CLI_DONE;
     std::fprintf(stderr, "zevo47%s%s: cannot write to standard output: %s\n", word ? " " : "", word ? word : "",
                  std::strerror(errno));
@@ -169,11 +177,12 @@ static int cli_not_a_command(const char* word, CliTally* tally) {
 static int cli_help(CliContext& ctx) {
     const CliArgs& args = ctx.args;
     if (args.operands.empty())
-        return cli_write_help(nullptr, "Usage: zevo47 [OPTION]... COMMAND [OPTION]... [ARG]...\n" +
-                                           std::string(cli_commands_help() + 1));
+        return cli_write_help(ctx, nullptr, nullptr,
+                              "Usage: zevo47 [OPTION]... COMMAND [OPTION]... [ARG]...\n" +
+                                  std::string(cli_commands_help() + 1));
     const CliCommand* about = cli_table_find(args.operands[0].c_str());
     if (!about) return cli_not_a_command(args.operands[0].c_str(), &ctx.tally);
-    return cli_write_help(about->word, cli_table_help(*about));
+    return cli_write_help(ctx, about->word, about->word, cli_table_help(*about));
 }
 
 // Takes the words c1..c4 out of a link command's operands (before "--"):
@@ -217,17 +226,13 @@ static int cli_prepare(CliContext& ctx, int argc, char** argv, int word) {
     // The arguments read say it; when they could not all be read, the word among them.
     ctx.json = ctx.args.has("json") || (read != 0 && cli_json_asked(argc, argv));
     if (read != 0) return CLI_USAGE;
-    // A help is text for people, --json or not.
-    if (ctx.args.has("help")) return ctx.json = false, cli_write_help(command.word, cli_table_help(command));
+    // A help is text for people; under --json that text in an object.
+    if (ctx.args.has("help")) return cli_write_help(ctx, command.word, command.word, cli_table_help(command));
     int n = static_cast<int>(ctx.args.operands.size());
     if (n < command.min_operands) return cli_usage(ctx, "missing operand");
     if (command.max_operands >= 0 && n > command.max_operands)
         return cli_usage(ctx, "extra operand '%s'", ctx.args.operands[command.max_operands].c_str());
-    if (!command.run) {
-        int status = cli_help(ctx);
-        if (status != CLI_USAGE) ctx.json = false;
-        return status;
-    }
+    if (!command.run) return cli_help(ctx);
     return -1;
 }
 

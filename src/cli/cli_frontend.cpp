@@ -59,11 +59,31 @@ int16_t CliFrontend::file_exists(const char* name, bool without_exit) {
     }
 }
 
+// Why a name was refused, with the rule it broke. shown: the name as the
+// user gave it (UTF-8 bytes of a file's name) or "" (then the name's own
+// calculator characters are quoted).
+static std::string cli_frontend_name_fault(int16_t reason, const char* name, const std::string& shown) {
+    const std::string rule = std::string("; a variable's name is ") + NAMING_PROMPT_RULE;
+    if (reason == NAME_RESERVED) return "the name is reserved by the calculator";
+    if (reason == NAME_NOT_ALPHA) return "the name does not start with a letter" + rule;
+    // The first character that the rule does not take, as given.
+    const std::string text = shown.empty() ? std::string(name) : shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<uint8_t>(text[i]);
+        if (naming_prompt_char(c, static_cast<int>(i)) && c != '/') continue;
+        size_t n = 1;   // a UTF-8 sequence of a file's name is quoted whole
+        while (!shown.empty() && c >= 0xC0 && i + n < text.size() && (static_cast<uint8_t>(text[i + n]) & 0xC0) == 0x80) ++n;
+        std::string quoted = shown.empty() ? cli_calc_text(text.substr(i, 1).c_str()) : cli_path_text(text.substr(i, n));
+        return "the name cannot name a file: '" + quoted + "' is no letter, digit or apostrophe" + rule;
+    }
+    // Letters, digits and apostrophes: the apostrophe's own rule.
+    return "the name cannot name a file: an apostrophe stands only in Q' and, for an equation, in Q'1 to Q'9";
+}
+
 int16_t CliFrontend::bad_name(int16_t reason, const char* name) {
-    static const char* const why[] = {"", "is reserved by the calculator", "cannot name a file",
-                                      "does not start with a letter"};
-    cli_error(ctx_, CLI_NOT_DONE, "%s: the name %s; skipped", cli_calc_text(name).c_str(),
-              reason >= 1 && reason <= 3 ? why[reason] : why[2]);
+    name_refused_ = true;
+    const std::string shown = name_hint.empty() ? cli_calc_text(name) : cli_path_text(name_hint);
+    cli_error(ctx_, CLI_NOT_DONE, "%s: %s; skipped", shown.c_str(), cli_frontend_name_fault(reason, name, name_hint).c_str());
     ctx_.status = CLI_NOT_DONE;
     return CHOICE_SKIP;
 }

@@ -90,6 +90,11 @@ public:
     std::string dir_hint;
     // The name of the file the rule is storing (for messages); set by the command.
     std::string path_hint;
+    // The variable's name as the user gave it (an import's file name before
+    // its point, as long as it is), shown for the name when it is refused.
+    std::string name_hint;
+    // A name was refused (bad_name was asked).
+    bool name_refused() const { return name_refused_; }
     // The row a job works on now (the last one added or given bytes), or -1.
     int current_row() const { return progress_row_; }
 
@@ -97,6 +102,7 @@ private:
     CliContext& ctx_;
     CliOnExists on_exists_;
     std::string exists_name_;   // the name file_exists was last asked about
+    bool name_refused_ = false;
     std::map<std::string, std::string> stored_;   // the names of stored files, in capitals, and their names on disk
     bool rename_pending_ = false;
     bool answered_ = false;         // name_answer was given   // file_exists answered RENAME: the next new_name is its

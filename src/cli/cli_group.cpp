@@ -74,9 +74,7 @@ int cli_group(CliContext& ctx) {
     std::vector<std::string> files(ctx.args.operands.begin() + 1, ctx.args.operands.end());
     std::string base = out.substr(out.rfind('/') == std::string::npos ? 0 : out.rfind('/') + 1);
     std::string stem = base.substr(0, base.rfind('.'));
-    if (cli_kind_of_extension(base) != KIND_GROUP || !naming_is_prompt_name(stem.c_str()))
-        return cli_usage(ctx, "%s: a group file's name is 1 to 8 letters, digits and apostrophes, a letter first, then .47G",
-                         out.c_str());
+    if (cli_group_name_check(ctx, out) != 0) return CLI_USAGE;
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     std::vector<CliVarFile> vars;

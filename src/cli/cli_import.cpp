@@ -18,6 +18,7 @@
 #include "core/comment.h"
 #include "core/filelist.h"
 #include "core/import.h"
+#include "core/numbers_csv.h"
 #include "core/result.h"
 #include "core/textmap.h"
 #include "platform/ascii.h"
@@ -141,8 +142,10 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
 // The variable's name: --name (a text as a text file holds it: the glyphs
 // or keyboard spellings of its calculator characters, "θA" or "\thetaA"),
 // else FILE's name before its first point (none for standard input); in
-// capitals. "" when there is none.
-int cli_import_name(CliContext& ctx, const std::string& file, const ImportRequest& req, std::string* name) {
+// capitals. "" when there is none. stem: FILE's name before its first
+// point, whole, when the name is made of it ("" else).
+int cli_import_name(CliContext& ctx, const std::string& file, const ImportRequest& req, std::string* name,
+                    std::string* stem) {
     const char* given = ctx.args.value("name");
     if (!given && req.format == IMPORT_FORMAT_JSON) return 0;   // the object's own
     if (!given && file == "-") return cli_usage(ctx, "import - needs --name NAME"), -1;
@@ -160,6 +163,7 @@ int cli_import_name(CliContext& ctx, const std::string& file, const ImportReques
     } else {
         std::string base = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
         import_var_name(base.c_str(), typed);
+        *stem = base.substr(0, base.find('.'));
     }
     *name = typed;
     for (char& c : *name) c = ascii_upper(c);
@@ -169,12 +173,18 @@ int cli_import_name(CliContext& ctx, const std::string& file, const ImportReques
 }
 
 // Says what went wrong with the text, or what was left of it.
-void cli_import_explain(CliContext& ctx, const std::string& file, int16_t r, const ImportReport& report) {
+void cli_import_explain(CliContext& ctx, const std::string& file, const ImportRequest& req, int16_t r,
+                        const ImportReport& report) {
     const char* shown = file == "-" ? "standard input" : file.c_str();
     if (r == RES_SYNTAX && report.faulted) {
         std::string at = report.found.empty() ? "at the end of the text" : "\"" + report.found + "\"";
-        cli_error(ctx, CLI_NOT_DONE, "%s:%ld:%ld: %s: expected %s", shown, report.line, report.column, at.c_str(),
-                  report.expected.c_str());
+        // A plain text that is no string's CSV may be given as JSON instead.
+        std::string json;
+        if (req.format == IMPORT_FORMAT_CSV && report.expected.rfind(NUMBERS_CSV_STRING_CELL, 0) == 0)
+            json = "; or as JSON (--format json): {\"name\": \"" + cli_calc_text(req.name.c_str()) +
+                   "\", \"kind\": \"string\", \"value\": \"Hello, world\"}";
+        cli_error(ctx, CLI_NOT_DONE, "%s:%ld:%ld: %s: expected %s%s", shown, report.line, report.column, at.c_str(),
+                  report.expected.c_str(), json.c_str());
     } else if (r == RES_SYNTAX) {
         cli_error(ctx, CLI_NOT_DONE, "%s: syntax error on line %ld", shown, static_cast<long>(report.syntax_line));
     } else if (r == RES_TOO_LARGE) {
@@ -199,7 +209,8 @@ int cli_import(CliContext& ctx) {
     const std::string& file = ctx.args.operands[0];
     ImportRequest req;
     if (cli_import_request(ctx, file, &req) != 0) return CLI_USAGE;
-    if (cli_import_name(ctx, file, req, &req.name) != 0) return CLI_USAGE;
+    std::string stem;   // the file's name that the variable's is made of
+    if (cli_import_name(ctx, file, req, &req.name, &stem) != 0) return CLI_USAGE;
     CliOnExists on_exists;
     if (cli_on_exists(ctx, &on_exists) != 0) return CLI_USAGE;
     std::string read_path;   // standard input is taken whole into a file of its own first
@@ -207,6 +218,7 @@ int cli_import(CliContext& ctx) {
 
     CliFrontend fe(ctx, on_exists);
     fe.path_hint = file;
+    fe.name_hint = stem;
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     ImportFile source_file{};
@@ -231,14 +243,22 @@ int cli_import(CliContext& ctx) {
     if (stored) job_rows_file_name(row, stored_name, sizeof stored_name);
     cli_explain_store(ctx, dir, stored_name, r);
     cli_leave(ctx);
-    cli_import_explain(ctx, file, r, report);
+    cli_import_explain(ctx, file, req, r, report);
+    // A name made of a longer file name is said, as it was cut.
+    if (r == RES_OK && stem.size() > req.name.size() && !fe.name_refused())
+        std::fprintf(stderr, "zevo47 import: %s: the variable's name is %s, the file's name cut to %d characters (--name "
+                     "NAME gives another)\n", cli_path_text(file).c_str(), cli_calc_text(req.name.c_str()).c_str(),
+                     VAR_NAME_MAX);
     std::string path = stored ? cli_path_join(dir, fe.stored_name(stored_name)) : file;
-    std::string name = stored ? std::string(row.name) : req.name.empty() ? file : req.name;
+    // The variable's name (calculator characters), else the file's.
+    std::string name = stored ? cli_calc_text(row.name) : req.name.empty() ? file : cli_calc_text(req.name.c_str());
+    // The kind made, else the kind asked; none for JSON that was not read to its kind.
     static const FileKind structures[] = {KIND_LIST, KIND_VECTOR, KIND_MATRIX};
-    FileKind kind = KIND_IMPORT;
+    FileKind kind = -1;
     if (stored) kind = report.kind;
     else if (req.format == IMPORT_FORMAT_TEXT) kind = structures[req.shape.structure];
     else if (req.format != IMPORT_FORMAT_JSON || ctx.args.has("as")) kind = kind_of_type(req.type);
-    cli_result_line(ctx, name.c_str(), kind, r, path, r == RES_OK ? cli_file_bytes(ctx, path) : -1);
+    cli_result_label_line(ctx, name, kind < 0 ? nullptr : cli_trimmed(kind_label(kind)).c_str(), r, path,
+                          r == RES_OK ? cli_file_bytes(ctx, path) : -1);
     return ctx.status;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/link_line.h"
+#include "core/receive_next.h"
 #include "core/result.h"
 #include "core/serial.h"
 #include "platform/keyboard.h"
@@ -92,11 +93,32 @@ int cli_link_failure(const CliContext& ctx, Link& link, int16_t result) {
     return cli_error(ctx, CLI_NO_LINK, "%s: the calculator does not answer", link_device(link));
 }
 
+std::string cli_link_fault_text(const Link& link) {
+    uint16_t length = 0;
+    char text[200];
+    switch (receive_fault(link, &length)) {
+    case RECEIVE_FAULT_TOO_LONG:
+        std::snprintf(text, sizeof text, "a packet of %u bytes did not fit the %zu bytes that can be received at once",
+                      length, DATA_BUFFER_SIZE);
+        return text;
+    case RECEIVE_FAULT_MALFORMED: return "a packet was not a variable's header or data as they must be";
+    case RECEIVE_FAULT_TOO_LARGE:
+        std::snprintf(text, sizeof text, "the backup would make a file of %zu bytes or more, which cannot be read back",
+                      DATA_BUFFER_SIZE);
+        return text;
+    case RECEIVE_FAULT_NONE: break;
+    }
+    return "";
+}
+
 void cli_link_report(const CliContext& ctx, Link& link, int16_t result) {
     const char* what = nullptr;
+    std::string fault = cli_link_fault_text(link);
     switch (result) {
     case RES_SEND_FAIL: what = "the calculator did not take a byte in time, or the line failed"; break;
-    case RES_RECEIVE_FAIL: what = "the calculator did not send in time, or the line failed"; break;
+    case RES_RECEIVE_FAIL:
+        what = fault.empty() ? "the calculator did not send in time, or the line failed" : fault.c_str();
+        break;
     case RES_CHECKSUM: what = "a packet had a wrong checksum"; break;
     case RES_BAD_ID: what = "a packet came with a wrong machine id"; break;
     case RES_BAD_COMMAND: what = "a packet came out of turn"; break;

@@ -29,6 +29,12 @@ void cli_link_close(Link* link);
 // packet out of turn), for the link failures; nothing for other results.
 void cli_link_report(const CliContext& ctx, Link& link, int16_t result);
 
+// Why the receiver ended the link's last transfer or screen request, as
+// one reason for standard error (a packet too long for the buffer, with its
+// length; a malformed packet; a backup too large), or "" when the line's
+// own failure did.
+std::string cli_link_fault_text(const Link& link);
+
 // Why the line went away under the transfer, as one reason for standard
 // error (a hang-up, or a network connection's reason).
 std::string cli_link_gone_text(const Link& link);

@@ -62,8 +62,7 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
     if (const char* g = ctx.args.value("group")) {
         if (ctx.args.has("print")) return cli_usage(ctx, "--group and --print exclude each other"), -1;
         if (ctx.args.has("dir")) return cli_usage(ctx, "--group and --dir exclude each other (the group's folder is where it goes)"), -1;
-        if (cli_kind_of_extension(g) != KIND_GROUP || !cli_is_prompt_name(g))
-            return cli_usage(ctx, "%s: a group file's name is 1 to 8 letters, digits and apostrophes, then .47G", g), -1;
+        if (cli_group_name_check(ctx, g) != 0) return -1;
         o->destination = RECEIVE_TO_GROUP;
         o->group = g;
     } else if (ctx.args.has("print")) {
@@ -186,8 +185,6 @@ static void cli_receive_lines(CliContext& ctx, const CliFrontend& fe, const Rece
 // Why a transfer failed, in words: the receiver's own faults and the line's.
 static std::string cli_receive_failure(const CliReceive& rc, const ReceiveRun& run) {
     Link& link = *rc.link;
-    uint16_t fault_length = 0;
-    ReceiveFault fault = receive_fault(link, &fault_length);
     char text[200];
     if (serial_hung_up(link)) return cli_link_gone_text(link);
     if (run.job.result == RES_RECEIVE_FAIL && serial_silence_ended(link)) {
@@ -195,18 +192,8 @@ static std::string cli_receive_failure(const CliReceive& rc, const ReceiveRun& r
                       cli_receive_seconds(rc.o->wait_seconds).c_str());
         return text;
     }
-    switch (fault) {
-    case RECEIVE_FAULT_TOO_LONG:
-        std::snprintf(text, sizeof text, "a packet of %u bytes did not fit the %zu bytes that can be received at once",
-                      fault_length, DATA_BUFFER_SIZE);
-        return text;
-    case RECEIVE_FAULT_MALFORMED: return "a packet was not a variable's header or data as they must be";
-    case RECEIVE_FAULT_TOO_LARGE:
-        std::snprintf(text, sizeof text, "the backup would make a file of %zu bytes or more, which cannot be read back",
-                      DATA_BUFFER_SIZE);
-        return text;
-    case RECEIVE_FAULT_NONE: break;
-    }
+    std::string fault = cli_link_fault_text(link);
+    if (!fault.empty()) return fault;
     switch (run.job.result) {
     case RES_CHECKSUM: return "a packet had a wrong checksum";
     case RES_BAD_ID: return "a packet came with a wrong machine id";

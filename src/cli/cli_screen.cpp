@@ -125,6 +125,7 @@ struct CliScreenRun {
     bool open = false;    // out is open
     std::string path;     // the copy's file as it is named
     long long bytes = -1;
+    bool reason_said = false;   // the copy's failure was said already: the line's reason would be a false one
 };
 
 // Opens the copy's output before the calculator is asked.
@@ -139,6 +140,7 @@ static int16_t cli_screen_prepare(void* p) {
         run->path = cli_screen_numbered(run->out_path, run->number);
     }
     run->bytes = -1;
+    run->reason_said = false;
     int opened = cli_out_open(*run->ctx, run->path, run->on_exists, &run->out);
     if (opened == CLI_OUT_SKIPPED) return RES_SKIPPED;
     if (opened != CLI_OUT_OPEN) return RES_NOT_ACCEPTED;
@@ -153,6 +155,7 @@ static int16_t cli_screen_deliver(void* p, const uint8_t* image, uint16_t got) {
     CliContext& ctx = *run->ctx;
     if (got == 0) {
         cli_error(ctx, CLI_NOT_DONE, "the calculator sent an empty screen image");
+        run->reason_said = true;
         return RES_RECEIVE_FAIL;
     }
     if (got < LCD_BYTES) {
@@ -243,7 +246,7 @@ int cli_screen(CliContext& ctx) {
     } else {
         r = copy_display_to(cx, *link, 0, target);
     }
-    int status = cli_link_failure(ctx, *link, r);
+    int status = run.reason_said ? 0 : cli_link_failure(ctx, *link, r);
     cli_link_close(link);
     return status ? status : ctx.status;
 }

@@ -177,7 +177,7 @@ static const CliCommand g_commands[] = {
      cli_comment},
     {"group", "[--on-exists MODE] OUT.47G FILE...", "group variable files into one group file",
      "Puts the variables of the files, in order, into the group file OUT.47G\n"
-     "(OUT: 1 to 8 letters, digits and apostrophes, a letter first).\n",
+     "(OUT: a letter first, then letters, digits and apostrophes, at most 8).\n",
      CLI_OPTS(g_group_options), 2, -1,
      false, cli_group},
     {"ungroup", "[--dir DIR] [--on-exists MODE] FILE", "split a group file into single files",

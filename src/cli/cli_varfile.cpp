@@ -29,9 +29,11 @@ FileKind cli_kind_of_extension(const std::string& name) {
 
 bool cli_is_varfile_name(const std::string& name) { return cli_kind_of_extension(name) >= 0; }
 
-bool cli_is_prompt_name(const std::string& path) {
+int cli_group_name_check(const CliContext& ctx, const std::string& path) {
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    return naming_is_prompt_name(base.substr(0, base.find('.')).c_str());
+    if (cli_kind_of_extension(base) == KIND_GROUP && naming_is_prompt_name(base.substr(0, base.rfind('.')).c_str()))
+        return 0;
+    return cli_usage(ctx, "%s: a group file's name is %s, then .47G", path.c_str(), NAMING_PROMPT_RULE);
 }
 
 // The first broken rule of the image (through the character set's map), or "" when the image is valid.

@@ -30,9 +30,10 @@ FileKind cli_kind_of_extension(const std::string& name);
 // True when name has a ".47x" extension of a variable file.
 bool cli_is_varfile_name(const std::string& name);
 
-// True when the name before the extension of path's last component is a
-// name the screens' name prompt takes (naming_is_prompt_name, core/naming.h).
-bool cli_is_prompt_name(const std::string& path);
+// Checks that path's last component is a group file's name: a name the
+// screens' name prompt takes (naming_is_prompt_name, core/naming.h), then
+// .47G. Gives 0, or CLI_USAGE after the complaint, which says the rule.
+int cli_group_name_check(const CliContext& ctx, const std::string& path);
 
 // Reads and checks the file at path. Gives 0, or the errno of the failing
 // read (nothing filled in).

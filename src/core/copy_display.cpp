@@ -108,7 +108,7 @@ int16_t copy_display_every(const CoreContext& cx, Link& link, uint32_t interval_
             // The time between copies counts from the start of the one before.
             next += interval_ms;
             kbd_abort_arm();
-            int w = clock_now_ms() < next ? wait_until(nullptr, next, 0) : WAIT_TIMEOUT;
+            int w = clock_now_ms() < next ? wait_until(nullptr, next, 0, link.abort) : WAIT_TIMEOUT;
             bool stopped = w == WAIT_ABORT || w == WAIT_STARVED || link_stop_requested(link);
             kbd_abort_disarm();
             if (stopped) break;

@@ -188,6 +188,8 @@ int16_t link_send_backup(Link& link, const uint8_t* section, uint16_t length) {
 
 int16_t link_request_screen(Link& link, uint8_t* image, size_t room, uint16_t* length) {
     *length = 0;
+    link.receiver.fault = RECEIVE_FAULT_NONE;
+    link.receiver.fault_length = 0;
     int16_t r = serial_send(link, LINK_PACKET_SCREEN, LINK_HEAD_SIZE);
     if (r != RES_OK) return r;
     r = link_reply(link);
@@ -197,6 +199,11 @@ int16_t link_request_screen(Link& link, uint8_t* image, size_t room, uint16_t* l
     if (r != RES_OK) return r;
     if (head.command != CMD_DATA) return RES_BAD_COMMAND;
     if (head.length == 0) return link_send_ack(link);
+    if (static_cast<size_t>(head.length) + LINK_SUM_SIZE > room) {
+        // Kept as the receiver keeps a packet past its room, for the caller to say which length did not fit.
+        link.receiver.fault = RECEIVE_FAULT_TOO_LONG;
+        link.receiver.fault_length = head.length;
+    }
     r = link_take_payload(link, image, room, head.length);
     if (r == RES_OK) *length = head.length;
     return r;

@@ -129,5 +129,8 @@ int16_t link_send_backup(Link& link, const uint8_t* section, uint16_t length);
 
 // Asks for a copy of the display. The payload (and its checksum) land in
 // image, which has room bytes; *length gives the payload length, 0 when the
-// calculator sent an empty data packet (image untouched). Gives a result code.
+// calculator sent an empty data packet (image untouched). Gives a result
+// code; a payload that does not fit room fails as a lost byte does
+// (RES_RECEIVE_FAIL, a BREAK), with the receiver's fault
+// RECEIVE_FAULT_TOO_LONG and its length (receive_fault).
 int16_t link_request_screen(Link& link, uint8_t* image, size_t room, uint16_t* length);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/keyboard.h"
 #include "platform/serial_port.h"
 
 Link* link_attach(SerialPort* port, const char* device) {
@@ -13,6 +14,7 @@ Link* link_attach(SerialPort* port, const char* device) {
         return nullptr;
     }
     std::snprintf(link->device, sizeof link->device, "%s", device ? device : "");
+    link->abort = kbd_abort_source();
     serial_attach(*link, port);
     return link;
 }

@@ -4,11 +4,21 @@
 // lives in one Link: the serial driver (ring, activity flag, sticky line
 // error, line time, the port underneath), the receiver, the progress
 // observer of long payloads, the transfer's data buffer (the file being
-// sent, the variables received, the screen image) and the owner's request
-// to stop. Every
+// sent, the variables received, the screen image) and its abort state: the
+// abort its waits end on and the owner's request to stop. Every
 // serial_*, link_* and receive_* call takes the Link it works on, so a
 // program may hold several lines and use them in turn (one thread: a call
 // runs to its end on its own line).
+//
+// The abort: a wait of the line (a byte to come or to leave, the first
+// byte of a transmission, the time between screen copies) ends with
+// RES_ABORT as soon as the Link's abort is raised, and only its own. A new
+// Link takes the keyboard's user abort (platform/keyboard.h: Escape while
+// a job has armed the watcher, the command line's Ctrl-C), which is what
+// both front ends want for their one line; an owner that holds several
+// lines and must stop one alone points Link::abort at a flag of its own
+// (WaitAbort{&flag, nullptr}), and raising it ends that line's transfer
+// while the others go on.
 //
 // A Link is made by link_open from a device string, which goes as it is
 // to the platform's one opening of a line (serial_port_open): a terminal
@@ -37,6 +47,7 @@
 #include "core/serial.h"
 #include "core/varfile.h"
 #include "platform/serial_fault.h"
+#include "platform/wait.h"
 
 constexpr size_t LINK_DEVICE_MAX = 4096;
 
@@ -45,6 +56,9 @@ struct Link {
     Receiver receiver;
     LinkProgress progress;   // nullptr: nobody listens (link_set_progress)
     void* progress_ctx;
+    // What ends the line's waits with RES_ABORT (see above): the keyboard's
+    // user abort unless the owner connects another.
+    WaitAbort abort;
     // The owner's request to stop (the command line's Ctrl-C), or nullptr:
     // while it reads non-zero, serial_flush and serial_pause do not wait
     // for the calculator.

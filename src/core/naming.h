@@ -25,6 +25,8 @@ bool naming_has_invalid_characters(const char* name);
 // case (the prompt folds them to capitals). naming_prompt_char tells
 // whether character c may stand at position pos (0 first).
 bool naming_prompt_char(uint8_t c, int pos);
+// That rule in words, for messages ("a variable's name is " + it).
+constexpr const char NAMING_PROMPT_RULE[] = "a letter first, then letters, digits and apostrophes, at most 8";
 bool naming_is_prompt_name(const char* name);
 // Checks a name that did not come through the name prompt (a received or
 // ungrouped variable's) by the prompt's rules and then naming_check, so that

@@ -120,7 +120,8 @@ bool numbers_csv_read(const char* text, size_t n, uint8_t type, int rows, int co
     if (shape == NUMVAR_STRING) {
         if (lines.size() != 1 || lines[0].size() != 1) {
             size_t at = lines.empty() ? 0 : lines.size() > 1 ? lines[1][0].offset : lines[0][1].offset;
-            *fault = {at, 0, "one cell holding the string (a text with a comma or a line end is quoted: \"Hello, world\")"};
+            *fault = {at, 0, std::string(NUMBERS_CSV_STRING_CELL) +
+                                 " (a text with a comma or a line end is quoted: \"Hello, world\")"};
             return false;
         }
         const CsvCell& cell = lines[0][0];

@@ -31,3 +31,7 @@ bool numbers_csv_write(const NumVar& v, TextmapSpelling spelling, bool crlf, std
 // and cols give a matrix's shape (0: from the lines). out->name is left to
 // the caller. Gives true, or false with *fault.
 bool numbers_csv_read(const char* text, size_t n, uint8_t type, int rows, int cols, NumVar* out, TextFault* fault);
+
+// How the fault's expected begins when a string's CSV is not one cell (a
+// plain text with a comma or more than one line).
+constexpr char NUMBERS_CSV_STRING_CELL[] = "one cell holding the string";

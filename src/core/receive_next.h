@@ -61,8 +61,9 @@ struct Receiver {
 
 // The buffer the link's receiver lays the variables into.
 uint8_t* receive_buffer(Link& link);
-// Why the receiver ended the link's last transfer (RECEIVE_FAULT_NONE when
-// the line's own failure did); *length gets a too long packet's length.
+// Why the receiver ended the link's last transfer, or the last screen
+// request (RECEIVE_FAULT_NONE when the line's own failure did); *length
+// gets a too long packet's length.
 ReceiveFault receive_fault(const Link& link, uint16_t* length);
 
 // Makes the link's receiver idle: nothing pending, the buffer empty.

@@ -11,7 +11,6 @@
 #include "core/link_line.h"
 #include "core/result.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
 #include "platform/serial_port.h"
 #include "platform/wait.h"
 
@@ -89,26 +88,21 @@ static const WaitSource* serial_rx_source(const SerialDriver& d) {
     return &d.port->rx;
 }
 
-static bool serial_aborted() { return g_abort_armed && g_user_abort; }
+// True once the line's own abort is raised (Link::abort).
+static bool serial_aborted(const Link& link) { return wait_abort_raised(link.abort); }
 
-// Waits a fixed number of ticks while the line keeps being read. An Escape
-// during the wait does not shorten it; the abort stays raised afterwards.
-// A line that has gone away under the port ends it: nobody is left to
-// wait for.
+// Waits a fixed number of ticks while the line keeps being read. No abort
+// ends it: an Escape during the wait does not shorten it, and the abort it
+// raised stays raised for the next operation. A line that has gone away
+// under the port ends it: nobody is left to wait for.
 static void serial_sleep_ticks(SerialDriver& d, uint32_t ticks, bool discard) {
-    uint8_t raised = g_user_abort;
-    g_user_abort = 0;
     tick_reset();
     uint64_t deadline = tick_deadline_ms(ticks);
     for (;;) {
         serial_pump(d, discard);
         if (tick_count() >= ticks || d.hung_up) break;
-        if (wait_until(serial_rx_source(d), deadline, 0) == WAIT_ABORT) {
-            raised = 1;
-            g_user_abort = 0;
-        }
+        wait_until(serial_rx_source(d), deadline, 0, WaitAbort{});
     }
-    g_user_abort = static_cast<uint8_t>(raised | g_user_abort);
 }
 
 void serial_attach(Link& link, SerialPort* port) {
@@ -195,7 +189,7 @@ int16_t serial_put_byte(Link& link, uint8_t byte) {
     for (;;) {
         serial_pump(d, false);
         SerialPort* port = d.port;
-        if (serial_aborted()) return RES_ABORT;
+        if (serial_aborted(link)) return RES_ABORT;
         if (d.line_error) return RES_SEND_FAIL;
         if (tick_count() >= SERIAL_PUT_TICKS) return RES_SEND_FAIL;
         if (!port) return RES_SEND_FAIL;
@@ -203,7 +197,7 @@ int16_t serial_put_byte(Link& link, uint8_t byte) {
         if (port->modem(port) & MODEM_CTS) {
             uint64_t now = clock_now_ms();
             uint64_t next = now + SERIAL_CTS_POLL_MS < limit ? now + SERIAL_CTS_POLL_MS : limit;
-            wait_until(serial_rx_source(d), next, 0);
+            wait_until(serial_rx_source(d), next, 0, link.abort);
             continue;
         }
         // Bytes are handed over at the pace of the line, so that the
@@ -212,7 +206,7 @@ int16_t serial_put_byte(Link& link, uint8_t byte) {
         if (queued >= SERIAL_TX_QUEUE_MAX) {
             uint64_t drain_ms = ((queued - SERIAL_TX_QUEUE_MAX / 2) * SERIAL_BYTE_US + 999) / 1000;
             uint64_t next = clock_now_ms() + drain_ms;
-            wait_until(serial_rx_source(d), next < limit ? next : limit, 0);
+            wait_until(serial_rx_source(d), next < limit ? next : limit, 0, link.abort);
             continue;
         }
         int taken = port->write(port, byte);
@@ -224,7 +218,7 @@ int16_t serial_put_byte(Link& link, uint8_t byte) {
             serial_line_gone(d);
             return RES_SEND_FAIL;
         }
-        wait_until(&port->tx, limit, 0);
+        wait_until(&port->tx, limit, 0, link.abort);
     }
 }
 
@@ -235,7 +229,7 @@ int16_t serial_get_byte(Link& link, uint8_t* byte) {
     int16_t status = RES_RECEIVE_FAIL;
     for (;;) {
         serial_pump(d, false);
-        if (serial_aborted()) {
+        if (serial_aborted(link)) {
             status = RES_ABORT;
             break;
         }
@@ -247,7 +241,7 @@ int16_t serial_get_byte(Link& link, uint8_t* byte) {
         }
         if (tick_count() >= SERIAL_GET_TICKS) break;
         if (!d.port) break;   // the line is gone: nothing more can come
-        wait_until(serial_rx_source(d), limit, 0);
+        wait_until(serial_rx_source(d), limit, 0, link.abort);
     }
     // Every failed receive, abort included, puts a BREAK on the line.
     serial_break(link);
@@ -277,10 +271,10 @@ int16_t serial_wait_data(Link& link) {
     uint64_t deadline = d.silence_limit_ms ? clock_now_ms() + d.silence_limit_ms : WAIT_FOREVER;
     for (;;) {
         serial_pump(d, false);
-        if (serial_aborted()) return RES_ABORT;
+        if (serial_aborted(link)) return RES_ABORT;
         if (d.head != d.tail) return RES_OK;
         if (!d.port) return RES_RECEIVE_FAIL;   // the line is gone
-        int w = wait_until(serial_rx_source(d), deadline, 0);
+        int w = wait_until(serial_rx_source(d), deadline, 0, link.abort);
         // Nothing can arrive any more (a test ran out of script): unwind as Escape.
         if (w == WAIT_STARVED) return RES_ABORT;
         if (w == WAIT_TIMEOUT && clock_now_ms() >= deadline) {

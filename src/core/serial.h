@@ -35,10 +35,11 @@
 // 36 ticks for a byte to arrive, 37 for a byte to leave, a 2-tick quiet line
 // in serial_flush, 36 ticks in serial_pause, a 2-tick BREAK after every
 // failed receive. Waits block in poll() on the line and the keyboard
-// (platform/wait.h); Escape while the user abort is armed ends them with
-// RES_ABORT at once. Fixed waits (the BREAK, the pause, the quiet line) are
-// not cut short by the abort; an Escape seen during them is kept for the
-// next operation. They end at once on a line that has gone away under the
+// (platform/wait.h); the line's abort (Link::abort: the keyboard's Escape
+// while a job has armed it, unless the owner connects a flag of its own)
+// ends them with RES_ABORT at once. Fixed waits (the BREAK, the pause, the
+// quiet line) are not cut short by the abort; an Escape seen during them is
+// kept for the next operation. They end at once on a line that has gone away under the
 // port: no calculator is left to give up or to fall quiet.
 //
 // Interface summary (each call takes the Link of the line):

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/wait.h"
+
 enum : uint16_t {
     KEY_F1 = 0x3B00, KEY_F2 = 0x3C00, KEY_F3 = 0x3D00, KEY_F4 = 0x3E00, KEY_F5 = 0x3F00,
     KEY_F6 = 0x4000, KEY_F7 = 0x4100, KEY_F8 = 0x4200, KEY_F9 = 0x4300, KEY_F10 = 0x4400,
@@ -77,3 +79,6 @@ inline void kbd_abort_disarm() {
     g_user_abort = 0;
     g_abort_armed = 0;
 }
+// The keyboard's user abort as a wait's abort: raised while armed. A Link
+// made by link_open ends its waits on it unless its owner connects another.
+inline WaitAbort kbd_abort_source() { return WaitAbort{&g_user_abort, &g_abort_armed}; }

@@ -20,12 +20,16 @@ static unsigned g_wait_flags = 0;
 
 unsigned wait_current_flags() { return g_wait_flags; }
 
+bool wait_abort_raised(const WaitAbort& abort) {
+    return abort.raised && *abort.raised && (!abort.armed || *abort.armed);
+}
+
 // The wait itself; wait_until keeps its flags visible while it runs.
-static int wait_run(const WaitSource* source, uint64_t deadline_ms, unsigned flags) {
+static int wait_run(const WaitSource* source, uint64_t deadline_ms, unsigned flags, const WaitAbort& abort) {
     for (;;) {
         video_present();
         kbd_pump();
-        if (g_abort_armed && g_user_abort) return WAIT_ABORT;
+        if (wait_abort_raised(abort)) return WAIT_ABORT;
         if ((flags & WAIT_ON_KEYS) && kbd_key_waiting()) return WAIT_KEY;
         if (source && source_ready_now(source)) return WAIT_READY;
         uint64_t now = clock_now_ms();
@@ -64,12 +68,16 @@ static int wait_run(const WaitSource* source, uint64_t deadline_ms, unsigned fla
     }
 }
 
-int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags) {
+int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags, const WaitAbort& abort) {
     unsigned outer = g_wait_flags;
     g_wait_flags = flags | WAIT_RUNNING;
-    int result = wait_run(source, deadline_ms, flags);
+    int result = wait_run(source, deadline_ms, flags, abort);
     g_wait_flags = outer;
     return result;
+}
+
+int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags) {
+    return wait_until(source, deadline_ms, flags, kbd_abort_source());
 }
 
 int wait_key(uint64_t deadline_ms) { return wait_until(nullptr, deadline_ms, WAIT_ON_KEYS); }

@@ -4,8 +4,9 @@
 // printer presents the screen first (video_present) and then blocks in
 // poll() on the keyboard's descriptor and the caller's, with the time limit
 // as its timeout; it never spins. A wait ends when the caller's source is
-// ready, when a key is waiting (WAIT_ON_KEYS), when the user abort is raised
-// while armed, or at the deadline.
+// ready, when a key is waiting (WAIT_ON_KEYS), when its abort is raised (the
+// keyboard's user abort while armed, unless the caller names another), or at
+// the deadline.
 //
 // Under the virtual clock nothing really sleeps: the wait jumps the clock to
 // the next moment at which something can happen (the deadline, the next
@@ -29,13 +30,29 @@ enum WaitResult {
     WAIT_TIMEOUT = 0,
     WAIT_READY = 1,    // the source is ready
     WAIT_KEY = 2,      // a key is waiting (only with WAIT_ON_KEYS)
-    WAIT_ABORT = 3,    // Escape while the abort is armed
+    WAIT_ABORT = 3,    // the wait's abort was raised (Escape while the keyboard's is armed)
     WAIT_STARVED = 4,  // virtual clock: nothing can ever happen (a test ran out of script)
 };
 
 enum : unsigned { WAIT_ON_KEYS = 1u };
 
+// What ends a wait as an abort (WAIT_ABORT): a flag that reads non-zero,
+// counted only while a second flag, when one is named, reads non-zero too.
+// The keyboard's user abort is such a pair (raised by Escape while its
+// watcher is armed, or by the command line's Ctrl-C: kbd_abort_source);
+// a calculator line's waits end on the abort its Link names, which its
+// owner may point at a flag of its own. With no flag nothing ends the wait
+// as an abort (the fixed waits of the serial driver).
+struct WaitAbort {
+    const volatile uint8_t* raised;   // nullptr: no abort
+    const volatile uint8_t* armed;    // nullptr: raised counts at all times
+};
+bool wait_abort_raised(const WaitAbort& abort);
+
+// Ends on the keyboard's user abort.
 int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags);
+// Ends on the abort given instead.
+int wait_until(const WaitSource* source, uint64_t deadline_ms, unsigned flags, const WaitAbort& abort);
 int wait_key(uint64_t deadline_ms);   // wait_until(nullptr, deadline, WAIT_ON_KEYS)
 
 // The flags of the wait in progress, with WAIT_RUNNING set while one runs

@@ -166,7 +166,7 @@ TEST_F(CliFiles, UsageErrorsExitTwoAndWriteNothing) {
         {{"comment", "A.47N", std::string(43, 'x')}, "at most 42"},
         {{"comment", "A.47N", "caf\xc3\xa9"}, "printable ASCII"},
         {{"group", "OUT.TXT", "A.47N"}, ".47G"},
-        {{"group", "NINECHARS.47G", "A.47N"}, "1 to 8 letters"},
+        {{"group", "NINECHARS.47G", "A.47N"}, "NINECHARS.47G: a group file's name is a letter first, then letters, digits and apostrophes, at most 8, then .47G"},
         {{"print", "--printer", "xx", "A.47N"}, "--printer takes"},
         {{"list", "-q", "--json=yes"}, "takes no value"},
     };
@@ -413,6 +413,8 @@ TEST_F(CliFiles, ImportRefusals) {
     mkdir((dir.path() + "/SUB").c_str(), 0755);
     std::ofstream(dir.path() + "/CON.TXT") << "7 8";   // a DOS device's name is an ordinary text file here
     std::ofstream(dir.path() + "/HW.TXT") << "Hello, world\n";
+    std::ofstream(dir.path() + "/HWQ.TXT") << "\"Hello, world\"\n";
+    std::ofstream(dir.path() + "/HWJ.TXT") << "{\"name\": \"HW\", \"kind\": \"string\", \"value\": \"Hello, world\"}\n";
     std::ofstream(dir.path() + "/P.TXT") << "Disp 1\n";
     struct Case {
         std::vector<std::string> args;
@@ -431,7 +433,10 @@ TEST_F(CliFiles, ImportRefusals) {
         {{"import", "P.TXT", "--as", "program", "--name", "A\u20AC"}, 2, "--name A\u20AC: \"\u20AC\": expected a character of the calculator", nullptr},
         {{"import", "P.TXT", "--as", "program", "--name", "\u03B8\u03B8\u03B8\u03B8\u03B8"}, 1, "the name cannot name a file", nullptr},
         // What to do next is said.
-        {{"import", "HW.TXT", "--as", "string"}, 1, "HW.TXT:1:8: \"world\": expected one cell holding the string (a text with a comma or a line end is quoted", nullptr},
+        {{"import", "HW.TXT", "--as", "string"}, 1, "zevo47 import: HW.TXT:1:8: \"world\": expected one cell holding the string (a text with a comma or a line end is quoted: \"Hello, world\"); or as JSON (--format json): {\"name\": \"HW\", \"kind\": \"string\", \"value\": \"Hello, world\"}\n", nullptr},
+        // and what it says works.
+        {{"import", "HWQ.TXT", "--as", "string"}, 0, "", "HWQ.47S"},
+        {{"import", "HWJ.TXT", "--as", "string", "--format", "json"}, 0, "", "HW.47S"},
         {{"import", "-", "--name", "Q"}, 2, "--as list|vector|matrix|real|complex|constant|string|program|equation|picture is needed, or --format json|png", nullptr},
     };
     for (const Case& c : cases) {
@@ -442,6 +447,48 @@ TEST_F(CliFiles, ImportRefusals) {
         EXPECT_EQ(dir.names().size(), before + (c.stored ? 1 : 0)) << c.args[1];   // a refusal writes nothing
         if (c.stored) {
             EXPECT_TRUE(dir.exists(c.stored)) << r.out << r.err;
+        }
+    }
+}
+
+// A variable named after its file: a name cut to 8 characters is said,
+// and a refusal names the rule broken and shows the name as the file's
+// name gives it (not cut, not in capitals).
+TEST_F(CliFiles, ImportSaysHowAFileNameBecameTheVariablesName) {
+    const std::string rule = "; a variable's name is a letter first, then letters, digits and apostrophes, at most 8";
+    struct Case {
+        std::string file;
+        int status;
+        std::string err;
+        const char* stored;   // the file that must appear, or nullptr
+    } cases[] = {
+        {"measurements.csv", 0,
+         "zevo47 import: measurements.csv: the variable's name is MEASUREM, the file's name cut to 8 characters "
+         "(--name NAME gives another)\n",
+         "MEASUREM.47L"},
+        {"short.csv", 0, "", "SHORT.47L"},
+        {"data-2024.csv", 1,
+         "zevo47 import: data-2024: the name cannot name a file: '-' is no letter, digit or apostrophe" + rule + "; skipped\n",
+         nullptr},
+        {"caf\u00E9.csv", 1,
+         "zevo47 import: caf\u00E9: the name cannot name a file: '\u00E9' is no letter, digit or apostrophe" + rule +
+             "; skipped\n",
+         nullptr},
+        {"2024.csv", 1, "zevo47 import: 2024: the name does not start with a letter" + rule + "; skipped\n", nullptr},
+        {"ab'c.csv", 1,
+         "zevo47 import: ab'c: the name cannot name a file: an apostrophe stands only in Q' and, for an equation, in "
+         "Q'1 to Q'9; skipped\n",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.path() + "/" + c.file) << "1\n2\n";
+        size_t before = dir.names().size();
+        CliRun r = run({"import", c.file, "--as", "list"});
+        EXPECT_EQ(r.status, c.status) << c.file;
+        EXPECT_EQ(r.err, c.err) << c.file;
+        EXPECT_EQ(dir.names().size(), before + (c.stored ? 1 : 0)) << c.file;
+        if (c.stored) {
+            EXPECT_TRUE(dir.exists(c.stored)) << c.file << r.out;
         }
     }
 }

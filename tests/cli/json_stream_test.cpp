@@ -91,6 +91,35 @@ TEST(CliJsonShow, EachListingIsTheTextOfItsResult) {
     EXPECT_EQ(r.out, plain.out + "[\"L1.47L\",\"LIST\",\"Done\"]\n[\"S.47S\",\"STRNG\",\"Done\"]\n") << r.err;
 }
 
+// A help under --json is JSON lines too: one object whose text is the help
+// as it is written plainly, then the summary.
+TEST(CliJsonHelp, TheHelpIsTheTextOfAnObjectThenTheSummary) {
+    REQUIRE_TOOL(std::system("jq --version >/dev/null 2>&1") == 0, "jq");
+    FxDir dir;
+    struct Case {
+        std::string args, plain;    // plain: the same help without --json
+        const char* about;          // the help object's command (JSON)
+        const char* summary;
+    } cases[] = {
+        {"--json help", "help", "null", "[\"help\",0]"},
+        {"help --json send", "help send", "\"send\"", "[\"help\",0]"},
+        {"send --help --json", "send --help", "\"send\"", "[\"send\",0]"},
+        {"--json list -h", "list -h", "\"list\"", "[\"list\",0]"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = cli_shell("\"$Z\" " + c.args + " > help.json; echo \"exit $?\"\n"
+                             "jq -j 'select(.type == \"help\") | .text' help.json\n"
+                             "jq -c 'select(.type == \"help\") | .command' help.json\n"
+                             "jq -c 'select(.type == \"summary\") | [.command, .exit]' help.json\n"
+                             "jq -c -s 'map(.type)' help.json\n",
+                             dir.path());
+        CliRun plain = cli_shell("\"$Z\" " + c.plain + "\n", dir.path());
+        ASSERT_EQ(plain.out.rfind("Usage: zevo47 ", 0), 0u) << c.plain << plain.out;
+        EXPECT_EQ(r.out, "exit 0\n" + plain.out + c.about + "\n" + c.summary + "\n[\"help\",\"summary\"]\n")
+            << c.args << r.err;
+    }
+}
+
 }  // namespace
 
 // JSON is for scripts: every path and name it gives is the file's, exactly

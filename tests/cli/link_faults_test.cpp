@@ -160,15 +160,26 @@ TEST_F(CliFaults, AVariableWhoseFileCouldNotBeReadBackIsRefused) {
     }
 }
 
+// Each failure has its one reason: no line failure is added to what the
+// answer itself showed (an empty image, a packet past the buffer).
 TEST_F(CliFaults, ScreenFailuresAfterTheCalculatorAnsweredAreNotASilentLine) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
         const char* word;
+        std::string why;   // on standard error; a device's reason follows its name
+        bool of_device;
     } cases[] = {
-        {"silence after the acknowledge", {"--silent-after", "4"}, "Receive error"},
-        {"a cut data packet", {"--silent-after", "20"}, "Receive error"},
-        {"a data packet too long", {"--screen-length", "50000"}, "Receive error"},
+        {"silence after the acknowledge", {"--silent-after", "4"}, "Receive error",
+         "the calculator did not send in time, or the line failed", true},
+        {"a cut data packet", {"--silent-after", "20"}, "Receive error",
+         "the calculator did not send in time, or the line failed", true},
+        {"a data packet too long", {"--screen-length", "50000"}, "Receive error",
+         "a packet of 50000 bytes did not fit the 43000 bytes that can be received at once", true},
+        {"a data packet one checksum too long", {"--screen-length", "42999"}, "Receive error",
+         "a packet of 42999 bytes did not fit the 43000 bytes that can be received at once", true},
+        {"an empty data packet", {"--screen-length", "0"}, "Receive error", "the calculator sent an empty screen image",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,7 +187,7 @@ TEST_F(CliFaults, ScreenFailuresAfterTheCalculatorAnsweredAreNotASilentLine) {
         CliRun r = cli_run({"screen", "--port", sim.link, "shot.tif"}, dir.path());
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out, std::string("shot.tif TIFF ") + c.word + "\n") << r.err;
-        EXPECT_EQ(r.err.find("does not answer"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, "zevo47 screen: " + (c.of_device ? sim.link + ": " : std::string()) + c.why + "\n");
         EXPECT_FALSE(dir.exists("shot.tif"));
         sim.stop();
     }

@@ -317,13 +317,19 @@ TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
     FxDir calc;
     // Names a person could not type at the name prompt: never a file's name
     // ("..47N" would be hidden, "-RF.47N" taken for an option, "*.47N" a pattern).
+    // The message names the rule broken.
+    const std::string rule = "; a variable's name is a letter first, then letters, digits and apostrophes, at most 8";
+    const std::string not_alpha = "does not start with a letter" + rule;
     struct Given {
         const char* name;
-        const char* why;
+        std::string why;
     } given[] = {
-        {"A/B", "cannot name a file"},       {".", "does not start with a letter"},
-        {"..", "does not start with a letter"}, {"-rf", "does not start with a letter"},
-        {"*", "does not start with a letter"},  {"A*B", "cannot name a file"},
+        {"A/B", "cannot name a file: '/' is no letter, digit or apostrophe" + rule},
+        {".", not_alpha},
+        {"..", not_alpha},
+        {"-rf", not_alpha},
+        {"*", not_alpha},
+        {"A*B", "cannot name a file: '*' is no letter, digit or apostrophe" + rule},
         {"SIN", "is reserved by the calculator"},
     };
     std::string send = "send", out;
@@ -341,7 +347,9 @@ TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
         EXPECT_EQ(r.status, 1) << mode;
         EXPECT_EQ(r.out, out + "OK REAL Done " + sub + "/OK.47N\n") << mode;
         for (const Given& g : given)
-            EXPECT_NE(r.err.find(std::string(g.name) + ": the name " + g.why + "; skipped"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(std::string("zevo47 receive: ") + g.name + ": the name " + g.why + "; skipped"),
+                      std::string::npos)
+                << r.err;
         EXPECT_EQ(all_names(dir.path() + "/" + sub), std::vector<std::string>{"OK.47N"}) << mode;
     }
 }

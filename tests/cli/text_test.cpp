@@ -227,21 +227,28 @@ TEST_F(CliText, ABadTextSaysWhereAndWhatWasExpected) {
     write("J2.json", "{\"name\": \"A\", \"kind\": \"list\", \"value\": [1]}");
     write("C.json", "{\"name\": \"A\", \"kind\": \"real\", \"comment\": \"" + std::string(43, '-') + "\", \"value\": 1}");
     write("L.txt", "1 2\n3 a\n");
+    // line: the result line, with the kind asked (JSON not read to its kind has none).
     struct {
         std::vector<std::string> args;
         const char* says;
+        const char* line;
     } cases[] = {
-        {{"P.txt", "--as", "program"}, "P.txt:2:1: \"\u20AC\": expected a character of the calculator"},
-        {{"T.txt", "--as", "program", "--tokens"}, "T.txt:1:3: \"#\": expected a command, a name, a number or a string"},
-        {{"M.csv", "--as", "matrix"}, "M.csv:2:1: \"3\": expected 2 cells on every line"},
-        {{"N.csv", "--as", "list"}, "N.csv:1:5: \"x\": expected a number the calculator holds"},
-        {{"R.csv", "--as", "real"}, "R.csv:1:1: \"1E1000\": expected a number the calculator holds"},
-        {{"J.json"}, "J.json:1:44: \"\"2\"\": expected a number"},
-        {{"K.json"}, "K.json:1:1: "},
-        {{"J2.json", "--as", "matrix"}, "J2.json: a matrix as --as says, not a list; nothing stored"},
+        {{"P.txt", "--as", "program"}, "P.txt:2:1: \"\u20AC\": expected a character of the calculator",
+         "P PRGM Syntax error P.txt\n"},
+        {{"T.txt", "--as", "program", "--tokens"}, "T.txt:1:3: \"#\": expected a command, a name, a number or a string",
+         "T PRGM Syntax error T.txt\n"},
+        {{"M.csv", "--as", "matrix"}, "M.csv:2:1: \"3\": expected 2 cells on every line", "M MATRX Syntax error M.csv\n"},
+        {{"N.csv", "--as", "list"}, "N.csv:1:5: \"x\": expected a number the calculator holds", "N LIST Syntax error N.csv\n"},
+        {{"R.csv", "--as", "real"}, "R.csv:1:1: \"1E1000\": expected a number the calculator holds",
+         "R REAL Syntax error R.csv\n"},
+        {{"J.json"}, "J.json:1:44: \"\"2\"\": expected a number", "J.json Syntax error\n"},
+        {{"K.json"}, "K.json:1:1: ", "K.json Syntax error\n"},
+        {{"J.json", "--as", "list"}, "J.json:1:44: \"\"2\"\": expected a number", "J.json LIST Syntax error\n"},
+        {{"J2.json", "--as", "matrix"}, "J2.json: a matrix as --as says, not a list; nothing stored",
+         "J2.json MATRX Invalid File\n"},
         {{"C.json", "--comment", "mine"}, "C.json:1:42: \"\"-----------------------...\": "
-                                           "expected a comment of at most 42 characters"},
-        {{"L.txt", "--as", "list"}, "L.txt:2:3: \"a\": expected a number, a separator"},
+                                           "expected a comment of at most 42 characters", "C.json Syntax error\n"},
+        {{"L.txt", "--as", "list"}, "L.txt:2:3: \"a\": expected a number, a separator", "L LIST Syntax error L.txt\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"import"};
@@ -252,8 +259,13 @@ TEST_F(CliText, ABadTextSaysWhereAndWhatWasExpected) {
         EXPECT_EQ(r.status, 1) << c.args[0];
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, c.line) << c.args[0];
         EXPECT_TRUE(fs::is_empty(dir.path() + "/new")) << c.args[0];
     }
+    // Under --json a kind that is not known is null.
+    CliRun json = run({"import", "--json", "K.json", "-o", "new"});
+    EXPECT_EQ(json.out.rfind("{\"type\": \"result\", \"command\": \"import\", \"name\": \"K.json\", \"kind\": null, ", 0), 0u)
+        << json.out;
 }
 
 TEST_F(CliText, LimitsRefuseTheNewFormatsAndTheTextFormatSaysWhatItLeft) {

@@ -71,11 +71,6 @@ TEST_F(CliWords, UnderJsonAUsageErrorEndsWithTheSummary) {
         EXPECT_EQ(r.status, 2) << c.args[1];
         EXPECT_EQ(r.out, c.summary) << c.args[1] << r.err;
     }
-    for (const std::vector<std::string>& help : std::vector<std::vector<std::string>>{{"--json", "help"}, {"list", "--json", "-h"}}) {
-        CliRun r = run(help);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.rfind("Usage: zevo47 ", 0), 0u) << r.out;
-    }
     // "--json" as an option's value is that value.
     dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
     CliRun value = run({"export", "A.47N", "-o", "--json"});
@@ -139,6 +134,21 @@ TEST_F(CliWords, HelpNamesEveryExitStatusAndStoppingSignal) {
 
 // The options all commands share may stand before the command word and
 // count as if they stood after it.
+// group and receive --group refuse a group file's name by one rule, in one text.
+TEST_F(CliWords, AGroupFilesNameIsRefusedByOneRuleInOneText) {
+    for (const char* name : {"1AB.47G", "A-B.47G", "A.B.47G", "ABCDEFGHI.47G", "AB.47L", "dir/'A.47G"}) {
+        const std::string says = std::string(name) + ": a group file's name is a letter first, then letters, digits and "
+                                                     "apostrophes, at most 8, then .47G\n";
+        CliRun group = run({"group", name, "X.47N"});
+        EXPECT_EQ(group.status, 2) << name;
+        EXPECT_EQ(group.err.rfind("zevo47 group: " + says, 0), 0u) << group.err;
+        // (a name taken would go on to the port, which is none)
+        CliRun receive = run({"receive", "--port", dir.path() + "/NO-PORT", "--group", name});
+        EXPECT_EQ(receive.status, 2) << name;
+        EXPECT_EQ(receive.err.rfind("zevo47 receive: " + says, 0), 0u) << receive.err;
+    }
+}
+
 TEST_F(CliWords, SharedOptionsBeforeTheCommandWord) {
     dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
     std::ofstream(dir.path() + "/NOTSET") << "not a settings file";

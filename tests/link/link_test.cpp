@@ -243,6 +243,10 @@ TEST_F(LinkTest, ScreenAnswers) {
         EXPECT_EQ(length, c.length) << c.what;
         EXPECT_EQ(peer_received(), request + c.pc_after) << c.what;
         EXPECT_EQ(!peer_breaks().empty(), c.breaks) << c.what;
+        // The packet that did not fit is kept, with its length, for the message.
+        uint16_t too_long = 0;
+        EXPECT_EQ(receive_fault(peer_link(), &too_long), c.breaks ? RECEIVE_FAULT_TOO_LONG : RECEIVE_FAULT_NONE) << c.what;
+        EXPECT_EQ(too_long, c.breaks ? 1024 : 0) << c.what;
         // Nothing lands past the room given, and an empty answer leaves the buffer alone.
         size_t untouched_from = c.want == RES_OK ? 0 : c.room;
         if (c.want == RES_CHECKSUM) untouched_from = 1026;

@@ -167,6 +167,23 @@ TEST_F(SerialTest, PauseIsNotShortenedByEscapeButKeepsIt) {
     EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_ABORT);
 }
 
+// A line whose owner gave it an abort of its own waits through the
+// keyboard's Escape (another line's business) and ends on its own flag.
+TEST_F(SerialTest, ALineWithItsOwnAbortEndsOnItAloneNotOnEscape) {
+    volatile uint8_t own = 0;
+    peer_link().abort = WaitAbort{&own, nullptr};
+    kbd_abort_arm();
+    kbd_script_push(KEY_ESC, 700);
+    peer_send({0x85}, 1500);
+    EXPECT_EQ(serial_wait_data(peer_link()), RES_OK);
+    EXPECT_EQ(clock_now_ms(), 1500u);
+    EXPECT_EQ(g_user_abort, 1);   // the keyboard's abort is raised all the same
+    own = 1;
+    uint8_t b = 0;
+    EXPECT_EQ(serial_get_byte(peer_link(), &b), RES_ABORT);
+    EXPECT_EQ(serial_wait_data(peer_link()), RES_ABORT);
+}
+
 // A burst longer than the ring: the ring fills, the rest waits on the line
 // and follows as the reader makes room; nothing is lost and no error is made.
 TEST_F(SerialTest, ABurstLongerThanTheRingWaitsOnTheLine) {

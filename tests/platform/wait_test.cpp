@@ -42,6 +42,41 @@ TEST_F(VirtualClockTest, ArmedAbortSwallowsKeysAndSeesEscape) {
     EXPECT_EQ(kbd_read_key_code(), KEY_F2);   // "a" and "b" were swallowed
 }
 
+// A wait ends on the abort it is given: a flag of its own (counted while
+// its armed flag, when named, is up), or none; the keyboard's Escape ends
+// only a wait on the keyboard's abort, and stays raised.
+TEST_F(VirtualClockTest, AWaitEndsOnTheAbortItIsGiven) {
+    static volatile uint8_t raised = 0, armed = 0;
+    struct Case {
+        const char* what;
+        uint8_t raised, armed;
+        WaitAbort abort;
+        int want;
+        uint64_t at_ms;
+    } cases[] = {
+        {"keyboard's", 0, 0, kbd_abort_source(), WAIT_ABORT, 300},
+        {"none", 0, 0, WaitAbort{}, WAIT_TIMEOUT, 1000},
+        {"own, low", 0, 0, WaitAbort{&raised, nullptr}, WAIT_TIMEOUT, 1000},
+        {"own, raised", 1, 0, WaitAbort{&raised, nullptr}, WAIT_ABORT, 0},
+        {"own, raised, not armed", 1, 0, WaitAbort{&raised, &armed}, WAIT_TIMEOUT, 1000},
+        {"own, raised and armed", 1, 1, WaitAbort{&raised, &armed}, WAIT_ABORT, 0},
+    };
+    for (const Case& c : cases) {
+        clock_set_virtual(true);
+        kbd_script_reset();
+        raised = c.raised;
+        armed = c.armed;
+        kbd_abort_arm();
+        kbd_script_push(KEY_ESC, 300);
+        EXPECT_EQ(wait_until(nullptr, 1000, 0, c.abort), c.want) << c.what;
+        EXPECT_EQ(clock_now_ms(), c.at_ms) << c.what;
+        if (c.at_ms >= 300) {
+            EXPECT_EQ(g_user_abort, 1) << c.what;
+        }
+        kbd_abort_disarm();
+    }
+}
+
 TEST_F(VirtualClockTest, EmptyScriptStarvesAndGivesEscape) {
     EXPECT_EQ(kbd_read_key_code(), KEY_ESC);
     EXPECT_TRUE(kbd_starved());

@@ -187,6 +187,19 @@ TEST_F(CopyDisplayTest, EmptyReplyKeepsTheLastImage) {
     EXPECT_EQ(status_text(before_escape(), 1, 21, 15), "Done           ");
 }
 
+// An answer longer than the receive buffer is a receive error at once (the
+// line gets a BREAK, so the calculator gives up): no name is asked, nothing
+// is stored.
+TEST_F(CopyDisplayTest, AnAnswerPastTheBufferIsAReceiveError) {
+    peer.pc(pc_screen());
+    peer.calc(calc_ack());
+    peer.calc(packet(0x15, Bytes(43000, 0x55)));
+    run("T", {KEY_F1});
+    EXPECT_TRUE(dir->names().empty());
+    EXPECT_EQ(peer.breaks, 1);
+    EXPECT_EQ(status_text(before_escape(), 0, 21, 15), "Receive error  ");
+}
+
 // A short image is blank where it ends: nothing of the image before it (or
 // of its own checksum) shows through.
 TEST_F(CopyDisplayTest, ShortReplyIsBlankWhereItEnds) {

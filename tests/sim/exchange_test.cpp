@@ -69,16 +69,20 @@ protected:
     void TearDown() override
     {
         if (!store.empty())
-            std::filesystem::remove_all(store);
+            std::filesystem::remove_all(store.parent_path());
     }
     // Has the calculator store what it receives in a scratch directory, made
     // at the first call; again after every SetUp, which clears the config.
+    // The directory is in a scratch directory of its own, so that what
+    // stands beside it is this test's alone.
     void use_store()
     {
         if (store.empty()) {
             char name[] = "/tmp/vx47sim_store_XXXXXX";
             ASSERT_NE(mkdtemp(name), nullptr);
-            store = name;
+            std::filesystem::path dir = std::filesystem::path(name) / "store";
+            ASSERT_TRUE(std::filesystem::create_directory(dir));
+            store = dir;
         }
         snprintf(sim->cfg.store_dir, sizeof sim->cfg.store_dir, "%s", store.c_str());
     }
