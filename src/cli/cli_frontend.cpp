@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/cli_file.h"
+#include "core/filelist.h"
 #include "core/link.h"
 #include "core/naming.h"
 #include "core/result.h"
@@ -86,6 +87,13 @@ int16_t CliFrontend::bad_name(int16_t reason, const char* name) {
     cli_error(ctx_, CLI_NOT_DONE, "%s: %s; skipped", shown.c_str(), cli_frontend_name_fault(reason, name, name_hint).c_str());
     ctx_.status = CLI_NOT_DONE;
     return CHOICE_SKIP;
+}
+
+void CliFrontend::entry_invalid(int, const StatusRow&, const VarCheck& why) {
+    // The reason names the variable (in calculator characters, mapped).
+    char text[160];
+    cli_error(ctx_, CLI_NOT_DONE, "%s; not stored", cli_calc_text(var_check_text(why, text, sizeof text)).c_str());
+    ctx_.status = CLI_NOT_DONE;
 }
 
 bool CliFrontend::new_name(NameAsk what, const char* proposal, char* out) {
@@ -226,4 +234,12 @@ void CliFrontend::row_added(int index, const StatusRow& r) {
     if (!ctx_.progress || index < 0 || index >= STATUS_ROWS_MAX) return;
     std::string line = cli_calc_text(r.name) + " " + cli_trimmed(kind_label(r.kind)) + " ...";
     cli_progress(ctx_, line.c_str());
+}
+
+std::string cli_row_stored_path(const CliFrontend& fe, const StatusRow& row, const std::string& dir) {
+    if (row.status == RES_CANNOT_OPEN || row.status == RES_INVALID_FILE) return "";
+    if (!kind_is_range(row.kind) && naming_check_given(row.name, row.kind) != NAME_USABLE) return "";
+    char file[FILE_NAME_SIZE];
+    job_rows_file_name(row, file, sizeof file);
+    return cli_path_join(dir, fe.stored_name(file));
 }

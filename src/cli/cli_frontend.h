@@ -66,6 +66,7 @@ public:
     void row_result(int index, const StatusRow& row) override;
     void row_added(int index, const StatusRow& row) override;
     void file_stored(const char* name, const char* on_disk) override;
+    void entry_invalid(int index, const StatusRow& row, const VarCheck& why) override;
     // The name that the file a rule stored as file (in any case) has on
     // disk: the spelling of the file it replaced, or file as the rule made
     // it; file itself when the rule stored none of that name.
@@ -113,3 +114,12 @@ private:
     uint64_t figure_ms_ = 0;
     void show_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total);
 };
+
+// The path a variable's row (received or ungrouped into dir) names: its
+// file, by the name it has on disk (fe.stored_name), or "" when the row
+// wrote no file because none could be written there: a name that no
+// stored file may have (the naming rules a given name must meet, ".",
+// "-rf"), a file that could not be opened (a DOS device's name such as
+// CON; standard error says why) or data that disagree with their counts
+// (Invalid File; entry_invalid said why).
+std::string cli_row_stored_path(const CliFrontend& fe, const StatusRow& row, const std::string& dir);

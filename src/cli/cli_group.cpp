@@ -166,7 +166,8 @@ int cli_ungroup(CliContext& ctx) {
         char name[FILE_NAME_SIZE];
         job_rows_file_name(s, name, sizeof name);
         cli_explain_store(ctx, dir, name, s.status);
-        std::string stored = cli_path_join(dir, fe.stored_name(name));
+        // A name no file may have, or a file that could not be opened: nothing was written, no path.
+        std::string stored = cli_row_stored_path(fe, s, dir);
         cli_result_line(ctx, s.name, s.kind, s.status, stored, s.status == RES_OK ? cli_file_bytes(ctx, stored) : -1);
     };
     CliJobFile group = cli_job_file(ctx, read, KIND_GROUP, cli_group_row_name(path, var));

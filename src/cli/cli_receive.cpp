@@ -123,11 +123,7 @@ static std::string cli_receive_row_path(const CliReceiveOptions& o, const CliFro
     }
     if (o.destination == RECEIVE_TO_PRINTER) return lpt1;
     if (o.destination == RECEIVE_TO_GROUP) return group;
-    // Skipped: no file can have the name (the naming rules a stored name must meet).
-    if (!kind_is_range(r.kind) && naming_check_given(r.name, r.kind) != NAME_USABLE) return "";
-    char file[FILE_NAME_SIZE];
-    job_rows_file_name(r, file, sizeof file);
-    return cli_path_join(dir, fe.stored_name(file));
+    return cli_row_stored_path(fe, r, dir);
 }
 
 // True for the results a row gets while the calculator talks (a failure
@@ -171,9 +167,11 @@ static void cli_receive_lines(CliContext& ctx, const CliFrontend& fe, const Rece
             job_rows_file_name(r, file, sizeof file);
             cli_explain_store(ctx, dir, file, r.status);
         }
-        // A row that ended in the transfer was never stored anywhere.
-        std::string path =
-            cli_receive_ended_in_transfer(r.status) ? "" : cli_receive_row_path(o, fe, r, dir, group, lpt1);
+        // A row that ended in the transfer was never stored anywhere, and
+        // one whose file could not be opened wrote none (standard error says why).
+        std::string path = cli_receive_ended_in_transfer(r.status) || r.status == RES_CANNOT_OPEN
+                               ? ""
+                               : cli_receive_row_path(o, fe, r, dir, group, lpt1);
         long long bytes = r.status == RES_OK && o.destination != RECEIVE_TO_PRINTER ? cli_file_bytes(ctx, path) : -1;
         if (label)
             cli_result_label_line(ctx, cli_calc_text(r.name), label, r.status, path, bytes);

@@ -26,6 +26,7 @@ void Frontend::row_result(int index, const StatusRow& row) { row_status(index, r
 void Frontend::row_name(int, const StatusRow&) {}
 void Frontend::row_bytes(int, const StatusRow&, uint32_t, uint32_t) {}
 void Frontend::file_stored(const char*, const char*) {}
+void Frontend::entry_invalid(int, const StatusRow&, const VarCheck&) {}
 
 int16_t frontend_file_exists(const CoreContext& cx, const char* name, bool without_exit) {
     if (!cx.frontend) return CHOICE_SKIP;
@@ -97,6 +98,10 @@ void frontend_row_status(const CoreContext& cx, int index, const char* word) {
 
 void frontend_row_result(const CoreContext& cx, int index) {
     if (cx.frontend) cx.frontend->row_result(index, frontend_row_of(cx, index));
+}
+
+void frontend_entry_invalid(const CoreContext& cx, int index, const VarCheck& why) {
+    if (cx.frontend) cx.frontend->entry_invalid(index, frontend_row_of(cx, index), why);
 }
 
 void frontend_row_name(const CoreContext& cx, int index) {

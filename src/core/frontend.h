@@ -63,6 +63,7 @@ struct DiskError {
 };
 
 struct StatusRow;   // core/job_rows.h
+struct VarCheck;    // core/varfile.h
 struct JobRows;
 struct Printer;     // core/printer.h
 
@@ -116,6 +117,11 @@ public:
     // stored it (in capitals, "L1.47L"), on_disk as the directory now holds
     // it: the same, or the spelling of the file it replaced ("l1.47l").
     virtual void file_stored(const char* name, const char* on_disk);
+    // The variable of row index will not be stored: its inner counts or
+    // length words disagree with its data (why says which rule broke;
+    // var_check_text puts it in words). The row's result, RES_INVALID_FILE,
+    // follows. Default nothing.
+    virtual void entry_invalid(int index, const StatusRow& row, const VarCheck& why);
 };
 
 // The configuration a rule reads. The strings belong to the caller and
@@ -159,6 +165,7 @@ void frontend_row_result(const CoreContext& cx, int index);
 void frontend_row_name(const CoreContext& cx, int index);
 void frontend_row_bytes(const CoreContext& cx, int index, uint32_t done, uint32_t total);
 void frontend_file_stored(const CoreContext& cx, const char* name, const char* on_disk);
+void frontend_entry_invalid(const CoreContext& cx, int index, const VarCheck& why);
 
 // Makes the configured data directory the current directory, so that the
 // rules' file names are relative to it: 0 (also when none is configured:

@@ -112,6 +112,15 @@ static int16_t save_write(void* ctx, int h) {
     return RES_OK;
 }
 
+// True when the entries' inner sizes agree with their data; else the front
+// end is told which rule broke (the row's result follows).
+static bool save_entries_agree(const CoreContext& cx, const uint8_t* data, uint16_t length, int row) {
+    VarCheck why;
+    if (var_check_entries(data, length, &why) == RES_OK) return true;
+    frontend_entry_invalid(cx, row, why);
+    return false;
+}
+
 // The rename of the file-exists question.
 static int16_t save_rename_job(const CoreContext&, void* ctx) { return save_rename(static_cast<SaveJob*>(ctx)); }
 
@@ -136,13 +145,13 @@ int16_t varfile_save(const CoreContext& cx, char* name, const uint8_t* data, uin
         // that the readers refuse or that no list shows under its extension.
         if (kind_of_type(data[4]) != kind) return RES_INVALID_FILE;
         // Its counts and length words must agree with its data, or the calculator would read past them.
-        if (var_check_entries(data, length) != RES_OK) return RES_INVALID_FILE;
+        if (!save_entries_agree(cx, data, length, row)) return RES_INVALID_FILE;
         job.header_size = h + 2;
         std::memcpy(job.header, data, job.header_size);
         job.rest = data + job.header_size;
         job.rest_size = length - job.header_size;
     } else {
-        if (var_check_entries(data, length) != RES_OK) return RES_INVALID_FILE;
+        if (!save_entries_agree(cx, data, length, row)) return RES_INVALID_FILE;
         if ((kind == KIND_BACKUP) != (data[4] == VT_BACKUP)) return RES_INVALID_FILE;
         job.rest = data;
         job.rest_size = length;

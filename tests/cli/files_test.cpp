@@ -680,8 +680,9 @@ TEST_F(CliFiles, RefusalsThatLoseNothing) {
     mkdir((dir.path() + "/UD/A.47N").c_str(), 0755);
     CliRun u = run({"ungroup", "--dir", "UD", "G.47G"});
     EXPECT_EQ(u.status, 1);
-    // Each line names the file as it is on disk (names land in capitals).
-    EXPECT_EQ(u.out, "Func RANGE Done UD/FUNC.47R\nA REAL Cannot open file UD/A.47N\n");
+    // A line names the file as it is on disk (names land in capitals); one
+    // that wrote nothing names none, the message does.
+    EXPECT_EQ(u.out, "Func RANGE Done UD/FUNC.47R\nA REAL Cannot open file\n");
     EXPECT_TRUE(dir.exists("UD/FUNC.47R"));
     EXPECT_NE(u.err.find("UD/A.47N: Is a directory"), std::string::npos) << u.err;
     // Help that cannot be written is not a success.

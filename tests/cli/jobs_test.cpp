@@ -127,6 +127,33 @@ TEST_F(CliJobs, AGroupOntoAFullDiskNamesTheGroupFileAlone) {
     }
 }
 
+// A variable of a group that no file may be named after (a name a person
+// could not type, a DOS device's) is not stored, and its line names no
+// path: nothing was written, in text and JSON alike.
+TEST_F(CliJobs, UngroupRowsThatWroteNothingNameNoPath) {
+    std::vector<Bytes> entries;
+    for (const char* name : {".", "..", "-rf", "*", "CON", "OK"}) entries.push_back(fx_entry(0, name, fx_bytes(10)));
+    dir.write("G.47G", fx_group(entries));
+    ASSERT_EQ(mkdir(path("u").c_str(), 0755), 0);
+    CliRun r = run({"ungroup", "--dir", "u", "G.47G"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              ". REAL Skipped\n.. REAL Skipped\n-rf REAL Skipped\n* REAL Skipped\nCON REAL Cannot open file\n"
+              "OK REAL Done u/OK.47N\n");
+    EXPECT_NE(r.err.find("u/CON.47N: the name of a DOS device"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.names("u"), std::vector<std::string>{"OK.47N"});
+    CliRun json = run({"--json", "ungroup", "--dir", "u", "--on-exists", "overwrite", "G.47G"});
+    EXPECT_EQ(json.status, 1) << json.err;
+    size_t lines = 0;
+    for (size_t at = 0; (at = json.out.find("\"type\": \"result\"", at)) != std::string::npos; ++at, ++lines) {
+        size_t end = json.out.find('\n', at);
+        std::string line = json.out.substr(at, end - at);
+        bool ok = line.find("\"name\": \"OK\"") != std::string::npos;
+        EXPECT_NE(line.find(ok ? "\"path\": \"u/OK.47N\"" : "\"path\": null"), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines, entries.size()) << json.out;
+}
+
 // As on the Print screen, the first file that fails ends the job: the range
 // whose data are too short for its listing stops it, and the string after
 // it is not printed (the printer gets what it gets for A alone).

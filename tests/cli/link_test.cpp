@@ -338,6 +338,10 @@ TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
         send += std::string(" ") + given[i].name;
         out += std::string(given[i].name) + " REAL Skipped\n";
     }
+    // A DOS device's name cannot be opened as a file: nothing is written, no path named.
+    calc.write("CON.47N", fx_single(0, "CON", fx_bytes(10, 3)));
+    send += " CON";
+    out += "CON REAL Cannot open file\n";
     calc.write("OK.47N", fx_single(0, "OK", fx_bytes(10, 2)));
     start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
     for (const char* mode : {"fail", "rename"}) {
@@ -350,12 +354,15 @@ TEST_F(CliLink, AReceivedNameThatCannotNameAFileIsSkippedNeverGuessed) {
             EXPECT_NE(r.err.find(std::string("zevo47 receive: ") + g.name + ": the name " + g.why + "; skipped"),
                       std::string::npos)
                 << r.err;
+        EXPECT_NE(r.err.find("zevo47 receive: " + sub + "/CON.47N: the name of a DOS device"), std::string::npos)
+            << r.err;
         EXPECT_EQ(all_names(dir.path() + "/" + sub), std::vector<std::string>{"OK.47N"}) << mode;
     }
 }
 
 // A list whose count word says 9 elements while its data hold 2 is never
-// put on the line, and when the calculator sends one it is not stored.
+// put on the line, and when the calculator sends one it is not stored: the
+// reason is said, and its line names no file (none was written).
 TEST_F(CliLink, CountsThatDisagreeWithTheDataAreNeitherSentNorStored) {
     FxDir calc;
     const Bytes nine_of_two = fx_single(4, "L9", Bytes{9, 0} + fx_bytes(20));
@@ -372,7 +379,17 @@ TEST_F(CliLink, CountsThatDisagreeWithTheDataAreNeitherSentNorStored) {
     mkdir((dir.path() + "/IN").c_str(), 0755);
     CliRun got = receive_with({"--dir", "IN"}, "send L9 OK");
     EXPECT_EQ(got.status, 1) << got.err;
-    EXPECT_EQ(got.out, "L9 LIST Invalid File IN/L9.47L\nOK REAL Done IN/OK.47N\n");
+    EXPECT_EQ(got.out, "L9 LIST Invalid File\nOK REAL Done IN/OK.47N\n");
+    const std::string why = "L9: a count of 9 elements needs 92 data bytes, it has 22; not stored";
+    EXPECT_NE(got.err.find("zevo47 receive: " + why), std::string::npos) << got.err;
+    EXPECT_EQ(all_names(dir.path() + "/IN"), std::vector<std::string>{"OK.47N"});
+    CliRun json = receive_with({"--json", "--dir", "IN", "--on-exists", "overwrite"}, "send L9 OK");
+    EXPECT_EQ(json.status, 1) << json.err;
+    EXPECT_NE(json.out.find("\"name\": \"L9\", \"kind\": \"LIST\", \"status\": \"Invalid File\", \"code\": -7, "
+                            "\"path\": null"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"messages\": [\"" + why + "\""), std::string::npos) << json.out;
     EXPECT_EQ(all_names(dir.path() + "/IN"), std::vector<std::string>{"OK.47N"});
 }
 
