@@ -119,7 +119,8 @@ static int16_t import_program(const std::string& text, const ImportRequest& requ
     size_t n = request.name.size(), max = numvar_data_max(n);
     if (data.size() > max) {
         const char* what = request.type == VT_EQUATION ? "an equation" : "a program";
-        return import_too_large(report, std::string(what) + " of a " + std::to_string(n) + "-character name holds at most " +
+        return import_too_large(report, std::string(what) + " whose name has " + std::to_string(n) +
+                                            (n == 1 ? " character" : " characters") + " holds at most " +
                                             std::to_string(max - 2) + " bytes (this text makes " +
                                             std::to_string(data.size() - 2) + ")");
     }

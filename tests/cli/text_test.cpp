@@ -281,7 +281,7 @@ TEST_F(CliText, LimitsRefuseTheNewFormatsAndTheTextFormatSaysWhatItLeft) {
     EXPECT_FALSE(dir.exists("MANY.47L"));
     r = run({"import", "LONG.txt", "--as", "program", "--name", "P", "-o", "."});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("too large: a program of a 1-character name holds at most 42931 bytes (this text makes 43001)"),
+    EXPECT_NE(r.err.find("too large: a program whose name has 1 character holds at most 42931 bytes (this text makes 43001)"),
               std::string::npos) << r.err;
     EXPECT_FALSE(dir.exists("P.47P"));
     // The text of numbers stops at the vector's 255 and says so; it is stored.
