@@ -5,6 +5,7 @@
 // import; and the comment a PNG's text chunk carries.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -237,6 +238,45 @@ TEST(PicturePng, TheCommentOfADrawingIsTheFilesComment) {
             ASSERT_FALSE(back.file.empty()) << back.why;
             EXPECT_EQ(std::string(back.file.begin() + VF_COMMENT, back.file.begin() + VF_COMMENT + 19), c.why);
         }
+    }
+}
+
+// A text chunk put in before the PNG's last chunk (IEND): after the pixels.
+Bytes with_chunk_at_end(Bytes png, const char* type, const std::string& data) {
+    Bytes chunk{static_cast<uint8_t>(data.size() >> 24), static_cast<uint8_t>(data.size() >> 16),
+                static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size())};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    png.insert(png.end() - 12, chunk.begin(), chunk.end());
+    return png;
+}
+
+// The Comment is taken after the pixels too, and from an iTXt chunk as
+// UTF-8; a text of another keyword is none.
+TEST(PicturePng, ACommentAfterThePixelsOrInUtf8IsTaken) {
+    FxDir store;
+    struct {
+        const char* type;
+        std::string data;
+        std::string field;   // "": the default comment
+    } cases[] = {
+        {"iTXt", std::string("Comment\0\0\0\0\0Lab \u03B8", 18), "Lab \xC1" + std::string(37, '\0')},
+        {"tEXt", std::string("Comment\0Lab 4", 13), "Lab 4" + std::string(37, '\0')},
+        {"tEXt", std::string("Title\0Lab 4", 11), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type + (" " + c.data));
+        Bytes png = with_chunk_at_end(png_commented(nullptr), c.type, c.data);
+        ImportRequest request;
+        request.format = IMPORT_FORMAT_PNG;
+        request.name = "PIC";
+        TextRoundTrip back = text_round_trip_import(std::string(png.begin(), png.end()), request);
+        ASSERT_FALSE(back.file.empty()) << back.why;
+        std::string field(back.file.begin() + VF_COMMENT, back.file.begin() + VF_LENGTH);
+        if (c.field.empty()) EXPECT_EQ(field.rfind("Picture file dated ", 0), 0u) << field;
+        else EXPECT_EQ(field, c.field);
     }
 }
 
