@@ -112,7 +112,8 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
     if (ctx.args.has("tokens") && (!kind || (kind->type != VT_PROGRAM && kind->type != VT_EQUATION)))
         return cli_usage(ctx, "--tokens is for a program (an equation is always tokens)"), -1;
     req->tokens = ctx.args.has("tokens");
-    req->type = kind ? static_cast<uint8_t>(kind->type + (complex ? 1 : 0)) : 0;
+    // A PNG is always a picture, --as or not.
+    req->type = f == IMPORT_FORMAT_PNG ? VT_PICTURE : kind ? static_cast<uint8_t>(kind->type + (complex ? 1 : 0)) : 0;
     req->type_given = kind != nullptr;
     bool sized = ctx.args.has("rows") || ctx.args.has("cols");
     if (sized && (!kind || kind->structure != IMPORT_MATRIX || f == IMPORT_FORMAT_JSON))
