@@ -138,7 +138,7 @@ _zevo47()
         --printer) _zevo47_words "ep lj"; return ;;
         --lpt1|--settings) _zevo47_files '*'; return ;;
         -o|--output) if [[ $command == import ]]; then _zevo47_dirs; else _zevo47_files '*'; fi; return ;;
-        --wait|--scale|--rows|--cols|--name|--count|--every) return ;;
+        --wait|--scale|--rows|--cols|--name|--comment|--count|--every) return ;;
     esac
     $split && return
 
@@ -149,7 +149,7 @@ _zevo47()
         receive) options="$link $printer --dir --group --print --on-exists --screens --wait --watch --count" ;;
         screen) options="$link --scale --on-exists --every --count" ;;
         export) options="--format --ascii --newline --scale -o --output --on-exists" ;;
-        import) options="--as --format --rows --cols --complex --tokens --name -o --output --on-exists" ;;
+        import) options="--as --format --rows --cols --complex --tokens --name --comment -o --output --on-exists" ;;
         print) options="$printer" ;;
         group) options="--on-exists" ;;
         ungroup) options="--dir --on-exists" ;;

@@ -42,18 +42,13 @@ static std::string cli_group_row_name(const std::string& path, const CliVarFile&
 int cli_comment(CliContext& ctx) {
     const std::string& path = ctx.args.operands[0];
     const std::string& text = ctx.args.operands[1];
-    if (text.size() > COMMENT_SIZE) return cli_usage(ctx, "a comment has at most %zu characters", COMMENT_SIZE);
-    for (unsigned char c : text)
-        if (c < 0x20 || c > 0x7E) return cli_usage(ctx, "a comment holds printable ASCII characters only");
+    char comment[COMMENT_SIZE + 1] = {};
+    if (const char* rule = comment_field_typed(text.data(), text.size(), comment)) return cli_usage(ctx, "%s", rule);
     CliVarFile var;
     if (int16_t r = cli_read_matching(ctx, path, &var)) {
         cli_result_path_line(ctx, path, var.kind, r, cli_file_bytes(ctx, path));
         return CLI_NOT_DONE;
     }
-    char comment[COMMENT_SIZE + 1];
-    std::memset(comment, ' ', COMMENT_SIZE);   // the field's 42 cells, blanks after the text
-    std::memcpy(comment, text.data(), text.size());
-    comment[COMMENT_SIZE] = '\0';
     CliFrontend fe(ctx, ON_EXISTS_FAIL);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;

@@ -15,6 +15,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_file.h"
 #include "cli/cli_frontend.h"
+#include "core/comment.h"
 #include "core/filelist.h"
 #include "core/import.h"
 #include "core/numbers_csv.h"
@@ -129,6 +130,12 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
     if (sized && req->rows * req->cols * (complex ? 2 : 1) > IMPORT_VALUES_MAX)
         return cli_usage(ctx, "a matrix of %d x %d%s numbers is too large (at most %d numbers)", req->rows, req->cols,
                          complex ? " complex" : "", IMPORT_VALUES_MAX), -1;
+    // The file's comment, by the rule of `zevo47 comment`.
+    if (const char* comment = ctx.args.value("comment")) {
+        if (const char* rule = comment_field_typed(comment, std::strlen(comment), req->comment))
+            return cli_usage(ctx, "--comment: %s", rule), -1;
+        req->comment_given = true;
+    }
     return 0;
 }
 

@@ -82,6 +82,9 @@ static const CliOptionDesc g_import_options[] = {
     CLI_OPT_FLAG("tokens", 0, "store a program as tokens, not as the plain text typed"),
     CLI_OPT_TEXT("name", 0, "NAME",
                  "the variable's name (default: FILE's name before its\nfirst point, up to 8 characters)"),
+    CLI_OPT_TEXT("comment", 0, "TEXT",
+                 "the file's comment, at most 42 printable ASCII\ncharacters, as for comment (default: the one a "
+                 "JSON\nobject or PNG carries, else the kind's with the date)"),
     CLI_OPT_TEXT("output", 'o', "DIR", "where the file goes (default: the current directory)"),
     CLI_TABLE_ON_EXISTS,
     CLI_TABLE_COMMON};
@@ -155,13 +158,15 @@ static const CliCommand g_commands[] = {
      CLI_OPTS(g_export_options), 1, 1, false, cli_export},
     {"import",
      "FILE --as KIND [--format text|csv|json|png] [--rows R --cols C] [--complex]\n"
-     "       [--tokens] [--name NAME] [-o DIR] [--on-exists MODE]",
+     "       [--tokens] [--name NAME] [--comment TEXT] [-o DIR] [--on-exists MODE]",
      "import text, CSV, JSON or a PNG as a variable",
      "Reads FILE (- for standard input, then --name is needed) into a new\n"
      "variable file. The format comes from --format, else the extension (.csv,\n"
      ".json, .png), else the kind: a text of numbers for a list, vector or matrix,\n"
      "a program's text for a program or equation, CSV for the others. A JSON\n"
-     "object names its own kind and name.\n",
+     "object names its own kind and name. The file's comment is --comment's,\n"
+     "else the one that a JSON object or a PNG carries (export writes it there),\n"
+     "else the kind's with today's date.\n",
      CLI_OPTS(g_import_options), 1, 1, false, cli_import},
     {"print", "[--lpt1 TARGET] [--printer ep|lj] FILE...", "print listings",
      "Prints the listings of the files in one print job; as on the Print screen,\n"

@@ -74,15 +74,15 @@ static int16_t export_layout(const uint8_t* section, uint16_t length, const Expo
     return RES_OK;
 }
 
-// CSV or JSON of numbers and strings.
-static int16_t export_numbers(const NumvarParts& parts, const ExportOptions& options, std::vector<std::string>* chunks,
-                              ExportReport* report) {
+// CSV or JSON of numbers and strings; JSON carries the file's comment field.
+static int16_t export_numbers(const NumvarParts& parts, const char* comment, const ExportOptions& options,
+                              std::vector<std::string>* chunks, ExportReport* report) {
     NumVar v;
     numvar_from_parts(parts, &v);
     std::string out, why;
     bool ok = options.format == EXPORT_FORMAT_CSV
                   ? numbers_csv_write(v, options.spelling, options.newline != EXPORT_NEWLINE_LF, &out, &why)
-                  : numbers_json_write(v, options.spelling, &out, &why);
+                  : numbers_json_write(v, options.spelling, &out, &why, comment);
     if (!ok) return export_refuse(report, why);
     chunks->push_back(out);
     report->format = options.format;
@@ -90,11 +90,12 @@ static int16_t export_numbers(const NumvarParts& parts, const ExportOptions& opt
     return RES_OK;
 }
 
-// A picture or screen image as PNG.
-static int16_t export_png(const uint8_t* bits, int rows, const ExportOptions& options, std::vector<std::string>* chunks,
-                          ExportReport* report) {
+// A picture (with its file's comment field) or a screen image (none) as PNG.
+static int16_t export_png(const uint8_t* bits, int rows, const char* comment, const ExportOptions& options,
+                          std::vector<std::string>* chunks, ExportReport* report) {
     std::vector<uint8_t> png;
-    if (picture_png_write(bits, rows, options.scale, &png) != 0) return export_refuse(report, "the PNG could not be made");
+    if (picture_png_write(bits, rows, options.scale, &png, comment) != 0)
+        return export_refuse(report, "the PNG could not be made");
     chunks->emplace_back(png.begin(), png.end());
     report->format = EXPORT_FORMAT_PNG;
     return RES_OK;
@@ -114,10 +115,11 @@ int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, 
         report->kind = KIND_LCD;
         if (options.format != EXPORT_FORMAT_OWN && options.format != EXPORT_FORMAT_PNG)
             return export_not_taken(report, "a screen image is exported as PNG only");
-        return export_png(lcd, LCD_ROWS, options, chunks, report);
+        return export_png(lcd, LCD_ROWS, nullptr, options, chunks, report);
     }
     if (file_kind == KIND_GROUP || file_kind == KIND_BACKUP)
         return export_not_taken(report, "a " + export_kind_word(file_kind) + " file is not exported");
+    const char* comment = reinterpret_cast<const char*>(image + VF_COMMENT);
     const uint8_t* section = image + VF_DATA;
     uint16_t section_length = var_word(image + VF_LENGTH);
     NumvarParts parts;
@@ -144,14 +146,14 @@ int16_t export_convert(const uint8_t* image, size_t length, FileKind file_kind, 
         if (format == EXPORT_FORMAT_OWN || format == EXPORT_FORMAT_TEXT)
             return export_layout(section, section_length, options, chunks, report);
         if (format == EXPORT_FORMAT_CSV || format == EXPORT_FORMAT_JSON)
-            return export_numbers(parts, options, chunks, report);
+            return export_numbers(parts, comment, options, chunks, report);
         return export_not_taken(report, "a " + kind + " variable is exported as text, CSV or JSON");
     }
     if (parts.type == VT_PICTURE) {
         if (format != EXPORT_FORMAT_OWN && format != EXPORT_FORMAT_PNG)
             return export_not_taken(report, "a " + kind + " variable is exported as PNG only");
         if (parts.data_len < 2 + PICTURE_BYTES) return export_refuse(report, "its picture is shorter than 1008 bytes");
-        return export_png(parts.data + 2, PICTURE_ROWS, options, chunks, report);
+        return export_png(parts.data + 2, PICTURE_ROWS, comment, options, chunks, report);
     }
     if (kind_is_range(report->kind)) {
         if (format != EXPORT_FORMAT_OWN && format != EXPORT_FORMAT_TEXT)

@@ -115,6 +115,8 @@ struct ImportRequest {
     int rows = 0, cols = 0;  // a CSV matrix's shape; 0: from its lines
     bool tokens = false;     // a program kept as tokens, not as plain text
     std::string name;        // the variable's name (calculator characters); "" for JSON: its own
+    bool comment_given = false;    // comment is the file's comment field (comment_field_typed);
+    char comment[COMMENT_SIZE] = {};   // else the one the text carries (JSON, PNG), else the default
 };
 
 constexpr size_t IMPORT_TEXT_MAX = 16u << 20;   // bytes of a whole text read at most
@@ -140,12 +142,15 @@ struct ImportReport {
 
 // Reads source in the request's format and stores the variable as a new
 // file of the current directory (varfile_save on row 0: name, kind and
-// size are set there, and "Storing" goes to the front end first). Gives
+// size are set there, and "Storing" goes to the front end first), with
+// the request's comment, else the comment a JSON object or a PNG carries,
+// else the default comment (varfile_make_comment). Gives
 // RES_OK; RES_DISK_ERROR (the text could not be read); RES_SYNTAX (the
 // ASCII import's line, or a fault of the other formats in the report);
 // RES_DIMENSION (no values for a vector or matrix); RES_TOO_LARGE (the
 // variable's limit, in the report's expected); RES_INVALID_FILE (a PNG that
-// is no picture, why in the report's expected); or the result of storing it.
+// is no picture or whose comment no file comment holds, why in the
+// report's expected); or the result of storing it.
 int16_t import_variable(const CoreContext& cx, ImportSource* source, const ImportRequest& request,
                         ImportReport* report);
 

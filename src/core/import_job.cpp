@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/activity.h"
+#include "core/comment.h"
 #include "core/filelist.h"
 #include "core/import.h"
 #include "core/numbers_csv.h"
@@ -22,12 +24,14 @@
 #include "core/textmap.h"
 
 // The bytes at a fault, as a person reads them: UTF-8 text as it is (at most
-// 24 characters), any other byte and control character as \xHH.
+// 24 characters, then "..." when there is more), any other byte and control
+// character as \xHH.
 static std::string import_shown(const std::string& text, size_t offset, size_t length) {
     std::string out;
     size_t end = std::min(text.size(), offset + length);
     int chars = 0;
-    for (size_t i = offset; i < end && chars < 24; ++chars) {
+    size_t i = offset;
+    for (; i < end && chars < 24; ++chars) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
         bool whole = n > 0 && i + n <= end;
@@ -42,7 +46,7 @@ static std::string import_shown(const std::string& text, size_t offset, size_t l
         out.append(text, i, n);
         i += n;
     }
-    if (end < offset + length || (chars == 24 && offset + length > end)) out += "...";
+    if (i < end) out += "...";
     return out;
 }
 
@@ -76,14 +80,14 @@ static int16_t import_read_all(ImportSource* source, std::string* text, ImportRe
     }
 }
 
-// A number or string variable of CSV or JSON.
+// A number or string variable of CSV or JSON (which may carry the comment field).
 static int16_t import_numbers(const std::string& text, const ImportRequest& request, std::vector<uint8_t>* entry,
-                              ImportReport* report) {
+                              std::string* comment, ImportReport* report) {
     NumVar v;
     TextFault fault;
     bool ok = request.format == IMPORT_FORMAT_CSV
                   ? numbers_csv_read(text.data(), text.size(), request.type, request.rows, request.cols, &v, &fault)
-                  : numbers_json_read(text.data(), text.size(), &v, &fault);
+                  : numbers_json_read(text.data(), text.size(), &v, &fault, comment);
     if (!ok) return import_fault(report, text, fault);
     if (request.format == IMPORT_FORMAT_JSON && request.type_given && kind_of_type(v.type) != kind_of_type(request.type)) {
         report->expected = std::string("a ") + numbers_json_kind(request.type) + " as --as says, not a " +
@@ -115,7 +119,8 @@ static int16_t import_program(const std::string& text, const ImportRequest& requ
     size_t n = request.name.size(), max = numvar_data_max(n);
     if (data.size() > max) {
         const char* what = request.type == VT_EQUATION ? "an equation" : "a program";
-        return import_too_large(report, std::string(what) + " of a " + std::to_string(n) + "-character name holds at most " +
+        return import_too_large(report, std::string(what) + " whose name has " + std::to_string(n) +
+                                            (n == 1 ? " character" : " characters") + " holds at most " +
                                             std::to_string(max - 2) + " bytes (this text makes " +
                                             std::to_string(data.size() - 2) + ")");
     }
@@ -123,14 +128,24 @@ static int16_t import_program(const std::string& text, const ImportRequest& requ
     return RES_OK;
 }
 
-// A picture of a PNG drawing: its length word, then the 1008 bytes.
+// A picture of a PNG drawing: its length word, then the 1008 bytes; the
+// PNG's Comment is the comment field unless the request gives one.
 static int16_t import_picture(const std::string& png, const ImportRequest& request, std::vector<uint8_t>* entry,
-                              ImportReport* report) {
+                              std::string* comment, ImportReport* report) {
     std::vector<uint8_t> data(2 + PICTURE_BYTES);
     std::string why;
-    if (!picture_png_read(reinterpret_cast<const uint8_t*>(png.data()), png.size(), data.data() + 2, &why)) {
+    std::optional<std::string> text;
+    if (!picture_png_read(reinterpret_cast<const uint8_t*>(png.data()), png.size(), data.data() + 2, &why, &text)) {
         report->expected = why;
         return report->result = RES_INVALID_FILE;
+    }
+    char field[COMMENT_SIZE];
+    if (text && !request.comment_given) {
+        if (!comment_text_read(text->data(), text->size(), field, &why)) {
+            report->expected = "its Comment text, " + why + " (a file comment)";
+            return report->result = RES_INVALID_FILE;
+        }
+        comment->assign(field, COMMENT_SIZE);
     }
     var_put_word(data.data(), PICTURE_BYTES);
     *entry = numvar_entry_of(VT_PICTURE, std::vector<uint8_t>(request.name.begin(), request.name.end()), data);
@@ -158,16 +173,17 @@ static int16_t import_ascii(ImportSource* source, const ImportRequest& request, 
     return RES_OK;
 }
 
-// Builds the variable's entry; gives RES_OK or the reason it was not made.
+// Builds the variable's entry and gets the comment field the text carries
+// ("" when none); gives RES_OK or the reason it was not made.
 static int16_t import_entry(ImportSource* source, const ImportRequest& request, std::vector<uint8_t>* entry,
-                            ImportReport* report, ImportOutcome* outcome) {
+                            std::string* comment, ImportReport* report, ImportOutcome* outcome) {
     if (request.format == IMPORT_FORMAT_TEXT) return import_ascii(source, request, entry, report, outcome);
     std::string text;
     if (int16_t r = import_read_all(source, &text, report)) return r;
     if (request.format == IMPORT_FORMAT_PROGRAM) return import_program(text, request, entry, report);
     if (request.format == IMPORT_FORMAT_CSV || request.format == IMPORT_FORMAT_JSON)
-        return import_numbers(text, request, entry, report);
-    if (request.format == IMPORT_FORMAT_PNG) return import_picture(text, request, entry, report);
+        return import_numbers(text, request, entry, comment, report);
+    if (request.format == IMPORT_FORMAT_PNG) return import_picture(text, request, entry, comment, report);
     report->expected = "a format that is imported";
     return report->result = RES_SYNTAX;
 }
@@ -176,7 +192,9 @@ static int16_t import_run(const CoreContext& cx, ImportSource* source, const Imp
                           ImportReport* report, ImportOutcome* outcome) {
     *report = ImportReport{};
     std::vector<uint8_t> entry;
-    if (int16_t r = import_entry(source, request, &entry, report, outcome)) return r;
+    std::string carried;
+    if (int16_t r = import_entry(source, request, &entry, &carried, report, outcome)) return r;
+    const char* comment = request.comment_given ? request.comment : carried.empty() ? nullptr : carried.data();
     report->kind = kind_of_type(entry[4]);
     report->name.assign(reinterpret_cast<const char*>(entry.data() + 6), entry[5]);
     StatusRow unrecorded{};
@@ -191,7 +209,7 @@ static int16_t import_run(const CoreContext& cx, ImportSource* source, const Imp
     char file_name[FILE_NAME_SIZE];
     job_rows_file_name(*row, file_name, sizeof file_name);
     return report->result =
-               varfile_save(cx, file_name, entry.data(), static_cast<uint16_t>(entry.size()), report->kind, 0);
+               varfile_save(cx, file_name, entry.data(), static_cast<uint16_t>(entry.size()), report->kind, 0, comment);
 }
 
 int16_t import_variable(const CoreContext& cx, ImportSource* source, const ImportRequest& request,

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/comment.h"
 #include "core/varfile.h"
 #include "platform/ascii.h"
 
@@ -289,15 +290,16 @@ bool numbers_json_looks_complex(const JsonNode& value, NumvarShape shape) {
     return first->type == JsonNode::ARRAY;
 }
 
-bool numbers_json_take(const JsonNode& root, NumVar* v, TextFault* fault) {
+bool numbers_json_take(const JsonNode& root, NumVar* v, std::string* comment_field, TextFault* fault) {
     JsonTaker take{v, fault};
     if (root.type != JsonNode::OBJECT) return take.fail(root, "a JSON object with name, kind and value");
-    const JsonNode *name = nullptr, *kind = nullptr, *complex = nullptr, *value = nullptr;
+    const JsonNode *name = nullptr, *kind = nullptr, *complex = nullptr, *value = nullptr, *comment = nullptr;
     for (size_t i = 0; i < root.items.size(); ++i) {
         const std::string& key = root.keys[i];
         const JsonNode** slot = key == "name" ? &name : key == "kind" ? &kind : key == "complex" ? &complex
-                                : key == "value" ? &value : nullptr;
-        if (!slot) return take.fail(root.items[i], "the keys name, kind, complex and value (not \"" + key + "\")");
+                                : key == "value" ? &value : key == "comment" ? &comment : nullptr;
+        if (!slot)
+            return take.fail(root.items[i], "the keys name, kind, complex, comment and value (not \"" + key + "\")");
         if (*slot) return take.fail(root.items[i], "\"" + key + "\" once");
         *slot = &root.items[i];
     }
@@ -308,6 +310,12 @@ bool numbers_json_take(const JsonNode& root, NumVar* v, TextFault* fault) {
     if (!k) return take.fail(*kind, "a kind: real, complex, constant, list, vector, matrix or string");
     if (!take.codes(*name, &v->name)) return false;
     if (v->name.empty() || v->name.size() > VAR_NAME_MAX) return take.fail(*name, "a name of 1 to 8 characters");
+    char field[COMMENT_SIZE];
+    if (comment) {
+        std::vector<uint8_t> codes;
+        if (!take.codes(*comment, &codes)) return false;
+        if (const char* rule = comment_field_of_codes(codes, field)) return take.fail(*comment, rule);
+    }
     const NumvarShape shape = numvar_shape(k->real_type);
     bool is_complex = k->real_type != k->complex_type ? numbers_json_looks_complex(*value, shape) : k->real_type % 2;
     if (complex) {
@@ -345,6 +353,10 @@ bool numbers_json_take(const JsonNode& root, NumVar* v, TextFault* fault) {
         break;
     }
     numvar_mark_values(v);
+    if (comment_field) {
+        if (comment) comment_field->assign(field, COMMENT_SIZE);
+        else comment_field->clear();
+    }
     return true;
 }
 
@@ -356,7 +368,8 @@ const char* numbers_json_kind(uint8_t type) {
     return nullptr;
 }
 
-bool numbers_json_write(const NumVar& v, TextmapSpelling spelling, std::string* out, std::string* why) {
+bool numbers_json_write(const NumVar& v, TextmapSpelling spelling, std::string* out, std::string* why,
+                        const char* comment) {
     const NumvarShape shape = numvar_shape(v.type);
     const char* kind = numbers_json_kind(v.type);
     if (!kind || shape == NUMVAR_NONE) {
@@ -370,6 +383,12 @@ bool numbers_json_write(const NumVar& v, TextmapSpelling spelling, std::string* 
     *out += std::string(", \"kind\": \"") + kind + "\"";
     const bool complex = numvar_is_complex(v.type);
     if (shape != NUMVAR_STRING && v.type > 1) *out += complex ? ", \"complex\": true" : ", \"complex\": false";
+    if (comment) {
+        text.clear();
+        comment_text_write(comment, spelling, &text);
+        *out += ", \"comment\": ";
+        numbers_json_string(text, out);
+    }
     *out += ", \"value\": ";
     if (shape == NUMVAR_STRING) {
         text.clear();
@@ -400,7 +419,7 @@ bool numbers_json_write(const NumVar& v, TextmapSpelling spelling, std::string* 
     return true;
 }
 
-bool numbers_json_read(const char* text, size_t n, NumVar* out, TextFault* fault) {
+bool numbers_json_read(const char* text, size_t n, NumVar* out, TextFault* fault, std::string* comment) {
     // A byte-order mark that some editors put first is skipped.
     bool bom = n >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0;
     JsonParser parser{text, n, bom ? 3u : 0u, fault};
@@ -408,5 +427,5 @@ bool numbers_json_read(const char* text, size_t n, NumVar* out, TextFault* fault
     if (!parser.value(&root, 0)) return false;
     parser.blanks();
     if (parser.p < n) return parser.fail(parser.p, 1, "the end of the text after the object");
-    return numbers_json_take(root, out, fault);
+    return numbers_json_take(root, out, comment, fault);
 }

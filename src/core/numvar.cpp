@@ -134,7 +134,8 @@ std::string numvar_limit(const NumVar& v) {
         return "";
     case NUMVAR_STRING:
         if (v.text.size() + 2 <= numvar_data_max(v.name.size())) return "";
-        return "a string of a " + std::to_string(v.name.size()) + "-character name holds at most " +
+        return "a string whose name has " + std::to_string(v.name.size()) +
+               (v.name.size() == 1 ? " character" : " characters") + " holds at most " +
                std::to_string(numvar_data_max(v.name.size()) - 2) + " characters";
     default:
         return "a number or string variable";

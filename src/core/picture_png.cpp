@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include "core/comment.h"
 #include "core/png_writer.h"
 
 #include <cstring>
@@ -64,8 +65,34 @@ int picture_png_pixels(png_structp png, png_infop info, PngPixels* image) {
     image->rows.resize(image->height);
     for (png_uint_32 y = 0; y < image->height; ++y) image->rows[y] = image->rgba.data() + static_cast<size_t>(y) * image->width * 4;
     png_read_image(png, image->rows.data());
-    png_read_end(png, nullptr);
+    png_read_end(png, info);   // text chunks after the pixels too
     return PNG_READ_OK;
+}
+
+// The text of the first "Comment" chunk as UTF-8 (tEXt and zTXt are Latin-1).
+void picture_png_comment(png_structp png, png_infop info, std::optional<std::string>* comment) {
+    png_textp texts = nullptr;
+    int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(texts[i].key, "Comment") != 0) continue;
+        const char* s = texts[i].text ? texts[i].text : "";
+        std::string utf8;
+        if (texts[i].compression >= PNG_ITXT_COMPRESSION_NONE) {
+            utf8 = s;
+        } else {
+            for (; *s; ++s) {
+                unsigned char c = static_cast<unsigned char>(*s);
+                if (c < 0x80) {
+                    utf8 += static_cast<char>(c);
+                } else {
+                    utf8 += static_cast<char>(0xC0 | c >> 6);
+                    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
+        }
+        *comment = utf8;
+        return;
+    }
 }
 
 bool picture_png_dark(const uint8_t* p) {
@@ -78,7 +105,9 @@ bool picture_png_dark(const uint8_t* p) {
 
 }  // namespace
 
-bool picture_png_read(const uint8_t* bytes, size_t n, uint8_t* picture, std::string* why) {
+bool picture_png_read(const uint8_t* bytes, size_t n, uint8_t* picture, std::string* why,
+                      std::optional<std::string>* comment) {
+    if (comment) comment->reset();
     if (n < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
         *why = "not a PNG file";
         return false;
@@ -95,6 +124,7 @@ bool picture_png_read(const uint8_t* bytes, size_t n, uint8_t* picture, std::str
     png_set_read_fn(png, &source, picture_png_source);
     PngPixels image;
     int stage = picture_png_pixels(png, info, &image);
+    if (stage == PNG_READ_OK && comment) picture_png_comment(png, info, comment);
     png_destroy_read_struct(&png, &info, nullptr);
     if (stage == PNG_READ_FAILED) {
         *why = message;
@@ -153,9 +183,14 @@ int picture_png_append(void* ctx, const uint8_t* data, size_t n) {
 
 }  // namespace
 
-int picture_png_write(const uint8_t* bits, int rows, int scale, std::vector<uint8_t>* out) {
+int picture_png_write(const uint8_t* bits, int rows, int scale, std::vector<uint8_t>* out, const char* comment) {
     out->clear();
     PictureRows p{bits, scale};
     PngImage image{PICTURE_COLS * scale, rows * scale, PNG_GRAY_1, nullptr, 0, 0, picture_png_row, &p};
+    std::string text;
+    if (comment) {
+        comment_text_write(comment, TEXTMAP_ASCII, &text);
+        image.comment = text.c_str();
+    }
     return png_writer_write(image, PngSink{picture_png_append, out});
 }

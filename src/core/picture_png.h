@@ -13,10 +13,16 @@
 //
 // Written, the picture (63 rows) or screen (64 rows) is a 1-bit greyscale
 // PNG, dark pixels black, each pixel a block of scale x scale pixels, made
-// by the program's one PNG writer (core/png_writer.h).
+// by the program's one PNG writer (core/png_writer.h). A picture's file
+// comment goes with it as a tEXt chunk "Comment": the field's characters
+// in keyboard spellings (core/comment.h), so the text is plain ASCII, as
+// such a chunk must be Latin-1 without NULs. Read, the first text chunk
+// "Comment" (tEXt or zTXt in Latin-1, iTXt in UTF-8, before or after the
+// pixels) is given as UTF-8 for the import to take.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +31,14 @@ constexpr int PICTURE_ROWS = 63;
 constexpr int PICTURE_BYTES = PICTURE_ROWS * 16;   // 1008
 constexpr int PICTURE_SCALE_MAX = 32;              // the largest multiple read
 
-// Reads the n bytes of a PNG file into picture (PICTURE_BYTES). Gives true,
-// or false with *why.
-bool picture_png_read(const uint8_t* png, size_t n, uint8_t* picture, std::string* why);
+// Reads the n bytes of a PNG file into picture (PICTURE_BYTES); *comment,
+// when given, gets the text of its "Comment" chunk in UTF-8, or nothing
+// when it has none. Gives true, or false with *why.
+bool picture_png_read(const uint8_t* png, size_t n, uint8_t* picture, std::string* why,
+                      std::optional<std::string>* comment = nullptr);
 
-// The PNG of rows rows of 16 bytes (1 = dark) at scale (1 to 16) into out.
+// The PNG of rows rows of 16 bytes (1 = dark) at scale (1 to 16) into out,
+// with the comment field (42 bytes) as its "Comment" when one is given.
 // Gives 0, or -1 when the writer failed.
-int picture_png_write(const uint8_t* bits, int rows, int scale, std::vector<uint8_t>* out);
+int picture_png_write(const uint8_t* bits, int rows, int scale, std::vector<uint8_t>* out,
+                      const char* comment = nullptr);

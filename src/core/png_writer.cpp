@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -47,6 +48,14 @@ static int png_writer_encode(png_structp png, png_infop info, const PngImage& im
         int n = image.palette_size < 256 ? image.palette_size : 256;
         for (int i = 0; i < n; ++i) colours[i] = {image.palette[i][0], image.palette[i][1], image.palette[i][2]};
         png_set_PLTE(png, info, colours, n);
+    }
+    if (image.comment) {
+        png_text text{};
+        text.compression = PNG_TEXT_COMPRESSION_NONE;
+        text.key = const_cast<png_charp>("Comment");
+        text.text = const_cast<png_charp>(image.comment);
+        text.text_length = std::strlen(image.comment);
+        png_set_text(png, info, &text, 1);
     }
     if (image.dpi > 0) {
         auto per_metre = static_cast<png_uint_32>(image.dpi * 10000 / 254);

@@ -8,7 +8,8 @@
 // 0 black, 1 white; the first pixel of a row in the high bit of its first
 // byte), 8-bit greyscale (printed pages) and 8-bit palette indices (the
 // text screen's sixteen colours). A resolution, when given, is written as
-// the pixels' size. libpng says nothing on its own: a failure is the
+// the pixels' size, a comment as a tEXt chunk "Comment" before the pixels.
+// libpng says nothing on its own: a failure is the
 // writer's result, with the sink's errno when the sink failed.
 #pragma once
 #include <cstddef>
@@ -25,6 +26,7 @@ struct PngImage {
     // Fills row y: (width + 7) / 8 bytes for PNG_GRAY_1, width bytes else.
     void (*row)(const void* ctx, int y, uint8_t* out);
     const void* ctx;
+    const char* comment = nullptr;   // the text of a tEXt chunk "Comment" (Latin-1, no NUL), or none
 };
 
 // Where the bytes go: write gives 0, or -1 with errno set.

@@ -145,7 +145,7 @@ const char* var_check_text(const VarCheck& c, char* out, size_t size) {
             std::snprintf(out, size, "%s: a picture is %ld data bytes with the length %d, not %ld with the length %ld",
                           c.name, c.need, PICTURE_DATA_BYTES, c.have, c.count);
         } else if (c.type == 6 || c.type == 7) {
-            std::snprintf(out, size, "%s: %ld rows of %ld elements need %ld data bytes, it has %ld", c.name, c.rows,
+            std::snprintf(out, size, "%s: a %ld x %ld matrix needs %ld data bytes, it has %ld", c.name, c.rows,
                           c.count, c.need, c.have);
         } else if (c.type <= 5) {
             std::snprintf(out, size, "%s: a count of %ld elements needs %ld data bytes, it has %ld", c.name, c.count,

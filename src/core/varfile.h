@@ -145,13 +145,15 @@ void varfile_make_comment(FileKind kind, char* out);
 // least 13 bytes, changed in place when the file gets another name; data,
 // length: the data section; kind: its FileKind; row: the row of cx.rows
 // naming the variable (a new name goes into it and, but for a group, to
-// the front end's row_name). Data that would not make a valid file of
+// the front end's row_name); comment: the 42 bytes of the file's comment
+// field, or nullptr for the default comment of the kind with today's date
+// (varfile_make_comment). Data that would not make a valid file of
 // that kind (an ordinary entry whose type is of another kind, a group that
 // does not walk, ...) is refused with RES_INVALID_FILE before anything is
 // asked or written. Gives RES_OK, RES_SKIPPED, RES_NOT_ACCEPTED, RES_CANNOT_OPEN,
 // RES_INVALID_FILE, RES_DISK_FULL or RES_DISK_ERROR.
 int16_t varfile_save(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
-                      int row);
+                      int row, const char* comment = nullptr);
 // Replaces the 42 comment bytes of an existing valid file (read whole into
 // buffer to be checked), writing only its first 53 bytes; a failed write
 // puts the old bytes back. Gives RES_OK, RES_CANNOT_OPEN, RES_INVALID_FILE

@@ -29,6 +29,7 @@ struct SaveJob {
     size_t length;                  // the data-section length to write
     FileKind kind;
     int row;
+    const char* comment;            // the comment field's 42 bytes, or nullptr: the default
 };
 
 static bool save_ordinary(FileKind kind) { return kind != KIND_BACKUP && kind != KIND_GROUP; }
@@ -92,7 +93,8 @@ static int16_t save_entry_name_check(const SaveJob* job) {
 static int16_t save_write(void* ctx, int h) {
     const SaveJob* job = static_cast<const SaveJob*>(ctx);
     char comment[COMMENT_SIZE];
-    varfile_make_comment(job->kind, comment);
+    if (job->comment) std::memcpy(comment, job->comment, COMMENT_SIZE);
+    else varfile_make_comment(job->kind, comment);
     uint8_t length_word[2], sum_word[2];
     var_put_word(length_word, static_cast<uint16_t>(job->length));
     uint16_t sum = static_cast<uint16_t>(var_sum(job->header, job->header_size) + var_sum(job->rest, job->rest_size));
@@ -125,7 +127,7 @@ static bool save_entries_agree(const CoreContext& cx, const uint8_t* data, uint1
 static int16_t save_rename_job(const CoreContext&, void* ctx) { return save_rename(static_cast<SaveJob*>(ctx)); }
 
 int16_t varfile_save(const CoreContext& cx, char* name, const uint8_t* data, uint16_t length, FileKind kind,
-                      int row) {
+                      int row, const char* comment) {
     if (kind < 0 || kind >= KIND_LCD || row < 0 || row >= STATUS_ROWS_MAX) return RES_INVALID_FILE;
     // The name the row goes by (none unrecorded: then the entry's own counts).
     StatusRow* status = job_rows_at(cx, row);
@@ -134,6 +136,7 @@ int16_t varfile_save(const CoreContext& cx, char* name, const uint8_t* data, uin
     job.name = name;
     job.kind = kind;
     job.row = row;
+    job.comment = comment;
     job.length = length;
     if (save_ordinary(kind)) {
         // One ordinary entry: H = 4 + N, at most 26 header bytes, D twice.

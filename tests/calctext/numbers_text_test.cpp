@@ -1,8 +1,10 @@
 // Numbers and strings as CSV and JSON: the exact number texts, the forms
-// written, the faults of the readers with their places, and the round trip
-// entry -> text -> entry byte for byte over the demo files and a generated
+// written, the file's comment in JSON, the faults of the readers with
+// their places, and the round trips over the demo files and a generated
 // set (extreme exponents, negative zero, 14-digit mantissas, the largest
-// lists and matrices).
+// lists and matrices, comment fields of every form): entry -> text ->
+// entry byte for byte by CSV and JSON, and the whole file through export
+// and import by JSON.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +18,9 @@
 #include "core/numbers_csv.h"
 #include "core/numbers_json.h"
 #include "core/numvar.h"
+#include "core/comment.h"
 #include "demodata.h"
+#include "support/text_round_trip.h"
 #include "support/varfile_fixture.h"
 
 namespace {
@@ -122,8 +126,10 @@ TEST(NumbersText, WrittenForms) {
         EXPECT_EQ(json, c.json);
         NumVar back;
         TextFault f;
-        ASSERT_TRUE(numbers_json_read(json.data(), json.size(), &back, &f)) << json << f.expected;
+        std::string comment = "left";   // JSON without a comment, as older exports wrote it, has none
+        ASSERT_TRUE(numbers_json_read(json.data(), json.size(), &back, &f, &comment)) << json << f.expected;
         EXPECT_EQ(numvar_entry(back), c.entry) << json;
+        EXPECT_EQ(comment, "");
         ASSERT_TRUE(numbers_csv_read(csv.data(), csv.size(), v.type, 0, 0, &back, &f)) << csv << f.expected;
         back.name = v.name;
         EXPECT_EQ(numvar_entry(back), c.entry) << csv;
@@ -154,6 +160,50 @@ TEST(NumbersText, CsvReadsWhatSpreadsheetsWrite) {
         EXPECT_EQ(numvar_value_count(v), c.values) << c.text;
         EXPECT_EQ(v.rows, c.want_rows) << c.text;
         EXPECT_EQ(v.cols, c.want_cols) << c.text;
+    }
+}
+
+// Comment fields of every form a file may hold: the default (NULs after
+// it), the comment command's (blanks after it), empty, full, a NUL inside,
+// calculator characters that have no ASCII and a backslash.
+std::string field(const std::string& chars) { return chars + std::string(COMMENT_SIZE - chars.size(), '\0'); }
+const std::string COMMENT_FIELDS[] = {
+    field("Matrix file dated 11/08/93, 11:42"),
+    "Lab 3" + std::string(37, ' '),
+    field(""),
+    std::string(42, 'x'),
+    field(std::string("A\0B", 3)),
+    field("\xC1\x1C\\\\x\x11\x1D\xD6\xFF\"\\ "),
+};
+
+TEST(NumbersText, JsonCarriesTheCommentFieldExactly) {
+    struct {
+        std::string field;
+        TextmapSpelling spelling;
+        const char* member;
+    } cases[] = {
+        {COMMENT_FIELDS[0], TEXTMAP_GLYPHS, "\"comment\": \"Matrix file dated 11/08/93, 11:42\", "},
+        {COMMENT_FIELDS[1], TEXTMAP_GLYPHS, "\"comment\": \"Lab 3                                     \", "},
+        {COMMENT_FIELDS[2], TEXTMAP_GLYPHS, "\"comment\": \"\", "},
+        {COMMENT_FIELDS[4], TEXTMAP_ASCII, "\"comment\": \"A\\\\x00B\", "},
+        {COMMENT_FIELDS[5], TEXTMAP_GLYPHS, nullptr},
+        {COMMENT_FIELDS[5], TEXTMAP_ASCII, nullptr},
+    };
+    const Bytes e = entry(0, "A", real(0, 0, "15"));
+    for (const auto& c : cases) {
+        NumVar v = numvar_of(e);
+        std::string json, why;
+        ASSERT_TRUE(numbers_json_write(v, c.spelling, &json, &why, c.field.data())) << why;
+        if (c.member) {
+            EXPECT_NE(json.find(std::string(", \"kind\": \"real\", ") + c.member + "\"value\": 1.5}"), std::string::npos)
+                << json;
+        }
+        NumVar back;
+        TextFault f;
+        std::string comment;
+        ASSERT_TRUE(numbers_json_read(json.data(), json.size(), &back, &f, &comment)) << json << f.expected;
+        EXPECT_EQ(comment, c.field) << json;
+        EXPECT_EQ(numvar_entry(back), e);
     }
 }
 
@@ -190,6 +240,16 @@ TEST(NumbersText, FaultsNameTheirPlace) {
         {true, "{\"name\": \"A\", \"kind\": \"real\", \"value\": 01}", 0, 40, "a comma or }"},
         {true, "{\"name\": \"A\", \"kind\": \"real\", \"value\": 1} 2", 0, 42, "the end of the text"},
         {true, std::string(40, '[') + std::string(40, ']'), 0, 17, "nested less deeply"},
+        // The comment: no longer than the field, of calculator characters, a string, once, of one line.
+        {true, "{\"name\": \"A\", \"comment\": \"" + std::string(43, 'c') + "\", \"kind\": \"real\", \"value\": 1}", 0, 25,
+         "a comment of at most 42 characters"},
+        {true, "{\"name\": \"A\", \"kind\": \"real\", \"comment\": \"LAB \u20AC\", \"value\": 1}", 0, 46,
+         "a character of the calculator"},
+        {true, "{\"name\": \"A\", \"kind\": \"real\", \"comment\": 3, \"value\": 1}", 0, 41, "a string"},
+        {true, "{\"name\": \"A\", \"kind\": \"real\", \"comment\": \"a\\nb\", \"value\": 1}", 0, 43,
+         "a character of the calculator"},
+        {true, "{\"name\": \"A\", \"kind\": \"real\", \"comment\": \"a\", \"value\": 1, \"comment\": \"b\"}", 0, 69,
+         "\"comment\" once"},
     };
     for (const auto& c : cases) {
         NumVar v;
@@ -203,7 +263,11 @@ TEST(NumbersText, FaultsNameTheirPlace) {
     }
 }
 
-void expect_round_trip(const Bytes& e, const std::string& what) {
+// A whole file (of one number or string variable) comes back: its entry by
+// CSV and by JSON in both spellings, and the whole file, comment and all,
+// through export and import by JSON.
+void expect_round_trip(const Bytes& file, const std::string& what) {
+    const Bytes e = fx_section(file);
     NumVar v = numvar_of(e);
     for (TextmapSpelling s : {TEXTMAP_GLYPHS, TEXTMAP_ASCII}) {
         std::string csv, json, why;
@@ -218,6 +282,8 @@ void expect_round_trip(const Bytes& e, const std::string& what) {
             << what << ": " << f.expected;
         back.name = v.name;
         ASSERT_EQ(numvar_entry(back), e) << what << " by CSV";
+        TextRoundTrip whole = text_round_trip(file, EXPORT_FORMAT_JSON, s);
+        ASSERT_EQ(whole.file, file) << what << " as a whole file by JSON: " << whole.why << "\n" << whole.text;
     }
 }
 
@@ -225,6 +291,7 @@ TEST(NumbersText, DemoFilesComeBackByteForByte) {
     FxDir dir;
     char err[256];
     ASSERT_EQ(demo_make(dir.path().c_str(), err, sizeof err), 0) << err;
+    FxDir store;   // where the whole files are stored again
     int seen = 0;
     for (const auto& f : std::filesystem::recursive_directory_iterator(dir.path())) {
         std::string ext = f.path().extension().string();
@@ -232,7 +299,7 @@ TEST(NumbersText, DemoFilesComeBackByteForByte) {
             continue;
         std::ifstream in(f.path(), std::ios::binary);
         Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        expect_round_trip(fx_section(file), f.path().filename().string());
+        expect_round_trip(file, f.path().filename().string());
         ++seen;
     }
     EXPECT_EQ(seen, 19);
@@ -252,7 +319,16 @@ Bytes random_real(std::mt19937& rng, bool complex) {
 }
 
 TEST(NumbersText, GeneratedValuesAndTheLargestVariablesComeBack) {
+    FxDir store;   // where the whole files are stored again
     std::mt19937 rng(47);
+    size_t files = 0;
+    // Each file with the next comment field of the table, or one of random bytes.
+    auto file = [&](const Bytes& e) {
+        std::string comment = COMMENT_FIELDS[files++ % std::size(COMMENT_FIELDS)];
+        if (files % 7 == 0)
+            for (char& c : comment) c = static_cast<char>(rng());
+        return fx_file(e, comment);
+    };
     auto values = [&](size_t n, bool complex) {
         Bytes out;
         for (size_t i = 0; i < n * (complex ? 2 : 1); ++i) {
@@ -261,16 +337,16 @@ TEST(NumbersText, GeneratedValuesAndTheLargestVariablesComeBack) {
         }
         return out;
     };
-    expect_round_trip(entry(4, "BIG", cat({{0xF0, 0x0A}, values(2800, false)})), "list of 2800");
-    expect_round_trip(entry(5, "BIGC", cat({{0x78, 0x05}, values(1400, true)})), "complex list of 1400");
-    expect_round_trip(entry(2, "V", cat({{1, 255}, values(255, false)})), "vector of 255");
-    expect_round_trip(entry(3, "CV", cat({{1, 255}, values(255, true)})), "complex vector of 255");
-    expect_round_trip(entry(6, "M", cat({{50, 56}, values(2800, false)})), "matrix 56 x 50");
-    expect_round_trip(entry(7, "CM", cat({{255, 5}, values(1275, true)})), "complex matrix 5 x 255");
-    expect_round_trip(entry(6, "ROW", cat({{255, 1}, values(255, false)})), "matrix 1 x 255");
+    expect_round_trip(file(entry(4, "BIG", cat({{0xF0, 0x0A}, values(2800, false)}))), "list of 2800");
+    expect_round_trip(file(entry(5, "BIGC", cat({{0x78, 0x05}, values(1400, true)}))), "complex list of 1400");
+    expect_round_trip(file(entry(2, "V", cat({{1, 255}, values(255, false)}))), "vector of 255");
+    expect_round_trip(file(entry(3, "CV", cat({{1, 255}, values(255, true)}))), "complex vector of 255");
+    expect_round_trip(file(entry(6, "M", cat({{50, 56}, values(2800, false)}))), "matrix 56 x 50");
+    expect_round_trip(file(entry(7, "CM", cat({{255, 5}, values(1275, true)}))), "complex matrix 5 x 255");
+    expect_round_trip(file(entry(6, "ROW", cat({{255, 1}, values(255, false)}))), "matrix 1 x 255");
     for (int i = 0; i < 200; ++i) {
-        expect_round_trip(entry(0, "R", values(1, false)), "real");
-        expect_round_trip(entry(9, "K", values(1, true)), "complex constant");
+        expect_round_trip(file(entry(0, "R", values(1, false))), "real");
+        expect_round_trip(file(entry(9, "K", values(1, true))), "complex constant");
     }
 }
 

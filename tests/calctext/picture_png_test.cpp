@@ -1,21 +1,30 @@
 // A PNG drawing read as a picture: every colour type libpng writes, the
 // multiples of the size with their blocks, mid-grey and alpha, and the
-// refusals with their reasons. The PNGs are made with libpng's own
-// simplified writer.
+// refusals with their reasons (the PNGs made with libpng's own simplified
+// writer); a picture's whole file, comment and all, through export and
+// import; and the comment a PNG's text chunk carries.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/export.h"
 #include "core/lcd_image.h"
 #include "core/picture_png.h"
+#include "core/png_writer.h"
 #include "core/tiff_writer.h"
+#include "core/varfile.h"
+#include "demodata.h"
+#include "support/text_round_trip.h"
+#include "support/varfile_fixture.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // A PNG of width x height pixels of format (PNG_FORMAT_*), the pixel bytes given.
 Bytes png_of(int width, int height, png_uint_32 format, const Bytes& pixels) {
@@ -129,6 +138,146 @@ TEST(PicturePng, AScreenImageTiffExportsAsPng) {
     touched[TIFF_HEADER_BYTES] ^= 0x01;   // a pixel of the frame: no file this program writes
     EXPECT_NE(export_convert(touched.data(), touched.size(), -1, options, &chunks, &report), 0);
     EXPECT_TRUE(report.not_a_variable_file);
+}
+
+// The demo's pictures and generated ones (random pixels, random comment
+// fields: NULs, blanks and every byte) come back as the same whole file
+// through a PNG, at 1 and 3 PNG pixels a pixel.
+TEST(PicturePng, WholePictureFilesComeBack) {
+    FxDir dir;
+    char err[256];
+    ASSERT_EQ(demo_make(dir.path().c_str(), err, sizeof err), 0) << err;
+    std::vector<Bytes> files;
+    for (const char* pic : {"PIC1.47I", "CALC/PIC2.47I"}) {
+        std::ifstream in(dir.path() + "/" + pic, std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::mt19937 rng(63);
+    for (int i = 0; i < 12; ++i) {
+        Bytes data{0xF0, 0x03};   // the length word 1008
+        for (int b = 0; b < PICTURE_BYTES; ++b) data.push_back(static_cast<uint8_t>(rng()));
+        std::string comment(COMMENT_SIZE, '\0');
+        size_t used = rng() % (COMMENT_SIZE + 1);
+        for (size_t c = 0; c < used; ++c) comment[c] = static_cast<char>(i % 3 == 0 ? ' ' + rng() % 95 : rng());
+        files.push_back(fx_single(VT_PICTURE, "P" + std::to_string(i), data, comment));
+    }
+    FxDir store;
+    for (size_t i = 0; i < files.size(); ++i) {
+        for (int scale : {1, 3}) {
+            SCOPED_TRACE("picture " + std::to_string(i) + " at " + std::to_string(scale));
+            ExportOptions options;
+            options.format = EXPORT_FORMAT_PNG;
+            options.scale = scale;
+            std::vector<std::string> chunks;
+            ExportReport report;
+            ASSERT_EQ(export_convert(files[i].data(), files[i].size(), KIND_PICTURE, options, &chunks, &report), 0);
+            ImportRequest request;
+            request.format = IMPORT_FORMAT_PNG;
+            request.name = report.name;
+            TextRoundTrip back = text_round_trip_import(chunks[0], request);
+            ASSERT_EQ(back.file, files[i]) << back.why;
+        }
+    }
+}
+
+// A PNG of a white picture whose tEXt chunk "Comment" says text (none for nullptr).
+void white_row(const void*, int, uint8_t* out) { std::memset(out, 0xFF, 16); }
+int append_to(void* ctx, const uint8_t* data, size_t n) {
+    static_cast<Bytes*>(ctx)->insert(static_cast<Bytes*>(ctx)->end(), data, data + n);
+    return 0;
+}
+Bytes png_commented(const char* text) {
+    PngImage image{PICTURE_COLS, PICTURE_ROWS, PNG_GRAY_1, nullptr, 0, 0, white_row, nullptr};
+    image.comment = text;
+    Bytes out;
+    EXPECT_EQ(png_writer_write(image, PngSink{append_to, &out}), 0);
+    return out;
+}
+
+// The Comment of a drawing is the file's comment when the field holds it
+// (Latin-1 read as such, spellings too); one it cannot hold refuses the
+// PNG with the reason, unless the import is given a comment of its own;
+// a PNG without one gets the default comment.
+TEST(PicturePng, TheCommentOfADrawingIsTheFilesComment) {
+    FxDir store;
+    const std::string given = "Given" + std::string(37, ' ');
+    struct {
+        const char* text;     // nullptr: no Comment chunk
+        bool comment_given;
+        std::string field;    // "": none stored
+        const char* why;      // the reason of a refusal, or the start of the default comment
+    } cases[] = {
+        {"Created with GIMP", false, "Created with GIMP" + std::string(25, '\0'), nullptr},
+        {"Caf\xE9 \\theta", false, std::string("Caf\x97 \xC1") + std::string(36, '\0'), nullptr},
+        {"", false, std::string(42, '\0'), nullptr},
+        {nullptr, false, "", "Picture file dated "},
+        {"0123456789012345678901234567890123456789012", false, "",
+         "its Comment text, 43 characters: expected a comment of at most 42 characters (a file comment)"},
+        {"Price \xA4", false, "", "its Comment text, \"\xC2\xA4\": expected a character of the calculator"},
+        {"Price \xA4", true, given, nullptr},
+        {"Created with GIMP", true, given, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(none)");
+        Bytes png = png_commented(c.text);
+        ImportRequest request;
+        request.format = IMPORT_FORMAT_PNG;
+        request.name = "PIC";
+        if (c.comment_given) {
+            request.comment_given = true;
+            std::memcpy(request.comment, given.data(), COMMENT_SIZE);
+        }
+        TextRoundTrip back = text_round_trip_import(std::string(png.begin(), png.end()), request);
+        if (!c.field.empty()) {
+            ASSERT_FALSE(back.file.empty()) << back.why;
+            EXPECT_EQ(std::string(back.file.begin() + VF_COMMENT, back.file.begin() + VF_LENGTH), c.field);
+        } else if (c.text) {
+            EXPECT_TRUE(back.file.empty());
+            EXPECT_NE(back.why.find(c.why), std::string::npos) << back.why;
+        } else {
+            ASSERT_FALSE(back.file.empty()) << back.why;
+            EXPECT_EQ(std::string(back.file.begin() + VF_COMMENT, back.file.begin() + VF_COMMENT + 19), c.why);
+        }
+    }
+}
+
+// A text chunk put in before the PNG's last chunk (IEND): after the pixels.
+Bytes with_chunk_at_end(Bytes png, const char* type, const std::string& data) {
+    Bytes chunk{static_cast<uint8_t>(data.size() >> 24), static_cast<uint8_t>(data.size() >> 16),
+                static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size())};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    png.insert(png.end() - 12, chunk.begin(), chunk.end());
+    return png;
+}
+
+// The Comment is taken after the pixels too, and from an iTXt chunk as
+// UTF-8; a text of another keyword is none.
+TEST(PicturePng, ACommentAfterThePixelsOrInUtf8IsTaken) {
+    FxDir store;
+    struct {
+        const char* type;
+        std::string data;
+        std::string field;   // "": the default comment
+    } cases[] = {
+        {"iTXt", std::string("Comment\0\0\0\0\0Lab \u03B8", 18), "Lab \xC1" + std::string(37, '\0')},
+        {"tEXt", std::string("Comment\0Lab 4", 13), "Lab 4" + std::string(37, '\0')},
+        {"tEXt", std::string("Title\0Lab 4", 11), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type + (" " + c.data));
+        Bytes png = with_chunk_at_end(png_commented(nullptr), c.type, c.data);
+        ImportRequest request;
+        request.format = IMPORT_FORMAT_PNG;
+        request.name = "PIC";
+        TextRoundTrip back = text_round_trip_import(std::string(png.begin(), png.end()), request);
+        ASSERT_FALSE(back.file.empty()) << back.why;
+        std::string field(back.file.begin() + VF_COMMENT, back.file.begin() + VF_LENGTH);
+        if (c.field.empty()) EXPECT_EQ(field.rfind("Picture file dated ", 0), 0u) << field;
+        else EXPECT_EQ(field, c.field);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // export and import as the real program runs them: the forms written for
 // each kind, what is refused (groups among them), the round trip of every
-// demo file through each format it has, the messages of a bad text (file,
-// line, column, text, what was expected), the limits, and standard input.
+// demo file through each format it has (the whole file by JSON and PNG),
+// the messages of a bad text (file, line, column, text, what was
+// expected), the limits, standard input and the comment import is given.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -52,7 +53,9 @@ TEST_F(CliText, ExportWritesEachKindInItsForms) {
         {{"A.47N", "--format", "csv"}, "3.1415926535898\r\n"},
         {{"A.47N"}, "\r\n//A\r\n           3.14159265359\r\n"},
         {{"A.47N", "--newline", "lf"}, "\n//A\n           3.14159265359\n"},
-        {{"L1.47L", "--format", "json"}, "{\"name\": \"L1\", \"kind\": \"list\", \"complex\": false, \"value\": [1, 2.5, -3]}\n"},
+        {{"L1.47L", "--format", "json"},
+         "{\"name\": \"L1\", \"kind\": \"list\", \"complex\": false, \"comment\": \"List file dated 11/08/93, 11:42\", "
+         "\"value\": [1, 2.5, -3]}\n"},
         {{"S.47S", "--format", "csv"}, "HELLO WORLD\r\n"},
     };
     for (const auto& c : cases) {
@@ -156,7 +159,9 @@ Bytes section_of(const Bytes& file) { return fx_section(file); }
 
 // Every demo file that has a text form comes back byte for byte through it:
 // numbers and strings by CSV and by JSON, programs and equations by their
-// text (plain text as plain text, tokens through the tokenizer).
+// text (plain text as plain text, tokens through the tokenizer). JSON
+// carries the file's comment, so the whole file comes back; CSV and the
+// text do not, and the file gets the default comment.
 TEST_F(CliText, EveryDemoFileComesBackThroughEachFormat) {
     struct Kind {
         char letter;
@@ -197,9 +202,15 @@ TEST_F(CliText, EveryDemoFileComesBackThroughEachFormat) {
             if (way[0] != "json") args.insert(args.end(), {"--name", name});
             CliRun i = run(args);
             ASSERT_EQ(i.status, 0) << i.err << i.out;
-            std::string back = dir.path() + "/back/" + f.path().filename().string();
-            ASSERT_EQ(section_of(read(back)), section_of(original));
+            Bytes back = read(dir.path() + "/back/" + f.path().filename().string());
             ++seen;
+            if (way[0] == "json") {
+                ASSERT_EQ(back, original);
+                continue;
+            }
+            ASSERT_EQ(section_of(back), section_of(original));
+            std::string kind_dated = fx_comment(original).substr(0, fx_comment(original).find("dated ") + 6);
+            EXPECT_EQ(fx_comment(back).rfind(kind_dated, 0), 0u) << fx_comment(back);   // "List file dated " today
         }
     }
     EXPECT_EQ(seen, 19 * 2 + 5);   // 19 number and string files, COUNT NOTES HELLO EQ FX
@@ -214,6 +225,7 @@ TEST_F(CliText, ABadTextSaysWhereAndWhatWasExpected) {
     write("J.json", "{\"name\": \"A\", \"kind\": \"list\", \"value\": [1, \"2\"]}");
     write("K.json", "{\"name\": \"A\", \"kind\": \"list\"}");
     write("J2.json", "{\"name\": \"A\", \"kind\": \"list\", \"value\": [1]}");
+    write("C.json", "{\"name\": \"A\", \"kind\": \"real\", \"comment\": \"" + std::string(43, '-') + "\", \"value\": 1}");
     write("L.txt", "1 2\n3 a\n");
     // line: the result line, with the kind asked (JSON not read to its kind has none).
     struct {
@@ -234,6 +246,8 @@ TEST_F(CliText, ABadTextSaysWhereAndWhatWasExpected) {
         {{"J.json", "--as", "list"}, "J.json:1:44: \"\"2\"\": expected a number", "J.json LIST Syntax error\n"},
         {{"J2.json", "--as", "matrix"}, "J2.json: a matrix as --as says, not a list; nothing stored",
          "J2.json MATRX Invalid File\n"},
+        {{"C.json", "--comment", "mine"}, "C.json:1:42: \"\"-----------------------...\": "
+                                           "expected a comment of at most 42 characters", "C.json Syntax error\n"},
         {{"L.txt", "--as", "list"}, "L.txt:2:3: \"a\": expected a number, a separator", "L LIST Syntax error L.txt\n"},
     };
     for (const auto& c : cases) {
@@ -267,7 +281,7 @@ TEST_F(CliText, LimitsRefuseTheNewFormatsAndTheTextFormatSaysWhatItLeft) {
     EXPECT_FALSE(dir.exists("MANY.47L"));
     r = run({"import", "LONG.txt", "--as", "program", "--name", "P", "-o", "."});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("too large: a program of a 1-character name holds at most 42931 bytes (this text makes 43001)"),
+    EXPECT_NE(r.err.find("too large: a program whose name has 1 character holds at most 42931 bytes (this text makes 43001)"),
               std::string::npos) << r.err;
     EXPECT_FALSE(dir.exists("P.47P"));
     // The text of numbers stops at the vector's 255 and says so; it is stored.
@@ -357,7 +371,7 @@ TEST_F(CliText, APictureExportsAsPngAndComesBack) {
             fs::create_directory(dir.path() + "/back");
             CliRun i = run({"import", "pic.png", "--name", name, "-o", "back", "--on-exists", "overwrite"});
             ASSERT_EQ(i.status, 0) << i.err;
-            EXPECT_EQ(section_of(read("back/" + name + ".47I")), section_of(original));
+            EXPECT_EQ(read("back/" + name + ".47I"), original);
         }
     }
 }
@@ -377,6 +391,60 @@ TEST_F(CliText, APngDrawingBecomesAPicture) {
     EXPECT_NE(r.err.find("wide.png: a picture is 128 x 63 pixels"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("not 130 x 63; nothing stored"), std::string::npos) << r.err;
     EXPECT_FALSE(dir.exists("new/WIDE.47I"));
+}
+
+// import --comment gives the file the comment a script names, from every
+// format (over the one a JSON object or a PNG carries), by the rule of
+// `zevo47 comment`: the same field and the same refusals. JSON without a
+// comment, as older exports wrote it, gets the default one.
+TEST_F(CliText, ImportTakesTheCommentItIsGiven) {
+    write("l.txt", "1 2 3\n");
+    write("n.csv", "2.5\n");
+    write("p.txt", "Disp 1\n");
+    write("old.json", "{\"name\": \"OLD\", \"kind\": \"real\", \"value\": 1}");
+    ASSERT_EQ(run({"export", "MAT.47M", "--format", "json", "-o", "m.json"}).status, 0);
+    ASSERT_EQ(run({"export", "PIC1.47I", "-o", "p.png"}).status, 0);
+    fs::create_directory(dir.path() + "/new");
+    const std::string lab = "Lab 3, group B" + std::string(28, ' ');
+    struct {
+        std::vector<std::string> args;
+        const char* file;
+    } cases[] = {
+        {{"l.txt", "--as", "list"}, "L.47L"},
+        {{"n.csv", "--as", "real"}, "N.47N"},
+        {{"p.txt", "--as", "program"}, "P.47P"},
+        {{"p.txt", "--as", "program", "--tokens", "--name", "PT"}, "PT.47P"},
+        {{"m.json"}, "MAT.47M"},
+        {{"p.png", "--name", "PIC1"}, "PIC1.47I"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"import"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--comment", "Lab 3, group B", "-o", "new"});
+        CliRun r = run(args);
+        ASSERT_EQ(r.status, 0) << c.file << r.err;
+        Bytes back = read("new/" + std::string(c.file));
+        ASSERT_GT(back.size(), 57u) << c.file;
+        EXPECT_EQ(std::string(back.begin() + 11, back.begin() + 53), lab) << c.file;
+    }
+    // Only the comment differs from the exported file's.
+    Bytes mat = read("MAT.47M"), back = read("new/MAT.47M");
+    std::copy(mat.begin() + 11, mat.begin() + 53, back.begin() + 11);
+    EXPECT_EQ(back, mat);
+    CliRun r = run({"import", "old.json", "-o", "new"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fx_comment(read("new/OLD.47N")).rfind("Real file dated ", 0), 0u);
+    // A comment that the field does not take: a usage error, and nothing stored.
+    for (const std::string& bad : {std::string(43, 'x'), std::string("caf\u00E9"), std::string("tab\there")}) {
+        CliRun c = run({"comment", "MAT.47M", bad});
+        CliRun i = run({"import", "n.csv", "--as", "real", "--name", "BAD", "--comment", bad, "-o", "new"});
+        EXPECT_EQ(c.status, 2);
+        EXPECT_EQ(i.status, 2);
+        std::string rule = c.err.substr(c.err.find(": ") + 2, c.err.find('\n') - c.err.find(": ") - 2);
+        EXPECT_NE(i.err.find("zevo47 import: --comment: " + rule + "\n"), std::string::npos) << i.err << c.err;
+        EXPECT_FALSE(dir.exists("new/BAD.47N"));
+    }
+    EXPECT_EQ(read("MAT.47M"), mat);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // its CSV or JSON, byte for byte.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,20 +33,22 @@ static void fuzz_codes(const char* text, size_t n, bool lines) {
 static void fuzz_numbers(const char* text, size_t n, bool json, uint8_t type) {
     NumVar v;
     TextFault f;
-    bool ok = json ? numbers_json_read(text, n, &v, &f) : numbers_csv_read(text, n, type, 0, 0, &v, &f);
+    std::string comment, comment_back;   // JSON: the file's comment field, when the object has one
+    bool ok = json ? numbers_json_read(text, n, &v, &f, &comment) : numbers_csv_read(text, n, type, 0, 0, &v, &f);
     if (!ok) return;
     if (v.name.empty()) v.name = {'F'};
     std::vector<uint8_t> entry = numvar_entry(v);
     std::string again, why;
     NumVar back;
     bool matrix = numvar_shape(v.type) == NUMVAR_MATRIX;
-    if (json ? !numbers_json_write(v, TEXTMAP_GLYPHS, &again, &why) : !numbers_csv_write(v, TEXTMAP_GLYPHS, true, &again, &why))
+    if (json ? !numbers_json_write(v, TEXTMAP_GLYPHS, &again, &why, comment.empty() ? nullptr : comment.data())
+             : !numbers_csv_write(v, TEXTMAP_GLYPHS, true, &again, &why))
         return;   // a value no number stands for cannot come from a text
-    ok = json ? numbers_json_read(again.data(), again.size(), &back, &f)
+    ok = json ? numbers_json_read(again.data(), again.size(), &back, &f, &comment_back)
               : numbers_csv_read(again.data(), again.size(), v.type, matrix ? v.rows : 0, matrix ? v.cols : 0, &back, &f);
     if (!ok) __builtin_trap();
     back.name = v.name;
-    if (numvar_entry(back) != entry) __builtin_trap();
+    if (numvar_entry(back) != entry || comment_back != comment) __builtin_trap();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {
         uint8_t picture[PICTURE_BYTES];
         std::string why;
-        picture_png_read(data + 1, n, picture, &why);
+        std::optional<std::string> comment;
+        picture_png_read(data + 1, n, picture, &why, &comment);
         break;
     }
     }

@@ -49,6 +49,7 @@ zevo47 send --com3 ./tt|./ttyFAKE|
 zevo47 show -|--help --quiet --json|--port
 zevo47 export L1.47L --ou|--output|
 zevo47 import notes.txt -o |sub|L1.47L notes.txt
+zevo47 import notes.txt --comment ||L1.47L notes.txt sub
 zevo47 -q |list send|L1.47L
 zevo47 --settings=x li|list|
 zevo47 -q list --|--json --help|--port --demo

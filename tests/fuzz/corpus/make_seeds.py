@@ -112,6 +112,7 @@ put('fuzz_text_import', 'program', bytes([2]) + 'ClLCD\nFor(I,1,10)\nDisp I\\^2\
 put('fuzz_text_import', 'glyphs', bytes([0]) + 'sin\u207b\u00b9 \u03b8\\\\x41\n'.encode())
 put('fuzz_text_import', 'csv_matrix', bytes([4 | 8 * 8]) + b'1,2,3\r\n4,5E-3,-6\r\n')
 put('fuzz_text_import', 'json_list', bytes([5]) + b'{"name": "L1", "kind": "list", "complex": true, "value": [[1, 2], [-0E1, 3]]}\n')
+put('fuzz_text_import', 'json_comment', bytes([5]) + '{"name": "A", "kind": "real", "comment": "Lab \u03b8\\\\x00 ", "value": 1}\n'.encode())
 
 
 def png_gray1(width, height, rows):
