@@ -57,15 +57,21 @@ CliJobFile cli_job_file(const CliContext& ctx, const std::string& path, int16_t 
     return f;
 }
 
-int cli_check_input(CliContext& ctx, const std::string& path) {
+std::string cli_input_fault(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return cli_path_error(ctx, -1, path.c_str(), errno);
-    if (S_ISDIR(st.st_mode)) return cli_path_error(ctx, -1, path.c_str(), EISDIR);
-    if (!S_ISREG(st.st_mode)) return cli_error(ctx, -1, "%s: not a regular file", path.c_str());
+    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return cli_path_error(ctx, -1, path.c_str(), errno);
+    if (fd < 0) return std::strerror(errno);
     close(fd);
-    return 0;
+    return "";
+}
+
+int cli_check_input(CliContext& ctx, const std::string& path) {
+    std::string fault = cli_input_fault(path);
+    if (fault.empty()) return 0;
+    return cli_error(ctx, -1, "%s: %s", cli_path_text(path).c_str(), fault.c_str());
 }
 
 int cli_open_regular(const std::string& path) {
@@ -87,15 +93,16 @@ bool cli_same_file(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+JobCheckFile cli_file_identity(const std::string& path) {
+    struct stat st;
+    JobCheckFile file{};
+    if (stat(path.c_str(), &st) == 0) file.device = static_cast<uint64_t>(st.st_dev), file.inode = static_cast<uint64_t>(st.st_ino);
+    return file;
+}
+
 int cli_check_distinct(CliContext& ctx, const std::vector<std::string>& paths, const std::vector<std::string>& shown) {
     std::vector<JobCheckFile> files;
-    for (const std::string& p : paths) {
-        struct stat st;
-        bool known = stat(p.c_str(), &st) == 0;   // the input check reports one that is not there
-        JobCheckFile file{};
-        if (known) file.device = static_cast<uint64_t>(st.st_dev), file.inode = static_cast<uint64_t>(st.st_ino);
-        files.push_back(file);
-    }
+    for (const std::string& p : paths) files.push_back(cli_file_identity(p));   // the input check reports one that is not there
     int twice = job_check_named_once(files.data(), static_cast<int>(files.size()));
     if (twice < 0) return 0;
     size_t i = static_cast<size_t>(twice);

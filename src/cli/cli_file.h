@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "core/job_check.h"
 #include "core/job_files.h"
 
 // Goes to the directory of path (relative to the start directory) and
@@ -42,13 +43,19 @@ CliJobFile cli_job_file(const CliContext& ctx, const std::string& path, int16_t 
 std::string cli_here_path(const CliContext& ctx, const std::string& name);
 
 // Checks that path names a regular file that can be read; 0, or -1 after
-// the complaint ("is a directory", the system's reason).
+// the complaint ("PATH: Is a directory", the system's reason).
 int cli_check_input(CliContext& ctx, const std::string& path);
+// The same check said in words: "" when path names a regular file that can
+// be read, else why not (the system's reason, "not a regular file").
+std::string cli_input_fault(const std::string& path);
 // Opens path for reading when it is a regular file; gives the descriptor,
 // or -1 with errno set (EISDIR, EINVAL for a device, FIFO or socket).
 int cli_open_regular(const std::string& path);
 // True when both paths name one existing file.
 bool cli_same_file(const std::string& a, const std::string& b);
+// The file at path as the check that each file is named once sees it
+// (job_check_named_once): its device and inode, none when it is not there.
+JobCheckFile cli_file_identity(const std::string& path);
 // Checks that no file is named twice (the same file under two names too;
 // shown, when given, names them for the complaint); 0, or -1 after the
 // complaint.

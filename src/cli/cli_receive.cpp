@@ -168,10 +168,12 @@ static void cli_receive_lines(CliContext& ctx, const CliFrontend& fe, const Rece
             cli_explain_store(ctx, dir, file, r.status);
         }
         // A row that ended in the transfer was never stored anywhere, and
-        // one whose file could not be opened wrote none (standard error says why).
-        std::string path = cli_receive_ended_in_transfer(r.status) || r.status == RES_CANNOT_OPEN
-                               ? ""
-                               : cli_receive_row_path(o, fe, r, dir, group, lpt1);
+        // one whose file could not be opened, or whose data (or a group's)
+        // disagree with their counts, wrote none (standard error says why).
+        std::string path =
+            cli_receive_ended_in_transfer(r.status) || r.status == RES_CANNOT_OPEN || r.status == RES_INVALID_FILE
+                ? ""
+                : cli_receive_row_path(o, fe, r, dir, group, lpt1);
         long long bytes = r.status == RES_OK && o.destination != RECEIVE_TO_PRINTER ? cli_file_bytes(ctx, path) : -1;
         if (label)
             cli_result_label_line(ctx, cli_calc_text(r.name), label, r.status, path, bytes);

@@ -10,6 +10,7 @@
 // --json a file's listing is the "text" member of its result instead.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/cli_commands.h"
@@ -56,17 +57,28 @@ static void cli_show_image(void* ctx, const uint8_t* image, int) {
     }
 }
 
+// What show found of an operand before the job: where it is read, the
+// file as read, and for one that cannot be listed at all (not read, named
+// twice) the result its row is given, with the reason ("" when said already).
+struct CliShowOperand {
+    std::string path;
+    CliVarFile var;
+    bool read = false;
+    int16_t refused = RES_OK;
+    std::string reason;
+};
+
 // The front end of show: no progress line (the listing is the output), and
-// each file's outcome as soon as the job (print_job_show) has listed it: its
-// complaint on standard error, under --json its result with the listing as
-// its text.
+// each file's outcome as soon as the job (print_job_show) has listed it or
+// refused it: one rule for every operand that could not be listed (its
+// message "NAME: reason" on standard error; the job goes on with the
+// others), and under --json its result with the listing as its text.
 class CliShowFrontend : public CliFrontend {
 public:
-    // shown: the operands as given; vars and errors: what reading each gave
-    // (errors: its errno, 0 when it was read); text: the listing under --json.
-    CliShowFrontend(CliContext& ctx, const std::vector<std::string>& shown, const std::vector<CliVarFile>& vars,
-                    const std::vector<int>& errors, std::string& text)
-        : CliFrontend(ctx, ON_EXISTS_FAIL), ctx_(ctx), shown_(shown), vars_(vars), errors_(errors), text_(text) {}
+    // shown: the operands as given; ops: what was found of each; text: the listing under --json.
+    CliShowFrontend(CliContext& ctx, const std::vector<std::string>& shown, const std::vector<CliShowOperand>& ops,
+                    std::string& text)
+        : CliFrontend(ctx, ON_EXISTS_FAIL), ctx_(ctx), shown_(shown), ops_(ops), text_(text) {}
 
     void row_added(int index, const StatusRow&) override {
         path_hint = cli_show_name(index);
@@ -76,40 +88,37 @@ public:
     void row_result(int index, const StatusRow& row) override {
         std::fflush(stdout);
         size_t i = static_cast<size_t>(index);
-        if (i >= vars_.size()) return;
-        const CliVarFile& var = vars_[i];
-        const char* name = cli_show_name(index);
-        if (read_error(i)) {
-            cli_path_error(ctx_, CLI_NOT_DONE, name, errors_[i]);
-        } else if (!var.valid) {
-            cli_error(ctx_, CLI_NOT_DONE, "%s: %s", name, var.reason.c_str());
-        } else if (var.kind == KIND_BACKUP) {
-            cli_error(ctx_, CLI_NOT_DONE, "%s: a backup has no listing", name);
-        } else {
-            if (row.status != RES_OK)
-                cli_error(ctx_, CLI_NOT_DONE, "%s: %s", name, cli_trimmed(result_word(row.status)).c_str());
-            if (ctx_.json) {
-                CliResult line;
-                line.name = shown_[i];
-                line.kind = cli_trimmed(kind_label(var.kind));
-                line.code = row.status;
-                line.path = shown_[i];
-                line.bytes = static_cast<long long>(var.image.size());
-                line.json_more = ", \"text\": " + cli_json_string(text_);
-                cli_result(ctx_, line);
-            }
+        if (i >= ops_.size()) return;
+        const CliShowOperand& op = ops_[i];
+        if (row.status != RES_OK) {
+            const std::string why = reason(op, row.status);
+            if (!why.empty()) cli_error(ctx_, CLI_NOT_DONE, "%s: %s", cli_path_text(cli_show_name(index)).c_str(), why.c_str());
+            ctx_.status = CLI_NOT_DONE;
         }
-        if (row.status != RES_OK || read_error(i)) ctx_.status = CLI_NOT_DONE;
+        if (!ctx_.json) return;
+        CliResult line;
+        line.name = shown_[i];
+        line.kind = op.read && op.var.kind >= 0 ? cli_trimmed(kind_label(op.var.kind)) : "";
+        line.code = row.status;
+        line.path = shown_[i];
+        line.bytes = op.read ? static_cast<long long>(op.var.image.size()) : -1;
+        line.json_more = ", \"text\": " + (row.status == RES_OK || !text_.empty() ? cli_json_string(text_) : "null");
+        cli_result(ctx_, line);
     }
 
 private:
     CliContext& ctx_;
     const std::vector<std::string>& shown_;
-    const std::vector<CliVarFile>& vars_;
-    const std::vector<int>& errors_;
+    const std::vector<CliShowOperand>& ops_;
     std::string& text_;
 
-    bool read_error(size_t i) const { return i < errors_.size() && errors_[i] != 0; }
+    // Why a file's row has the result it has.
+    static std::string reason(const CliShowOperand& op, int16_t result) {
+        if (op.refused != RES_OK) return op.reason;
+        if (!op.var.valid) return op.var.reason;
+        if (op.var.kind == KIND_BACKUP) return "a backup has no listing";
+        return cli_trimmed(result_word(result));
+    }
     // Messages name each file as it was given, standard input by that name.
     const char* cli_show_name(int index) const {
         const std::string& operand = shown_[static_cast<size_t>(index)];
@@ -117,36 +126,60 @@ private:
     }
 };
 
+// What the operand shown is, as the job is to be told (once: the files
+// named so far, each once; one named again is refused).
+static CliShowOperand cli_show_operand(CliContext& ctx, const std::string& shown, std::vector<JobCheckFile>* once) {
+    CliShowOperand op;
+    // A pipe or standard input that could not be taken whole was complained of already.
+    if (cli_input_path(ctx, shown, &op.path) != 0) {
+        op.refused = RES_CANNOT_OPEN;
+        return op;
+    }
+    op.reason = cli_input_fault(op.path);
+    if (op.reason.empty()) {
+        if (int err = cli_varfile_read(op.path, &op.var)) op.reason = std::strerror(err);
+    }
+    if (!op.reason.empty()) {
+        op.refused = RES_CANNOT_OPEN;
+        return op;
+    }
+    op.read = true;
+    once->push_back(cli_file_identity(op.path));
+    if (job_check_named_once(once->data(), static_cast<int>(once->size())) >= 0) {
+        once->pop_back();
+        op.refused = RES_NOT_ACCEPTED;
+        op.reason = "named twice";
+    }
+    return op;
+}
+
 int cli_show(CliContext& ctx) {
     // "-" is standard input; messages name each file as it was given.
     const std::vector<std::string>& shown = ctx.args.operands;
     if (std::count(shown.begin(), shown.end(), "-") > 1) return cli_usage(ctx, "standard input (-) can be read once only");
-    std::vector<std::string> files;
-    for (const std::string& operand : shown) {
-        std::string path;
-        if (cli_input_path(ctx, operand, &path) != 0 || cli_check_input(ctx, path) != 0) return CLI_NOT_DONE;
-        files.push_back(path);
-    }
-    if (cli_check_distinct(ctx, files) != 0) return CLI_NOT_DONE;
-    // What each file is, for its row and its complaint; the job lists them.
-    std::vector<CliVarFile> vars(files.size());
-    std::vector<int> errors(files.size(), 0);
+    // What each operand is, for its row and its complaint; the job lists
+    // the files and gives each it cannot list its result, in order.
+    std::vector<CliShowOperand> ops;
+    std::vector<JobCheckFile> once;
+    for (const std::string& operand : shown) ops.push_back(cli_show_operand(ctx, operand, &once));
     std::vector<CliJobFile> named;
-    for (size_t i = 0; i < files.size(); ++i) {
-        errors[i] = cli_varfile_read(files[i], &vars[i]);
-        FileKind kind = errors[i] || !vars[i].valid ? -1 : vars[i].kind;
-        named.push_back(cli_job_file(ctx, files[i], kind, shown[i]));
+    std::vector<int16_t> refused;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const CliShowOperand& op = ops[i];
+        FileKind kind = op.read && op.var.valid ? op.var.kind : -1;
+        named.push_back(cli_job_file(ctx, op.path, kind, shown[i]));
+        refused.push_back(op.refused);
     }
     std::vector<JobFile> jobs;
     for (const CliJobFile& f : named) jobs.push_back(f.file());
     // Under --json each file's listing is the "text" of its result, so standard output stays JSON lines.
     std::string text;
-    CliShowFrontend fe(ctx, shown, vars, errors, text);
+    CliShowFrontend fe(ctx, shown, ops, text);
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     const PrinterSink sink{cli_show_line, cli_show_feed, cli_show_image, ctx.json ? &text : nullptr};
     core.printer.sink = &sink;
-    print_job_show(core.cx, jobs.data(), static_cast<int>(jobs.size()), core.buffer);
+    print_job_show(core.cx, jobs.data(), static_cast<int>(jobs.size()), core.buffer, refused.data());
     cli_leave(ctx);
     return ctx.status;
 }

@@ -133,7 +133,7 @@ int print_job_files(const CoreContext& cx, const JobFile* files, int count, Data
     return rows;
 }
 
-int print_job_show(const CoreContext& cx, const JobFile* files, int count, DataBuffer& buffer) {
+int print_job_show(const CoreContext& cx, const JobFile* files, int count, DataBuffer& buffer, const int16_t* refused) {
     int rows = 0;
     for (int i = 0; i < count && rows < STATUS_ROWS_MAX && !frontend_stop_requested(cx); ++i) {
         const JobFile& file = files[i];
@@ -141,7 +141,9 @@ int print_job_show(const CoreContext& cx, const JobFile* files, int count, DataB
         frontend_row_added(cx, rows);
         frontend_row_status(cx, rows, activity_word(ACTIVITY_PRINTING));
         int16_t r = RES_PRINTER;
-        if (file.kind == KIND_BACKUP)
+        if (refused && refused[i] != RES_OK)
+            r = refused[i];
+        else if (file.kind == KIND_BACKUP)
             r = RES_NOT_ACCEPTED;
         else if (cx.printer && cx.printer->sink)
             r = job_files_enter(file) == 0 ? listing_print_file(cx, file.name, file.kind, buffer) : int16_t{RES_CANNOT_OPEN};

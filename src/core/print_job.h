@@ -21,7 +21,7 @@
 //   print_job_ready(cx)                  RES_OK, or RES_PRINTER when the front end gave up
 //   print_job_start(cx)                  begin and ready; a job not ready is cancelled
 //   print_job_files(cx, files, n, buffer, &lost)   Print: the files, one row each, and the end
-//   print_job_show(cx, files, n, buffer)           the same listings on the printer's text sink
+//   print_job_show(cx, files, n, buffer, refused)  the same listings on the printer's text sink
 //   print_job_listing(cx, name, kind, buffer)      one file's listing, again after printer errors
 //   print_job_entry(cx, entry, end)      one variable in memory, again after printer errors
 //   print_job_retry(cx, result)          whether a listing that gave result is printed again
@@ -56,9 +56,14 @@ int print_job_files(const CoreContext& cx, const JobFile* files, int count, Data
 // reaches the printer port and no page is started or ended. Unlike Print
 // it goes on after a file that fails: a file that cannot be read or is not
 // valid gets its result, a backup (which has no listing) RES_NOT_ACCEPTED;
-// a stop the front end asks for ends it. A context whose printer has no
-// sink lists nothing: each row says RES_PRINTER. Gives the number of rows.
-int print_job_show(const CoreContext& cx, const JobFile* files, int count, DataBuffer& buffer);
+// a stop the front end asks for ends it. refused, when given, holds a
+// result for each file that its front end found before the job (RES_OK
+// for none): a file so refused (one it could not read, one named twice)
+// gets that result in its row and is not opened. A context whose printer
+// has no sink lists nothing: each row says RES_PRINTER. Gives the number
+// of rows.
+int print_job_show(const CoreContext& cx, const JobFile* files, int count, DataBuffer& buffer,
+                   const int16_t* refused = nullptr);
 // Prints a variable file as listing_print_file does; gives its last result.
 int16_t print_job_listing(const CoreContext& cx, const char* name, FileKind kind, DataBuffer& buffer);
 // Prints the one variable at entry in memory (read no further than end) as

@@ -4,8 +4,9 @@
 // Principles of operation: opening a line (serial_port_open) fills a
 // SerialFault with what stood in the way: no such device, no permission
 // (with the group that may use the device, when joining it would help),
-// not a terminal line, in use by another program (with its PID when it can
-// be found), a lock file's name that holds something else (its path and
+// not a terminal line, in use by another program (with its PID and program
+// name when they can be found, and the lock file that named it, with
+// whether that program has the device open), a lock file's name that holds something else (its path and
 // kind), settings refused, or another system error; for a port on
 // another machine (platform/net_port.h) a malformed address, an unknown
 // host, a refused connection, no route, no answer in time, a server that
@@ -25,6 +26,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 enum SerialFaultKind {
     SERIAL_FAULT_NONE,
@@ -53,15 +55,23 @@ struct SerialFault {
     int err;          // errno of the failing call (0 when none)
     pid_t pid;        // SERIAL_FAULT_IN_USE: the holder, 0 when unknown
     char group[64];   // SERIAL_FAULT_PERMISSION: the owning group to join, "" when joining would not help
-    char lock_path[512];     // SERIAL_FAULT_LOCK_FILE: the lock file's path
+    char lock_path[512];     // SERIAL_FAULT_LOCK_FILE: the lock file's path; SERIAL_FAULT_IN_USE: the lock
+                             // file the PID was read from ("" for an flock's owner or none)
     const char* lock_type;   // SERIAL_FAULT_LOCK_FILE: what stands there ("a FIFO", ...)
     const char* what;        // SERIAL_FAULT_NET_ADDRESS: a static text
+    char program[16];        // SERIAL_FAULT_IN_USE: the holder's program (/proc/PID/comm, printable ASCII), "" unknown
+    int8_t holds_device;     // SERIAL_FAULT_IN_USE by a lock file: 1 its PID has the device open, 0 it has
+                             // not, -1 that cannot be seen (another user's process)
 };
+
+struct SerialLockHolder;   // platform/serial_lock.h
 
 // Fills f from the errno of a failed open of path.
 void serial_fault_from_open(SerialFault* f, const char* path, int err);
-// Sets f to "in use" by pid (0 when unknown).
-void serial_fault_in_use(SerialFault* f, pid_t pid);
+// Sets f to "in use" by the holder of the device at path (pid 0 when
+// unknown): its program's name and, for a PID read from a lock file, that
+// file and whether the PID has the device open.
+void serial_fault_in_use(SerialFault* f, const char* path, const SerialLockHolder& holder);
 // Sets f to "the lock file's name holds no lock file": its path and what it is.
 void serial_fault_lock_file(SerialFault* f, const char* lock_path, const char* type);
 
@@ -71,6 +81,15 @@ const char* serial_fault_text(const SerialFault* f, bool brief, char* out, size_
 // "path: brief reason", at most width characters (the path shortened at
 // its start with "..." when the whole does not fit). Gives out.
 const char* serial_fault_line(const char* path, const SerialFault* f, int width, char* out, size_t size);
+// The second line of an "in use" (beside serial_fault_line's "path: in use
+// by PID n"), at most width characters: the holder's program and, when a
+// lock file gave its PID, that file: "minicom; lock file
+// /var/lock/LCK..ttyUSB0", "sleep; stale? remove /var/lock/LCK..ttyUSB0"
+// when that PID has not the device open, "program: minicom" for an flock's
+// owner; the program is left out when the path does not fit beside it, and
+// the path shortened at its start when it does not fit alone; "" when
+// nothing is known of the holder, and for any other fault. Gives out.
+const char* serial_fault_holder_line(const SerialFault* f, int width, char* out, size_t size);
 
 // Sets f to kind with the error number err.
 void serial_fault_set(SerialFault* f, SerialFaultKind kind, int err = 0);

@@ -154,8 +154,7 @@ SerialFault serial_info_fault(const char* path, const SerialInfo& info) {
         serial_fault_lock_file(&f, bad.path, bad.type);
         return f;
     }
-    pid_t holder = serial_lock_flock_holder(path);
-    if (!holder) holder = serial_lock_file_holder(path);
-    if (holder) serial_fault_in_use(&f, holder);
+    SerialLockHolder holder = serial_lock_holder(path);
+    if (holder.pid) serial_fault_in_use(&f, path, holder);
     return f;
 }

@@ -76,11 +76,11 @@ static pid_t serial_lock_read_pid(const char* file) {
 // Gives true when pid is a running process (one we may not signal counts).
 static bool serial_lock_pid_alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
-pid_t serial_lock_file_holder(const char* path) {
-    char file[SERIAL_LOCK_PATH_MAX];
-    if (serial_lock_file_path(path, file, sizeof file) < 0) return 0;
-    pid_t pid = serial_lock_read_pid(file);
-    return serial_lock_pid_alive(pid) ? pid : 0;
+// Names the lock file as the holder's source.
+static void serial_lock_from_file(SerialLockHolder* holder, pid_t pid, const char* file) {
+    holder->pid = pid;
+    std::snprintf(holder->lock_file, sizeof holder->lock_file, "%.*s", static_cast<int>(sizeof holder->lock_file) - 1,
+                  file);
 }
 
 int serial_lock_file_bad(const char* path, SerialLockBad* bad) {
@@ -92,6 +92,16 @@ int serial_lock_file_bad(const char* path, SerialLockBad* bad) {
     const char* type = file_type_at(file);
     bad->type = type ? type : file_type_text(st.st_mode);
     return 1;
+}
+
+SerialLockHolder serial_lock_holder(const char* path) {
+    SerialLockHolder holder{};
+    holder.pid = serial_lock_flock_holder(path);
+    char file[SERIAL_LOCK_PATH_MAX];
+    if (holder.pid || serial_lock_file_path(path, file, sizeof file) < 0) return holder;
+    pid_t pid = serial_lock_read_pid(file);
+    if (serial_lock_pid_alive(pid)) serial_lock_from_file(&holder, pid, file);
+    return holder;
 }
 
 pid_t serial_lock_flock_holder(const char* path) {
@@ -159,7 +169,7 @@ static int serial_lock_create(const char* file) {
 
 // Takes the lock file; 0 when taken or skipped, -1 with *holder when held,
 // -2 with *bad when something other than a lock file stands at its name.
-static int serial_lock_take_file(const char* path, SerialLock* lock, pid_t* holder, SerialLockBad* bad) {
+static int serial_lock_take_file(const char* path, SerialLock* lock, SerialLockHolder* holder, SerialLockBad* bad) {
     char file[SERIAL_LOCK_PATH_MAX];
     if (serial_lock_file_path(path, file, sizeof file) < 0) return 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -173,23 +183,22 @@ static int serial_lock_take_file(const char* path, SerialLock* lock, pid_t* hold
         pid_t pid = serial_lock_read_pid(file);
         if (pid < 0) continue;   // changed while we looked: look again
         if (pid != getpid() && serial_lock_pid_alive(pid)) {
-            *holder = pid;
+            serial_lock_from_file(holder, pid, file);
             return -1;
         }
         unlink(file);   // stale (or an earlier one of ours): take it over
     }
     pid_t pid = serial_lock_read_pid(file);
-    *holder = pid > 0 ? pid : 0;
+    serial_lock_from_file(holder, pid > 0 ? pid : 0, file);
     return -1;
 }
 
-int serial_lock_take(int fd, const char* path, SerialLock* lock, pid_t* holder, SerialLockBad* bad) {
+int serial_lock_take(int fd, const char* path, SerialLock* lock, SerialLockHolder* holder, SerialLockBad* bad) {
     lock->file[0] = '\0';
-    *holder = 0;
+    *holder = SerialLockHolder{};
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) return 0;   // a file system without flock: nothing to agree on
-        *holder = serial_lock_flock_holder(path);
-        if (!*holder) *holder = serial_lock_file_holder(path);
+        *holder = serial_lock_holder(path);
         return -1;
     }
     int taken = serial_lock_take_file(path, lock, holder, bad);

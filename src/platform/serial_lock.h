@@ -17,8 +17,14 @@
 //   stands at a lock's name and is no regular file (a FIFO, a directory, a
 //   symbolic link, a device) is never taken over: it is reported with its
 //   path and kind, since the lock directory is writable by every user.
-// The holder of a refused lock is named by its PID: the lock file's, or the
-// flock owner's from /proc/locks.
+// The holder of a refused lock is named by its PID: the flock owner's from
+// /proc/locks, or the lock file's, with the lock file's path (so that a
+// person can tell a lock file whose program no longer uses the line, and
+// knows which file to remove). A lock file whose PID is a running process
+// is honoured even when that process does not have the device open, as
+// other serial programs honour it: a program may take the lock before it
+// opens the line, or close and open it again under the lock, and another
+// user's open files cannot be seen.
 #pragma once
 #include <sys/types.h>
 
@@ -43,11 +49,17 @@ struct SerialLockBad {
     const char* type;   // what it is: "a FIFO", "a directory", ... (platform/file_type.h)
 };
 
+// Who holds a device's locks.
+struct SerialLockHolder {
+    pid_t pid;                   // 0 when unknown
+    char lock_file[512];         // the lock file the PID was read from; "" for an flock's owner
+};
+
 // Takes both locks for the device open on fd under the name path. Gives 0,
 // -1 when another program holds one, with its PID in *holder (0 when
 // unknown), or -2 when the lock file's name holds no lock file (*bad says
 // what).
-int serial_lock_take(int fd, const char* path, SerialLock* lock, pid_t* holder, SerialLockBad* bad);
+int serial_lock_take(int fd, const char* path, SerialLock* lock, SerialLockHolder* holder, SerialLockBad* bad);
 // Removes the lock file we made (the flock goes with the descriptor);
 // async-signal-safe.
 void serial_lock_release(SerialLock* lock);
@@ -55,8 +67,10 @@ void serial_lock_release(SerialLock* lock);
 // The PID of the process that holds an flock on the file at path, 0 when
 // none is seen.
 pid_t serial_lock_flock_holder(const char* path);
-// The PID in the device's lock file when that process is running, else 0.
-pid_t serial_lock_file_holder(const char* path);
+// The holder of the device's locks as far as seen without taking them:
+// the flock's owner, else the PID of its lock file when that process is
+// running (with the file's path); pid 0 when none is seen.
+SerialLockHolder serial_lock_holder(const char* path);
 // Gives 1 and fills *bad when the device's lock file's name holds
 // something that is no regular file, else 0. Opens nothing.
 int serial_lock_file_bad(const char* path, SerialLockBad* bad);

@@ -218,10 +218,7 @@ static bool tty_take(TtyLine* line, const char* path, SerialFault* f) {
         int err = errno;
         serial_fault_from_open(f, path, err);
         // Another program opened it for itself alone (TIOCEXCL): name it if its locks tell.
-        if (err == EBUSY) {
-            pid_t holder = serial_lock_file_holder(path);
-            serial_fault_in_use(f, holder ? holder : serial_lock_flock_holder(path));
-        }
+        if (err == EBUSY) serial_fault_in_use(f, path, serial_lock_holder(path));
         return false;
     }
     *line = TtyLine{};
@@ -231,12 +228,12 @@ static bool tty_take(TtyLine* line, const char* path, SerialFault* f) {
         tty_give_up(line, false);
         return false;
     }
-    pid_t holder = 0;
+    SerialLockHolder holder{};
     SerialLockBad bad{};
     int locked = serial_lock_take(fd, path, &line->lock, &holder, &bad);
     if (locked < 0) {
         if (locked == -2) serial_fault_lock_file(f, bad.path, bad.type);
-        else serial_fault_in_use(f, holder);
+        else serial_fault_in_use(f, path, holder);
         tty_give_up(line, false);
         return false;
     }

@@ -21,12 +21,20 @@ void port_unavailable_box(int port) {
     std::snprintf(text, sizeof text, "COM PORT #%d is unavailable.", port);
     // Below the headline: the device and the system's reason, when the
     // last attempt to open this port left them.
-    char detail[PORT_DETAIL_WIDTH + 1] = "";
+    // A holder's program, and the lock file that named it, on the box's last
+    // line, so a person knows what to remove when that program does not use the line.
+    char detail[PORT_DETAIL_WIDTH + 1] = "", holder[PORT_DETAIL_WIDTH + 1] = "";
     const PortOpenFailure* failed = port_open_failure();
     bool has_detail = failed->port == port && failed->path[0];
-    if (has_detail) serial_fault_line(failed->path, &failed->fault, PORT_DETAIL_WIDTH, detail, sizeof detail);
-    const MsgboxLine lines[] = {{5, 2, text}, {7, 4, "Press any key to continue."}, {PORT_DETAIL_COL, 3, detail}};
-    msgbox_show(g_win_error, lines, has_detail ? 3 : 2);
+    if (has_detail) {
+        serial_fault_line(failed->path, &failed->fault, PORT_DETAIL_WIDTH, detail, sizeof detail);
+        serial_fault_holder_line(&failed->fault, PORT_DETAIL_WIDTH, holder, sizeof holder);
+    }
+    const MsgboxLine lines[] = {{5, 2, text},
+                                {7, 4, "Press any key to continue."},
+                                {PORT_DETAIL_COL, 3, detail},
+                                {PORT_DETAIL_COL, PORT_HOLDER_ROW, holder}};
+    msgbox_show(g_win_error, lines, !has_detail ? 2 : holder[0] ? 4 : 3);
 }
 
 void port_boxes_cable() {

@@ -13,13 +13,18 @@
 struct Link;
 struct SerialPort;
 
-// The detail line of the unavailable-port box: window column and width.
+// The detail lines of the unavailable-port box: window column and width,
+// and the row of the holder's line.
 constexpr int PORT_DETAIL_COL = 2;
 constexpr int PORT_DETAIL_WIDTH = 36;
+constexpr int PORT_HOLDER_ROW = 5;
 
 // "COM PORT #n is unavailable." for COM port n; when the last failed
 // port_open was for port n, a line below it gives the device and the
-// system's reason ("/dev/ttyUSB0: not in group dialout").
+// system's reason ("/dev/ttyUSB0: not in group dialout"), and for a port
+// in use the box's last line names the holder's program and the lock file
+// that named it ("minicom; lock file /var/lock/LCK..ttyUSB0", "sleep;
+// stale? remove ..." when that program does not have the device open).
 void port_unavailable_box(int port);
 // "Interface cable is not properly connected." when serial_cable_ok fails.
 void port_boxes_cable();

@@ -391,6 +391,12 @@ TEST_F(CliLink, CountsThatDisagreeWithTheDataAreNeitherSentNorStored) {
         << json.out;
     EXPECT_NE(json.out.find("\"messages\": [\"" + why + "\""), std::string::npos) << json.out;
     EXPECT_EQ(all_names(dir.path() + "/IN"), std::vector<std::string>{"OK.47N"});
+    // Into a group file: the group is not written, and no line names it.
+    CliRun group = receive_with({"--group", "IN/G.47G"}, "send L9 OK");
+    EXPECT_EQ(group.status, 1) << group.err;
+    EXPECT_EQ(group.out, "L9 LIST Invalid File\nOK REAL Invalid File\nG GROUP Invalid File\n");
+    EXPECT_NE(group.err.find("zevo47 receive: " + why), std::string::npos) << group.err;
+    EXPECT_EQ(all_names(dir.path() + "/IN"), std::vector<std::string>{"OK.47N"});
 }
 
 // The pixels of a PNG file, one byte each (0 black, 1 white), read with libpng.

@@ -4,6 +4,10 @@
 // dot), for every kind of the demonstration's sample files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -12,6 +16,7 @@
 #include "cli_run.h"
 #include "core/printer_font.h"
 #include "platform/charset.h"
+#include "support/missing_tool.h"
 #include "support/printer_decode.h"
 #include "support/varfile_fixture.h"
 
@@ -150,6 +155,63 @@ TEST(CliShow, RefusesWhatPrintRefuses) {
     CliRun no_printer = cli_run({"print", "BAD.47N"}, dir.path());
     EXPECT_EQ(no_printer.status, 1);
     EXPECT_FALSE(dir.exists("out.prn"));
+}
+
+// A word for bash that is s byte for byte.
+std::string bash_word(const std::string& s) {
+    std::string out = "$'";
+    char hex[8];
+    for (unsigned char c : s) {
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+    }
+    return out + "'";
+}
+
+// As cat and list: an operand that cannot be listed (missing, a folder, no
+// regular file, one it cannot read, a name that is no UTF-8, a file named
+// again) is reported with its path and reason, plainly and under --json,
+// and the files before and after it are listed; the run ends with 1.
+TEST(CliShow, AnOperandThatCannotBeListedIsReportedAndTheOthersAreListed) {
+    REQUIRE_TOOL(std::system("jq --version >/dev/null 2>&1") == 0, "jq");
+    FxDir dir;
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    dir.write("T.47S", fx_single(12, "T", {0x03, 0x00, 'A', 'B', 'C'}));
+    dir.write("LOCKED.47S", fx_single(12, "L", {0x02, 0x00, 'N', 'O'}));
+    chmod((dir.path() + "/LOCKED.47S").c_str(), 0);
+    mkdir((dir.path() + "/SUB").c_str(), 0755);
+    struct Case {
+        std::string operand, message, status, json_name;   // json_name: as jq gives the name
+    } cases[] = {
+        {"NONE.47L", "NONE.47L: No such file or directory", "Cannot open file", "NONE.47L"},
+        {"SUB", "SUB: Is a directory", "Cannot open file", "SUB"},
+        {"/dev/null", "/dev/null: not a regular file", "Cannot open file", "/dev/null"},
+        {"caf\xE9.47L", ".47L: No such file or directory", "Cannot open file", "caf\uFFFD.47L"},
+        {"./S.47S", "./S.47S: named twice", "Not Accepted", "./S.47S"},
+        {"LOCKED.47S", "LOCKED.47S: Permission denied", "Cannot open file", "LOCKED.47S"},
+    };
+    const std::string listed = cli_run({"show", "S.47S", "T.47S"}, dir.path()).out;
+    ASSERT_NE(listed.find("ABC"), std::string::npos) << listed;
+    for (const Case& c : cases) {
+        if (c.operand == "LOCKED.47S" && geteuid() == 0) continue;   // root reads it all the same
+        SCOPED_TRACE(c.operand);
+        CliRun plain = cli_run({"show", "S.47S", c.operand, "T.47S"}, dir.path());
+        EXPECT_EQ(plain.status, 1);
+        EXPECT_EQ(plain.out, listed);
+        EXPECT_NE(plain.err.find(c.message), std::string::npos) << plain.err;
+        // One result a file in order, the refused one with its status and no
+        // text, then the summary with its message.
+        const std::string show = "\"$Z\" show --json S.47S " + bash_word(c.operand) + " T.47S";
+        CliRun js = cli_shell(show + " | jq -c '[.type, .name, .status, .text != null]'\n" + show +
+                                  " | jq -r 'select(.type == \"summary\") | .messages[], .exit'\n",
+                              dir.path());
+        const std::string results = "[\"result\",\"S.47S\",\"Done\",true]\n[\"result\",\"" + c.json_name + "\",\"" +
+                                    c.status + "\",false]\n[\"result\",\"T.47S\",\"Done\",true]\n[\"summary\",null,null,false]\n";
+        EXPECT_EQ(js.out.substr(0, results.size()), results) << js.out << js.err;
+        const std::string tail = c.message + "\n1\n";   // the one message, then the exit status
+        EXPECT_EQ(js.out.substr(js.out.size() - std::min(js.out.size(), tail.size())), tail) << js.out;
+        EXPECT_EQ(std::count(js.out.begin(), js.out.end(), '\n'), 6) << js.out;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lock_holder.h"
 #include "support/missing_tool.h"
 #include "support/ser2net_process.h"
 #include "support/sim_process.h"
@@ -152,24 +153,52 @@ TEST_F(SerialInTmux, ADeviceArgumentIsUsedRememberedAndShownInSetup) {
     EXPECT_EQ(slurp(data.path() + "/err"), "");
 }
 
+// A pseudo-terminal of the test's own (its descriptors closed on exec).
+struct TestPty {
+    int master = -1;
+    std::string path;
+    TestPty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) path = ptsname(master);
+    }
+    ~TestPty() { close(master); }
+};
+
 TEST_F(SerialInTmux, APortThatWillNotOpenSaysWhyOnStandardErrorAndInTheBox) {
     std::ofstream(data.path() + "/plain") << "not a line";
     // A pseudo-terminal that this test process holds with an flock, as
     // another serial program would.
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string held = ptsname(master);
-    int holder = open(held.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    TestPty held_pty, locked_pty;
+    ASSERT_FALSE(held_pty.path.empty());
+    ASSERT_FALSE(locked_pty.path.empty());
+    const std::string held = held_pty.path;
+    int holder = open(held.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    std::string program;
+    std::getline(std::ifstream("/proc/self/comm"), program);
+    // A lock file naming a running program that does not have the line
+    // open (a reused PID or a planted lock).
+    const std::string locked = locked_pty.path;
+    std::string below_dev = locked.substr(5);
+    for (char& c : below_dev)
+        if (c == '/') c = '_';
+    const std::string lock = "/var/lock/LCK.." + below_dev;
+    LockHolder sleeper;
+    ASSERT_GT(sleeper.pid, 0);
+    std::ofstream(lock) << sleeper.lock_text();
+    const std::string me = "in use by PID " + std::to_string(getpid());
+    const std::string it = "in use by PID " + std::to_string(sleeper.pid);
     struct Case {
-        std::string device, reason, line;
+        std::string device, reason, line, holder_line;
     } cases[] = {
-        {"/nonexistent/ttyUSB9", "no such device", "/nonexistent/ttyUSB9: no such device"},
-        {data.path() + "/plain", "not a terminal line", ""},
-        {held, "in use by PID " + std::to_string(getpid()), held + ": in use by PID " + std::to_string(getpid())},
+        {"/nonexistent/ttyUSB9", "no such device", "/nonexistent/ttyUSB9: no such device", ""},
+        {data.path() + "/plain", "not a terminal line", "", ""},
+        {held, me + " (" + program + ")", held + ": " + me, "program: " + program},
+        {locked,
+         it + " (sleep), says the lock file " + lock +
+             "; that program does not have the device open: remove the file if the lock is stale",
+         locked + ": " + it, "stale? remove " + lock},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -184,12 +213,15 @@ TEST_F(SerialInTmux, APortThatWillNotOpenSaysWhyOnStandardErrorAndInTheBox) {
         } else {
             EXPECT_EQ(detail.substr(detail.find_last_not_of(' ') + 1 - 26, 26), "plain: not a terminal line") << box;
         }
+        EXPECT_EQ(cells(tmux_row(box, 16), 25, 27), "COM PORT #1 is unavailable.") << box;
         EXPECT_EQ(cells(tmux_row(box, 18), 27, 26), "Press any key to continue.") << box;
+        // The holder's line, within the box: the program, the lock file to remove.
+        EXPECT_EQ(cells(tmux_row(box, 19), 22, 36), c.holder_line + std::string(36 - c.holder_line.size(), ' ')) << box;
         ASSERT_TRUE(close_box());
         ASSERT_TRUE(leave()) << tmux_capture(pane);
     }
+    std::filesystem::remove(lock);
     close(holder);
-    close(master);
 }
 
 // The device is a link in the data directory that the test points at each

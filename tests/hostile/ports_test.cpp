@@ -12,12 +12,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "cli/cli_run.h"
+#include "support/lock_holder.h"
 #include "support/ser2net_process.h"
 #include "support/varfile_fixture.h"
 
@@ -87,18 +89,38 @@ TEST(Ports, ListingALineLeavesItAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(other.lock))) << "a lock file was made";
 }
 
+// The name of this process's program, as the system gives it.
+std::string own_program() {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// A holder named by a lock file is told with the file, and one that does
+// not have the line open (a PID reused since, or a planted lock: `sleep`
+// here) with the advice to remove it; its lock is honoured all the same.
 TEST(Ports, TheHolderComesFromTheLocksAndWhatIsNoLineIsSaid) {
     FxDir dir;
-    OtherLine flocked, lock_filed, bad_lock;
+    OtherLine flocked, lock_filed, bad_lock, stale;
     ASSERT_EQ(flock(flocked.slave, LOCK_EX), 0);
     std::ofstream(lock_filed.lock) << "      " << getpid() << "\n";
     ASSERT_EQ(mkfifo(bad_lock.lock.c_str(), 0666), 0);
+    LockHolder sleeper;
+    ASSERT_GT(sleeper.pid, 0);
+    const std::string pid_line = sleeper.lock_text();
+    std::ofstream(stale.lock) << pid_line;
     mkdir((dir.path() + "/SUB").c_str(), 0755);
+    const std::string me = "in use by PID " + std::to_string(getpid()) + " (" + own_program() + ")";
+    const std::string stale_why = "in use by PID " + std::to_string(sleeper.pid) + " (sleep), says the lock file " +
+                                  stale.lock +
+                                  "; that program does not have the device open: remove the file if the lock is stale";
     struct Case {
         std::string device, says;
     } cases[] = {
-        {flocked.path, flocked.path + " unavailable: in use by PID " + std::to_string(getpid()) + "\n"},
-        {lock_filed.path, lock_filed.path + " unavailable: in use by PID " + std::to_string(getpid()) + "\n"},
+        {flocked.path, flocked.path + " unavailable: " + me + "\n"},
+        {lock_filed.path, lock_filed.path + " unavailable: " + me + ", says the lock file " + lock_filed.lock + "\n"},
+        {stale.path, stale.path + " unavailable: " + stale_why + "\n"},
         {bad_lock.path, bad_lock.path + " unavailable: the lock file " + bad_lock.lock + " is a FIFO, not a lock file"},
         {"/dev/null", "/dev/null unavailable: not a terminal line\n"},
         {dir.path() + "/SUB", dir.path() + "/SUB unavailable: not a terminal line\n"},
@@ -109,7 +131,15 @@ TEST(Ports, TheHolderComesFromTheLocksAndWhatIsNoLineIsSaid) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << r.out;
     }
-    for (const OtherLine* line : {&flocked, &lock_filed, &bad_lock}) line->expect_untouched();
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    CliRun send = cli_run({"send", "--port", stale.path, "A.47N"}, dir.path());
+    EXPECT_EQ(send.status, 3) << send.err;
+    EXPECT_EQ(send.err, "zevo47 send: " + stale.path + ": " + stale_why + "\n");
+    std::ifstream kept(stale.lock);
+    std::string kept_line;
+    std::getline(kept, kept_line);
+    EXPECT_EQ(kept_line + "\n", pid_line);   // honoured, left as it was
+    for (const OtherLine* line : {&flocked, &lock_filed, &bad_lock, &stale}) line->expect_untouched();
 }
 
 TEST(Ports, ANetworkAddressIsNoLocalDeviceToListAndNothingConnects) {

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -63,16 +65,19 @@ struct Pty {
 struct Holder {
     pid_t pid = -1;
     int stay = -1;   // closing it ends the child
-    bool start(const std::string& device, bool with_flock) {
+    // The child's program name is "line-holder"; it opens the device when
+    // asked (and takes its flock), or holds nothing of it.
+    bool start(const std::string& device, bool with_flock, bool opens = false) {
         int ready[2], hold[2];
         if (pipe(ready) != 0 || pipe(hold) != 0) return false;
         pid = fork();
         if (pid == 0) {
             ::close(ready[0]);
             ::close(hold[1]);
-            if (with_flock) {
+            prctl(PR_SET_NAME, "line-holder");
+            if (with_flock || opens) {
                 int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-                if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+                if (fd < 0 || (with_flock && flock(fd, LOCK_EX) != 0)) _exit(1);
             }
             char c = 'R';
             if (write(ready[1], &c, 1) != 1) _exit(1);
@@ -254,31 +259,85 @@ TEST_F(SerialDeviceTest, PermissionDeniedNamesTheGroupToJoin) {
                           "/dev/ttyUSB0: not in group dialout");
 }
 
+// The holder is named with its program, and one read from a lock file with
+// that file, so that a person can tell a lock whose program does not use
+// the line and knows what to remove. The lock of a running program is
+// honoured all the same.
 TEST_F(SerialDeviceTest, ALineHeldByAnotherProgramIsInUseByItsPid) {
     struct Case {
         const char* what;
-        bool flock_it, lock_file;
+        bool flock_it, lock_file, opens;
+        std::string full_after;   // the full reason after "in use by PID n (line-holder)"; LOCK: the lock file
+        const char* holder_line;  // how the box's holder line starts
     } cases[] = {
-        {"flock on the device", true, false},
-        {"a lock file of a running program", false, true},
+        {"flock on the device", true, false, false, "", "program: line-holder"},
+        {"a lock file of a running program that has the device open", false, true, true, ", says the lock file LOCK",
+         "lock file ..."},
+        {"a lock file of a running program that does not have the device open", false, true, false,
+         ", says the lock file LOCK; that program does not have the device open: remove the file if the lock is stale",
+         "stale? remove ..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Holder holder;
-        ASSERT_TRUE(holder.start(pty.slave, c.flock_it));
-        if (c.lock_file) std::ofstream(lock_file(pty.slave)) << pid_text(holder.pid);
+        ASSERT_TRUE(holder.start(pty.slave, c.flock_it, c.opens));
+        const std::string lock = lock_file(pty.slave);
+        if (c.lock_file) std::ofstream(lock) << pid_text(holder.pid);
         SerialFault f{};
         EXPECT_EQ(serial_port_open_tty(pty.slave.c_str(), &f), nullptr);
         EXPECT_EQ(f.kind, SERIAL_FAULT_IN_USE);
         EXPECT_EQ(f.pid, holder.pid);
+        const std::string pid = "in use by PID " + std::to_string(holder.pid);
+        char text[700];
+        EXPECT_EQ(std::string(serial_fault_text(&f, false, text, sizeof text)),
+                  pid + " (line-holder)" + std::regex_replace(c.full_after, std::regex("LOCK"), lock));
         char line[80];
-        EXPECT_EQ(std::string(serial_fault_line("/dev/ttyUSB0", &f, 36, line, sizeof line)),
-                  "/dev/ttyUSB0: in use by PID " + std::to_string(holder.pid));
+        EXPECT_EQ(std::string(serial_fault_line("/dev/ttyUSB0", &f, 36, line, sizeof line)), "/dev/ttyUSB0: " + pid);
+        // The scratch folder's long name is cut; the lock file's own name stays whole.
+        std::string shown = serial_fault_holder_line(&f, 36, line, sizeof line);
+        EXPECT_EQ(shown.rfind(c.holder_line, 0), 0u) << shown;
+        EXPECT_LE(shown.size(), 36u);
         // A lock file that was there stays as it was.
         if (c.lock_file) {
-            EXPECT_EQ(read_file(lock_file(pty.slave)), pid_text(holder.pid));
+            EXPECT_EQ(lock.substr(lock.rfind('/')), shown.substr(shown.rfind('/'))) << shown;
+            EXPECT_EQ(read_file(lock), pid_text(holder.pid));
         }
-        std::filesystem::remove(lock_file(pty.slave));
+        std::filesystem::remove(lock);
+    }
+}
+
+// The box's holder line: the program and the lock file to remove, the path
+// whole before the program, cut at its start only when it does not fit alone.
+TEST(SerialFaultText, TheHolderLineNamesTheProgramAndTheLockFileToRemove) {
+    struct Case {
+        const char* program;
+        const char* lock;
+        int8_t holds;
+        const char* line;
+    } cases[] = {
+        {"minicom", "", -1, "program: minicom"},
+        {"", "", -1, ""},
+        {"cu", "/var/lock/LCK..S0", 1, "cu; lock file /var/lock/LCK..S0"},
+        {"minicom", "/var/lock/LCK..ttyUSB0", 1, "lock file /var/lock/LCK..ttyUSB0"},
+        {"sleep", "/var/lock/LCK..ttyUSB0", 0, "stale? remove /var/lock/LCK..ttyUSB0"},
+        {"", "/var/lock/LCK..pts_9", 0, "stale? remove /var/lock/LCK..pts_9"},
+        {"sleep", "/var/lock/LCK..pts_9", -1, "lock file /var/lock/LCK..pts_9"},
+        {"sleep", "/run/lock/serial/LCK..ttyUSB10", 0, "stale? remove ...erial/LCK..ttyUSB10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.lock);
+        SerialLockHolder holder{};
+        holder.pid = 0;
+        SerialFault f{};
+        serial_fault_in_use(&f, "/nonexistent/tty", holder);
+        f.pid = 4242;
+        std::snprintf(f.program, sizeof f.program, "%s", c.program);
+        std::snprintf(f.lock_path, sizeof f.lock_path, "%s", c.lock);
+        f.holds_device = c.holds;
+        char line[80];
+        std::string shown = serial_fault_holder_line(&f, 36, line, sizeof line);
+        EXPECT_EQ(shown, c.line);
+        EXPECT_LE(shown.size(), 36u);
     }
 }
 
