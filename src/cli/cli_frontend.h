@@ -59,6 +59,7 @@ public:
     bool disk_error(const DiskError& error, bool cancel_only) override;
     bool printer_not_ready() override;
     bool printer_failed() override;
+    void printer_lost() override;
     int16_t screen_image() override;
     bool stop_requested() override;
     void row_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total) override;
