@@ -68,7 +68,7 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
         // Messages name the file as it is (or is to be) on disk.
         const char* file = exists ? real : disk;
         if (exists && !overwrite) {
-            int16_t choice = frontend_file_exists(cx, job.name, job.without_exit);
+            int16_t choice = frontend_file_exists(cx, job.name, real, job.without_exit);
             if (choice == CHOICE_SKIP) return RES_SKIPPED;
             if (choice == CHOICE_EXIT) return RES_NOT_ACCEPTED;
             if (choice == CHOICE_OVERWRITE) {
