@@ -292,6 +292,11 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     CliRun no_printer = cli_run({"receive", "--port", sim.link, "--print"}, dir.path());
     EXPECT_EQ(no_printer.status, 1);
     EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;
+    // A print-screen goes to the printer too, and its line names it (no image file is made).
+    CliRun printed_screen = receive_with({"--print", "--lpt1", "R.PRN"}, "print-screen");
+    EXPECT_EQ(printed_screen.status, 0) << printed_screen.err;
+    EXPECT_EQ(printed_screen.out, "PRTSCRN LCD Done R.PRN\n");
+    EXPECT_FALSE(dir.exists("PRTSCRN")) << "a file named after the image";
     CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
     EXPECT_EQ(no_backup.status, 1);
     EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted\n");   // nothing of it went to the printer
