@@ -156,6 +156,12 @@ static void cli_receive_lines(CliContext& ctx, const CliFrontend& fe, const Rece
         const StatusRow& r = rows.row[row];
         if (r.kind == KIND_BLANK) continue;
         const char* label = o.png && r.kind == KIND_LCD ? "PNG" : nullptr;
+        // A backup is refused by a group file and a printer; the calculator was told, the user is told why.
+        if (r.kind == KIND_BACKUP && r.status == RES_NOT_ACCEPTED && o.destination != RECEIVE_TO_FILES)
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", cli_calc_text(r.name).c_str(),
+                      o.destination == RECEIVE_TO_GROUP
+                          ? "a backup cannot go into a group file; receive it without --group"
+                          : "a backup cannot be printed; receive it without --print");
         if (r.status == RES_RECEIVED) {
             CliResult kept;
             kept.name = cli_calc_text(r.name);
