@@ -164,10 +164,30 @@ bool CliFrontend::printer_failed() {
     PrinterPortFailure failure = printer_port_failure();
     if (failure.plain_file && failure.write_errno) {
         cli_error(ctx_, CLI_NOT_DONE, "%s: %s", printer_port_target(), std::strerror(failure.write_errno));
+        printer_reason_said_ = true;
         return false;
     }
     cli_error(ctx_, CLI_NOT_DONE, "%s", cli_printer_trouble("printing failed").c_str());
     return false;
+}
+
+void CliFrontend::printer_job_lost() {
+    const PrinterPortFailure failure = printer_port_failure();
+    const bool partial = printer_port_left_partial();
+    const char* target = printer_port_target();
+    if (failure.plain_file) {
+        // A job that failed before it asked (the printer's first bytes) has not said why yet.
+        if (failure.write_errno && !printer_reason_said_)
+            cli_error(ctx_, CLI_NOT_DONE, "%s: %s", target, std::strerror(failure.write_errno));
+        printer_reason_said_ = false;
+        const char* left = failure.removed ? "none of it is kept (the file it made is removed)"
+                           : partial       ? "part of it stays in the file"
+                                           : "none of it is kept";
+        cli_error(ctx_, CLI_NOT_DONE, "%s: the job's output was lost; %s", target, left);
+        return;
+    }
+    cli_error(ctx_, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed); %s", target,
+              partial ? "part of it may have been printed" : "none of it is kept");
 }
 
 int16_t CliFrontend::screen_image() { return screens; }

@@ -22,7 +22,6 @@
 #include "core/printer_image.h"
 #include "core/printer_sink.h"
 #include "core/result.h"
-#include "platform/printer_port.h"
 
 // A line of the listing: on standard output, or (ctx, under --json) into the file's text.
 static void cli_show_put(void* ctx, const std::string& line) {
@@ -184,22 +183,6 @@ int cli_show(CliContext& ctx) {
     return ctx.status;
 }
 
-// Says that the job's output at target was lost and how much of it stays.
-static void cli_print_lost(CliContext& ctx, const std::string& target) {
-    const PrinterPortFailure failure = printer_port_failure();
-    const bool partial = printer_port_left_partial();
-    if (failure.plain_file) {
-        // The reason of a file was given with its failure; a file is no printer.
-        const char* left = failure.removed ? "none of it is kept (the file it made is removed)"
-                           : partial       ? "part of it stays in the file"
-                                           : "none of it is kept";
-        cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost; %s", target.c_str(), left);
-        return;
-    }
-    cli_error(ctx, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed); %s", target.c_str(),
-              partial ? "part of it may have been printed" : "none of it is kept");
-}
-
 int cli_print(CliContext& ctx) {
     const std::vector<std::string>& files = ctx.args.operands;
     std::vector<CliVarFile> vars(files.size());
@@ -228,7 +211,7 @@ int cli_print(CliContext& ctx) {
         bool lost = false;
         int rows = print_job_files(core.cx, jobs.data(), static_cast<int>(jobs.size()), core.buffer, &lost);
         cli_leave(ctx);
-        if (lost) cli_print_lost(ctx, core.lpt1);
+        if (lost) fe.printer_job_lost();
         for (int i = 0; i < rows; ++i) results[static_cast<size_t>(i)] = core.rows.row[i].status;
     }
     for (size_t i = 0; i < files.size(); ++i)

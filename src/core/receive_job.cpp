@@ -25,6 +25,7 @@ void receive_run(const CoreContext& cx, Link& link, ReceiveRun* run) {
     job.end = 0;
     job.rows_full = false;
     job.store_stopped = false;
+    job.printer_lost = false;
     job.result = RES_OK;
     job.too_large = 0;
     job.buffer_full = false;
