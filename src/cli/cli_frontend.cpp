@@ -167,16 +167,21 @@ bool CliFrontend::printer_failed() {
         printer_reason_said_ = true;
         return false;
     }
+    // A device or spooler whose failure the port knows fails the job's end
+    // too, which says it once with the reason (printer_lost).
+    char reason[160];
+    if (printer_port_failure_text(failure, reason, sizeof reason)[0]) return false;
     cli_error(ctx_, CLI_NOT_DONE, "%s", cli_printer_trouble("printing failed").c_str());
     return false;
 }
 
-void CliFrontend::printer_job_lost() {
+void CliFrontend::printer_lost() {
     const PrinterPortFailure failure = printer_port_failure();
     const bool partial = printer_port_left_partial();
     const char* target = printer_port_target();
     if (failure.plain_file) {
-        // A job that failed before it asked (the printer's first bytes) has not said why yet.
+        // A failure that no front end question came before (the printer's
+        // first bytes, which the job does not print again) has not been said yet.
         if (failure.write_errno && !printer_reason_said_)
             cli_error(ctx_, CLI_NOT_DONE, "%s: %s", target, std::strerror(failure.write_errno));
         printer_reason_said_ = false;
@@ -186,8 +191,12 @@ void CliFrontend::printer_job_lost() {
         cli_error(ctx_, CLI_NOT_DONE, "%s: the job's output was lost; %s", target, left);
         return;
     }
-    cli_error(ctx_, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed); %s", target,
-              partial ? "part of it may have been printed" : "none of it is kept");
+    const char* left = partial ? "part of the job may have been printed" : "none of the job was printed";
+    char reason[160];
+    if (printer_port_failure_text(failure, reason, sizeof reason)[0])
+        cli_error(ctx_, CLI_NOT_DONE, "%s: %s; %s", target, reason, left);
+    else
+        cli_error(ctx_, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed); %s", target, left);
 }
 
 int16_t CliFrontend::screen_image() { return screens; }

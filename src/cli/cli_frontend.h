@@ -59,6 +59,7 @@ public:
     bool disk_error(const DiskError& error, bool cancel_only) override;
     bool printer_not_ready() override;
     bool printer_failed() override;
+    void printer_lost() override;
     int16_t screen_image() override;
     bool stop_requested() override;
     void row_bytes(int index, const StatusRow& row, uint32_t done, uint32_t total) override;
@@ -98,11 +99,6 @@ public:
     bool name_refused() const { return name_refused_; }
     // The row a job works on now (the last one added or given bytes), or -1.
     int current_row() const { return progress_row_; }
-    // Says that the print job's output at the printer target was lost and
-    // how much of it stays (print, receive --print): for a plain file (a
-    // full disk) its path and the system's reason first, unless
-    // printer_failed said them already, and no printer or spooler words.
-    void printer_job_lost();
 
 private:
     CliContext& ctx_;
@@ -111,7 +107,7 @@ private:
     bool name_refused_ = false;
     std::map<std::string, std::string> stored_;   // the names of stored files, in capitals, and their names on disk
     bool rename_pending_ = false;
-    bool printer_reason_said_ = false;   // printer_failed named a file target's reason
+    bool printer_reason_said_ = false;   // printer_failed named a file target's reason (printer_lost does not again)
     bool answered_ = false;         // name_answer was given   // file_exists answered RENAME: the next new_name is its
     int progress_row_ = -1;
     uint64_t progress_start_ms_ = 0;

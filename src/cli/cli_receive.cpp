@@ -224,11 +224,6 @@ static void cli_receive_explain(const CliReceive& rc, const ReceiveRun& run, con
                   job.destination == RECEIVE_TO_FILES && !job.store_each
                       ? "; --watch keeps each variable that came whole"
                       : "");
-    // To the printer: the job's end found its output lost (a full disk under a file target).
-    if (job.printer_lost) {
-        rc.fe->printer_job_lost();
-        ctx.status = CLI_NOT_DONE;
-    }
     if (job.rows_full) {
         cli_error(ctx, CLI_NOT_DONE, "Only 500 variables can be received at one time; the rest were refused.");
         ctx.status = CLI_NOT_DONE;

@@ -208,10 +208,9 @@ int cli_print(CliContext& ctx) {
         for (size_t i = 0; i < files.size(); ++i) named.push_back(cli_job_file(ctx, paths[i], vars[i].kind, files[i]));
         std::vector<JobFile> jobs;
         for (const CliJobFile& f : named) jobs.push_back(f.file());
-        bool lost = false;
-        int rows = print_job_files(core.cx, jobs.data(), static_cast<int>(jobs.size()), core.buffer, &lost);
+        // A lost output is said by the front end (printer_lost).
+        int rows = print_job_files(core.cx, jobs.data(), static_cast<int>(jobs.size()), core.buffer, nullptr);
         cli_leave(ctx);
-        if (lost) fe.printer_job_lost();
         for (int i = 0; i < rows; ++i) results[static_cast<size_t>(i)] = core.rows.row[i].status;
     }
     for (size_t i = 0; i < files.size(); ++i)

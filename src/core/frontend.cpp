@@ -18,6 +18,7 @@ bool Frontend::new_name(NameAsk, const char*, char*) { return false; }
 bool Frontend::disk_error(const DiskError&, bool) { return false; }
 bool Frontend::printer_not_ready() { return false; }
 bool Frontend::printer_failed() { return false; }
+void Frontend::printer_lost() {}
 int16_t Frontend::screen_image() { return IMAGE_TO_SKIP; }
 bool Frontend::stop_requested() { return false; }
 void Frontend::row_added(int, const StatusRow&) {}
@@ -72,6 +73,10 @@ bool frontend_disk_error(const CoreContext& cx, const DiskError& error, bool can
 bool frontend_printer_not_ready(const CoreContext& cx) { return cx.frontend && cx.frontend->printer_not_ready(); }
 
 bool frontend_printer_failed(const CoreContext& cx) { return cx.frontend && cx.frontend->printer_failed(); }
+
+void frontend_printer_lost(const CoreContext& cx) {
+    if (cx.frontend) cx.frontend->printer_lost();
+}
 
 int16_t frontend_screen_image(const CoreContext& cx) {
     if (!cx.frontend) return IMAGE_TO_SKIP;

@@ -23,6 +23,7 @@
 // Interface summary:
 //   Frontend::file_exists / bad_name / new_name     naming questions
 //   Frontend::disk_error / printer_not_ready / printer_failed   retry or cancel
+//   Frontend::printer_lost                          a print job's output lost at its end
 //   Frontend::screen_image                          where a screen image goes
 //   Frontend::stop_requested                        whether a job over files stops
 //   Frontend::row_added / row_status / row_result / row_name / row_bytes   progress out, with the whole row
@@ -93,6 +94,11 @@ public:
     // Printing failed: true to print the same item again, false to give up.
     // Default give up.
     virtual bool printer_failed();
+    // A print job has ended and its output was lost (the port could not
+    // deliver all of it: a spooler that failed, a write refused); the rows
+    // it printed say so already. The port's printer_port_failure() tells
+    // why. Default nothing.
+    virtual void printer_lost();
     // The calculator sent a screen image: IMAGE_TO_TIFF, IMAGE_TO_EPS,
     // IMAGE_TO_PNG or IMAGE_TO_SKIP. Default SKIP.
     virtual int16_t screen_image();
@@ -155,6 +161,7 @@ bool frontend_disk_error(const CoreContext& cx, const DiskError& error, bool can
 DiskError frontend_disk_error_of(const char* name);
 bool frontend_printer_not_ready(const CoreContext& cx);
 bool frontend_printer_failed(const CoreContext& cx);
+void frontend_printer_lost(const CoreContext& cx);
 int16_t frontend_screen_image(const CoreContext& cx);
 bool frontend_stop_requested(const CoreContext& cx);
 // The progress reports, each with row index of cx.rows as it stands (an

@@ -85,6 +85,7 @@ int16_t print_job_end(const CoreContext& cx) {
     }
     if (printer_end_job() == 0) return RES_OK;
     if (cx.printer) cx.printer->needs_init = true;
+    frontend_printer_lost(cx);
     return RES_PRINTER;
 }
 

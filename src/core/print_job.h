@@ -13,8 +13,9 @@
 // while the front end asks to (printer_failed). The job ends with the page
 // ended (when lines are on it) and the job closed at the port; when the
 // port says the output was lost (a spooler that failed), nothing of the
-// job was printed: the printer is marked for initialisation and the end
-// gives RES_PRINTER, which the caller gives every row that was done.
+// job was printed: the printer is marked for initialisation, the front end
+// is told (printer_lost) and the end gives RES_PRINTER, which the caller
+// gives every row that was done.
 //
 //   print_job_begin(cx)                  type, target, fresh page
 //   print_job_ready(cx)                  RES_OK, or RES_PRINTER when the front end gave up

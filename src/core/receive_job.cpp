@@ -25,7 +25,6 @@ void receive_run(const CoreContext& cx, Link& link, ReceiveRun* run) {
     job.end = 0;
     job.rows_full = false;
     job.store_stopped = false;
-    job.printer_lost = false;
     job.result = RES_OK;
     job.too_large = 0;
     job.buffer_full = false;

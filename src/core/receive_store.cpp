@@ -352,8 +352,7 @@ static void receive_store_rows(const CoreContext& cx, ReceiveJob* job, const cha
 static void receive_to_printer(const CoreContext& cx, ReceiveJob* job) {
     print_job_begin(cx);
     receive_store_rows(cx, job, activity_word(ACTIVITY_PRINTING), receive_print_row);
-    job->printer_lost = print_job_end(cx) != RES_OK;
-    if (!job->printer_lost) return;
+    if (print_job_end(cx) == RES_OK) return;
     for (int row = 0; row < job->rows; ++row)
         if (cx.rows->row[row].status == RES_OK) receive_set(cx, row, RES_PRINTER);
 }

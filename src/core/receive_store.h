@@ -57,8 +57,6 @@ struct ReceiveJob {
     uint32_t too_large = 0;   // a refused variable (File too large): the bytes of the file it would make
     bool buffer_full = false; // a refused variable (File too large) did not fit what the buffer had left
     bool store_stopped = false;   // storing ended (exit, full disk, ...) while variables came
-    bool printer_lost = false;    // to the printer: the job's end said its output was lost (a file
-                                  // that took no more, a spooler that failed); no row of it is done
     uint8_t* buffer = nullptr;    // where the entries lie: the link's data buffer
     // Told about each variable stored as it comes, once its row has its
     // result (may be nullptr).

@@ -48,7 +48,7 @@ struct PrinterTarget {
 
 static PrinterTarget g_target = {false, PT_NONE, -1, 0, false, 0, false, 0, false};
 // What the port knows of the current or last job's failure (printer_port_failure).
-static PrinterPortFailure g_failure = {0, false, false};
+static PrinterPortFailure g_failure = {0, false, false, false, 0};
 static bool g_left_partial = false;   // the last lost job left part of itself on the target
 static pid_t g_lingering_pid = 0;   // a spooler that outlived the end of its job
 static int g_messages_fd = -1;      // where a spooler's own output goes, -1: /dev/null
@@ -127,7 +127,7 @@ static void target_open(PrinterTarget* t) {
     *t = {true, PT_NONE, -1, 0, false, 0, false, 0, false};
     target_reap_lingering();
     g_open_errno = 0;
-    g_failure = {0, false, false};
+    g_failure = {0, false, false, false, 0};
     const char* name = g_target_name;
     if (name[0] == '\0') return;
 
@@ -187,6 +187,13 @@ static void target_poll_spooler(PrinterTarget* t) {
     }
 }
 
+// The spooler has ended and that fails the job: its wait status is the
+// failure's reason.
+static void target_spooler_failed(const PrinterTarget* t) {
+    g_failure.spooler_ended = true;
+    g_failure.spooler_status = t->exit_status;
+}
+
 static uint8_t target_status(void* ctx) {
     auto* t = static_cast<PrinterTarget*>(ctx);
     // A target that could not be opened is tried again at every look, so a
@@ -205,6 +212,7 @@ static uint8_t target_status(void* ctx) {
         return static_cast<uint8_t>(target_device_status(t->fd) | (t->failed ? PRN_IO_ERROR : 0));
     case PT_PIPE:
         target_poll_spooler(t);
+        if (t->exited) target_spooler_failed(t);   // while its job is still being written
         return (t->failed || t->exited) ? PRN_IO_ERROR : PRN_SELECTED;
     }
     return PRN_IO_ERROR;
@@ -265,7 +273,10 @@ static int target_close(void* ctx) {
     // whole job, even when every byte still fitted into the pipe.
     if (t->kind == PT_PIPE) {
         target_poll_spooler(t);
-        if (t->exited) result = -1;
+        if (t->exited) {
+            result = -1;
+            target_spooler_failed(t);
+        }
     }
     if (t->fd >= 0) close(t->fd);
     if (t->kind == PT_PIPE) {
@@ -284,6 +295,7 @@ static int target_close(void* ctx) {
             g_lingering_pid = t->pid;   // still busy: reaped by a later job
         } else if (!WIFEXITED(t->exit_status) || WEXITSTATUS(t->exit_status) != 0) {
             result = -1;
+            target_spooler_failed(t);
         }
     }
     if (t->kind == PT_BROKEN) result = -1;
@@ -335,6 +347,21 @@ const char* printer_port_target() { return g_target_name; }
 bool printer_port_left_partial() { return g_backend == &g_target_backend && g_left_partial; }
 
 PrinterPortFailure printer_port_failure() {
-    if (g_backend != &g_target_backend) return PrinterPortFailure{0, false, false};
+    if (g_backend != &g_target_backend) return PrinterPortFailure{0, false, false, false, 0};
     return g_failure;
+}
+
+const char* printer_port_failure_text(const PrinterPortFailure& failure, char* out, size_t size) {
+    const int status = failure.spooler_status;
+    if (failure.spooler_ended && WIFSIGNALED(status))
+        std::snprintf(out, size, "the spooler was ended by signal %d (%s)", WTERMSIG(status), strsignal(WTERMSIG(status)));
+    else if (failure.spooler_ended && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        std::snprintf(out, size, "the spooler ended with status %d", WEXITSTATUS(status));
+    else if (failure.spooler_ended)
+        std::snprintf(out, size, "the spooler ended before it had taken the whole job");
+    else if (failure.write_errno)
+        std::snprintf(out, size, "%s", std::strerror(failure.write_errno));
+    else if (size)
+        out[0] = '\0';
+    return out;
 }

@@ -28,6 +28,7 @@
 //
 // Tests replace the target by a backend of their own (printer_port_set_backend).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/wait.h"
@@ -90,12 +91,24 @@ bool printer_port_left_partial();
 // that target is a plain file, and whether the file, which the job made,
 // was removed again at the job's end. All false while a test backend is in
 // place.
+// A spooler that ended before its input did, or with a failure, is told by
+// spooler_ended and spooler_status (its wait status: an exit status or a
+// signal).
 struct PrinterPortFailure {
     int write_errno;
     bool plain_file;
     bool removed;
+    bool spooler_ended = false;
+    int spooler_status = 0;
 };
 PrinterPortFailure printer_port_failure();
+
+// The reason of a failure in words into out: the system's reason of the
+// refused write ("No space left on device"), or what a spooler did ("the
+// spooler ended with status 1", "the spooler was ended by signal 15
+// (Terminated)", "the spooler ended before it had taken the whole job");
+// "" when the port knows none. Gives out.
+const char* printer_port_failure_text(const PrinterPortFailure& failure, char* out, size_t size);
 
 // Why the port's own target is not there, for the not-ready box: -1 when
 // no target is set, the system's error number when the target could not be

@@ -5,7 +5,11 @@
 // gives -1 (the caller gives up), any other key 0 (the caller looks at the
 // printer again or retries what it was printing). The not-ready box adds
 // one line at row 2 when the port's own target is the trouble: none set,
-// or the target and the system's reason when it could not be opened.
+// or the target and the system's reason when it could not be opened. The
+// error box adds the target and the reason of the failure, as far as the
+// port knows it (a refused write, a spooler that ended), on its free rows
+// 2 and 5: on row 2 together when they fit, else the target on row 2
+// (shortened in its middle) and the reason on row 5.
 #include "screens/printer_dialog.h"
 
 #include <cstdio>
@@ -64,8 +68,37 @@ int printer_dialog_not_ready() {
     return printer_dialog(lines, detail);
 }
 
+// text into out, at most width characters: whole when it fits, else its
+// start and its end with "..." between them.
+static void printer_dialog_shorten(const char* text, size_t width, char* out, size_t size) {
+    size_t len = std::strlen(text);
+    if (len <= width) {
+        std::snprintf(out, size, "%s", text);
+        return;
+    }
+    size_t head = (width - 3) / 2;
+    size_t tail = width - 3 - head;
+    std::snprintf(out, size, "%.*s...%s", static_cast<int>(head), text, text + len - tail);
+}
+
+// The target and the reason on one row (first) when they fit, else the
+// target shortened on first and the reason on second.
+static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
+    second[0] = '\0';
+    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX) {
+        std::snprintf(first, size, "%s: %s", target, reason);
+        return;
+    }
+    printer_dialog_shorten(target, PRINTER_DETAIL_MAX, first, size);
+    std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
+}
+
 int printer_dialog_error() {
-    static const char* const lines[4] = {"Printer error.", "  Press ESC to cancel or any",
-                                         "  other key to retry the operation.", nullptr};
-    return printer_dialog(lines);
+    const char* lines[4] = {"Printer error.", "  Press ESC to cancel or any", "  other key to retry the operation.", nullptr};
+    char target[PRINTER_DETAIL_MAX + 1] = "", reason_row[PRINTER_DETAIL_MAX + 1] = "", reason[160];
+    if (printer_port_failure_text(printer_port_failure(), reason, sizeof reason)[0]) {
+        printer_dialog_detail(printer_port_target(), reason, target, reason_row, sizeof target);
+        if (reason_row[0]) lines[3] = reason_row;   // row 5
+    }
+    return printer_dialog(lines, target);
 }

@@ -173,4 +173,28 @@ TEST_F(CliJobs, PrintEndsAtTheFirstFailure) {
     EXPECT_EQ(job, dir.read("ALONE.PRN"));
 }
 
+// A printer target that fails under the job is said once, with the target
+// and the system's reason, and the job ends at the file it failed on.
+TEST_F(CliJobs, APrinterThatFailsIsSaidOnceWithItsReason) {
+    struct stat st;
+    if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+    dir.write("L1.47L", fx_single(4, "L1", fx_data(4, 22)));
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    struct Case {
+        const char* target;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"/dev/full", "L1.47L LIST Printer error\nS.47S STRNG Not Accepted\n",
+         "zevo47 print: /dev/full: No space left on device; part of the job may have been printed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        CliRun r = run({"print", "--lpt1", c.target, "L1.47L", "S.47S"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 }  // namespace

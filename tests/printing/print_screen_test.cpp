@@ -4,6 +4,9 @@
 // that end the job, the status rows and the page end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -128,6 +131,43 @@ TEST_F(PrintScreenTest, NotReadyOnTheRealPortSaysWhatIsMissingOrWhyTheTargetFail
         EXPECT_EQ(box(dialog, 3), "  Press ESC to cancel or any        ");
         EXPECT_EQ(box(dialog, 4), "  other key when the printer is     ");
         EXPECT_EQ(box(dialog, 5), "  ready.                            ");
+    }
+}
+
+// The error box names the target and the system's reason on its free rows
+// 2 and 5: together when they fit, else the target shortened in its middle
+// and the reason below.
+TEST_F(PrintScreenTest, APrinterErrorOnTheRealPortSaysTheTargetAndWhy) {
+    struct stat st;
+    if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+    dir.write("A.47N", fx_file(real_entry("A", "1")));
+    const std::string folder = dir.path() + "/a-folder-with-a-long-name";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string far = folder + "/the-printer-device";
+    ASSERT_EQ(symlink("/dev/full", far.c_str()), 0);
+    struct Case {
+        std::string target;
+        std::string row2, row5;   // 37 columns each
+    } cases[] = {
+        {"/dev/full", "/dev/full: No space left on device   ", "                                     "},
+        {far, far.substr(0, 17) + "..." + far.substr(far.size() - 17), "No space left on device              "},
+    };
+    printer_port_set_backend(nullptr);   // the port's own target
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        hx_end();
+        hx_begin();
+        ASSERT_EQ(menus_create(), 0);
+        std::snprintf(hx_settings().lpt1_target, DEVICE_PATH_MAX, "%s", c.target.c_str());
+        hx_keys({KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC, KEY_ESC});
+        EXPECT_EQ(screens_run_print(), 0);
+        const HxScreen& dialog = hx_at(2);
+        EXPECT_EQ(box(dialog, 1), "Printer error.                      ");
+        EXPECT_EQ(dialog.text(22, 14 + 2, 37), c.row2);
+        EXPECT_EQ(box(dialog, 3), "  Press ESC to cancel or any        ");
+        EXPECT_EQ(box(dialog, 4), "  other key to retry the operation. ");
+        EXPECT_EQ(dialog.text(22, 14 + 5, 37), c.row5);
+        EXPECT_EQ(word(hx_at(3), 0), "Printer error  ");
     }
 }
 
