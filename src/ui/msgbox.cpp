@@ -35,10 +35,10 @@ void msgbox_shorten(const char* text, size_t width, char* out, size_t size) {
 
 void msgbox_detail(const char* target, const char* reason, size_t width, char* first, char* second, size_t size) {
     second[0] = '\0';
-    if (std::strlen(target) + 2 + std::strlen(reason) <= width) {
-        std::snprintf(first, size, "%s: %s", target, reason);
+    // Both fit: the length is known, which the compiler cannot see of the texts.
+    if (std::strlen(target) + 2 + std::strlen(reason) <= width &&
+        std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
         return;
-    }
     msgbox_shorten(target, width, first, size);
     std::snprintf(second, size, "%.*s", static_cast<int>(width), reason);
 }
