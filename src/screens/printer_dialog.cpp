@@ -68,19 +68,6 @@ int printer_dialog_not_ready() {
     return printer_dialog(lines, detail);
 }
 
-// text into out, at most width characters: whole when it fits, else its
-// start and its end with "..." between them.
-static void printer_dialog_shorten(const char* text, size_t width, char* out, size_t size) {
-    size_t len = std::strlen(text);
-    if (len <= width) {
-        std::snprintf(out, size, "%s", text);
-        return;
-    }
-    size_t head = (width - 3) / 2;
-    size_t tail = width - 3 - head;
-    std::snprintf(out, size, "%.*s...%s", static_cast<int>(head), text, text + len - tail);
-}
-
 // The target and the reason on one row (first) when they fit, else the
 // target shortened on first and the reason on second.
 static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
@@ -89,7 +76,7 @@ static void printer_dialog_detail(const char* target, const char* reason, char* 
         std::snprintf(first, size, "%s: %s", target, reason);
         return;
     }
-    printer_dialog_shorten(target, PRINTER_DETAIL_MAX, first, size);
+    msgbox_shorten(target, PRINTER_DETAIL_MAX, first, size);
     std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
 }
 
