@@ -20,6 +20,7 @@ public:
     bool disk_error(const DiskError& error, bool cancel_only) override;
     bool printer_not_ready() override;
     bool printer_failed() override;
+    void printer_lost() override;
     int16_t screen_image() override;
     // The box that names the data directory and why it cannot be opened.
     void data_dir_lost(const char* path, int sys_errno) override;
