@@ -43,10 +43,10 @@ static constexpr size_t PRINTER_DETAIL_MAX = 37;
 // target shortened on first and the reason on second.
 static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
     second[0] = '\0';
-    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX) {
-        std::snprintf(first, size, "%s: %s", target, reason);
+    // Both fit: the length is known, which the compiler cannot see of the texts.
+    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX &&
+        std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
         return;
-    }
     msgbox_shorten(target, PRINTER_DETAIL_MAX, first, size);
     std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
 }
