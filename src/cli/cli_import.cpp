@@ -112,7 +112,8 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
     if (ctx.args.has("tokens") && (!kind || (kind->type != VT_PROGRAM && kind->type != VT_EQUATION)))
         return cli_usage(ctx, "--tokens is for a program (an equation is always tokens)"), -1;
     req->tokens = ctx.args.has("tokens");
-    req->type = kind ? static_cast<uint8_t>(kind->type + (complex ? 1 : 0)) : 0;
+    // A PNG is always a picture, --as or not.
+    req->type = f == IMPORT_FORMAT_PNG ? VT_PICTURE : kind ? static_cast<uint8_t>(kind->type + (complex ? 1 : 0)) : 0;
     req->type_given = kind != nullptr;
     bool sized = ctx.args.has("rows") || ctx.args.has("cols");
     if (sized && (!kind || kind->structure != IMPORT_MATRIX || f == IMPORT_FORMAT_JSON))
@@ -140,7 +141,8 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
 }
 
 // The variable's name: --name (a text as a text file holds it: the glyphs
-// or keyboard spellings of its calculator characters, "θA" or "\thetaA"),
+// or keyboard spellings of its calculator characters, "θ" or "\theta",
+// which the store then refuses by name with the rule they break),
 // else FILE's name before its first point (none for standard input); in
 // capitals. "" when there is none. stem: FILE's name before its first
 // point, whole, when the name is made of it ("" else).
@@ -254,7 +256,8 @@ int cli_import(CliContext& ctx) {
     if (r == RES_OK && stem.size() > req.name.size() && !fe.name_refused())
         cli_error(ctx, CLI_DONE, "%s: the variable's name is %s, the file's name cut to %d characters (--name NAME gives "
                   "another)", cli_path_text(file).c_str(), cli_calc_text(req.name.c_str()).c_str(), VAR_NAME_MAX);
-    std::string path = stored ? cli_path_join(dir, fe.stored_name(stored_name)) : file;
+    // A stored variable names its file, or none when nothing could be written (a refused name).
+    std::string path = stored ? cli_row_stored_path(fe, row, dir) : file;
     // The variable's name (calculator characters), else the file's.
     std::string name = stored ? cli_calc_text(row.name) : req.name.empty() ? file : cli_calc_text(req.name.c_str());
     // The kind made, else the kind asked; none for JSON that was not read to its kind.

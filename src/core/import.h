@@ -113,7 +113,7 @@ enum ImportFormat {
 struct ImportRequest {
     ImportFormat format = IMPORT_FORMAT_TEXT;
     ImportShape shape{IMPORT_LIST, IMPORT_REAL, 0, 0};   // the ASCII import's
-    uint8_t type = 0;        // CSV and program text: the VarType made (JSON: the text's own)
+    uint8_t type = 0;        // CSV, program text and PNG: the VarType made (JSON: the text's own)
     bool type_given = false; // JSON: type names the kind the object must be
     int rows = 0, cols = 0;  // a CSV matrix's shape; 0: from its lines
     bool tokens = false;     // a program kept as tokens, not as plain text

@@ -461,24 +461,27 @@ TEST_F(CliFiles, ImportSaysHowAFileNameBecameTheVariablesName) {
         int status;
         std::string err;
         const char* stored;   // the file that must appear, or nullptr
+        std::string out;      // the result line's end
     } cases[] = {
         {"measurements.csv", 0,
          "zevo47 import: measurements.csv: the variable's name is MEASUREM, the file's name cut to 8 characters "
          "(--name NAME gives another)\n",
-         "MEASUREM.47L"},
-        {"short.csv", 0, "", "SHORT.47L"},
+         "MEASUREM.47L", "MEASUREM LIST Done ./MEASUREM.47L\n"},
+        {"short.csv", 0, "", "SHORT.47L", "SHORT LIST Done ./SHORT.47L\n"},
+        // A refused name names no path: nothing was written.
         {"data-2024.csv", 1,
          "zevo47 import: data-2024: the name cannot name a file: '-' is no letter, digit or apostrophe" + rule + "; skipped\n",
-         nullptr},
+         nullptr, "DATA-202 LIST Skipped\n"},
         {"caf\u00E9.csv", 1,
          "zevo47 import: caf\u00E9: the name cannot name a file: '\u00E9' is no letter, digit or apostrophe" + rule +
              "; skipped\n",
-         nullptr},
-        {"2024.csv", 1, "zevo47 import: 2024: the name does not start with a letter" + rule + "; skipped\n", nullptr},
+         nullptr, " LIST Skipped\n"},
+        {"2024.csv", 1, "zevo47 import: 2024: the name does not start with a letter" + rule + "; skipped\n", nullptr,
+         "2024 LIST Skipped\n"},
         {"ab'c.csv", 1,
          "zevo47 import: ab'c: the name cannot name a file: an apostrophe stands only in Q' and, for an equation, in "
          "Q'1 to Q'9; skipped\n",
-         nullptr},
+         nullptr, "AB'C LIST Skipped\n"},
     };
     for (const Case& c : cases) {
         std::ofstream(dir.path() + "/" + c.file) << "1\n2\n";
@@ -486,11 +489,19 @@ TEST_F(CliFiles, ImportSaysHowAFileNameBecameTheVariablesName) {
         CliRun r = run({"import", c.file, "--as", "list"});
         EXPECT_EQ(r.status, c.status) << c.file;
         EXPECT_EQ(r.err, c.err) << c.file;
+        EXPECT_TRUE(r.out.size() >= c.out.size() && r.out.compare(r.out.size() - c.out.size(), c.out.size(), c.out) == 0)
+            << c.file << ": " << r.out;
         EXPECT_EQ(dir.names().size(), before + (c.stored ? 1 : 0)) << c.file;
         if (c.stored) {
             EXPECT_TRUE(dir.exists(c.stored)) << c.file << r.out;
         }
     }
+    // A name of calculator characters that no file name holds: the JSON path is null.
+    std::ofstream(dir.path() + "/P.TXT") << "Disp 1\n";
+    CliRun r = run({"--json", "import", "P.TXT", "--as", "program", "--name", "\u03B8A"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("{\"type\": \"result\", \"command\": \"import\", \"name\": \"\u03B8A\", \"kind\": \"PRGM\", "
+                          "\"status\": \"Skipped\", \"code\": -9, \"path\": null, \"bytes\": null}\n", 0), 0u) << r.out;
 }
 
 TEST_F(CliFiles, CommentRewritesOnlyTheComment) {

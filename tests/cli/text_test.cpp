@@ -435,6 +435,13 @@ TEST_F(CliText, APngDrawingBecomesAPicture) {
     EXPECT_NE(r.err.find("wide.png: a picture is 128 x 63 pixels"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("not 130 x 63; nothing stored"), std::string::npos) << r.err;
     EXPECT_FALSE(dir.exists("new/WIDE.47I"));
+    // A PNG is a picture also when it cannot be read: its result says PIC.
+    write("fake.png", "not a png at all");
+    r = run({"import", "wide.png", "-o", "new"});
+    EXPECT_EQ(r.out, "WIDE PIC Invalid File wide.png\n") << r.err;
+    r = run({"import", "--json", "fake.png", "-o", "new"});
+    EXPECT_EQ(r.out.rfind("{\"type\": \"result\", \"command\": \"import\", \"name\": \"FAKE\", \"kind\": \"PIC\", ", 0), 0u)
+        << r.out;
 }
 
 // import --comment gives the file the comment a script names, from every
