@@ -27,7 +27,8 @@ static constexpr size_t EXPORT_DETAIL_WIDTH = 36;
 
 // Shows "File error producing the export file" with the output name and
 // waits for a key. On the free rows 3 and 4: the file the failure was
-// about and why ("FX.47E: a directory"), when it is known: the output
+// about and why ("FX.47E: a directory", the output's reason alone when the
+// two do not fit on row 3), when it is known: the output
 // that could not be stored (output_error, dosfile_error_text puts it in
 // words), or the input that could not be read (its status word).
 static void show_export_error(const char* output, int output_error, const char* input, int16_t result) {
@@ -41,6 +42,12 @@ static void show_export_error(const char* output, int output_error, const char* 
         for (size_t n = std::strlen(reason); n > 0 && reason[n - 1] == ' '; --n) reason[n - 1] = '\0';
     }
     if (reason[0]) msgbox_detail(about, reason, EXPORT_DETAIL_WIDTH, first, second, sizeof first);
+    // The output is named on row 2 already: a reason too long to stand
+    // beside it stands alone.
+    if (second[0] && about == output) {
+        std::memcpy(first, second, sizeof first);
+        second[0] = '\0';
+    }
     const MsgboxLine lines[] = {{3, 1, "File error producing the export file"},
                                 {3, 2, output},
                                 {3, 5, "  Press any key to continue."},

@@ -216,7 +216,7 @@ TEST_F(ExportScreenTest, ErrorBoxNamesTheOutputAndWhatStandsThere) {
         {"PRN", "PRN: the name of a DOS device", ""},
         {"FX.47E", "FX.47E: a directory", ""},
         {"L2.47L", "L2.47L: a FIFO", ""},
-        {"HELLO.47P", "HELLO.47P", "a symbolic link to a missing file"},
+        {"HELLO.47P", "a symbolic link to a missing file", ""},   // too long beside the name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
