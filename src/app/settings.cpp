@@ -203,12 +203,12 @@ void settings_write(const RunSettings& run) {
         close(fd);
         return;
     }
-    // The buffer keeps whatever lay behind the path's terminator.
+    // Every byte of the record is written: behind the path's terminator
+    // the field is zeros, so no tail of an older, longer path stays there.
     SettingsRecord rec;
     std::memset(&rec, 0, sizeof rec);
     SettingsRecord old;
     bool had_last = settings_read_last(fd, st.st_size, &old);
-    if (had_last) rec = old;
     bool tagged = had_last && std::memcmp(old.tag, g_tag, sizeof g_tag) == 0;
     // The record and the device block before it are replaced together; an
     // untagged file gets both appended.

@@ -7,8 +7,8 @@
 // $XDG_CONFIG_HOME/zevo47/settings, else ~/.config/zevo47/settings.
 //
 // Just before the record the file may hold the device paths of COM1 to
-// COM4 (app/settings_devices.h); the record's 77 bytes do not change for
-// them. settings_read makes the stored devices (or the defaults) the live
+// COM4 (app/settings_devices.h); the record keeps its 77 bytes and their
+// meaning beside them. settings_read makes the stored devices (or the defaults) the live
 // ones, and settings_write replaces record and devices together.
 //
 // settings_read runs once at start-up: a record with the tag "KELPSET"
@@ -18,7 +18,9 @@
 // a live setting differs from what was read, and never before settings_read
 // has run (a shutdown early in the start-up keeps the file as it is): over
 // the record in place when the file ends with one, else appended, so the
-// file grows by 77 bytes once. The file's time stamps are kept. A failure to write is silent and
+// file grows by 77 bytes once. Each of the record's bytes is written: the
+// path's field is zeros behind its terminator (never a tail of an older
+// path). The file's time stamps are kept. A failure to write is silent and
 // never leaves a partial record behind. A data directory longer than the
 // record's 66 characters is used for the run but not stored.
 //
@@ -34,7 +36,7 @@ struct SettingsRecord {
     char tag[8];            // "KELPSET" and a zero byte
     uint8_t com_port;       // 1..4
     uint8_t printer_type;   // 0 Epson compatible, 1 LaserJet compatible
-    char data_dir[67];      // absolute path, zero-terminated, at most 66 characters
+    char data_dir[67];      // absolute path, at most 66 characters, zeros after it
 };
 static_assert(sizeof(SettingsRecord) == 77, "the record is 77 bytes on disk");
 

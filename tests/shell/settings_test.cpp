@@ -44,6 +44,15 @@ std::string record(uint8_t port, uint8_t printer, const std::string& dir, const 
     return r;
 }
 
+// The data directory field of a record as written: the path, then zeros to
+// its end (no tail of a path written before).
+std::string field_written(const std::string& dir) { return dir + std::string(67 - dir.size(), '\0'); }
+
+// A record as this program writes it.
+std::string record_written(uint8_t port, uint8_t printer, const std::string& dir) {
+    return record(port, printer, dir).substr(0, 10) + field_written(dir);
+}
+
 struct timespec mtime_of(const std::string& path) {
     struct stat st {};
     stat(path.c_str(), &st);
@@ -91,7 +100,7 @@ protected:
         EXPECT_EQ(after.substr(bytes.size(), 8), std::string("KELPSET\0", 8));
         EXPECT_EQ(after[bytes.size() + 8], port);
         EXPECT_EQ(after[bytes.size() + 9], printer);
-        EXPECT_STREQ(after.c_str() + bytes.size() + 10, dir.c_str());
+        EXPECT_EQ(after.substr(bytes.size() + 10), field_written(dir));
         return after;
     }
     void set_old_mtime() {
@@ -159,8 +168,16 @@ TEST_F(SettingsFile, ChangedSettingIsRewrittenInPlaceKeepingTheStamp) {
     std::string want = bytes;
     want[50 + 8] = 4;
     want[50 + 9] = 1;
-    EXPECT_EQ(after, want);   // everything else, the pattern behind the path included, is kept
+    want.replace(50 + 10, 67, field_written(data));   // the pattern behind the path is not kept
+    EXPECT_EQ(after, want);
     EXPECT_EQ(mtime_of(file).tv_sec, 1000000000);
+
+    // A shorter path over a longer one leaves nothing of the longer one.
+    start_run(file.c_str());
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    std::strcpy(run.data_dir, root.c_str());   // as System Setup leaves it
+    end_run();
+    EXPECT_EQ(read_file(file).substr(50 + 10), field_written(root));
 }
 
 // The block of COM devices that lies before the record.
@@ -181,11 +198,11 @@ TEST_F(SettingsFile, DevicesAreKeptBeforeTheRecordWhichStaysAsItWas) {
     end_run();
     EXPECT_EQ(read_file(file), before);
 
-    // A device named: the block goes in before the record, whose 77 bytes are unchanged.
+    // A device named: the block goes in before the record, whose settings are unchanged.
     start_run(file.c_str());
     std::strcpy(run.com_device[1], "/dev/ttyUSB0");
     end_run();
-    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0") + record(2, 0, data));
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0") + record_written(2, 0, data));
 
     // Found again; a longer and then a shorter block replace it whole.
     start_run(file.c_str());
@@ -196,19 +213,19 @@ TEST_F(SettingsFile, DevicesAreKeptBeforeTheRecordWhichStaysAsItWas) {
     end_run();
     EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0", "/dev/ttyS1",
                                                               "/dev/serial/by-id/usb-adapter-if00-port0") +
-                                   record(3, 0, data));
+                                   record_written(3, 0, data));
     start_run(file.c_str());
     EXPECT_STREQ(run.com_device[3], "/dev/serial/by-id/usb-adapter-if00-port0");
     std::strcpy(run.com_device[1], "/dev/ttyS0");
     std::strcpy(run.com_device[3], "/dev/ttyS2");
     end_run();
     // Back to the defaults: a block that was there stays, naming them.
-    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record(3, 0, data));
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record_written(3, 0, data));
     // A device that a line cannot hold is not stored; the one read stays.
     start_run(file.c_str());
     std::strcpy(run.com_device[2], "/dev/tty\nS9");
     end_run();
-    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record(3, 0, data));
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record_written(3, 0, data));
 }
 
 TEST_F(SettingsFile, AMalformedDeviceBlockGivesTheDefaultDevices) {
