@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/cli_command.h"
 #include "core/serial.h"
 #include "platform/dosfile.h"
 #include "platform/serial_fault.h"
@@ -304,13 +305,27 @@ static void app_open_port(RunSettings& run, bool named) {
     std::fprintf(stderr, "zevo47: COM%d (%s) is unavailable: %s\n", run.com_port, failed->path, reason);
 }
 
+// Says on standard error, before the screen takes the terminal, when the
+// saved data directory cannot be entered and the run uses the start
+// directory in its place (the settings keep the saved one).
+static void app_say_unusable_dir(const RunSettings& run) {
+    int error = 0;
+    const char* dir = settings_dir_unusable(&error);
+    if (!dir) return;
+    std::fprintf(stderr, "zevo47: data directory %s: %s; using %s for this run\n", cli_path_text(dir).c_str(),
+                 std::strerror(error), cli_path_text(run.data_dir).c_str());
+}
+
 // Reads the settings, applies the options and opens the serial port. They
 // come before the screen, so that a port named on the command line can say
 // on standard error why it will not open.
 static void app_settings_and_port(RunSettings& run, const Options& opts, const DemoSetup& demo) {
     run.printer_type = 0;
     run.com_port = 1;
-    if (!g_demo_running) settings_read(run);
+    if (!g_demo_running) {
+        settings_read(run);
+        app_say_unusable_dir(run);
+    }
     int16_t word_port = 0;
     options_apply_words(opts.words, &word_port, &run.printer_type);
     if (word_port) run.com_port = word_port;

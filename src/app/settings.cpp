@@ -24,6 +24,8 @@ static char g_dir_to_create[SETTINGS_PATH_MAX];   // made (with its parent) befo
 static int16_t g_stored_port = 1;
 static int16_t g_stored_printer = 0;
 static char g_stored_dir[sizeof(SettingsRecord::data_dir)];
+// Why the stored data directory could not be entered at start-up (errno), 0 when it was or there was none.
+static int g_stored_dir_error = 0;
 // Set once settings_read has finished: until then the live settings are the
 // defaults, and writing them would put them over what the file holds.
 static volatile sig_atomic_t g_read_done = 0;
@@ -127,6 +129,7 @@ static void settings_read_record(RunSettings& run) {
     g_stored_port = 1;
     g_stored_printer = 0;
     g_stored_dir[0] = '\0';
+    g_stored_dir_error = 0;
     crit_clear();
     SettingsRecord rec;
     if (settings_read_file(&rec) != 1) return;
@@ -139,7 +142,11 @@ static void settings_read_record(RunSettings& run) {
     rec.data_dir[sizeof rec.data_dir - 1] = '\0';   // the last byte always ends the path
     std::memcpy(g_stored_dir, rec.data_dir, sizeof g_stored_dir);
     // Only an absolute path names one directory wherever the program starts.
-    if (g_stored_dir[0] != '/' || chdir(g_stored_dir) != 0) return;
+    if (g_stored_dir[0] != '/') return;
+    if (chdir(g_stored_dir) != 0) {
+        g_stored_dir_error = errno;   // the run keeps the start directory; the settings keep this one
+        return;
+    }
     if (!getcwd(run.data_dir, sizeof run.data_dir)) std::strcpy(run.data_dir, g_stored_dir);
 }
 
@@ -153,8 +160,17 @@ void settings_read(RunSettings& run) {
     g_read_done = 1;
 }
 
-// The directory to store: the data directory when it fits the record, else the one read.
+const char* settings_dir_unusable(int* error) {
+    if (!g_stored_dir_error) return nullptr;
+    *error = g_stored_dir_error;
+    return g_stored_dir;
+}
+
+// The directory to store: the data directory when it fits the record, else
+// the one read. A stored directory that could not be entered (a stick not
+// plugged in) stays stored unless System Setup set another.
 static const char* settings_dir_to_store(const RunSettings& run) {
+    if (g_stored_dir_error && !run.data_dir_chosen) return g_stored_dir;
     return std::strlen(run.data_dir) < sizeof(SettingsRecord::data_dir) ? run.data_dir : g_stored_dir;
 }
 

@@ -14,7 +14,10 @@
 // settings_read runs once at start-up: a record with the tag "KELPSET"
 // gives its valid bytes (port 1..4, printer 0..1; anything else the
 // default) and its directory, which becomes the current directory when it
-// still exists. settings_write runs last at shutdown and writes only when
+// can be entered. When it cannot (a folder on a stick not plugged in) the
+// run keeps the start directory, settings_dir_unusable says which and why,
+// and the stored directory stays in the file unless System Setup sets
+// another (RunSettings::data_dir_chosen). settings_write runs last at shutdown and writes only when
 // a live setting differs from what was read, and never before settings_read
 // has run (a shutdown early in the start-up keeps the file as it is): over
 // the record in place when the file ends with one, else appended, so the
@@ -59,5 +62,8 @@ int settings_check(char* message, size_t size, bool makes_new);
 
 // Reads the record into run (its COM port, printer type, data directory and devices).
 void settings_read(RunSettings& run);
+// The stored data directory that settings_read could not enter, with the
+// system's reason in *error; nullptr when there was none or it was entered.
+const char* settings_dir_unusable(int* error);
 // Stores what run holds when it differs from what was read.
 void settings_write(const RunSettings& run);

@@ -281,17 +281,37 @@ TEST_F(SettingsFile, NothingIsWrittenBeforeTheRecordWasRead) {
     EXPECT_EQ(read_file(file), bytes);
 }
 
-TEST_F(SettingsFile, MissingStoredDirectoryFallsBackAndIsReplaced) {
-    const std::string gone = root + "/gone";
-    write_file(file, record(2, 0, gone));
+// A saved data directory that cannot be entered (a stick not plugged in, a
+// file at its name) is not used for the run, and not forgotten: it stays in
+// the file when other settings change, until System Setup sets another.
+TEST_F(SettingsFile, StoredDirectoryThatCannotBeEnteredIsKept) {
+    const std::string gone = root + "/usb", plain = root + "/plain";
+    write_file(plain, "x");
+    for (const std::string& dir : {gone, plain}) {
+        SCOPED_TRACE(dir);
+        write_file(file, record(2, 0, dir));
+        start_run(file.c_str());
+        EXPECT_EQ(run.com_port, 2);
+        EXPECT_STREQ(run.data_dir, start.c_str());
+        int error = 0;
+        const char* unusable = settings_dir_unusable(&error);
+        ASSERT_NE(unusable, nullptr);
+        EXPECT_EQ(std::string(unusable), dir);
+        EXPECT_EQ(error, dir == gone ? ENOENT : ENOTDIR);
+        run.printer_type = 1;   // another setting changed: the record is written
+        end_run();
+        EXPECT_EQ(read_file(file), record_written(2, 1, dir));
+    }
+    // Set in System Setup, the start directory is what the run keeps.
     start_run(file.c_str());
-    EXPECT_EQ(run.com_port, 2);
-    EXPECT_STREQ(run.data_dir, start.c_str());
+    run.data_dir_chosen = 1;
     end_run();
-    std::string after = read_file(file);
-    ASSERT_EQ(after.size(), 77u);
-    EXPECT_STREQ(after.c_str() + 10, start.c_str());
-    EXPECT_EQ(after[8], 2);
+    EXPECT_EQ(read_file(file), record_written(2, 1, start));
+    // Entered, it is nothing to tell.
+    start_run(file.c_str());
+    int error = 0;
+    EXPECT_EQ(settings_dir_unusable(&error), nullptr);
+    end_run();
 }
 
 // A relative path would name another directory from every start directory:
