@@ -199,8 +199,21 @@ static bool app_read_cwd(char* dir, size_t size) {
     return false;
 }
 
-// The restoring steps of the shutdown, in order: serial port, hooks, terminal, start directory, settings.
-static void app_shutdown() {
+// Says on standard error why changed settings were not saved (async-signal-safe).
+static void app_say_unsaved() {
+    static char text[SETTINGS_PATH_MAX * 2 + 200];
+    static const char name[] = "zevo47: ";
+    settings_unsaved_text(text, sizeof text - 1);
+    size_t n = std::strlen(text);
+    text[n] = '\n';
+    (void)!write(2, name, sizeof name - 1);
+    (void)!write(2, text, n + 1);
+}
+
+// The restoring steps of the shutdown, in order: serial port, hooks,
+// terminal, start directory, settings. Gives false when changed settings
+// could not be saved (standard error said why).
+static bool app_shutdown() {
     RunSettings& run = state_run();
     port_close();
     run.port_ready = 0;
@@ -211,10 +224,12 @@ static void app_shutdown() {
     }
     // The settings file has an absolute name: it is written even when the start directory is gone.
     (void)!chdir(run.start_dir);
-    if (!g_demo_running && g_screen_started) settings_write(run);
+    bool saved = g_demo_running || !g_screen_started || settings_write(run) == 0;
+    if (!saved) app_say_unsaved();
     if (g_demo_running) demo_finish();
     g_demo_running = false;
     hooks_remove_termination();
+    return saved;
 }
 
 static volatile sig_atomic_t g_signal_seen = 0;
@@ -229,7 +244,7 @@ static void app_on_signal(int sig) {
     dosfile_remove_temp_from_signal();
     const RunSettings& run = state_run();
     (void)!chdir(run.start_dir);
-    if (!g_demo_running && g_screen_started) settings_write(run);
+    if (!g_demo_running && g_screen_started && settings_write(run) < 0) app_say_unsaved();
     if (g_demo_running) demo_finish();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -420,7 +435,9 @@ int app_main(int argc, char** argv) {
 
     app_main_loop();
 
-    app_shutdown();
+    // Settings that could not be saved are a failure of the run (status 1),
+    // as for any other write the program could not make.
+    bool saved = app_shutdown();
     app_print_version();
-    return app_end_output(0);
+    return app_end_output(saved ? 0 : 1);
 }

@@ -390,6 +390,32 @@ TEST_F(InTmux, ASavedDataDirectoryThatIsMissingIsSaidUsedNotAndKept) {
     EXPECT_EQ(slurp(settings), devices_block() + record_of(1, 0, data_dir));
 }
 
+TEST_F(InTmux, SettingsThatCannotBeSavedAreSaidAndTheStatusIsOne) {
+    // A settings file in a folder that does not exist; the printer word
+    // changes a setting. Ended by Exit, and by SIGTERM (its own status).
+    settings = root + "/none/settings";
+    const std::string err = root + "/err";
+    const std::string said = "zevo47: the settings were not saved: " + settings + ": No such file or directory\n";
+    for (bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "Exit");
+        ASSERT_TRUE(pane.start(command("lj 2>" + quote(err))));
+        ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+        if (by_signal) {
+            pid_t pid = program_pid();
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(kill(pid, SIGTERM), 0);
+        } else {
+            ASSERT_TRUE(pane.press("F10", " No ")) << pane.capture();
+            tmux_keys(pane.session, {"y"});
+        }
+        ASSERT_TRUE(pane.wait_for("END")) << pane.capture();
+        EXPECT_NE(pane.capture().find(by_signal ? "EXIT=143" : "EXIT=1\n"), std::string::npos) << pane.capture();
+        const std::string text = slurp(err);   // after the line of the COM1 that is no device
+        ASSERT_GE(text.size(), said.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - said.size()), said);
+    }
+}
+
 TEST_F(InTmux, ArrowsWalkEveryPullDownRoundTheBar) {
     ASSERT_TRUE(pane.start(command("")));
     ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();

@@ -21,6 +21,7 @@
 
 #include "scratch_dir.h"
 #include "app/settings.h"
+#include "platform/dosfile.h"
 #include "screens/state.h"
 
 namespace {
@@ -362,6 +363,76 @@ TEST_F(SettingsFile, DefaultPlaceIsCreatedWhenFirstNeeded) {
     std::string after = read_file(cfg + "/zevo47/settings");
     ASSERT_EQ(after.size(), 77u);
     EXPECT_STREQ(after.c_str() + 10, start.c_str());
+}
+
+// The environment variable name set to value (nullptr: unset) while in scope.
+struct EnvSet {
+    std::string name, saved;
+    bool had;
+    EnvSet(const char* n, const char* value) : name(n) {
+        const char* old = std::getenv(n);
+        had = old != nullptr;
+        if (had) saved = old;
+        if (value) setenv(n, value, 1); else unsetenv(n);
+    }
+    ~EnvSet() {
+        if (had) setenv(name.c_str(), saved.c_str(), 1); else unsetenv(name.c_str());
+    }
+};
+
+// Changed settings that cannot be stored are told with the settings file and
+// the system's reason; the file, where there is one, keeps what it held.
+TEST_F(SettingsFile, SettingsThatCannotBeSavedAreToldWithTheReason) {
+    const std::string plain = root + "/plain";
+    write_file(plain, "x");
+    const std::string kept = record(2, 0, data);
+    struct Case {
+        const char* what;
+        std::string option, xdg, home;   // "" : not given / unset
+        bool full_disk;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", root + "/none/settings", "", "", false,
+         root + "/none/settings: No such file or directory"},
+        {"a settings folder where a file is", "", plain, "", false, plain + "/zevo47/settings: Not a directory"},
+        {"a home folder that does not exist", "", "", root + "/nobody", false,
+         root + "/nobody/.config/zevo47/settings: its folder " + root +
+             "/nobody/.config cannot be made: No such file or directory"},
+        {"a full disk", file, "", "", true, file + ": No space left on device"},
+        {"no place at all", "", "", "", false,
+         "neither XDG_CONFIG_HOME nor HOME names a folder for the settings file (--settings=FILE names one)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(file, kept);
+        EnvSet xdg("XDG_CONFIG_HOME", c.xdg.empty() ? nullptr : c.xdg.c_str());
+        EnvSet home("HOME", c.home.empty() ? nullptr : c.home.c_str());
+        ASSERT_EQ(chdir(start.c_str()), 0);
+        run = RunSettings();
+        ASSERT_NE(getcwd(run.data_dir, sizeof run.data_dir), nullptr);
+        std::strcpy(run.start_dir, run.data_dir);
+        const bool no_place = c.option.empty() && c.xdg.empty() && c.home.empty();
+        EXPECT_EQ(settings_locate(c.option.empty() ? nullptr : c.option.c_str()), no_place ? -1 : 0);
+        settings_read(run);
+        ASSERT_EQ(chdir(run.start_dir), 0);
+        if (c.full_disk) {
+            EXPECT_EQ(settings_write(run), 0) << "nothing changed: nothing to tell";
+        }
+        run.printer_type = 1;
+        if (c.full_disk) dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 10);
+        EXPECT_EQ(settings_write(run), -1);
+        dosfile_fail_clear();
+        char text[8192];
+        settings_unsaved_text(text, sizeof text);
+        EXPECT_EQ(std::string(text), "the settings were not saved: " + c.said);
+        EXPECT_EQ(read_file(file), kept);
+    }
+    // A path that keeps no settings by choice is no failure.
+    ASSERT_EQ(settings_locate("/dev/null"), 0);
+    settings_read(run);
+    run.printer_type = 1;
+    EXPECT_EQ(settings_write(run), 0);
 }
 
 TEST_F(SettingsFile, RelativeOptionPathSurvivesDirectoryChanges) {
