@@ -56,10 +56,10 @@ static void printer_dialog_shorten(const char* text, size_t width, char* out, si
 // target shortened on first and the reason on second.
 static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
     second[0] = '\0';
-    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX) {
-        std::snprintf(first, size, "%s: %s", target, reason);
+    // Both fit: the length is known, which the compiler cannot see of the texts.
+    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX &&
+        std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
         return;
-    }
     printer_dialog_shorten(target, PRINTER_DETAIL_MAX, first, size);
     std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
 }
