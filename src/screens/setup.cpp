@@ -156,6 +156,7 @@ static void setup_change_path() {
         return;
     }
     std::memcpy(run.data_dir, folder, sizeof folder);
+    run.data_dir_chosen = 1;
     setup_show_path();
 }
 
