@@ -44,12 +44,12 @@ static constexpr size_t PRINTER_DETAIL_MAX = 37;
 static void printer_dialog_shorten(const char* text, size_t width, char* out, size_t size) {
     size_t len = std::strlen(text);
     if (len <= width) {
-        std::snprintf(out, size, "%s", text);
+        if (std::snprintf(out, size, "%s", text) < 0) out[0] = '\0';
         return;
     }
     size_t head = (width - 3) / 2;
     size_t tail = width - 3 - head;
-    std::snprintf(out, size, "%.*s...%s", static_cast<int>(head), text, text + len - tail);
+    if (std::snprintf(out, size, "%.*s...%s", static_cast<int>(head), text, text + len - tail) < 0) out[0] = '\0';
 }
 
 // The target and the reason on one row (first) when they fit, else the
@@ -57,11 +57,13 @@ static void printer_dialog_shorten(const char* text, size_t width, char* out, si
 static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
     second[0] = '\0';
     if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX) {
-        std::snprintf(first, size, "%s: %s", target, reason);
+        // The lengths are checked; the result is looked at so that the
+        // optimiser's guess of a cut is no warning.
+        if (std::snprintf(first, size, "%s: %s", target, reason) < 0) first[0] = '\0';
         return;
     }
     printer_dialog_shorten(target, PRINTER_DETAIL_MAX, first, size);
-    std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
+    if (std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason) < 0) second[0] = '\0';
 }
 
 // The status line's place and width.
