@@ -56,12 +56,10 @@ static void printer_dialog_shorten(const char* text, size_t width, char* out, si
 // target shortened on first and the reason on second.
 static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
     second[0] = '\0';
-    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX) {
-        // The lengths are checked; the result is looked at so that the
-        // optimiser's guess of a cut is no warning.
-        if (std::snprintf(first, size, "%s: %s", target, reason) < 0) first[0] = '\0';
+    // Both fit: the length is known, which the compiler cannot see of the texts.
+    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX &&
+        std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
         return;
-    }
     printer_dialog_shorten(target, PRINTER_DETAIL_MAX, first, size);
     if (std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason) < 0) second[0] = '\0';
 }
