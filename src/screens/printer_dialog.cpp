@@ -39,19 +39,6 @@ static int printer_dialog(const char* const lines[4], const char* detail = nullp
 // The characters of a detail line: from column 2 to the last inside the frame.
 static constexpr size_t PRINTER_DETAIL_MAX = 37;
 
-// text into out, at most width characters: whole when it fits, else its
-// start and its end with "..." between them.
-static void printer_dialog_shorten(const char* text, size_t width, char* out, size_t size) {
-    size_t len = std::strlen(text);
-    if (len <= width) {
-        if (std::snprintf(out, size, "%s", text) < 0) out[0] = '\0';
-        return;
-    }
-    size_t head = (width - 3) / 2;
-    size_t tail = width - 3 - head;
-    if (std::snprintf(out, size, "%.*s...%s", static_cast<int>(head), text, text + len - tail) < 0) out[0] = '\0';
-}
-
 // The target and the reason on one row (first) when they fit, else the
 // target shortened on first and the reason on second.
 static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
@@ -60,8 +47,8 @@ static void printer_dialog_detail(const char* target, const char* reason, char* 
     if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX &&
         std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
         return;
-    printer_dialog_shorten(target, PRINTER_DETAIL_MAX, first, size);
-    if (std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason) < 0) second[0] = '\0';
+    msgbox_shorten(target, PRINTER_DETAIL_MAX, first, size);
+    std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
 }
 
 // The status line's place and width.
@@ -75,7 +62,7 @@ void printer_dialog_status(const char* text) {
     screen_fill_rect(1, PRINTER_STATUS_ROW, 78, PRINTER_STATUS_ROW, LIGHTGRAY, BLACK, ' ');
     if (!text || !text[0]) return;
     char shown[PRINTER_STATUS_WIDTH + 1];
-    printer_dialog_shorten(text, PRINTER_STATUS_WIDTH, shown, sizeof shown);
+    msgbox_shorten(text, PRINTER_STATUS_WIDTH, shown, sizeof shown);
     screen_put_text(PRINTER_STATUS_COL, PRINTER_STATUS_ROW, WHITE, BLACK, shown);
 }
 
@@ -85,7 +72,7 @@ static void printer_dialog_status_reason(const char* target, const char* reason)
     size_t need = std::strlen(reason) + 2;
     size_t room = need < PRINTER_STATUS_WIDTH ? PRINTER_STATUS_WIDTH - need : 0;
     char shown[PRINTER_STATUS_WIDTH + 1];
-    printer_dialog_shorten(target, room < PRINTER_STATUS_TARGET_MIN ? PRINTER_STATUS_TARGET_MIN : room, shown,
+    msgbox_shorten(target, room < PRINTER_STATUS_TARGET_MIN ? PRINTER_STATUS_TARGET_MIN : room, shown,
                            sizeof shown);
     char line[PRINTER_STATUS_WIDTH * 4];
     std::snprintf(line, sizeof line, "%s: %s", shown, reason);
