@@ -258,7 +258,9 @@ std::string cli_json_member(const char* key, const std::string& value) {
 
 std::string cli_json_object(const std::string& members) {
     // The first member's ", " is no part of the object.
-    return "{" + (members.compare(0, 2, ", ") == 0 ? members.substr(2) : members) + "}";
+    std::string out = "{";
+    out.append(members, members.compare(0, 2, ", ") == 0 ? 2 : 0, std::string::npos);
+    return out + "}";
 }
 
 std::string cli_json_list(const std::vector<std::string>& values) {
@@ -270,7 +272,7 @@ std::string cli_json_list(const std::vector<std::string>& values) {
 std::string cli_json_name_member(const char* key, const std::string& value) {
     std::string out = cli_json_member(key, cli_json_string(value));
     if (!cli_is_utf8(value))
-        out += cli_json_member((std::string(key) + "_base64").c_str(), "\"" + cli_base64(value) + "\"");
+        out += cli_json_member((std::string(key) + "_base64").c_str(), cli_json_string(cli_base64(value)));
     return out;
 }
 
