@@ -39,18 +39,6 @@ static int printer_dialog(const char* const lines[4], const char* detail = nullp
 // The characters of a detail line: from column 2 to the last inside the frame.
 static constexpr size_t PRINTER_DETAIL_MAX = 37;
 
-// The target and the reason on one row (first) when they fit, else the
-// target shortened on first and the reason on second.
-static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
-    second[0] = '\0';
-    // Both fit: the length is known, which the compiler cannot see of the texts.
-    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX &&
-        std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
-        return;
-    msgbox_shorten(target, PRINTER_DETAIL_MAX, first, size);
-    std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
-}
-
 // The status line's place and width.
 static constexpr int PRINTER_STATUS_ROW = 2;
 static constexpr int PRINTER_STATUS_COL = 2;
@@ -107,7 +95,7 @@ int printer_dialog_not_ready() {
     else
         printer_port_failure_text(printer_port_failure(), reason, sizeof reason);
     if (reason[0]) {
-        printer_dialog_detail(printer_port_target(), reason, detail, spare, sizeof detail);
+        msgbox_detail(printer_port_target(), reason, PRINTER_DETAIL_MAX, detail, spare, sizeof detail);
         if (spare[0]) printer_dialog_status_reason(printer_port_target(), reason);
     }
     int answer = printer_dialog(lines, detail);
@@ -119,7 +107,7 @@ int printer_dialog_error() {
     const char* lines[4] = {"Printer error.", "  Press ESC to cancel or any", "  other key to retry the operation.", nullptr};
     char target[PRINTER_DETAIL_MAX + 1] = "", reason_row[PRINTER_DETAIL_MAX + 1] = "", reason[160];
     if (printer_port_failure_text(printer_port_failure(), reason, sizeof reason)[0]) {
-        printer_dialog_detail(printer_port_target(), reason, target, reason_row, sizeof target);
+        msgbox_detail(printer_port_target(), reason, PRINTER_DETAIL_MAX, target, reason_row, sizeof target);
         if (reason_row[0]) lines[3] = reason_row;   // row 5
     }
     return printer_dialog(lines, target);

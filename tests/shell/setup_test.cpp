@@ -2,6 +2,7 @@
 // directories and pseudo-terminals standing in for the serial ports.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,24 +226,43 @@ TEST_F(SystemSetup, RelativePathIsResolved) {
     EXPECT_EQ(std::string(settings().data_dir), root + "/rel");
 }
 
+// The box keeps its fixed text for every path that cannot be changed to,
+// and its free rows say which path and why: a missing folder, a file.
 TEST_F(SystemSetup, MissingPathIsReportedAndChangesNothing) {
-    std::vector<uint16_t> keys = {ch('p')};
-    type(&keys, root + "/nowhere ");
-    const size_t box_key = keys.size() + 1;
-    keys.push_back(KEY_ENTER);
-    keys.push_back(ch('q'));   // closes the box
-    keys.push_back(ch('p'));
-    keys.push_back(KEY_ESC);   // cancels the prompt
-    keys.push_back(KEY_ESC);
-    int beeps = bell_count();
-    run(keys);
-    const HxScreen& box = hx_at(box_key);
-    EXPECT_EQ(box.text(24, 15, 24), "Pathname does not exist.");
-    EXPECT_EQ(box.text(24, 17, 28), "  Press any key to continue.");
-    EXPECT_EQ(box.attr(24, 15), screen_attr(WHITE, RED));
-    EXPECT_EQ(bell_count(), beeps + 1);
-    EXPECT_EQ(std::string(settings().data_dir), root);
-    EXPECT_EQ(cwd(), root);
+    ASSERT_EQ(close(open((root + "/sim.log").c_str(), O_WRONLY | O_CREAT, 0644)), 0);
+    const std::string nowhere = root + "/nowhere";
+    std::string shortened = nowhere;   // the path shortened in its middle to 35 characters
+    if (shortened.size() > 35) shortened = nowhere.substr(0, 16) + "..." + nowhere.substr(nowhere.size() - 16);
+    struct Case {
+        std::string typed, row2, row4;
+    };
+    const Case cases[] = {
+        {"sim.log", "sim.log: Not a directory", ""},
+        {nowhere, nowhere.size() + 27 <= 35 ? nowhere + ": No such file or directory" : shortened,
+         nowhere.size() + 27 <= 35 ? "" : "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::vector<uint16_t> keys = {ch('p')};
+        type(&keys, c.typed + " ");
+        const size_t box_key = hx_keys_taken() + keys.size() + 1;
+        keys.push_back(KEY_ENTER);
+        keys.push_back(ch('q'));   // closes the box
+        keys.push_back(ch('p'));
+        keys.push_back(KEY_ESC);   // cancels the prompt
+        keys.push_back(KEY_ESC);
+        int beeps = bell_count();
+        run(keys);
+        const HxScreen& box = hx_at(box_key);
+        EXPECT_EQ(box.text(24, 15, 24), "Pathname does not exist.");
+        EXPECT_EQ(box.text(24, 17, 28), "  Press any key to continue.");
+        EXPECT_EQ(box.text(24, 16, 35), pad(c.row2, 35)) << box.dump();
+        EXPECT_EQ(box.text(24, 18, 35), pad(c.row4, 35));
+        EXPECT_EQ(box.attr(24, 15), screen_attr(WHITE, RED));
+        EXPECT_EQ(bell_count(), beeps + 1);
+        EXPECT_EQ(std::string(settings().data_dir), root);
+        EXPECT_EQ(cwd(), root);
+    }
 }
 
 TEST_F(SystemSetup, OverlongDirectoryIsShownByItsTailAndNotOfferedCut) {
