@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/textmap.h"
 #include "platform/printer_port.h"
 #include "ui/keycode.h"
 #include "ui/msgbox.h"
@@ -37,6 +38,14 @@ static int printer_dialog(const char* const lines[4], const char* detail = nullp
 // The characters of a detail line: from column 2 to the last inside the frame.
 static constexpr size_t PRINTER_DETAIL_MAX = 37;
 
+// The port's target as the page shows it, one cell a character
+// (textmap_shown_path), into out; gives out.
+static constexpr size_t PRINTER_TARGET_SHOWN = 4096;
+static const char* printer_dialog_target(char* out, size_t size) {
+    textmap_shown_path(printer_port_target(), out, size);
+    return out;
+}
+
 // The detail line of the not-ready box into out, or "" when there is none.
 static void printer_trouble_line(char* out, size_t size) {
     out[0] = '\0';
@@ -48,7 +57,8 @@ static void printer_trouble_line(char* out, size_t size) {
     if (trouble == 0) return;
     // The reason whole; of the target as much of its end as fits.
     const char* reason = std::strerror(trouble);
-    const char* target = printer_port_target();
+    char shown[PRINTER_TARGET_SHOWN];
+    const char* target = printer_dialog_target(shown, sizeof shown);
     size_t room = PRINTER_DETAIL_MAX - std::strlen(reason) - 2;
     size_t len = std::strlen(target);
     if (std::strlen(reason) + 2 + 4 > PRINTER_DETAIL_MAX) {
@@ -97,7 +107,8 @@ int printer_dialog_error() {
     const char* lines[4] = {"Printer error.", "  Press ESC to cancel or any", "  other key to retry the operation.", nullptr};
     char target[PRINTER_DETAIL_MAX + 1] = "", reason_row[PRINTER_DETAIL_MAX + 1] = "", reason[160];
     if (printer_port_failure_text(printer_port_failure(), reason, sizeof reason)[0]) {
-        printer_dialog_detail(printer_port_target(), reason, target, reason_row, sizeof target);
+        char shown[PRINTER_TARGET_SHOWN];
+        printer_dialog_detail(printer_dialog_target(shown, sizeof shown), reason, target, reason_row, sizeof target);
         if (reason_row[0]) lines[3] = reason_row;   // row 5
     }
     return printer_dialog(lines, target);

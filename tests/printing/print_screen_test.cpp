@@ -111,6 +111,7 @@ TEST_F(PrintScreenTest, NotReadyOnTheRealPortSaysWhatIsMissingOrWhyTheTargetFail
         {"/dev/lp9", "/dev/lp9: No such file or directory  "},
         {"/", "/: Is a directory                    "},
         {long_name, "...put.prn: No such file or directory"},   // the reason whole, the name's end
+        {"/Donn\u00E9es/\u03B8", "/Donn\u00E9es/\u03B8: No such file or directory"},   // by its characters
     };
     printer_port_set_backend(nullptr);   // the port's own target
     bool first = true;
