@@ -164,6 +164,7 @@ bool CliFrontend::printer_failed() {
     PrinterPortFailure failure = printer_port_failure();
     if (failure.plain_file && failure.write_errno) {
         cli_error(ctx_, CLI_NOT_DONE, "%s: %s", printer_port_target(), std::strerror(failure.write_errno));
+        printer_reason_said_ = true;
         return false;
     }
     // A device or spooler whose failure the port knows fails the job's end
@@ -179,7 +180,11 @@ void CliFrontend::printer_lost() {
     const bool partial = printer_port_left_partial();
     const char* target = printer_port_target();
     if (failure.plain_file) {
-        // The reason of a file was given with its failure; a file is no printer.
+        // A failure that no front end question came before (the printer's
+        // first bytes, which the job does not print again) has not been said yet.
+        if (failure.write_errno && !printer_reason_said_)
+            cli_error(ctx_, CLI_NOT_DONE, "%s: %s", target, std::strerror(failure.write_errno));
+        printer_reason_said_ = false;
         const char* left = failure.removed ? "none of it is kept (the file it made is removed)"
                            : partial       ? "part of it stays in the file"
                                            : "none of it is kept";

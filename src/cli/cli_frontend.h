@@ -107,6 +107,7 @@ private:
     bool name_refused_ = false;
     std::map<std::string, std::string> stored_;   // the names of stored files, in capitals, and their names on disk
     bool rename_pending_ = false;
+    bool printer_reason_said_ = false;   // printer_failed named a file target's reason (printer_lost does not again)
     bool answered_ = false;         // name_answer was given   // file_exists answered RENAME: the next new_name is its
     int progress_row_ = -1;
     uint64_t progress_start_ms_ = 0;

@@ -22,7 +22,6 @@
 #include "core/printer_image.h"
 #include "core/printer_sink.h"
 #include "core/result.h"
-#include "platform/printer_port.h"
 
 // A line of the listing: on standard output, or (ctx, under --json) into the file's text.
 static void cli_show_put(void* ctx, const std::string& line) {

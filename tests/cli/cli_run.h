@@ -146,13 +146,14 @@ inline bool cli_read_tty(int tty, std::string* seen, int timeout_ms) {
 // Starts zevo47 with its standard error on a pseudo-terminal (the progress
 // line shows there; its master goes to *tty) and waits up to 10 s until the
 // terminal shows text (a receive: "Waiting for the calculator"). *seen, when
-// given, gets what it showed.
+// given, gets what it showed; before_exec as for cli_start.
 inline CliChild cli_start_on_tty(const std::vector<std::string>& args, const std::string& cwd, const std::string& text,
-                                 int* tty, std::string* seen = nullptr) {
+                                 int* tty, std::string* seen = nullptr,
+                                 const std::function<void(pid_t)>& before_exec = nullptr) {
     int slave = -1;
     *tty = -1;
     if (openpty(tty, &slave, nullptr, nullptr, nullptr) != 0) return CliChild{};
-    CliChild c = cli_start(args, cwd, "", slave);
+    CliChild c = cli_start(args, cwd, "", slave, before_exec);
     close(slave);
     std::string shown;
     while (shown.find(text) == std::string::npos && cli_read_tty(*tty, &shown, 10000)) {

@@ -11,9 +11,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -58,22 +61,25 @@ struct CliLink : ::testing::Test {
         return cli_run(args, dir.path());
     }
     // Starts a receive with its standard error on a pseudo-terminal (held
-    // in *tty) and waits until it says it waits for the calculator.
-    CliChild start_receive(std::vector<std::string> args, int* tty) {
+    // in *tty) and waits until it says it waits for the calculator
+    // (before_exec as for cli_start).
+    CliChild start_receive(std::vector<std::string> args, int* tty,
+                           const std::function<void(pid_t)>& before_exec = nullptr) {
         args.insert(args.begin(), {"receive", "--port", sim.link});
         std::string seen;
-        CliChild c = cli_start_on_tty(args, dir.path(), "Waiting for the calculator", tty, &seen);
+        CliChild c = cli_start_on_tty(args, dir.path(), "Waiting for the calculator", tty, &seen, before_exec);
         EXPECT_NE(seen.find("Waiting for the calculator"), std::string::npos) << seen;
         return c;
     }
     // Collects a receive started so; its run's err is what the terminal showed.
     CliRun finish_receive(CliChild* c, int tty) { return cli_finish_on_tty(c, tty); }
     // A receive during which the calculator sends what the control line says.
-    CliRun receive_with(const std::vector<std::string>& options, const std::string& control) {
+    CliRun receive_with(const std::vector<std::string>& options, const std::string& control,
+                        const std::function<void(pid_t)>& before_exec = nullptr) {
         std::vector<std::string> args = {"--wait", "20"};
         args.insert(args.end(), options.begin(), options.end());
         int tty;
-        CliChild c = start_receive(args, &tty);
+        CliChild c = start_receive(args, &tty, before_exec);
         sim.later(control, 0);
         return finish_receive(&c, tty);
     }
@@ -254,6 +260,58 @@ TEST_F(CliLink, ReceiveToFilesWithEachOnExists) {
     EXPECT_EQ(r.out, "X REAL Done R_case/x.47n\n");
     EXPECT_EQ(fx_section(dir.read("R_case/x.47n")), x);
     EXPECT_FALSE(dir.exists("R_case/X.47N"));
+}
+
+// receive --print onto a printer file that takes no more (a full disk;
+// here a limit of the file's size): the file's path with the system's
+// reason, then that the job's output was lost, no word of a printer or
+// spooler, plainly and under --json, and no file the job made is left;
+// whether the printer's first bytes (its initialisation) or a later line
+// of a listing were refused.
+TEST_F(CliLink, ReceiveToAPrinterFileThatTakesNoMoreSaysWhyAndKeepsNothing) {
+    FxDir calc;
+    calc.write("X.47N", fx_file(fx_entry(0, "X", fx_bytes(10, 7))));
+    calc.write("L2.47L", fx_file(fx_entry(4, "L2", fx_data(4, 402))));   // a listing of 40 numbers
+    start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
+    struct sigaction ignore{}, was{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &was);   // a write past the limit then fails, as on a full disk
+    const std::string reason = "NEW.PRN: " + std::string(std::strerror(EFBIG));
+    struct Case {
+        rlim_t bytes;
+        const char* out;   // plainly: X went whole to the file, whose job was lost after it, or nothing did
+    } cases[] = {
+        {0, "X REAL Printer error NEW.PRN\nL2 LIST Not printed\n"},
+        {100, "X REAL Printer error NEW.PRN\nL2 LIST Printer error NEW.PRN\n"},
+    };
+    for (const Case& c : cases) {
+        const rlim_t bytes = c.bytes;
+        for (bool json : {false, true}) {
+            SCOPED_TRACE(std::to_string(bytes) + (json ? " --json" : ""));
+            auto limit = [&](pid_t pid) {
+                rlimit at{bytes, bytes};
+                ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &at, nullptr), 0);
+            };
+            std::vector<std::string> options = {"--print", "--lpt1", "NEW.PRN"};
+            if (json) options.insert(options.begin(), "--json");
+            CliRun r = receive_with(options, "send X L2", limit);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find(reason), r.err.rfind(reason)) << "said once: " << r.err;
+            EXPECT_NE(r.err.find("NEW.PRN: the job's output was lost; none of it is kept"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("printer"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("spooler"), std::string::npos) << r.err;
+            if (!json) {
+                EXPECT_EQ(r.out, c.out);
+            } else {
+                EXPECT_NE(r.out.find("\"messages\": [\"" + reason + "\", \"NEW.PRN: the job's output was lost;"),
+                          std::string::npos)
+                    << r.out;
+            }
+            EXPECT_FALSE(dir.exists("NEW.PRN"));
+        }
+    }
+    sigaction(SIGXFSZ, &was, nullptr);
 }
 
 TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
