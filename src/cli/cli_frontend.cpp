@@ -177,26 +177,21 @@ bool CliFrontend::printer_failed() {
 
 void CliFrontend::printer_lost() {
     const PrinterPortFailure failure = printer_port_failure();
-    const bool partial = printer_port_left_partial();
     const char* target = printer_port_target();
+    const char* left = printer_port_lost_left();
+    char reason[160];
     if (failure.plain_file) {
         // A failure that no front end question came before (the printer's
         // first bytes, which the job does not print again) has not been said yet.
         if (failure.write_errno && !printer_reason_said_)
             cli_error(ctx_, CLI_NOT_DONE, "%s: %s", target, std::strerror(failure.write_errno));
         printer_reason_said_ = false;
-        const char* left = failure.removed ? "none of it is kept (the file it made is removed)"
-                           : partial       ? "part of it stays in the file"
-                                           : "none of it is kept";
         cli_error(ctx_, CLI_NOT_DONE, "%s: the job's output was lost; %s", target, left);
-        return;
-    }
-    const char* left = partial ? "part of the job may have been printed" : "none of the job was printed";
-    char reason[160];
-    if (printer_port_failure_text(failure, reason, sizeof reason)[0])
+    } else if (printer_port_failure_text(failure, reason, sizeof reason)[0]) {
         cli_error(ctx_, CLI_NOT_DONE, "%s: %s; %s", target, reason, left);
-    else
+    } else {
         cli_error(ctx_, CLI_NOT_DONE, "%s: the job's output was lost (the printer or spooler failed); %s", target, left);
+    }
 }
 
 int16_t CliFrontend::screen_image() { return screens; }

@@ -170,7 +170,8 @@ static const CliCommand g_commands[] = {
      CLI_OPTS(g_import_options), 1, 1, false, cli_import},
     {"print", "[--lpt1 TARGET] [--printer ep|lj] FILE...", "print listings",
      "Prints the listings of the files in one print job; as on the Print screen,\n"
-     "the first file that fails ends the job. A FILE of - is standard input.\n",
+     "the first file that fails ends the job. A spooler that fails at the end\n"
+     "(its exit status) fails every file of the job. A FILE of - is standard input.\n",
      CLI_OPTS(g_print_options), 1, -1, false, cli_print},
     {"comment", "FILE TEXT", "replace a file's comment",
      "Replaces the comment of a variable file (at most 42 characters).\n", CLI_OPTS(g_comment_options), 2, 2, false,

@@ -278,6 +278,15 @@ static int target_close(void* ctx) {
             target_spooler_failed(t);
         }
     }
+    // The pipe's other end, opened again, tells afterwards whether the
+    // spooler left part of the job unread: one that ends with status 0
+    // before it has read its input has not taken the whole job.
+    int unread_fd = -1;
+    if (t->kind == PT_PIPE && t->fd >= 0) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", t->fd);
+        unread_fd = open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
     if (t->fd >= 0) close(t->fd);
     if (t->kind == PT_PIPE) {
         // The spooler sees the end of its input now; give it time to finish.
@@ -291,13 +300,18 @@ static int target_close(void* ctx) {
             t->exited = true;
         }
         target_poll_spooler(t);
+        int unread = 0;
+        if (t->exited && unread_fd >= 0 && ioctl(unread_fd, FIONREAD, &unread) != 0) unread = 0;
         if (!t->exited) {
             g_lingering_pid = t->pid;   // still busy: reaped by a later job
-        } else if (!WIFEXITED(t->exit_status) || WEXITSTATUS(t->exit_status) != 0) {
+        } else if (!WIFEXITED(t->exit_status) || WEXITSTATUS(t->exit_status) != 0 || t->failed || unread > 0) {
+            // A failed status, or a spooler that stopped taking its input
+            // (the write's EPIPE, bytes it never read) and ended.
             result = -1;
             target_spooler_failed(t);
         }
     }
+    if (unread_fd >= 0) close(unread_fd);
     if (t->kind == PT_BROKEN) result = -1;
     if (result != 0 && !t->failed && t->kind == PT_PIPE) g_left_partial = true;   // the spooler ended early
     *t = {false, PT_NONE, -1, 0, false, 0, false, 0, false};
@@ -364,4 +378,14 @@ const char* printer_port_failure_text(const PrinterPortFailure& failure, char* o
     else if (size)
         out[0] = '\0';
     return out;
+}
+
+const char* printer_port_lost_left() {
+    const PrinterPortFailure failure = printer_port_failure();
+    const bool partial = printer_port_left_partial();
+    if (failure.plain_file)
+        return failure.removed ? "none of it is kept (the file it made is removed)"
+               : partial       ? "part of it stays in the file"
+                               : "none of it is kept";
+    return partial ? "part of the job may have been printed" : "none of the job was printed";
 }

@@ -13,7 +13,8 @@
 //     bytes on its standard input (its output goes where
 //     printer_port_set_messages says, else to /dev/null); it is ready
 //     while the command runs, and a command that ends before the job does is
-//     an I/O error;
+//     an I/O error, as is one that ends with a failing status, by a signal,
+//     or leaving part of the job unread in its pipe;
 //   - empty: no printer; the status says not selected.
 // The target is opened by the first status read or byte of a job and closed
 // by printer_port_close() at the job's end; one that cannot be opened is
@@ -109,6 +110,10 @@ PrinterPortFailure printer_port_failure();
 // (Terminated)", "the spooler ended before it had taken the whole job");
 // "" when the port knows none. Gives out.
 const char* printer_port_failure_text(const PrinterPortFailure& failure, char* out, size_t size);
+// After a job whose output was lost: what may be left of it, in words ("part
+// of the job may have been printed" for a device or spooler; "none of it is
+// kept", "part of it stays in the file" for a plain file).
+const char* printer_port_lost_left();
 
 // Why the port's own target is not there, for the not-ready box: -1 when
 // no target is set, the system's error number when the target could not be

@@ -9,6 +9,7 @@
 #include "core/filelist.h"
 #include "screens/menus.h"
 #include "screens/port_boxes.h"
+#include "screens/printer_dialog.h"
 #include "screens/screen_frontend.h"
 #include "screens/screens.h"
 #include "ui/keycode.h"
@@ -51,6 +52,7 @@ static void copy_one(int destination, int* line) {
     copy_put(*line, 4, "COPYDISP");
     copy_put(*line, 13, g_copy_destinations[destination].kind);
     CopyFrontend frontend(*line);
+    printer_dialog_status(nullptr);   // what an earlier copy's job said
     copy_display(screens_context(&frontend), port_link(), destination, 0);
     ++*line;
 }

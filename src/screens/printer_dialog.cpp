@@ -103,6 +103,40 @@ static void printer_dialog_detail(const char* target, const char* reason, char* 
     std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
 }
 
+// The status line's place and width.
+static constexpr int PRINTER_STATUS_ROW = 2;
+static constexpr int PRINTER_STATUS_COL = 2;
+static constexpr size_t PRINTER_STATUS_WIDTH = 76;
+// The least of a target the lost line shows.
+static constexpr size_t PRINTER_STATUS_TARGET_MIN = 20;
+
+void printer_dialog_status(const char* text) {
+    screen_fill_rect(1, PRINTER_STATUS_ROW, 78, PRINTER_STATUS_ROW, LIGHTGRAY, BLACK, ' ');
+    if (!text || !text[0]) return;
+    char shown[PRINTER_STATUS_WIDTH + 1];
+    printer_dialog_shorten(text, PRINTER_STATUS_WIDTH, shown, sizeof shown);
+    screen_put_text(PRINTER_STATUS_COL, PRINTER_STATUS_ROW, WHITE, BLACK, shown);
+}
+
+void printer_dialog_lost() {
+    char reason[160];
+    if (!printer_port_failure_text(printer_port_failure(), reason, sizeof reason)[0])
+        std::snprintf(reason, sizeof reason, "the job's output was lost");
+    // The target gives way first (shortened in its middle), then what may
+    // be left of the job; the reason stays whole.
+    char rest[PRINTER_STATUS_WIDTH * 4];
+    std::snprintf(rest, sizeof rest, ": %s; %s", reason, printer_port_lost_left());
+    if (std::strlen(rest) + PRINTER_STATUS_TARGET_MIN > PRINTER_STATUS_WIDTH)
+        std::snprintf(rest, sizeof rest, ": %s", reason);
+    size_t room = std::strlen(rest) < PRINTER_STATUS_WIDTH ? PRINTER_STATUS_WIDTH - std::strlen(rest) : 0;
+    char target[PRINTER_STATUS_WIDTH + 1];
+    printer_dialog_shorten(printer_port_target(), room < PRINTER_STATUS_TARGET_MIN ? PRINTER_STATUS_TARGET_MIN : room,
+                           target, sizeof target);
+    char line[PRINTER_STATUS_WIDTH * 6];
+    std::snprintf(line, sizeof line, "%s%s", target, rest);
+    printer_dialog_status(line);
+}
+
 int printer_dialog_error() {
     const char* lines[4] = {"Printer error.", "  Press ESC to cancel or any", "  other key to retry the operation.", nullptr};
     char target[PRINTER_DETAIL_MAX + 1] = "", reason_row[PRINTER_DETAIL_MAX + 1] = "", reason[160];

@@ -34,6 +34,8 @@ bool ScreenFrontend::printer_not_ready() { return printer_dialog_not_ready() == 
 
 bool ScreenFrontend::printer_failed() { return printer_dialog_error() == 0; }
 
+void ScreenFrontend::printer_lost() { printer_dialog_lost(); }
+
 int16_t ScreenFrontend::screen_image() {
     static_assert(int{PRTSCRN_TIFF} == int{IMAGE_TO_TIFF} && int{PRTSCRN_EPS} == int{IMAGE_TO_EPS} &&
                   int{PRTSCRN_SKIP} == int{IMAGE_TO_SKIP});

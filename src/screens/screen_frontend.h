@@ -20,6 +20,7 @@ public:
     bool disk_error(const DiskError& error, bool cancel_only) override;
     bool printer_not_ready() override;
     bool printer_failed() override;
+    void printer_lost() override;
     int16_t screen_image() override;
 
     // Scrolls the status window up one line when the row would fall below it.

@@ -173,8 +173,9 @@ TEST_F(CliJobs, PrintEndsAtTheFirstFailure) {
     EXPECT_EQ(job, dir.read("ALONE.PRN"));
 }
 
-// A printer target that fails under the job is said once, with the target
-// and the system's reason, and the job ends at the file it failed on.
+// A printer target that fails is said once, with the target and the
+// system's reason or how the spooler ended; a failure seen during the job
+// ends it at the file it failed on.
 TEST_F(CliJobs, APrinterThatFailsIsSaidOnceWithItsReason) {
     struct stat st;
     if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
@@ -187,6 +188,14 @@ TEST_F(CliJobs, APrinterThatFailsIsSaidOnceWithItsReason) {
     } cases[] = {
         {"/dev/full", "L1.47L LIST Printer error\nS.47S STRNG Not Accepted\n",
          "zevo47 print: /dev/full: No space left on device; part of the job may have been printed\n"},
+        // A spooler's failure seen only at the job's end cannot be pinned
+        // to one file: every file of the job says so.
+        {"|cat >/dev/null; exit 3", "L1.47L LIST Printer error\nS.47S STRNG Printer error\n",
+         "zevo47 print: |cat >/dev/null; exit 3: the spooler ended with status 3; part of the job may have been "
+         "printed\n"},
+        {"|cat >/dev/null; kill -TERM $$", "L1.47L LIST Printer error\nS.47S STRNG Printer error\n",
+         "zevo47 print: |cat >/dev/null; kill -TERM $$: the spooler was ended by signal 15 (Terminated); part of the "
+         "job may have been printed\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);

@@ -139,10 +139,24 @@ TEST_F(PrinterPortTest, EscapeStopsTheWaitForASlowSpooler) {
     kbd_script_reset();
 }
 
-TEST_F(PrinterPortTest, ASpoolerThatFailsLosesTheJob) {
-    target("|cat > /dev/null; exit 3");
-    EXPECT_EQ(send("data"), PRN_SELECTED);
-    EXPECT_EQ(printer_port_close(), -1);
+// A spooler that fails after it has read its job loses the job; the
+// failure says how it ended, an exit status or a signal.
+TEST_F(PrinterPortTest, ASpoolerThatFailsLosesTheJobAndSaysHow) {
+    struct Case {
+        const char* command;
+        const char* reason;
+    } cases[] = {
+        {"|cat > /dev/null; exit 3", "the spooler ended with status 3"},
+        {"|cat > /dev/null; kill -TERM $$", "the spooler was ended by signal 15 (Terminated)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        target(c.command);
+        EXPECT_EQ(send("data"), PRN_SELECTED);
+        EXPECT_EQ(printer_port_close(), -1);
+        char reason[160];
+        EXPECT_STREQ(printer_port_failure_text(printer_port_failure(), reason, sizeof reason), c.reason);
+    }
 }
 
 TEST_F(PrinterPortTest, ASpoolerThatEndsEarlyIsAnIOError) {
@@ -154,6 +168,22 @@ TEST_F(PrinterPortTest, ASpoolerThatEndsEarlyIsAnIOError) {
     EXPECT_EQ(status & PRN_IO_ERROR, PRN_IO_ERROR);
     EXPECT_EQ(printer_port_status() & PRN_IO_ERROR, PRN_IO_ERROR);
     EXPECT_EQ(printer_port_close(), -1);
+    char reason[160];
+    EXPECT_STREQ(printer_port_failure_text(printer_port_failure(), reason, sizeof reason),
+                 "the spooler ended before it had taken the whole job");
+}
+
+// A spooler that ends with status 0 but never read its input has not
+// printed the job, whether its end shows under the job (a write refused) or
+// only at the job's end (the bytes it left in the pipe).
+TEST_F(PrinterPortTest, ASpoolerThatLeavesItsInputUnreadLosesTheJob) {
+    target("|exec 0<&-");
+    send("data");
+    EXPECT_EQ(printer_port_close(), -1);
+    char reason[160];
+    EXPECT_STREQ(printer_port_failure_text(printer_port_failure(), reason, sizeof reason),
+                 "the spooler ended before it had taken the whole job");
+    EXPECT_TRUE(printer_port_left_partial());
 }
 
 TEST_F(PrinterPortTest, AFullPipeIsWaitedForNotSpunOn) {
