@@ -129,9 +129,9 @@ void printer_dialog_lost() {
     if (std::strlen(rest) + PRINTER_STATUS_TARGET_MIN > PRINTER_STATUS_WIDTH)
         std::snprintf(rest, sizeof rest, ": %s", reason);
     size_t room = std::strlen(rest) < PRINTER_STATUS_WIDTH ? PRINTER_STATUS_WIDTH - std::strlen(rest) : 0;
-    char target[PRINTER_STATUS_WIDTH + 1];
-    printer_dialog_shorten(printer_port_target(), room < PRINTER_STATUS_TARGET_MIN ? PRINTER_STATUS_TARGET_MIN : room,
-                           target, sizeof target);
+    char target[PRINTER_STATUS_WIDTH + 1], shown[PRINTER_TARGET_SHOWN];
+    printer_dialog_shorten(printer_dialog_target(shown, sizeof shown),
+                           room < PRINTER_STATUS_TARGET_MIN ? PRINTER_STATUS_TARGET_MIN : room, target, sizeof target);
     char line[PRINTER_STATUS_WIDTH * 6];
     std::snprintf(line, sizeof line, "%s%s", target, rest);
     printer_dialog_status(line);
