@@ -73,6 +73,8 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
         else if (strcasecmp(s, "eps") == 0) o->screens = IMAGE_TO_EPS;
         else if (strcasecmp(s, "png") == 0) o->png = true, o->screens = IMAGE_TO_PNG;
         else return cli_usage(ctx, "--screens takes tif, eps or png, not '%s'", s), -1;
+        // Printed, a screen image goes to the printer: no image file is made.
+        if (o->destination == RECEIVE_TO_PRINTER) return cli_usage(ctx, "--screens is for files; --print prints screen images"), -1;
     }
     if (cli_receive_number(ctx, "wait", "a number of seconds", 0, 86400L * 365, &o->wait_seconds) != 0) return -1;
     o->watch = ctx.args.has("watch");
@@ -115,13 +117,14 @@ static void cli_receive_progress(void* ctx, uint32_t done, uint32_t length) {
 // The file a row went to: its own file in dir, the group file, or the printer.
 static std::string cli_receive_row_path(const CliReceiveOptions& o, const CliFrontend& fe, const StatusRow& r,
                                         const std::string& dir, const std::string& group, const std::string& lpt1) {
+    // Printed, a screen image is on the printer as every variable is.
+    if (o.destination == RECEIVE_TO_PRINTER) return lpt1;
     if (r.kind == KIND_TIFF || r.kind == KIND_EPS || r.kind == KIND_LCD) {
         const char* ext = r.kind == KIND_TIFF ? ".TIF" : r.kind == KIND_EPS ? ".EPS" : o.png ? ".PNG" : "";
         // A renamed image has its extension in small letters: the name as it is on disk.
         std::string file = std::string(r.name) + ext, real = cli_existing_name(file);
         return cli_path_join(dir, real.empty() ? file : real);
     }
-    if (o.destination == RECEIVE_TO_PRINTER) return lpt1;
     if (o.destination == RECEIVE_TO_GROUP) return group;
     return cli_row_stored_path(fe, r, dir);
 }
@@ -153,6 +156,12 @@ static void cli_receive_lines(CliContext& ctx, const CliFrontend& fe, const Rece
         const StatusRow& r = rows.row[row];
         if (r.kind == KIND_BLANK) continue;
         const char* label = o.png && r.kind == KIND_LCD ? "PNG" : nullptr;
+        // A backup is refused by a group file and a printer; the calculator was told, the user is told why.
+        if (r.kind == KIND_BACKUP && r.status == RES_NOT_ACCEPTED && o.destination != RECEIVE_TO_FILES)
+            cli_error(ctx, CLI_NOT_DONE, "%s: %s", cli_calc_text(r.name).c_str(),
+                      o.destination == RECEIVE_TO_GROUP
+                          ? "a backup cannot go into a group file; receive it without --group"
+                          : "a backup cannot be printed; receive it without --print");
         if (r.status == RES_RECEIVED) {
             CliResult kept;
             kept.name = cli_calc_text(r.name);

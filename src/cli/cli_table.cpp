@@ -120,9 +120,10 @@ static const CliCommand g_commands[] = {
      "Waits for the calculator to send and stores what it sends: one file per\n"
      "variable in DIR, all of them in one group file (--group), or their listings\n"
      "on the printer (--print). A backup goes to a backup file, a print-screen\n"
-     "image to an image file (--screens, default tif). A link failure stores\n"
-     "nothing of its transmission (with --watch: nothing that was not whole);\n"
-     "the variables taken from it say Not stored.\n",
+     "image to an image file (--screens, default tif), or with --print to the\n"
+     "printer; a group file and a printer refuse a backup. A link failure\n"
+     "stores nothing of its transmission (with --watch: nothing that was not\n"
+     "whole); the variables taken from it say Not stored.\n",
      CLI_OPTS(g_receive_options), 0, 0, true, cli_receive},
     {"screen", "[--port DEV] [--scale N] [--on-exists MODE] [--every SECONDS [--count N]] OUT",
      "copy the calculator's display to a .tif, .eps or .png file",

@@ -153,6 +153,7 @@ TEST_F(CliFiles, UsageErrorsExitTwoAndWriteNothing) {
         {{"receive", "--group", "G.TXT"}, ".47G"},
         {{"receive", "--wait", "soon"}, "--wait takes"},
         {{"receive", "--screens", "gif"}, "--screens takes"},
+        {{"receive", "--print", "--screens", "png"}, "--screens is for files; --print prints screen images"},
         {{"screen", "SHOT.GIF"}, ".png"},
         {{"screen", "--scale", "0", "SHOT.PNG"}, "--scale takes"},
         {{"screen", "--scale", "3", "SHOT.TIF"}, "for .png files only"},

@@ -350,9 +350,24 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     CliRun no_printer = cli_run({"receive", "--port", sim.link, "--print"}, dir.path());
     EXPECT_EQ(no_printer.status, 1);
     EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;
+    // A print-screen goes to the printer too, and its line names it (no image file is made).
+    CliRun printed_screen = receive_with({"--print", "--lpt1", "R.PRN"}, "print-screen");
+    EXPECT_EQ(printed_screen.status, 0) << printed_screen.err;
+    EXPECT_EQ(printed_screen.out, "PRTSCRN LCD Done R.PRN\n");
+    EXPECT_FALSE(dir.exists("PRTSCRN")) << "a file named after the image";
+    // A backup neither a printer nor a group file takes: refused, and standard error (and the summary) says why.
     CliRun no_backup = receive_with({"--print", "--lpt1", "R.PRN"}, "send-backup");
     EXPECT_EQ(no_backup.status, 1);
     EXPECT_EQ(no_backup.out, "BACKUP BCKUP Not Accepted\n");   // nothing of it went to the printer
+    EXPECT_NE(no_backup.err.find("BACKUP: a backup cannot be printed; receive it without --print"), std::string::npos)
+        << no_backup.err;
+    CliRun backup_in_group = receive_with({"--json", "--group", "B.47G"}, "send-backup");
+    EXPECT_EQ(backup_in_group.status, 1);
+    EXPECT_NE(backup_in_group.out.find("\"messages\": [\"BACKUP: a backup cannot go into a group file; receive it "
+                                       "without --group\"]"),
+              std::string::npos)
+        << backup_in_group.out;
+    EXPECT_FALSE(dir.exists("B.47G"));
 
     CliRun backup = receive_with({"--dir", "."}, "send-backup");
     EXPECT_EQ(backup.status, 0) << backup.err;
