@@ -5,7 +5,9 @@
 // gives -1 (the caller gives up), any other key 0 (the caller looks at the
 // printer again or retries what it was printing). The not-ready box adds
 // one line at row 2 when the port's own target is the trouble: none set,
-// or the target and the system's reason when it could not be opened. The
+// or the target and the system's reason when it could not be opened (a
+// target too long for the row beside its reason is shortened there in its
+// middle, and the status line holds both while the box is open). The
 // error box adds the target and the reason of the failure, as far as the
 // port knows it (a refused write, a spooler that ended), on its free rows
 // 2 and 5: on row 2 together when they fit, else the target on row 2
@@ -46,38 +48,6 @@ static const char* printer_dialog_target(char* out, size_t size) {
     return out;
 }
 
-// The detail line of the not-ready box into out, or "" when there is none.
-static void printer_trouble_line(char* out, size_t size) {
-    out[0] = '\0';
-    int trouble = printer_port_trouble();
-    if (trouble < 0) {
-        std::snprintf(out, size, "No printer set: use --lpt1=TARGET");
-        return;
-    }
-    if (trouble == 0) return;
-    // The reason whole; of the target as much of its end as fits.
-    const char* reason = std::strerror(trouble);
-    char shown[PRINTER_TARGET_SHOWN];
-    const char* target = printer_dialog_target(shown, sizeof shown);
-    size_t room = PRINTER_DETAIL_MAX - std::strlen(reason) - 2;
-    size_t len = std::strlen(target);
-    if (std::strlen(reason) + 2 + 4 > PRINTER_DETAIL_MAX) {
-        std::snprintf(out, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
-    } else if (len <= room) {
-        std::snprintf(out, size, "%s: %s", target, reason);
-    } else {
-        std::snprintf(out, size, "...%s: %s", target + len - (room - 3), reason);
-    }
-}
-
-int printer_dialog_not_ready() {
-    static const char* const lines[4] = {"Printer is not ready.", "  Press ESC to cancel or any",
-                                         "  other key when the printer is ", "  ready."};
-    char detail[PRINTER_DETAIL_MAX + 1];
-    printer_trouble_line(detail, sizeof detail);
-    return printer_dialog(lines, detail);
-}
-
 // text into out, at most width characters: whole when it fits, else its
 // start and its end with "..." between them.
 static void printer_dialog_shorten(const char* text, size_t width, char* out, size_t size) {
@@ -95,10 +65,10 @@ static void printer_dialog_shorten(const char* text, size_t width, char* out, si
 // target shortened on first and the reason on second.
 static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
     second[0] = '\0';
-    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX) {
-        std::snprintf(first, size, "%s: %s", target, reason);
+    // Both fit: the length is known, which the compiler cannot see of the texts.
+    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX &&
+        std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
         return;
-    }
     printer_dialog_shorten(target, PRINTER_DETAIL_MAX, first, size);
     std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
 }
@@ -118,23 +88,56 @@ void printer_dialog_status(const char* text) {
     screen_put_text(PRINTER_STATUS_COL, PRINTER_STATUS_ROW, WHITE, BLACK, shown);
 }
 
+// A target and its reason on the status line: the target shortened in its
+// middle so that the reason stays whole.
+static void printer_dialog_status_reason(const char* target, const char* reason) {
+    size_t need = std::strlen(reason) + 2;
+    size_t room = need < PRINTER_STATUS_WIDTH ? PRINTER_STATUS_WIDTH - need : 0;
+    char shown[PRINTER_STATUS_WIDTH + 1];
+    printer_dialog_shorten(target, room < PRINTER_STATUS_TARGET_MIN ? PRINTER_STATUS_TARGET_MIN : room, shown,
+                           sizeof shown);
+    char line[PRINTER_STATUS_WIDTH * 4];
+    std::snprintf(line, sizeof line, "%s: %s", shown, reason);
+    printer_dialog_status(line);
+}
+
 void printer_dialog_lost() {
     char reason[160];
     if (!printer_port_failure_text(printer_port_failure(), reason, sizeof reason)[0])
         std::snprintf(reason, sizeof reason, "the job's output was lost");
-    // The target gives way first (shortened in its middle), then what may
-    // be left of the job; the reason stays whole.
-    char rest[PRINTER_STATUS_WIDTH * 4];
-    std::snprintf(rest, sizeof rest, ": %s; %s", reason, printer_port_lost_left());
-    if (std::strlen(rest) + PRINTER_STATUS_TARGET_MIN > PRINTER_STATUS_WIDTH)
-        std::snprintf(rest, sizeof rest, ": %s", reason);
-    size_t room = std::strlen(rest) < PRINTER_STATUS_WIDTH ? PRINTER_STATUS_WIDTH - std::strlen(rest) : 0;
-    char target[PRINTER_STATUS_WIDTH + 1], shown[PRINTER_TARGET_SHOWN];
-    printer_dialog_shorten(printer_dialog_target(shown, sizeof shown),
-                           room < PRINTER_STATUS_TARGET_MIN ? PRINTER_STATUS_TARGET_MIN : room, target, sizeof target);
-    char line[PRINTER_STATUS_WIDTH * 6];
-    std::snprintf(line, sizeof line, "%s%s", target, rest);
-    printer_dialog_status(line);
+    // What may be left of the job, where the target still gets its share.
+    char said[PRINTER_STATUS_WIDTH * 4];
+    std::snprintf(said, sizeof said, "%s; %s", reason, printer_port_lost_left());
+    if (std::strlen(said) + 2 + PRINTER_STATUS_TARGET_MIN > PRINTER_STATUS_WIDTH)
+        std::snprintf(said, sizeof said, "%s", reason);
+    char target[PRINTER_TARGET_SHOWN];
+    printer_dialog_status_reason(printer_dialog_target(target, sizeof target), said);
+}
+
+int printer_dialog_not_ready() {
+    static const char* const lines[4] = {"Printer is not ready.", "  Press ESC to cancel or any",
+                                         "  other key when the printer is ", "  ready."};
+    // Row 2, the box's one free row: no target set, or the target and why
+    // it is not there (it could not be opened, its spooler ended), together
+    // when they fit; else the target alone, shortened in its middle, and
+    // both on the status line while the box is open.
+    char detail[PRINTER_DETAIL_MAX + 1] = "", spare[PRINTER_DETAIL_MAX + 1], reason[160] = "";
+    int trouble = printer_port_trouble();
+    if (trouble < 0)
+        std::snprintf(detail, sizeof detail, "No printer set: use --lpt1=TARGET");
+    else if (trouble > 0)
+        std::snprintf(reason, sizeof reason, "%s", std::strerror(trouble));
+    else
+        printer_port_failure_text(printer_port_failure(), reason, sizeof reason);
+    if (reason[0]) {
+        char target[PRINTER_TARGET_SHOWN];
+        printer_dialog_target(target, sizeof target);
+        printer_dialog_detail(target, reason, detail, spare, sizeof detail);
+        if (spare[0]) printer_dialog_status_reason(target, reason);
+    }
+    int answer = printer_dialog(lines, detail);
+    if (reason[0] && spare[0]) printer_dialog_status(nullptr);
+    return answer;
 }
 
 int printer_dialog_error() {

@@ -99,19 +99,24 @@ TEST_F(PrintScreenTest, APrinterThatIsNotReadyAsksUntilItIs) {
     EXPECT_EQ(word(hx_at(5), 0), "Done           ");
 }
 
+// The box's one free row names the target and why it is not there; a
+// target too long for the row with its reason is shortened in its middle
+// there, so its folder and its name both show, and the status line under
+// the title holds the target and the reason while the box is open.
 TEST_F(PrintScreenTest, NotReadyOnTheRealPortSaysWhatIsMissingOrWhyTheTargetFailed) {
     dir.write("A.47N", fx_file(real_entry("A", "1")));
-    const std::string long_name = dir.path() + "/no-such-folder/with-a-long-name/printer-output.prn";
+    const std::string long_name = "no-such-folder/with-a-long-name/printer-out.prn";   // relative, 47 characters
     struct Case {
         std::string target;
-        std::string detail;   // row 2 of the box, 36 columns
+        std::string detail;   // row 2 of the box, 37 columns
+        std::string status;   // the status line, 76 columns
     };
     const Case cases[] = {
-        {"", "No printer set: use --lpt1=TARGET    "},
-        {"/dev/lp9", "/dev/lp9: No such file or directory  "},
-        {"/", "/: Is a directory                    "},
-        {long_name, "...put.prn: No such file or directory"},   // the reason whole, the name's end
-        {"/Donn\u00E9es/\u03B8", "/Donn\u00E9es/\u03B8: No such file or directory"},   // by its characters
+        {"", "No printer set: use --lpt1=TARGET    ", ""},
+        {"/dev/lp9", "/dev/lp9: No such file or directory  ", ""},
+        {"/", "/: Is a directory                    ", ""},
+        {long_name, "no-such-folder/wi...e/printer-out.prn", long_name + ": No such file or directory"},
+        {"/Donn\u00E9es/\u03B8", "/Donn\u00E9es/\u03B8: No such file or directory", ""},   // by its characters
     };
     printer_port_set_backend(nullptr);   // the port's own target
     bool first = true;
@@ -132,6 +137,10 @@ TEST_F(PrintScreenTest, NotReadyOnTheRealPortSaysWhatIsMissingOrWhyTheTargetFail
         EXPECT_EQ(box(dialog, 3), "  Press ESC to cancel or any        ");
         EXPECT_EQ(box(dialog, 4), "  other key when the printer is     ");
         EXPECT_EQ(box(dialog, 5), "  ready.                            ");
+        std::string status = c.status;
+        status.resize(76, ' ');
+        EXPECT_EQ(dialog.text(2, 2, 76), status);
+        EXPECT_EQ(hx_at(3).text(2, 2, 76), std::string(76, ' '));   // gone with the box
     }
 }
 
