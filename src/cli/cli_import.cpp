@@ -174,10 +174,16 @@ int cli_import_name(CliContext& ctx, const std::string& file, const ImportReques
     return 0;
 }
 
-// Says what went wrong with the text, or what was left of it.
+// Says what went wrong with the text, or what was left of it (a note on
+// standard error and in the summary's messages; the status is the row's).
 void cli_import_explain(CliContext& ctx, const std::string& file, const ImportRequest& req, int16_t r,
                         const ImportReport& report) {
     const char* shown = file == "-" ? "standard input" : file.c_str();
+    // Complex numbers come in pairs: an unpaired last number was left out
+    // (of a variable stored, or of one that then had none).
+    if ((r == RES_OK || r == RES_DIMENSION) && !report.dropped.empty())
+        cli_error(ctx, CLI_DONE, "%s: an odd count of numbers (%u) for --complex: the last one, %s, was left", shown,
+                  report.numbers, report.dropped.c_str());
     if (r == RES_SYNTAX && report.faulted) {
         std::string at = report.found.empty() ? "at the end of the text" : "\"" + report.found + "\"";
         // A plain text that is no string's CSV may be given as JSON instead.
@@ -200,8 +206,8 @@ void cli_import_explain(CliContext& ctx, const std::string& file, const ImportRe
     } else if (r == RES_DISK_ERROR && report.kind < 0) {
         cli_error(ctx, CLI_NOT_DONE, "%s: the file could not be read", shown);
     } else if (r == RES_OK && report.rest_left) {
-        std::fprintf(stderr, "zevo47 import: %s: took the first %u numbers, as many as the %s holds; the rest of the "
-                     "file was left\n", shown, report.values, cli_trimmed(kind_label(report.kind)).c_str());
+        cli_error(ctx, CLI_DONE, "%s: took the first %u numbers, as many as the %s holds; the rest of the file was left",
+                  shown, report.values, cli_trimmed(kind_label(report.kind)).c_str());
     }
 }
 
@@ -248,9 +254,8 @@ int cli_import(CliContext& ctx) {
     cli_import_explain(ctx, file, req, r, report);
     // A name made of a longer file name is said, as it was cut.
     if (r == RES_OK && stem.size() > req.name.size() && !fe.name_refused())
-        std::fprintf(stderr, "zevo47 import: %s: the variable's name is %s, the file's name cut to %d characters (--name "
-                     "NAME gives another)\n", cli_path_text(file).c_str(), cli_calc_text(req.name.c_str()).c_str(),
-                     VAR_NAME_MAX);
+        cli_error(ctx, CLI_DONE, "%s: the variable's name is %s, the file's name cut to %d characters (--name NAME gives "
+                  "another)", cli_path_text(file).c_str(), cli_calc_text(req.name.c_str()).c_str(), VAR_NAME_MAX);
     // A stored variable names its file, or none when nothing could be written (a refused name).
     std::string path = stored ? cli_row_stored_path(fe, row, dir) : file;
     // The variable's name (calculator characters), else the file's.

@@ -65,16 +65,23 @@ struct ImportRead {
     int32_t token_column;   // where the number being read began
     bool complex;
     bool rest_left;
-    char token[IMPORT_TOKEN_MAX + 1];
+    char token[IMPORT_TOKEN_MAX + 1];   // the number being read; after a take, the number taken
+    int last_len;                       // the characters of the number taken last
     ImportOutcome* out;     // gets the place of a syntax error
 };
+
+// The n characters of text as an outcome keeps them: their start, then
+// "..." when they do not fit.
+static void import_keep_text(char (&kept)[40], const char* text, size_t n) {
+    size_t keep = n < sizeof kept - 4 ? n : sizeof kept - 4;
+    std::memcpy(kept, text, keep);
+    std::strcpy(kept + keep, keep < n ? "..." : "");
+}
 
 // A syntax error at column with the text found there; gives RES_SYNTAX.
 static int16_t import_syntax(ImportRead* r, int32_t column, const char* found, size_t n, const char* expected) {
     r->out->column = column;
-    size_t keep = n < sizeof r->out->found - 4 ? n : sizeof r->out->found - 4;
-    std::memcpy(r->out->found, found, keep);
-    std::strcpy(r->out->found + keep, keep < n ? "..." : "");
+    import_keep_text(r->out->found, found, n);
     r->out->expected = expected;
     return RES_SYNTAX;
 }
@@ -87,6 +94,7 @@ static bool import_take_token(ImportRead* r) {
     r->token[r->token_len] = '\0';
     size_t len = static_cast<size_t>(r->token_len);
     r->token_len = 0;
+    r->last_len = static_cast<int>(len);
     CalcReal value;
     if (calcreal_parse(r->token, &value) != 0) {
         import_syntax(r, r->token_column, r->token, len, IMPORT_NUMBER_EXPECTED);
@@ -175,7 +183,7 @@ void import_build(const char* name, const ImportShape* shape, ImportSource* sour
     uint8_t* data = entry + 6 + n + 2;
 
     *out = ImportOutcome{};
-    ImportRead r{data + 2, import_limit(shape), 0, 0, 1, 0, 0, complex, false, {}, out};
+    ImportRead r{data + 2, import_limit(shape), 0, 0, 1, 0, 0, complex, false, {}, 0, out};
     out->result = import_read_values(&r, source);
     out->line = r.line;
     out->values = 0;
@@ -183,7 +191,11 @@ void import_build(const char* name, const ImportShape* shape, ImportSource* sour
     out->rest_left = r.rest_left;
     if (out->result != RES_OK) return;
 
-    if (complex && r.count % 2) --r.count;   // half a complex number is dropped
+    out->numbers = static_cast<uint16_t>(r.count);
+    if (complex && r.count % 2) {   // half a complex number is dropped
+        import_keep_text(out->dropped, r.token, static_cast<size_t>(r.last_len));
+        --r.count;
+    }
     if (r.count == 0 && shape->structure != IMPORT_LIST) {
         out->result = RES_DIMENSION;
         return;

@@ -20,7 +20,8 @@
 // being built, one VarEntry from its first byte. Reading stops at the
 // structure's limit (the rest of the text is only looked at, to tell
 // whether there was more); any other character is a syntax error on its
-// line.
+// line. Complex numbers are read in pairs: of an odd count the last
+// number is dropped (the outcome keeps it, for a front end to tell).
 //
 // The text file is read as DOS text (CR LF is one line end, Ctrl-Z ends
 // the file) on every platform for the ASCII import, as it is for the
@@ -68,6 +69,8 @@ struct ImportOutcome {
     uint16_t values;         // CalcReals stored, filler included
     uint16_t entry_length;   // H + D + 4 of the finished entry (RES_OK)
     bool rest_left;          // the limit was reached with more numbers or text after them
+    uint16_t numbers;        // numbers read from the text (no filler; the one dropped below included)
+    char dropped[40];        // COMPLEX, an odd count: the last number, which was dropped, as the text has it ("" none)
 };
 
 // Reads the text and builds the variable named name (1 to 8 characters)
@@ -127,11 +130,14 @@ struct ImportReport {
     FileKind kind = -1;      // the variable's
     std::string name;        // the variable's name (calculator characters)
     // The ASCII import: a syntax error's line; the values taken; whether
-    // the limit left more of the text unread.
+    // the limit left more of the text unread; the numbers read and, for
+    // complex numbers of an odd count, the last one, which was dropped.
     int32_t syntax_line = 0;
     uint16_t values = 0;
     bool rest_left = false;
     int limit = 0;
+    uint16_t numbers = 0;
+    std::string dropped;
     // The other formats: where the text broke its format (line and
     // column from 1, the characters there as UTF-8) and what was expected,
     // or (expected only) the limit that the variable would pass.

@@ -161,6 +161,8 @@ static int16_t import_ascii(ImportSource* source, const ImportRequest& request, 
     report->values = outcome->values;
     report->rest_left = outcome->rest_left;
     report->limit = import_limit(&request.shape);
+    report->numbers = outcome->numbers;
+    report->dropped = outcome->dropped;
     if (outcome->result == RES_SYNTAX) {
         report->faulted = true;
         report->line = outcome->line;

@@ -305,6 +305,50 @@ TEST_F(CliText, LimitsRefuseTheNewFormatsAndTheTextFormatSaysWhatItLeft) {
     EXPECT_FALSE(dir.exists("TWO.47N") || dir.exists("NONE.47V"));
 }
 
+// What a text of numbers left out is said on standard error and in the
+// summary's messages: an unpaired last number of complex numbers, numbers
+// past the variable's limit. The variable is stored (exit 0) unless none
+// was left for it.
+TEST_F(CliText, WhatATextOfNumbersLeftIsSaidAndInTheMessages) {
+    std::string many;
+    for (int i = 1; i <= 300; ++i) many += std::to_string(i) + " ";
+    struct {
+        const char* file;
+        std::string text;
+        std::vector<std::string> args;
+        int status;
+        const char* note;   // nullptr: none
+    } cases[] = {
+        {"ODD.TXT", "1 2 3\n", {"--as", "list", "--complex"}, 0,
+         "ODD.TXT: an odd count of numbers (3) for --complex: the last one, 3, was left"},
+        {"PAIRS.txt", "1,2\n3,4\n-5.25e1\n", {"--as", "vector", "--complex"}, 0,
+         "PAIRS.txt: an odd count of numbers (5) for --complex: the last one, -5.25e1, was left"},
+        {"SQUARE.txt", "1 2 3", {"--as", "matrix", "--complex", "--rows", "2", "--cols", "2"}, 0,
+         "SQUARE.txt: an odd count of numbers (3) for --complex: the last one, 3, was left"},
+        {"ONE.txt", "7\n", {"--as", "vector", "--complex"}, 1,
+         "ONE.txt: an odd count of numbers (1) for --complex: the last one, 7, was left"},
+        {"EVEN.txt", "1 2 3 4\n", {"--as", "list", "--complex"}, 0, nullptr},
+        {"V300.txt", many, {"--as", "vector"}, 0,
+         "V300.txt: took the first 255 numbers, as many as the VECTR holds; the rest of the file was left"},
+    };
+    for (const auto& c : cases) {
+        write(c.file, c.text);
+        std::vector<std::string> args{"--json", "import", c.file, "-o", "."};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliRun r = run(args);
+        EXPECT_EQ(r.status, c.status) << c.file << r.err;
+        std::string summary = r.out.substr(r.out.rfind("{\"type\""));
+        if (!c.note) {
+            EXPECT_EQ(r.err, "") << c.file;
+            continue;
+        }
+        EXPECT_EQ(r.err.rfind("zevo47 import: " + std::string(c.note) + "\n", 0), 0u) << c.file << r.err;
+        EXPECT_NE(summary.find("\"" + std::string(c.note) + "\""), std::string::npos) << c.file << summary;
+    }
+    EXPECT_TRUE(dir.exists("ODD.47L") && dir.exists("PAIRS.47V") && dir.exists("SQUARE.47M"));
+    EXPECT_FALSE(dir.exists("ONE.47V"));
+}
+
 TEST_F(CliText, StandardInputIsReadForDash) {
     write("prog.txt", "Disp \"HI\"\n");
     CliRun r = run({"import", "-", "--as", "program", "--name", "hi", "-o", "."}, dir.path() + "/prog.txt");

@@ -131,10 +131,13 @@ TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
     EXPECT_EQ(built[6 + 4 + 3], 255);
     EXPECT_EQ(stored_values(out).back(), "255");
 
-    // Complex: an odd value is dropped; every part carries bit 0.
+    // Complex: an odd value is dropped (the outcome keeps its text, cut
+    // as a syntax error's is); every part carries bit 0.
     out = build("1 2 3\n", CLIST);
     ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(stored_values(out), (Texts{"1", "2"}));
+    EXPECT_EQ(out.numbers, 3);
+    EXPECT_STREQ(out.dropped, "3");
     EXPECT_EQ(built[4], 5);
     EXPECT_EQ(var_word(built + 6 + 4 + 2), 1);
     EXPECT_EQ(built[6 + 4 + 4] & 0x01, 1);
@@ -156,6 +159,9 @@ TEST(ImportBuild, LimitsPaddingAndComplexPairs) {
     ASSERT_EQ(out.result, RES_OK);
     EXPECT_EQ(out.values, 4);
     EXPECT_EQ(built[4], 7);
+    EXPECT_STREQ(out.dropped, "");
+    out = build("1 2 -3" + std::string(60, '0') + "\n", CLIST);
+    EXPECT_STREQ(out.dropped, ("-3" + std::string(34, '0') + "...").c_str());
 }
 
 TEST(ImportBuild, EmptyVectorOrMatrixIsADimensionError) {
