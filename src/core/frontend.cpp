@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/job_rows.h"
@@ -19,6 +20,7 @@ bool Frontend::disk_error(const DiskError&, bool) { return false; }
 bool Frontend::printer_not_ready() { return false; }
 bool Frontend::printer_failed() { return false; }
 void Frontend::printer_lost() {}
+void Frontend::data_dir_lost(const char*, int) {}
 int16_t Frontend::screen_image() { return IMAGE_TO_SKIP; }
 bool Frontend::stop_requested() { return false; }
 void Frontend::row_added(int, const StatusRow&) {}
@@ -76,6 +78,10 @@ bool frontend_printer_failed(const CoreContext& cx) { return cx.frontend && cx.f
 
 void frontend_printer_lost(const CoreContext& cx) {
     if (cx.frontend) cx.frontend->printer_lost();
+}
+
+void frontend_data_dir_lost(const CoreContext& cx, const char* path, int sys_errno) {
+    if (cx.frontend) cx.frontend->data_dir_lost(path, sys_errno);
 }
 
 int16_t frontend_screen_image(const CoreContext& cx) {
@@ -138,4 +144,12 @@ int16_t core_printer_type(const CoreContext& cx) {
 int core_enter_data_dir(const CoreContext& cx) {
     if (!cx.config || !cx.config->data_dir || !cx.config->data_dir[0]) return 0;
     return chdir(cx.config->data_dir) == 0 ? 0 : -1;
+}
+
+int core_enter_data_dir_or_tell(const CoreContext& cx) {
+    if (core_enter_data_dir(cx) == 0) return 0;
+    int err = errno;
+    frontend_data_dir_lost(cx, cx.config->data_dir, err);
+    errno = err;
+    return -1;
 }

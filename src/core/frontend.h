@@ -24,6 +24,7 @@
 //   Frontend::file_exists / bad_name / new_name     naming questions
 //   Frontend::disk_error / printer_not_ready / printer_failed   retry or cancel
 //   Frontend::printer_lost                          a print job's output lost at its end
+//   Frontend::data_dir_lost                         the data directory cannot be entered
 //   Frontend::screen_image                          where a screen image goes
 //   Frontend::stop_requested                        whether a job over files stops
 //   Frontend::row_added / row_status / row_result / row_name / row_bytes   progress out, with the whole row
@@ -99,6 +100,10 @@ public:
     // it printed say so already. The port's printer_port_failure() tells
     // why. Default nothing.
     virtual void printer_lost();
+    // The configured data directory (path) cannot be entered, for the
+    // reason sys_errno: nothing is stored, in it or anywhere else. Default
+    // nothing.
+    virtual void data_dir_lost(const char* path, int sys_errno);
     // The calculator sent a screen image: IMAGE_TO_TIFF, IMAGE_TO_EPS,
     // IMAGE_TO_PNG or IMAGE_TO_SKIP. Default SKIP.
     virtual int16_t screen_image();
@@ -162,6 +167,7 @@ DiskError frontend_disk_error_of(const char* name);
 bool frontend_printer_not_ready(const CoreContext& cx);
 bool frontend_printer_failed(const CoreContext& cx);
 void frontend_printer_lost(const CoreContext& cx);
+void frontend_data_dir_lost(const CoreContext& cx, const char* path, int sys_errno);
 int16_t frontend_screen_image(const CoreContext& cx);
 bool frontend_stop_requested(const CoreContext& cx);
 // The progress reports, each with row index of cx.rows as it stands (an
@@ -179,6 +185,11 @@ void frontend_entry_invalid(const CoreContext& cx, int index, const VarCheck& wh
 // the current directory stays), or -1 with errno set when it cannot be
 // entered (the current directory is then unchanged).
 int core_enter_data_dir(const CoreContext& cx);
+// Enters it by its path as core_enter_data_dir does (a folder moved, or
+// removed and made again, since it was last entered is found as the path
+// names it now); when it cannot, tells the front end (data_dir_lost, with
+// the path and the system's reason) and gives -1.
+int core_enter_data_dir_or_tell(const CoreContext& cx);
 
 // The configured values, with the defaults of a missing configuration.
 const char* core_com_device(const CoreContext& cx, int port);   // "" when none is set

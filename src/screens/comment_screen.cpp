@@ -69,7 +69,7 @@ public:
 static void comment_change(ListWindow& lw) {
     char text[COMMENT_SIZE + 1];
     FileEntry& e = lw.files.entries[lw.view.current];
-    if (comment_screen_prompt(text, e.comment) == 0) {
+    if (comment_screen_prompt(text, e.comment) == 0 && screens_enter_data_dir()) {
         JobFile file{nullptr, e.real, e.kind, e.name};
         CommentFrontend frontend;
         CoreContext cx = screens_context(&frontend);

@@ -46,6 +46,7 @@ private:
 
 // Makes one copy on status-window line *line and moves to the next line.
 static void copy_one(int destination, int* line) {
+    if (destination >= COPY_TIFF && !screens_enter_data_dir()) return;
     // No rows are kept: each copy goes on the line below the last one.
     int16_t top = 0;
     *line = win_status_line(*line, &top);

@@ -27,7 +27,7 @@ static void show_export_error(const char* output) {
 // Exports the file under the bar, asking for the output name first.
 static void export_current(ListWindow& lw) {
     char output[EXPORT_NAME_SIZE];
-    if (import_prompts_file_name(output) == 0) {
+    if (import_prompts_file_name(output) == 0 && screens_enter_data_dir()) {
         char input[FILE_NAME_SIZE];
         filelist_file_name(lw.files.entries[lw.view.current], input, sizeof input);
         DataBuffer buffer;

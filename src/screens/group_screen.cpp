@@ -33,7 +33,7 @@ static void group_unmark_row(int i) {
 static void group_run(ListWindow& lw) {
     file_screen_mark_if_none(lw);
     char typed[VAR_NAME_MAX + 1];
-    if (naming_dialogs_prompt(typed) != 0) {
+    if (naming_dialogs_prompt(typed) != 0 || !screens_enter_data_dir()) {
         file_screen_redraw_current(lw);
         return;
     }

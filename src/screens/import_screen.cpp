@@ -71,6 +71,7 @@ public:
 
 // Reads the typed file into a variable and stores it; gives the status.
 static int16_t import_run(const ImportShape* shape, const char* typed) {
+    if (!screens_enter_data_dir()) return RES_CANNOT_OPEN;
     ImportFrontend frontend;
     ImportOutcome out;
     int16_t r = import_text_file(screens_context(&frontend), typed, shape, &out);

@@ -255,6 +255,7 @@ void list_too_many_box() {
 }
 
 int16_t list_scan_with_notices(ListWindow& lw, int16_t code) {
+    if (!screens_enter_data_dir()) return 0;
     list_searching_show();
     int16_t count = filelist_scan(screens_context(), code, &lw.files);
     if (lw.files.overflow) list_too_many_box();

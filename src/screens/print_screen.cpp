@@ -53,7 +53,7 @@ static void print_toggle_current(ListWindow& lw) {
 // rows fill the status window from its first line (file_screen_job_begin).
 static void print_marked(ListWindow& lw) {
     CoreContext cx = screens_context();
-    if (print_job_start(cx) != RES_OK) return;
+    if (!screens_enter_data_dir() || print_job_start(cx) != RES_OK) return;
     file_screen_job_begin(lw);
     JobFile files[FILE_LIST_MAX];
     int count = file_screen_marked(lw, files, FILE_LIST_MAX);

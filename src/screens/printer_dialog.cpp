@@ -48,19 +48,6 @@ static const char* printer_dialog_target(char* out, size_t size) {
     return out;
 }
 
-// text into out, at most width characters: whole when it fits, else its
-// start and its end with "..." between them.
-static void printer_dialog_shorten(const char* text, size_t width, char* out, size_t size) {
-    size_t len = std::strlen(text);
-    if (len <= width) {
-        std::snprintf(out, size, "%s", text);
-        return;
-    }
-    size_t head = (width - 3) / 2;
-    size_t tail = width - 3 - head;
-    std::snprintf(out, size, "%.*s...%s", static_cast<int>(head), text, text + len - tail);
-}
-
 // The target and the reason on one row (first) when they fit, else the
 // target shortened on first and the reason on second.
 static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
@@ -69,7 +56,7 @@ static void printer_dialog_detail(const char* target, const char* reason, char* 
     if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX &&
         std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
         return;
-    printer_dialog_shorten(target, PRINTER_DETAIL_MAX, first, size);
+    msgbox_shorten(target, PRINTER_DETAIL_MAX, first, size);
     std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
 }
 
@@ -84,7 +71,7 @@ void printer_dialog_status(const char* text) {
     screen_fill_rect(1, PRINTER_STATUS_ROW, 78, PRINTER_STATUS_ROW, LIGHTGRAY, BLACK, ' ');
     if (!text || !text[0]) return;
     char shown[PRINTER_STATUS_WIDTH + 1];
-    printer_dialog_shorten(text, PRINTER_STATUS_WIDTH, shown, sizeof shown);
+    msgbox_shorten(text, PRINTER_STATUS_WIDTH, shown, sizeof shown);
     screen_put_text(PRINTER_STATUS_COL, PRINTER_STATUS_ROW, WHITE, BLACK, shown);
 }
 
@@ -94,7 +81,7 @@ static void printer_dialog_status_reason(const char* target, const char* reason)
     size_t need = std::strlen(reason) + 2;
     size_t room = need < PRINTER_STATUS_WIDTH ? PRINTER_STATUS_WIDTH - need : 0;
     char shown[PRINTER_STATUS_WIDTH + 1];
-    printer_dialog_shorten(target, room < PRINTER_STATUS_TARGET_MIN ? PRINTER_STATUS_TARGET_MIN : room, shown,
+    msgbox_shorten(target, room < PRINTER_STATUS_TARGET_MIN ? PRINTER_STATUS_TARGET_MIN : room, shown,
                            sizeof shown);
     char line[PRINTER_STATUS_WIDTH * 4];
     std::snprintf(line, sizeof line, "%s: %s", shown, reason);

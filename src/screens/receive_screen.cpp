@@ -78,6 +78,7 @@ uint16_t screens_run_receive() {
     serial_flush(port_link());
     if (destination < 0) return menus_sideways();
     if (destination > RECEIVE_TO_FILES) return 0;
+    if (destination != RECEIVE_TO_PRINTER && !screens_enter_data_dir()) return 0;
     if (port_check_with_boxes() != 0) return 0;
     menus_destination_bar("Receive Data to", g_receive_destinations[destination]);
     ListWindow& lw = screens_list();

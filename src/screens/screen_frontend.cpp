@@ -2,8 +2,11 @@
 // rules' questions and progress.
 #include "screens/screen_frontend.h"
 
+#include <cstring>
+
 #include "screens/state.h"
 #include "core/filelist.h"
+#include "core/textmap.h"
 #include "core/printer.h"
 #include "core/varfile.h"
 #include "screens/disk_error_dialog.h"
@@ -11,6 +14,7 @@
 #include "screens/naming_dialogs.h"
 #include "screens/printer_dialog.h"
 #include "screens/prtscrn_dialog.h"
+#include "ui/msgbox.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 #include "screens/list_window.h"
@@ -29,6 +33,23 @@ bool ScreenFrontend::new_name(NameAsk what, const char* proposal, char* out) {
 bool ScreenFrontend::disk_error(const DiskError& error, bool cancel_only) {
     return disk_error_dialog(error, 0, cancel_only) == 0;
 }
+
+// The widest line of the error box.
+static constexpr size_t DATA_DIR_LINE_MAX = 36;
+
+void ScreenFrontend::data_dir_lost(const char* path, int sys_errno) {
+    char codes[DATA_DIR_RUN_MAX + 1], shown[DATA_DIR_LINE_MAX + 1], reason[DATA_DIR_LINE_MAX + 1];
+    textmap_shown_path(path, codes, sizeof codes);   // its characters, one cell each
+    msgbox_shorten(codes, DATA_DIR_LINE_MAX, shown, sizeof shown);
+    msgbox_shorten(std::strerror(sys_errno), DATA_DIR_LINE_MAX, reason, sizeof reason);
+    const MsgboxLine lines[] = {{2, 1, "The data directory cannot be opened:"},
+                                {2, 2, shown},
+                                {2, 3, reason},
+                                {2, 5, "  Press any key to continue."}};
+    msgbox_show(g_win_error, lines, 4);
+}
+
+bool screens_enter_data_dir() { return core_enter_data_dir_or_tell(screens_context()) == 0; }
 
 bool ScreenFrontend::printer_not_ready() { return printer_dialog_not_ready() == 0; }
 

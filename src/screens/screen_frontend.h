@@ -22,6 +22,8 @@ public:
     bool printer_failed() override;
     void printer_lost() override;
     int16_t screen_image() override;
+    // The box that names the data directory and why it cannot be opened.
+    void data_dir_lost(const char* path, int sys_errno) override;
 
     // Scrolls the status window up one line when the row would fall below it.
     void row_added(int index, const StatusRow& row) override;
@@ -36,6 +38,11 @@ public:
 // afresh at each call, so a setting changed in System Setup counts from
 // the next rule on.
 CoreContext screens_context(Frontend* frontend = nullptr);
+// Enters the data directory System Setup shows, by its path, as a screen
+// starts a job or a scan (a folder moved away, or removed and made again,
+// since the last one is found as the path names it now); when it cannot,
+// shows the box with the path and the system's reason and gives false.
+bool screens_enter_data_dir();
 // The rows of the job the status window shows: the screens hold one table,
 // which each job fills from row 0 and the results view then scrolls.
 JobRows& screens_rows();

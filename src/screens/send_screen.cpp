@@ -53,6 +53,7 @@ static void send_redraw_row(int index) { list_draw_file_row(screens_list(), stat
 // Sends the marked files (or the current one) and shows the results; the
 // rows, the pauses and the end of transmission are the Send job's.
 static void send_transmit(ListWindow& lw) {
+    if (!screens_enter_data_dir()) return;
     file_screen_job_begin(lw);
     JobFile files[FILE_LIST_MAX];
     int count = file_screen_marked(lw, files, FILE_LIST_MAX);

@@ -7,7 +7,9 @@
 // it at the end; a test hands one of its own); state_run() is the one in
 // use. The rules never read it: they get what they need in a CoreConfig
 // (screens_context, screens/screen_frontend.h). The data directory is the
-// current directory while the program runs: file names are relative to it.
+// current directory while a screen works (file names are relative to it),
+// entered by its path as each screen starts its scan or job
+// (screens_enter_data_dir): the path, not the folder entered last time.
 #pragma once
 #include <cstdint>
 

@@ -48,7 +48,7 @@ public:
 static void ungroup_run(ListWindow& lw) {
     file_screen_mark_if_none(lw);
     JobFile group;
-    if (file_screen_marked(lw, &group, 1) != 1) return;
+    if (file_screen_marked(lw, &group, 1) != 1 || !screens_enter_data_dir()) return;
     list_state_save(lw);
     list_status_open();
     UngroupFrontend frontend;

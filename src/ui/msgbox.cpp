@@ -1,6 +1,9 @@
 // msgbox.cpp: the one message box.
 #include "ui/msgbox.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "ui/bell.h"
 #include "ui/keycode.h"
 #include "ui/screen.h"
@@ -17,4 +20,15 @@ uint16_t msgbox_show(Window* w, const MsgboxLine* lines, int count) {
     uint16_t key = keycode_read();
     win_hide(w);
     return key;
+}
+
+void msgbox_shorten(const char* text, size_t width, char* out, size_t size) {
+    size_t len = std::strlen(text);
+    if (len <= width) {
+        std::snprintf(out, size, "%s", text);
+        return;
+    }
+    size_t head = (width - 3) / 2;
+    size_t tail = width - 3 - head;
+    std::snprintf(out, size, "%.*s...%s", static_cast<int>(head), text, text + len - tail);
 }

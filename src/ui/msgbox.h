@@ -5,6 +5,7 @@
 // cancel or any other key") is one of these; the dialogs that offer a
 // choice with a moving bar are not.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct Window;
@@ -20,3 +21,8 @@ struct MsgboxLine {
 // row 14 in front, empties the keyboard, waits for one key and hides w.
 // Gives the key as keycode_read folds it (KC_ESC for Escape).
 uint16_t msgbox_show(Window* w, const MsgboxLine* lines, int count);
+
+// text into out (size bytes), at most width characters: whole when it
+// fits, else its start and its end with "..." between them (a path keeps
+// its top folders and its last name).
+void msgbox_shorten(const char* text, size_t width, char* out, size_t size);

@@ -1,9 +1,14 @@
 // receive_job_test.cpp: the Receive job through the core alone: what it
 // refuses before the data come (a variable whose file could not be read
 // back, one that no longer fits the buffer), a backup past the limit, and
-// storing each variable as it comes.
+// storing each variable as it comes, and the data directory found by its
+// path when the folder was moved or made again during the wait.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +182,60 @@ TEST_F(ReceiveJobTest, AVariableStoredAsItComesIsToldBeforeTheCalculatorGoesOn) 
     EXPECT_EQ(seen.pc_bytes, peer.pc_expected().size() - pc_err().size());
     EXPECT_EQ(rows.row[0].status, RES_OK);
     EXPECT_EQ(fx_section(dir.read("A.47S")), a.entry());
+}
+
+// The data directory is the path the front end names: a folder moved away
+// while the program waited is not written to (the front end is told the
+// path and the reason, the variables could not be stored), and one removed
+// and made again under the path gets the files.
+TEST_F(ReceiveJobTest, TheDataDirectoryIsTheFolderItsPathNamesWhenTheVariablesAreStored) {
+    struct Case {
+        const char* what;
+        bool moved;   // else removed and made again
+        int destination;
+        bool store_each;
+    } cases[] = {
+        {"moved, individual files", true, RECEIVE_TO_FILES, false},
+        {"moved, stored as they come", true, RECEIVE_TO_FILES, true},
+        {"moved, a group file", true, RECEIVE_TO_GROUP, false},
+        {"made again, individual files", false, RECEIVE_TO_FILES, false},
+        {"made again, a group file", false, RECEIVE_TO_GROUP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FxDir folder;
+        const std::string data = folder.path() + "/data";
+        ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+        ASSERT_EQ(chdir(data.c_str()), 0);   // entered by an earlier job
+        config.data_dir = data.c_str();
+        if (c.moved) {
+            ASSERT_EQ(std::rename(data.c_str(), (data + ".gone").c_str()), 0);
+        } else {
+            ASSERT_EQ(rmdir(data.c_str()), 0);
+            ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+        }
+        peer = Peer{};
+        frontend = ScriptedFrontend{};
+        frontend.script = {ScriptedFrontend::name("G")};
+        sends_variable(peer, kCalcReal.header(), kCalcReal.data);
+        sends_eot(peer);
+        ReceiveRun r = run(c.destination, c.store_each);
+        EXPECT_FALSE(r.failed);
+        ASSERT_GE(r.job.rows, 1);
+        const std::string lost = "data_dir_lost " + data + ": No such file or directory";
+        bool told = std::find(frontend.events.begin(), frontend.events.end(), lost) != frontend.events.end();
+        EXPECT_EQ(told, c.moved);
+        if (c.moved) {
+            EXPECT_EQ(rows.row[0].status, RES_CANNOT_OPEN);
+            EXPECT_EQ(folder.names(), std::vector<std::string>{"data.gone"});
+            EXPECT_TRUE(folder.names("data.gone").empty());
+        } else {
+            EXPECT_EQ(folder.names("data"),
+                      std::vector<std::string>{c.destination == RECEIVE_TO_GROUP ? "G.47G" : "X.47N"});
+        }
+        ASSERT_EQ(chdir(folder.path().c_str()), 0);
+        config.data_dir = nullptr;
+    }
 }
 
 }  // namespace

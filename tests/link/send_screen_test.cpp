@@ -3,6 +3,9 @@
 // sending, when the end of transmission follows, the status rows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -183,6 +186,54 @@ TEST_F(SendScreenTest, PortAndCableChecks) {
     EXPECT_EQ(hx_at(3).text(24, 15, 31), "Interface cable is not properly");
     EXPECT_EQ(hx_at(3).text(24, 16, 10), "connected.");
     EXPECT_TRUE(peer_received().empty());
+}
+
+// The data directory is the path System Setup shows, entered when the
+// screen starts: a folder removed and made again under it is listed and
+// sent from; one moved away is named with the system's reason, and no file
+// of the folder it went to is listed.
+TEST_F(SendScreenTest, TheDataDirectoryIsTheFolderItsPathNamesNow) {
+    for (bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved away" : "removed and made again");
+        FxDir folder;
+        const std::string data = folder.path() + "/Donn\u00E9es";   // shown by its characters
+        ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+        ASSERT_EQ(chdir(data.c_str()), 0);   // as the last screen left it
+        std::snprintf(hx_settings().data_dir, sizeof hx_settings().data_dir, "%s", data.c_str());
+        Bytes a = real("A", 1);
+        size_t first = hx_keys_taken();   // the snapshots count the keys of the whole test
+        if (moved) {
+            folder.write("Donn\u00E9es/A.47N", fx_file(a));
+            ASSERT_EQ(std::rename(data.c_str(), (data + ".gone").c_str()), 0);
+            hx_keys({KEY_ENTER, KEY_ENTER});
+        } else {
+            ASSERT_EQ(rmdir(data.c_str()), 0);
+            ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+            folder.write("Donn\u00E9es/A.47N", fx_file(a));
+            peer_play_variable(a, PEER_CTS);
+            peer_play_end();
+            hx_keys({KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC});
+        }
+        EXPECT_EQ(screens_run_send(), 0);
+        EXPECT_EQ(hx_keys_left(), 0u);
+        if (moved) {
+            const HxScreen& box = hx_at(first + 1);
+            int col = 0, row = box.find("The data directory cannot be opened:", &col);
+            EXPECT_GE(row, 0) << box.dump();
+            if (row >= 0) {
+                EXPECT_EQ(box.text(col, row + 2, 25), "No such file or directory");
+                std::string shown = box.text(col, row + 1, 36);
+                EXPECT_NE(shown.find("/Donn\u00E9es "), std::string::npos) << shown;
+            }
+            EXPECT_EQ(box.find("No files of this type were found."), -1);
+            EXPECT_TRUE(peer_received().empty());
+        } else {
+            EXPECT_EQ(name(hx_at(first + 2), 0), "A       ");
+            EXPECT_EQ(word(hx_at(first + 2), 0), "Done           ");
+        }
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        hx_settings().data_dir[0] = '\0';
+    }
 }
 
 }  // namespace

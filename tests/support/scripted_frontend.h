@@ -76,6 +76,11 @@ public:
         return a ? a->choice : Frontend::screen_image();
     }
 
+    // Told, not asked: "data_dir_lost PATH: reason".
+    void data_dir_lost(const char* path, int sys_errno) override {
+        events.push_back(std::string("data_dir_lost ") + path + ": " + std::strerror(sys_errno));
+    }
+
     void row_added(int index, const StatusRow& row) override {
         report("added " + std::to_string(index), index, row, "");
     }
