@@ -81,6 +81,12 @@ int options_parse(int argc, char* const* argv, Options* out) {
         if (name == "version") out->version = true;
         if (name == "demo") out->demo = true;
         if (name == "settings") out->settings_path = value;
+        if (name == "lpt1" && value == "-") {
+            // The screen is on standard output: no print job may go there.
+            out->error = "--lpt1 -: standard output is the full screen's terminal and cannot be the printer; "
+                         "name a printer device, a file (./- for one called -) or |COMMAND";
+            return -1;
+        }
         if (name == "lpt1") out->lpt1_target = value;
         if (name.compare(0, 3, "com") == 0) out->com_device[name[3] - '0'] = value;
     }

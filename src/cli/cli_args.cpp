@@ -252,6 +252,7 @@ void cli_args_locate_all(const CliOptionDesc* table, int count, CliArgs* args, c
     for (auto& o : args->options) {
         for (int i = 0; i < count; ++i) {
             if (table[i].type != CLI_LOCATION || o.first != table[i].name) continue;
+            if (o.first == "lpt1" && o.second == "-") continue;   // standard output, no file
             std::string made = cli_args_locate(o.second, base);
             if (made != o.second) args->located.emplace_back(made, o.second);
             o.second = made;

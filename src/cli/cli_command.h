@@ -40,6 +40,7 @@ struct CliContext {
     bool json;          // --json: results as JSON lines
     mutable CliTally tally;   // what was reported, for the summary
     std::string stdin_copy;   // standard input once read whole (cli_input_path), or ""
+    bool results_on_stderr = false;   // standard output carries the print job (--lpt1 -): results go to standard error
 };
 
 struct CliCommand {
@@ -91,7 +92,8 @@ std::string cli_trimmed(const char* text);
 // One result of a command: what it did with one variable or file. Plain,
 // one line on standard output: "NAME KIND Status PATH" (the path left out
 // when the name is the path itself), e.g. "L1 LIST Done ./L1.47L". Under
-// --json, one JSON object a line instead:
+// --json, one JSON object a line instead (on standard error while
+// standard output carries a print job, --lpt1 -):
 //   {"type": "result", "command": "receive", "name": "L1", "kind": "LIST",
 //    "status": "Done", "code": 0, "path": "./L1.47L", "bytes": 97}
 // ("kind", "path" and "bytes" null when there is none), and after the last

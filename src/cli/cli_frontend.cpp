@@ -1,6 +1,10 @@
 // cli_frontend.cpp: the answers and the progress line (see cli_frontend.h).
 #include "cli/cli_frontend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -24,8 +28,10 @@ int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core) {
     core->config.printer_type = static_cast<int16_t>(config->printer_type);
     core->lpt1 = config->lpt1_target ? config->lpt1_target : "";
     if (const char* target = ctx.args.value("lpt1")) {
-        // A file named relative to where the command started, wherever it goes meanwhile.
-        core->lpt1 = target[0] == '/' || target[0] == '|' || !target[0] ? target : ctx.start_path + "/" + target;
+        // A file named relative to where the command started, wherever it
+        // goes meanwhile; "-" is standard output (cli_printer_to_stdout).
+        bool as_is = target[0] == '/' || target[0] == '|' || !target[0] || std::strcmp(target, "-") == 0;
+        core->lpt1 = as_is ? target : ctx.start_path + "/" + target;
     }
     if (const char* type = ctx.args.value("printer")) {
         if (std::strcmp(type, "ep") == 0) {
@@ -38,6 +44,30 @@ int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core) {
     }
     core->config.lpt1_target = core->lpt1.c_str();
     core->cx = CoreContext{&core->config, fe, &core->rows, &core->printer};
+    return 0;
+}
+
+// Standard output opened again by its name: a descriptor of the job's
+// own (made non-blocking without touching the one the shell gave), at the
+// end of a file or on the same pipe.
+static const char CLI_PRINTER_STDOUT[] = "/proc/self/fd/1";
+
+int cli_printer_to_stdout(CliContext& ctx, CliCore* core) {
+    if (core->lpt1 != "-") return 0;
+    if (ctx.json)
+        return cli_error(ctx, CLI_NOT_DONE, "--lpt1 -: standard output holds the JSON results; name a printer device, a file or |COMMAND");
+    if (isatty(STDOUT_FILENO) == 1)
+        return cli_error(ctx, CLI_NOT_DONE,
+                         "--lpt1 -: standard output is a terminal, which must not get a print job's control bytes; "
+                         "use a pipe or a file (--lpt1 ./- names a file called -)");
+    // A standard output that was closed (held by a descriptor that stands for nothing) takes no job.
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 || (flags & O_PATH) || (flags & O_ACCMODE) == O_RDONLY)
+        return cli_error(ctx, CLI_NOT_DONE, "--lpt1 -: standard output: %s", std::strerror(EBADF));
+    core->lpt1 = CLI_PRINTER_STDOUT;
+    core->config.lpt1_target = core->lpt1.c_str();
+    ctx.results_on_stderr = true;
+    ctx.args.located.emplace_back(CLI_PRINTER_STDOUT, "standard output");   // how messages name it
     return 0;
 }
 

@@ -48,6 +48,12 @@ struct CliCore {
 // Fills core for a run with front end fe. Gives 0, or the exit status to
 // end with after the complaint (settings that cannot be read, a bad --printer).
 int cli_core(CliContext& ctx, CliFrontend* fe, CliCore* core);
+// For a command that prints: --lpt1 - sends the job to standard output (a
+// file or a pipe; never a terminal, nor under --json, where standard
+// output holds the results), and the result lines go to standard error;
+// messages call it "standard output". Gives 0, or the exit status after
+// the complaint.
+int cli_printer_to_stdout(CliContext& ctx, CliCore* core);
 
 class CliFrontend : public Frontend {
 public:

@@ -283,23 +283,24 @@ void cli_result(CliContext& ctx, const CliResult& given) {
         std::string text = cli_terminal_text((r.path.empty() ? shown_name : shown_path) + ": " + std::strerror(ENOSPC));
         if (!cli_said(ctx, text)) cli_error(ctx, CLI_NOT_DONE, "%s", text.c_str());
     }
+    FILE* out = ctx.results_on_stderr ? stderr : stdout;
     if (ctx.json) {
         std::string o = "{\"type\": \"result\", \"command\": " + cli_json_string(ctx.command->word);
         o += cli_json_name_member("name", r.name) + ", \"kind\": " + cli_json_or_null(r.kind);
         o += ", \"status\": " + cli_json_string(word) + ", \"code\": " + std::to_string(r.code);
         o += r.path.empty() ? std::string(", \"path\": null") : cli_json_name_member("path", r.path);
         o += ", \"bytes\": " + (r.bytes < 0 ? std::string("null") : std::to_string(r.bytes));
-        std::printf("%s%s}\n", o.c_str(), r.json_more.c_str());
+        std::fprintf(out, "%s%s}\n", o.c_str(), r.json_more.c_str());
     } else if (!r.plain.empty()) {
-        std::fputs(r.plain.c_str(), stdout);
+        std::fputs(r.plain.c_str(), out);
     } else {
         std::string line = shown_name;
         for (const std::string* part : {&r.kind, &word})
             if (!part->empty()) line += (line.empty() ? "" : " ") + *part;
         if (!r.path.empty() && r.path != r.name) line += " " + shown_path;
-        std::printf("%s\n", line.c_str());
+        std::fprintf(out, "%s\n", line.c_str());
     }
-    if (r.at_once) std::fflush(stdout);
+    if (r.at_once) std::fflush(out);
     ++ctx.tally.results;
     if (r.code == RES_OK) ++ctx.tally.done;
     ++ctx.tally.words[word];

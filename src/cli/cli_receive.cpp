@@ -289,6 +289,8 @@ int cli_receive(CliContext& ctx) {
     // Nothing is taken from the calculator that could only be dropped.
     if (o.destination == RECEIVE_TO_PRINTER && core.lpt1.empty())
         return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
+    if (o.destination == RECEIVE_TO_PRINTER)
+        if (int s = cli_printer_to_stdout(ctx, &core)) return s;
     // Where the files go: the group's folder, --dir, or the current directory.
     std::string dir = ctx.args.value("dir") ? ctx.args.value("dir") : core.config.data_dir;
     std::string out_dir = dir;

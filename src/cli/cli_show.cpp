@@ -198,6 +198,7 @@ int cli_print(CliContext& ctx) {
     CliCore core;
     if (int s = cli_core(ctx, &fe, &core)) return s;
     if (core.lpt1.empty()) return cli_error(ctx, CLI_NOT_DONE, "no printer set: give --lpt1 TARGET");
+    if (int s = cli_printer_to_stdout(ctx, &core)) return s;
     // A file not reached because the job stopped before it was not accepted.
     std::vector<int16_t> results(files.size(), int16_t{RES_NOT_ACCEPTED});
     if (print_job_start(core.cx) != RES_OK) {

@@ -22,8 +22,15 @@
                      "tcp:HOST:PORT or rfc2217://HOST:PORT for a port shared\n"                         \
                      "over the network"),                                                               \
         CLI_OPT_COMS
+// The commands' printer: the full screen's targets, and - (standard output).
+#define CLI_TABLE_LPT1                                                                   \
+    CLI_OPT_LOCATION("lpt1", "TARGET",                                                   \
+                     "the printer: a device, a file each job is appended to,\n"          \
+                     "|COMMAND to pipe each job to a spooler (\"|lp -o raw\"), or\n"     \
+                     "- for standard output (the result lines then go to\n"              \
+                     "standard error)")
 #define CLI_TABLE_PRINTER \
-    CLI_OPT_LPT1, CLI_OPT_CHOICE("printer", nullptr, "ep|lj", "Epson or LaserJet compatible (default: the settings)")
+    CLI_TABLE_LPT1, CLI_OPT_CHOICE("printer", nullptr, "ep|lj", "Epson or LaserJet compatible (default: the settings)")
 #define CLI_TABLE_ON_EXISTS                                                                 \
     CLI_OPT_CHOICE("on-exists", nullptr, "fail|skip|overwrite|rename",                      \
                    "a file of that name exists: store nothing and report it\n"              \
@@ -102,7 +109,7 @@ static const CliOptionDesc g_before_options[] = {CLI_OPT_FLAG("quiet", 'q', "no 
                                                  CLI_OPT_FLAG("json", 0, "results as JSON lines"),
                                                  CLI_OPT_SETTINGS,
                                                  CLI_OPT_COMS,
-                                                 CLI_OPT_LPT1,
+                                                 CLI_TABLE_LPT1,
                                                  CLI_OPT_FLAG("help", 'h', "show the help of the command")};
 
 #define CLI_OPTS(a) a, static_cast<int>(sizeof a / sizeof a[0])

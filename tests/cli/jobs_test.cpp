@@ -5,6 +5,7 @@
 // group file that cannot be written (a full disk too) named with its reason.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +172,47 @@ TEST_F(CliJobs, PrintEndsAtTheFirstFailure) {
     Bytes job = dir.read("JOB.PRN");
     EXPECT_FALSE(job.empty());
     EXPECT_EQ(job, dir.read("ALONE.PRN"));
+}
+
+// --lpt1 - is standard output, as every other - is: the job goes there
+// (a pipe or a file, the same bytes as a file target gets) and the result
+// lines to standard error; never to a terminal or into the JSON results,
+// and no file called - is made (./- names one).
+TEST_F(CliJobs, PrintToStandardOutput) {
+    dir.write("A.47N", fx_single(0, "A", fx_bytes(10)));
+    dir.write("S.47S", fx_single(12, "S", {0x02, 0x00, 'H', 'I'}));
+    CliRun file = run({"print", "--lpt1", "JOB.PRN", "A.47N", "S.47S"});
+    ASSERT_EQ(file.status, 0) << file.err;
+    const Bytes job = dir.read("JOB.PRN");
+    ASSERT_FALSE(job.empty());
+    CliRun piped = run({"print", "--lpt1", "-", "A.47N", "S.47S"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), job);
+    EXPECT_EQ(piped.err, "A.47N REAL Done\nS.47S STRNG Done\n");
+    // Before the command word too, and into a file the shell opened.
+    CliRun shell = cli_shell("$Z --lpt1=- print A.47N S.47S > out.prn", dir.path());
+    EXPECT_EQ(shell.status, 0) << shell.err;
+    EXPECT_EQ(dir.read("out.prn"), job);
+    EXPECT_FALSE(dir.exists("-"));
+    CliRun json = run({"--json", "print", "--lpt1=-", "A.47N"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.err.find("--lpt1 -: standard output holds the JSON results"), std::string::npos) << json.err;
+    EXPECT_NE(json.out.find("\"type\": \"summary\""), std::string::npos) << json.out;
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    CliChild on_tty = cli_start({"print", "--lpt1", "-", "A.47N"}, dir.path(), "", -1, nullptr, slave);
+    CliRun tty = cli_finish(&on_tty);
+    // What it wrote there is in the terminal's buffer once it has ended (the slave is still open).
+    std::string shown;
+    cli_read_tty(master, &shown, 0);
+    close(slave);
+    close(master);
+    EXPECT_EQ(tty.status, 1);
+    EXPECT_NE(tty.err.find("--lpt1 -: standard output is a terminal"), std::string::npos) << tty.err;
+    EXPECT_EQ(shown, "") << "the job reached the terminal";
+    CliRun named = run({"print", "--lpt1", "./-", "A.47N"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(dir.exists("-"));
 }
 
 // A printer target that fails is said once, with the target and the

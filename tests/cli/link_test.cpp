@@ -347,6 +347,13 @@ TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     std::vector<std::string> lines = printed_lines(dir.read("R.PRN"), 0);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(0, 2), "X ") << calc_utf8(lines[0]);
+    // --lpt1 - : the listings on standard output, the lines on standard error (a terminal here).
+    CliRun to_stdout = receive_with({"--print", "--lpt1", "-"}, "send X L2");
+    EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+    std::vector<std::string> piped = printed_lines(Bytes(to_stdout.out.begin(), to_stdout.out.end()), 0);
+    EXPECT_EQ(piped, lines);
+    EXPECT_NE(to_stdout.err.find("X REAL Done -\r\nL2 LIST Done -"), std::string::npos) << to_stdout.err;
+    EXPECT_FALSE(dir.exists("-"));
     CliRun no_printer = cli_run({"receive", "--port", sim.link, "--print"}, dir.path());
     EXPECT_EQ(no_printer.status, 1);
     EXPECT_NE(no_printer.err.find("no printer set: give --lpt1 TARGET"), std::string::npos) << no_printer.err;

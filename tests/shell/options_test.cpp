@@ -95,6 +95,7 @@ TEST(OptionsParse, MistakesAreRefusedWithTheirName) {
         {"--bogus", "unknown option --bogus"},      {"--help=1", "--help takes no value"},
         {"--com1", "--com1 needs a value"},         {"--co=/dev/x", "ambiguous"},
         {"--vresion", "did you mean '--version'?"},
+        {"--lpt1=-", "--lpt1 -: standard output is the full screen's terminal and cannot be the printer"},
     };
     for (const Case& c : cases) {
         Argv a({"c1", c.arg});
