@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/cli_command.h"
 #include "core/serial.h"
 #include "platform/dosfile.h"
 #include "platform/serial_fault.h"
@@ -198,8 +199,21 @@ static bool app_read_cwd(char* dir, size_t size) {
     return false;
 }
 
-// The restoring steps of the shutdown, in order: serial port, hooks, terminal, start directory, settings.
-static void app_shutdown() {
+// Says on standard error why changed settings were not saved (async-signal-safe).
+static void app_say_unsaved() {
+    static char text[SETTINGS_PATH_MAX * 2 + 200];
+    static const char name[] = "zevo47: ";
+    settings_unsaved_text(text, sizeof text - 1);
+    size_t n = std::strlen(text);
+    text[n] = '\n';
+    (void)!write(2, name, sizeof name - 1);
+    (void)!write(2, text, n + 1);
+}
+
+// The restoring steps of the shutdown, in order: serial port, hooks,
+// terminal, start directory, settings. Gives false when changed settings
+// could not be saved (standard error said why).
+static bool app_shutdown() {
     RunSettings& run = state_run();
     port_close();
     run.port_ready = 0;
@@ -210,10 +224,12 @@ static void app_shutdown() {
     }
     // The settings file has an absolute name: it is written even when the start directory is gone.
     (void)!chdir(run.start_dir);
-    if (!g_demo_running && g_screen_started) settings_write(run);
+    bool saved = g_demo_running || !g_screen_started || settings_write(run) == 0;
+    if (!saved) app_say_unsaved();
     if (g_demo_running) demo_finish();
     g_demo_running = false;
     hooks_remove_termination();
+    return saved;
 }
 
 static volatile sig_atomic_t g_signal_seen = 0;
@@ -228,7 +244,7 @@ static void app_on_signal(int sig) {
     dosfile_remove_temp_from_signal();
     const RunSettings& run = state_run();
     (void)!chdir(run.start_dir);
-    if (!g_demo_running && g_screen_started) settings_write(run);
+    if (!g_demo_running && g_screen_started && settings_write(run) < 0) app_say_unsaved();
     if (g_demo_running) demo_finish();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -304,13 +320,27 @@ static void app_open_port(RunSettings& run, bool named) {
     std::fprintf(stderr, "zevo47: COM%d (%s) is unavailable: %s\n", run.com_port, failed->path, reason);
 }
 
+// Says on standard error, before the screen takes the terminal, when the
+// saved data directory cannot be entered and the run uses the start
+// directory in its place (the settings keep the saved one).
+static void app_say_unusable_dir(const RunSettings& run) {
+    int error = 0;
+    const char* dir = settings_dir_unusable(&error);
+    if (!dir) return;
+    std::fprintf(stderr, "zevo47: data directory %s: %s; using %s for this run\n", cli_path_text(dir).c_str(),
+                 std::strerror(error), cli_path_text(run.data_dir).c_str());
+}
+
 // Reads the settings, applies the options and opens the serial port. They
 // come before the screen, so that a port named on the command line can say
 // on standard error why it will not open.
 static void app_settings_and_port(RunSettings& run, const Options& opts, const DemoSetup& demo) {
     run.printer_type = 0;
     run.com_port = 1;
-    if (!g_demo_running) settings_read(run);
+    if (!g_demo_running) {
+        settings_read(run);
+        app_say_unusable_dir(run);
+    }
     int16_t word_port = 0;
     options_apply_words(opts.words, &word_port, &run.printer_type);
     if (word_port) run.com_port = word_port;
@@ -405,7 +435,9 @@ int app_main(int argc, char** argv) {
 
     app_main_loop();
 
-    app_shutdown();
+    // Settings that could not be saved are a failure of the run (status 1),
+    // as for any other write the program could not make.
+    bool saved = app_shutdown();
     app_print_version();
-    return app_end_output(0);
+    return app_end_output(saved ? 0 : 1);
 }

@@ -7,20 +7,29 @@
 // $XDG_CONFIG_HOME/zevo47/settings, else ~/.config/zevo47/settings.
 //
 // Just before the record the file may hold the device paths of COM1 to
-// COM4 (app/settings_devices.h); the record's 77 bytes do not change for
-// them. settings_read makes the stored devices (or the defaults) the live
-// ones, and settings_write replaces record and devices together.
+// COM4 (app/settings_devices.h); the record keeps its 77 bytes and their
+// meaning beside them. settings_read makes the stored devices (or the
+// defaults) the live ones, and settings_write replaces record and devices
+// together.
 //
 // settings_read runs once at start-up: a record with the tag "KELPSET"
 // gives its valid bytes (port 1..4, printer 0..1; anything else the
 // default) and its directory, which becomes the current directory when it
-// still exists. settings_write runs last at shutdown and writes only when
-// a live setting differs from what was read, and never before settings_read
-// has run (a shutdown early in the start-up keeps the file as it is): over
-// the record in place when the file ends with one, else appended, so the
-// file grows by 77 bytes once. The file's time stamps are kept. A failure to write is silent and
-// never leaves a partial record behind. A data directory longer than the
-// record's 66 characters is used for the run but not stored.
+// can be entered. When it cannot (a folder on a stick not plugged in) the
+// run keeps the start directory, settings_dir_unusable says which and why,
+// and the stored directory stays in the file unless System Setup sets
+// another (RunSettings::data_dir_chosen).
+//
+// settings_write runs last at shutdown and writes only when a live setting
+// differs from what was read, and never before settings_read has run (a
+// shutdown early in the start-up keeps the file as it is): over the record
+// in place when the file ends with one, else appended, so the file grows by
+// 77 bytes once. Each of the record's bytes is written: the path's field is
+// zeros behind its terminator (never a tail of an older path). The file's
+// time stamps are kept. A failure to write never leaves a partial record
+// behind; settings_write tells it, and settings_unsaved_text gives the
+// words (the file and the system's reason). A data directory longer than
+// the record's 66 characters is used for the run but not stored.
 //
 // settings_write only makes async-signal-safe calls, so the signal
 // shutdown may use it.
@@ -34,7 +43,7 @@ struct SettingsRecord {
     char tag[8];            // "KELPSET" and a zero byte
     uint8_t com_port;       // 1..4
     uint8_t printer_type;   // 0 Epson compatible, 1 LaserJet compatible
-    char data_dir[67];      // absolute path, zero-terminated, at most 66 characters
+    char data_dir[67];      // absolute path, at most 66 characters, zeros after it
 };
 static_assert(sizeof(SettingsRecord) == 77, "the record is 77 bytes on disk");
 
@@ -57,5 +66,14 @@ int settings_check(char* message, size_t size, bool makes_new);
 
 // Reads the record into run (its COM port, printer type, data directory and devices).
 void settings_read(RunSettings& run);
-// Stores what run holds when it differs from what was read.
-void settings_write(const RunSettings& run);
+// The stored data directory that settings_read could not enter, with the
+// system's reason in *error; nullptr when there was none or it was entered.
+const char* settings_dir_unusable(int* error);
+// Stores what run holds when it differs from what was read. Gives 0 when
+// it is stored or nothing needed storing (also for a path that is no
+// regular file, a FIFO or /dev/null, which keeps no settings by choice);
+// -1 when changed settings could not be stored.
+int settings_write(const RunSettings& run);
+// Why the last settings_write gave -1, without the program's name: "the
+// settings were not saved: FILE: <reason>" (async-signal-safe).
+void settings_unsaved_text(char* out, size_t size);

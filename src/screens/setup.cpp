@@ -129,6 +129,7 @@ static void setup_change_path() {
         return;
     }
     if (!getcwd(run.data_dir, sizeof run.data_dir)) std::snprintf(run.data_dir, sizeof run.data_dir, "%s", path);
+    run.data_dir_chosen = 1;
     setup_show_path();
 }
 

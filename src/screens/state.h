@@ -26,6 +26,7 @@ struct RunSettings {
     int16_t printer_type = 0;     // 0 Epson compatible, 1 LaserJet compatible
     int16_t port_ready = 0;       // 1 once the serial port is open
     int16_t exit_requested = 0;   // Exit was confirmed: the main loop ends
+    int16_t data_dir_chosen = 0;  // System Setup set the data directory in this run
     char com_device[5][DEVICE_PATH_MAX];   // index 1..4; serial_default_device (core/serial.h) at first
     char lpt1_target[DEVICE_PATH_MAX] = {};   // device, file, "|command", or empty (not ready)
 

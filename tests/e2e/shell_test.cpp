@@ -342,6 +342,80 @@ TEST_F(InTmux, WalkTheMenusChangeTheSettingsAndFindThemAgain) {
     EXPECT_EQ(slurp(settings), file);
 }
 
+// The settings record as the program writes it: port, printer, then the
+// path with zeros to the field's end.
+std::string record_of(char port, char printer, const std::string& dir) {
+    std::string record = std::string("KELPSET\0", 8) + port + printer + dir;
+    record.resize(77, '\0');
+    return record;
+}
+
+TEST_F(InTmux, ASavedDataDirectoryThatIsMissingIsSaidUsedNotAndKept) {
+    // A folder on a stick that is not plugged in today; the printer word
+    // changes a setting, so the record is written at exit.
+    const std::string usb = root + "/usb", err = root + "/err";
+    {
+        FILE* f = std::fopen(settings.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string bytes = devices_block() + record_of(1, 1, usb);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(pane.start(command("ep 2>" + quote(err))));
+    ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+    const std::string said = slurp(err);   // then the line of the COM1 that is no device
+    EXPECT_EQ(said.substr(0, said.find('\n') + 1),
+              "zevo47: data directory " + usb + ": No such file or directory; using " + start_dir + " for this run\n");
+    ASSERT_TRUE(pane.press("F5", "System Setup")) << pane.capture();
+    ASSERT_TRUE(pane.press("s", "Your Settings:")) << pane.capture();
+    EXPECT_NE(pane.capture().find("     " + start_dir), std::string::npos) << pane.capture();
+    ASSERT_TRUE(pane.press("Escape", "F1-Send")) << pane.capture();
+    ASSERT_TRUE(pane.press("F10", " No ")) << pane.capture();
+    ASSERT_TRUE(pane.press("y", "END")) << pane.capture();
+    EXPECT_NE(pane.capture().find("EXIT=0"), std::string::npos) << pane.capture();
+    EXPECT_EQ(slurp(settings), devices_block() + record_of(1, 0, usb));
+
+    // Another folder set in System Setup is the one kept from then on.
+    ASSERT_TRUE(pane.start(command("2>" + quote(err))));
+    ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+    ASSERT_TRUE(pane.press("F5", "System Setup")) << pane.capture();
+    ASSERT_TRUE(pane.press("s", "Your Settings:")) << pane.capture();
+    ASSERT_TRUE(pane.press("p", "Please enter the pathname in the space below.")) << pane.capture();
+    ASSERT_TRUE(pane.type(data_dir, 7)) << pane.capture();
+    ASSERT_TRUE(pane.press("Enter", "Use Serial Port COM4")) << pane.capture();
+    ASSERT_TRUE(pane.press("Escape", "F1-Send")) << pane.capture();
+    ASSERT_TRUE(pane.press("F10", " No ")) << pane.capture();
+    ASSERT_TRUE(pane.press("y", "END")) << pane.capture();
+    EXPECT_NE(pane.capture().find("EXIT=0"), std::string::npos) << pane.capture();
+    EXPECT_EQ(slurp(settings), devices_block() + record_of(1, 0, data_dir));
+}
+
+TEST_F(InTmux, SettingsThatCannotBeSavedAreSaidAndTheStatusIsOne) {
+    // A settings file in a folder that does not exist; the printer word
+    // changes a setting. Ended by Exit, and by SIGTERM (its own status).
+    settings = root + "/none/settings";
+    const std::string err = root + "/err";
+    const std::string said = "zevo47: the settings were not saved: " + settings + ": No such file or directory\n";
+    for (bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "Exit");
+        ASSERT_TRUE(pane.start(command("lj 2>" + quote(err))));
+        ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();
+        if (by_signal) {
+            pid_t pid = program_pid();
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(kill(pid, SIGTERM), 0);
+        } else {
+            ASSERT_TRUE(pane.press("F10", " No ")) << pane.capture();
+            tmux_keys(pane.session, {"y"});
+        }
+        ASSERT_TRUE(pane.wait_for("END")) << pane.capture();
+        EXPECT_NE(pane.capture().find(by_signal ? "EXIT=143" : "EXIT=1\n"), std::string::npos) << pane.capture();
+        const std::string text = slurp(err);   // after the line of the COM1 that is no device
+        ASSERT_GE(text.size(), said.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - said.size()), said);
+    }
+}
+
 TEST_F(InTmux, ArrowsWalkEveryPullDownRoundTheBar) {
     ASSERT_TRUE(pane.start(command("")));
     ASSERT_TRUE(pane.wait_for("F10-Exit")) << pane.capture();

@@ -21,6 +21,7 @@
 
 #include "scratch_dir.h"
 #include "app/settings.h"
+#include "platform/dosfile.h"
 #include "screens/state.h"
 
 namespace {
@@ -42,6 +43,15 @@ std::string record(uint8_t port, uint8_t printer, const std::string& dir, const 
     r[9] = static_cast<char>(printer);
     std::memcpy(r.data() + 10, dir.c_str(), dir.size() + 1);
     return r;
+}
+
+// The data directory field of a record as written: the path, then zeros to
+// its end (no tail of a path written before).
+std::string field_written(const std::string& dir) { return dir + std::string(67 - dir.size(), '\0'); }
+
+// A record as this program writes it.
+std::string record_written(uint8_t port, uint8_t printer, const std::string& dir) {
+    return record(port, printer, dir).substr(0, 10) + field_written(dir);
 }
 
 struct timespec mtime_of(const std::string& path) {
@@ -91,7 +101,7 @@ protected:
         EXPECT_EQ(after.substr(bytes.size(), 8), std::string("KELPSET\0", 8));
         EXPECT_EQ(after[bytes.size() + 8], port);
         EXPECT_EQ(after[bytes.size() + 9], printer);
-        EXPECT_STREQ(after.c_str() + bytes.size() + 10, dir.c_str());
+        EXPECT_EQ(after.substr(bytes.size() + 10), field_written(dir));
         return after;
     }
     void set_old_mtime() {
@@ -159,8 +169,16 @@ TEST_F(SettingsFile, ChangedSettingIsRewrittenInPlaceKeepingTheStamp) {
     std::string want = bytes;
     want[50 + 8] = 4;
     want[50 + 9] = 1;
-    EXPECT_EQ(after, want);   // everything else, the pattern behind the path included, is kept
+    want.replace(50 + 10, 67, field_written(data));   // the pattern behind the path is not kept
+    EXPECT_EQ(after, want);
     EXPECT_EQ(mtime_of(file).tv_sec, 1000000000);
+
+    // A shorter path over a longer one leaves nothing of the longer one.
+    start_run(file.c_str());
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    std::strcpy(run.data_dir, root.c_str());   // as System Setup leaves it
+    end_run();
+    EXPECT_EQ(read_file(file).substr(50 + 10), field_written(root));
 }
 
 // The block of COM devices that lies before the record.
@@ -181,11 +199,11 @@ TEST_F(SettingsFile, DevicesAreKeptBeforeTheRecordWhichStaysAsItWas) {
     end_run();
     EXPECT_EQ(read_file(file), before);
 
-    // A device named: the block goes in before the record, whose 77 bytes are unchanged.
+    // A device named: the block goes in before the record, whose settings are unchanged.
     start_run(file.c_str());
     std::strcpy(run.com_device[1], "/dev/ttyUSB0");
     end_run();
-    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0") + record(2, 0, data));
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0") + record_written(2, 0, data));
 
     // Found again; a longer and then a shorter block replace it whole.
     start_run(file.c_str());
@@ -196,19 +214,19 @@ TEST_F(SettingsFile, DevicesAreKeptBeforeTheRecordWhichStaysAsItWas) {
     end_run();
     EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyUSB0", "/dev/ttyS1",
                                                               "/dev/serial/by-id/usb-adapter-if00-port0") +
-                                   record(3, 0, data));
+                                   record_written(3, 0, data));
     start_run(file.c_str());
     EXPECT_STREQ(run.com_device[3], "/dev/serial/by-id/usb-adapter-if00-port0");
     std::strcpy(run.com_device[1], "/dev/ttyS0");
     std::strcpy(run.com_device[3], "/dev/ttyS2");
     end_run();
     // Back to the defaults: a block that was there stays, naming them.
-    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record(3, 0, data));
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record_written(3, 0, data));
     // A device that a line cannot hold is not stored; the one read stays.
     start_run(file.c_str());
     std::strcpy(run.com_device[2], "/dev/tty\nS9");
     end_run();
-    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record(3, 0, data));
+    EXPECT_EQ(read_file(file), std::string(40, 'H') + devices("/dev/ttyS0") + record_written(3, 0, data));
 }
 
 TEST_F(SettingsFile, AMalformedDeviceBlockGivesTheDefaultDevices) {
@@ -264,17 +282,37 @@ TEST_F(SettingsFile, NothingIsWrittenBeforeTheRecordWasRead) {
     EXPECT_EQ(read_file(file), bytes);
 }
 
-TEST_F(SettingsFile, MissingStoredDirectoryFallsBackAndIsReplaced) {
-    const std::string gone = root + "/gone";
-    write_file(file, record(2, 0, gone));
+// A saved data directory that cannot be entered (a stick not plugged in, a
+// file at its name) is not used for the run, and not forgotten: it stays in
+// the file when other settings change, until System Setup sets another.
+TEST_F(SettingsFile, StoredDirectoryThatCannotBeEnteredIsKept) {
+    const std::string gone = root + "/usb", plain = root + "/plain";
+    write_file(plain, "x");
+    for (const std::string& dir : {gone, plain}) {
+        SCOPED_TRACE(dir);
+        write_file(file, record(2, 0, dir));
+        start_run(file.c_str());
+        EXPECT_EQ(run.com_port, 2);
+        EXPECT_STREQ(run.data_dir, start.c_str());
+        int error = 0;
+        const char* unusable = settings_dir_unusable(&error);
+        ASSERT_NE(unusable, nullptr);
+        EXPECT_EQ(std::string(unusable), dir);
+        EXPECT_EQ(error, dir == gone ? ENOENT : ENOTDIR);
+        run.printer_type = 1;   // another setting changed: the record is written
+        end_run();
+        EXPECT_EQ(read_file(file), record_written(2, 1, dir));
+    }
+    // Set in System Setup, the start directory is what the run keeps.
     start_run(file.c_str());
-    EXPECT_EQ(run.com_port, 2);
-    EXPECT_STREQ(run.data_dir, start.c_str());
+    run.data_dir_chosen = 1;
     end_run();
-    std::string after = read_file(file);
-    ASSERT_EQ(after.size(), 77u);
-    EXPECT_STREQ(after.c_str() + 10, start.c_str());
-    EXPECT_EQ(after[8], 2);
+    EXPECT_EQ(read_file(file), record_written(2, 1, start));
+    // Entered, it is nothing to tell.
+    start_run(file.c_str());
+    int error = 0;
+    EXPECT_EQ(settings_dir_unusable(&error), nullptr);
+    end_run();
 }
 
 // A relative path would name another directory from every start directory:
@@ -325,6 +363,76 @@ TEST_F(SettingsFile, DefaultPlaceIsCreatedWhenFirstNeeded) {
     std::string after = read_file(cfg + "/zevo47/settings");
     ASSERT_EQ(after.size(), 77u);
     EXPECT_STREQ(after.c_str() + 10, start.c_str());
+}
+
+// The environment variable name set to value (nullptr: unset) while in scope.
+struct EnvSet {
+    std::string name, saved;
+    bool had;
+    EnvSet(const char* n, const char* value) : name(n) {
+        const char* old = std::getenv(n);
+        had = old != nullptr;
+        if (had) saved = old;
+        if (value) setenv(n, value, 1); else unsetenv(n);
+    }
+    ~EnvSet() {
+        if (had) setenv(name.c_str(), saved.c_str(), 1); else unsetenv(name.c_str());
+    }
+};
+
+// Changed settings that cannot be stored are told with the settings file and
+// the system's reason; the file, where there is one, keeps what it held.
+TEST_F(SettingsFile, SettingsThatCannotBeSavedAreToldWithTheReason) {
+    const std::string plain = root + "/plain";
+    write_file(plain, "x");
+    const std::string kept = record(2, 0, data);
+    struct Case {
+        const char* what;
+        std::string option, xdg, home;   // "" : not given / unset
+        bool full_disk;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", root + "/none/settings", "", "", false,
+         root + "/none/settings: No such file or directory"},
+        {"a settings folder where a file is", "", plain, "", false, plain + "/zevo47/settings: Not a directory"},
+        {"a home folder that does not exist", "", "", root + "/nobody", false,
+         root + "/nobody/.config/zevo47/settings: its folder " + root +
+             "/nobody/.config cannot be made: No such file or directory"},
+        {"a full disk", file, "", "", true, file + ": No space left on device"},
+        {"no place at all", "", "", "", false,
+         "neither XDG_CONFIG_HOME nor HOME names a folder for the settings file (--settings=FILE names one)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(file, kept);
+        EnvSet xdg("XDG_CONFIG_HOME", c.xdg.empty() ? nullptr : c.xdg.c_str());
+        EnvSet home("HOME", c.home.empty() ? nullptr : c.home.c_str());
+        ASSERT_EQ(chdir(start.c_str()), 0);
+        run = RunSettings();
+        ASSERT_NE(getcwd(run.data_dir, sizeof run.data_dir), nullptr);
+        std::strcpy(run.start_dir, run.data_dir);
+        const bool no_place = c.option.empty() && c.xdg.empty() && c.home.empty();
+        EXPECT_EQ(settings_locate(c.option.empty() ? nullptr : c.option.c_str()), no_place ? -1 : 0);
+        settings_read(run);
+        ASSERT_EQ(chdir(run.start_dir), 0);
+        if (c.full_disk) {
+            EXPECT_EQ(settings_write(run), 0) << "nothing changed: nothing to tell";
+        }
+        run.printer_type = 1;
+        if (c.full_disk) dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 10);
+        EXPECT_EQ(settings_write(run), -1);
+        dosfile_fail_clear();
+        char text[8192];
+        settings_unsaved_text(text, sizeof text);
+        EXPECT_EQ(std::string(text), "the settings were not saved: " + c.said);
+        EXPECT_EQ(read_file(file), kept);
+    }
+    // A path that keeps no settings by choice is no failure.
+    ASSERT_EQ(settings_locate("/dev/null"), 0);
+    settings_read(run);
+    run.printer_type = 1;
+    EXPECT_EQ(settings_write(run), 0);
 }
 
 TEST_F(SettingsFile, RelativeOptionPathSurvivesDirectoryChanges) {
