@@ -71,7 +71,7 @@ int cli_printer_to_stdout(CliContext& ctx, CliCore* core) {
     return 0;
 }
 
-int16_t CliFrontend::file_exists(const char* name, bool without_exit) {
+int16_t CliFrontend::file_exists(const char* name, const char* on_disk, bool without_exit) {
     exists_name_ = name;
     switch (on_exists_) {
     case ON_EXISTS_OVERWRITE: return CHOICE_OVERWRITE;
@@ -79,8 +79,7 @@ int16_t CliFrontend::file_exists(const char* name, bool without_exit) {
     case ON_EXISTS_SKIP: return CHOICE_SKIP;
     default: {
         // The file as it is on disk, in the directory as the user named it.
-        std::string real = cli_existing_name(name);
-        std::string shown = (dir_hint.empty() || dir_hint == "." ? "" : dir_hint + "/") + (real.empty() ? name : real);
+        std::string shown = (dir_hint.empty() || dir_hint == "." ? "" : dir_hint + "/") + on_disk;
         cli_error(ctx_, CLI_NOT_DONE, "%s: a file of that name exists; nothing stored (see --on-exists)",
                   cli_path_text(shown).c_str());
         ctx_.status = CLI_NOT_DONE;

@@ -176,14 +176,15 @@ namespace {
 // The Export screen's output: a new text file of the data directory.
 class ExportDirOutput : public ExportOutput {
 public:
-    explicit ExportDirOutput(char* name) : name_(name) {}
+    ExportDirOutput(char* name, int* error) : name_(name), error_(error) {}
     int16_t store(const CoreContext& cx, const std::vector<std::string>& chunks) override {
         chunks_ = &chunks;
-        return store_new_file(cx, StoreJob{name_, true, write, rename, this});
+        return store_new_file(cx, StoreJob{name_, true, write, rename, this, error_});
     }
 
 private:
     char* name_;
+    int* error_;
     const std::vector<std::string>* chunks_ = nullptr;
 
     // Each chunk with one write into the temporary file; keys typed
@@ -212,7 +213,9 @@ private:
 
 }  // namespace
 
-int16_t export_var_file(const CoreContext& cx, const char* input, char* output, DataBuffer& buffer) {
+int16_t export_var_file(const CoreContext& cx, const char* input, char* output, DataBuffer& buffer,
+                        int* output_error) {
+    if (output_error) *output_error = 0;
     int16_t r = varfile_read(cx, input, buffer);
     if (r != RES_OK) return r;
     uint16_t length = var_word(buffer + VF_LENGTH);
@@ -223,7 +226,7 @@ int16_t export_var_file(const CoreContext& cx, const char* input, char* output, 
     ExportOptions options;
     options.format = EXPORT_FORMAT_TEXT;
     ExportReport report;
-    ExportDirOutput out(output);
+    ExportDirOutput out(output, output_error);
     r = export_variable(cx, buffer, length + VAR_FILE_OVERHEAD, kind_of_type(buffer[VF_FIRST_TYPE]), options, &out,
                         &report);
     if (r == RES_SKIPPED) return RES_OK;   // the front end chose not to export: nothing failed

@@ -107,5 +107,8 @@ int16_t export_variable(const CoreContext& cx, const uint8_t* image, size_t leng
 // in the ASCII layout to the text file output (a 13-byte buffer, changed
 // when the front end renames the output). Gives RES_OK (also when the
 // front end skipped or cancelled), RES_CANNOT_OPEN, RES_INVALID_FILE,
-// RES_DISK_FULL or RES_DISK_ERROR.
-int16_t export_var_file(const CoreContext& cx, const char* input, char* output, DataBuffer& buffer);
+// RES_DISK_FULL or RES_DISK_ERROR. output_error, when given, gets why the
+// output could not be stored, as StoreJob::error (store.h); it is left 0
+// when the failure was the input's.
+int16_t export_var_file(const CoreContext& cx, const char* input, char* output, DataBuffer& buffer,
+                        int* output_error = nullptr);

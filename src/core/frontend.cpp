@@ -13,7 +13,7 @@
 #include "platform/crit_error.h"
 #include "platform/dosfile.h"
 
-int16_t Frontend::file_exists(const char*, bool) { return CHOICE_SKIP; }
+int16_t Frontend::file_exists(const char*, const char*, bool) { return CHOICE_SKIP; }
 int16_t Frontend::bad_name(int16_t, const char*) { return CHOICE_SKIP; }
 bool Frontend::new_name(NameAsk, const char*, char*) { return false; }
 bool Frontend::disk_error(const DiskError&, bool) { return false; }
@@ -31,9 +31,9 @@ void Frontend::row_bytes(int, const StatusRow&, uint32_t, uint32_t) {}
 void Frontend::file_stored(const char*, const char*) {}
 void Frontend::entry_invalid(int, const StatusRow&, const VarCheck&) {}
 
-int16_t frontend_file_exists(const CoreContext& cx, const char* name, bool without_exit) {
+int16_t frontend_file_exists(const CoreContext& cx, const char* name, const char* on_disk, bool without_exit) {
     if (!cx.frontend) return CHOICE_SKIP;
-    int16_t choice = cx.frontend->file_exists(name, without_exit);
+    int16_t choice = cx.frontend->file_exists(name, on_disk, without_exit);
     int16_t last = without_exit ? CHOICE_SKIP : CHOICE_EXIT;
     return choice >= CHOICE_OVERWRITE && choice <= last ? choice : int16_t{CHOICE_SKIP};
 }

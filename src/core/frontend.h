@@ -76,8 +76,10 @@ public:
     virtual ~Frontend() = default;
 
     // A file of the name exists: CHOICE_OVERWRITE, CHOICE_RENAME, CHOICE_SKIP
-    // or (unless without_exit) CHOICE_EXIT. Default SKIP.
-    virtual int16_t file_exists(const char* name, bool without_exit);
+    // or (unless without_exit) CHOICE_EXIT. Default SKIP. name is the name
+    // the rule stores ("DEMO.47g"), on_disk the file that is there as the
+    // directory spells it ("DEMO.47G"), which a message names.
+    virtual int16_t file_exists(const char* name, const char* on_disk, bool without_exit);
     // The name cannot be used (reason NAME_RESERVED, NAME_INVALID or
     // NAME_NOT_ALPHA): CHOICE_RENAME, CHOICE_SKIP or CHOICE_EXIT. Default SKIP.
     virtual int16_t bad_name(int16_t reason, const char* name);
@@ -156,7 +158,7 @@ struct CoreContext {
 
 // The questions as rules ask them: the front end's answer when it is one
 // of those offered, else the cautious one.
-int16_t frontend_file_exists(const CoreContext& cx, const char* name, bool without_exit);
+int16_t frontend_file_exists(const CoreContext& cx, const char* name, const char* on_disk, bool without_exit);
 int16_t frontend_bad_name(const CoreContext& cx, int16_t reason, const char* name);
 bool frontend_new_name(const CoreContext& cx, NameAsk what, const char* proposal, char* out);
 // Asks about the failed file call error (true: retry it).

@@ -69,6 +69,7 @@ struct ImportOutcome {
     uint16_t values;         // CalcReals stored, filler included
     uint16_t entry_length;   // H + D + 4 of the finished entry (RES_OK)
     bool rest_left;          // the limit was reached with more numbers or text after them
+    int open_error;          // RES_CANNOT_OPEN: why the text did not open (dosfile_error(); 0 otherwise)
     uint16_t numbers;        // numbers read from the text (no filler; the one dropped below included)
     char dropped[40];        // COMPLEX, an odd count: the last number, which was dropped, as the text has it ("" none)
 };
@@ -162,7 +163,8 @@ int16_t import_variable(const CoreContext& cx, ImportSource* source, const Impor
 
 // The Import screen's import: the text file text_name of the data
 // directory in the ASCII import as the variable that row 0 of cx.rows
-// names, of the given shape. Gives RES_CANNOT_OPEN or RES_DISK_ERROR (the
+// names, of the given shape. Gives RES_CANNOT_OPEN (why in out's
+// open_error, which dosfile_error_text puts in words) or RES_DISK_ERROR (the
 // text could not be opened), or import_variable's result; out gets the
 // line of a syntax error and the values taken.
 int16_t import_text_file(const CoreContext& cx, const char* text_name, const ImportShape* shape,

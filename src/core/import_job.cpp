@@ -22,6 +22,7 @@
 #include "core/program_text.h"
 #include "core/result.h"
 #include "core/textmap.h"
+#include "platform/dosfile.h"
 
 // The bytes at a fault, as a person reads them: UTF-8 text as it is (at most
 // 24 characters, then "..." when there is more), any other byte and control
@@ -225,6 +226,7 @@ int16_t import_text_file(const CoreContext& cx, const char* text_name, const Imp
     *out = ImportOutcome{};
     ImportFile file;
     int16_t opened = import_file_open(cx, &file, text_name);
+    if (opened == RES_CANNOT_OPEN) out->open_error = dosfile_error();
     if (opened != RES_OK) return out->result = opened;
     ImportSource source{import_file_next, &file};
     // The variable's name is row 0's, which the caller set.

@@ -51,24 +51,31 @@ static int16_t store_write_temp(const CoreContext& cx, const StoreJob& job, cons
     return r;
 }
 
+// A refusal with its reason kept for the caller's message (job.error).
+static int16_t store_refused(const StoreJob& job, int16_t result, int err) {
+    if (job.error && (result == RES_CANNOT_OPEN || result == RES_DISK_FULL))
+        *job.error = result == RES_DISK_FULL ? ENOSPC : err;
+    return result;
+}
+
 int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
     bool overwrite = false;
     for (;;) {
         char disk[16];
         store_disk_name(job.name, disk, sizeof disk);
-        if (dosfile_is_device_name(disk)) return RES_CANNOT_OPEN;
+        if (dosfile_is_device_name(disk)) return store_refused(job, RES_CANNOT_OPEN, DOSFILE_E_DEVICE);
         char real[DOSFILE_NAME_SIZE];
         int exists;
         for (;;) {
             exists = dosfile_resolve(disk, real, sizeof real);
             if (exists >= 0) break;
-            if (!g_crit_flag) return RES_CANNOT_OPEN;
+            if (!g_crit_flag) return store_refused(job, RES_CANNOT_OPEN, dosfile_error());
             if (!frontend_disk_error(cx, frontend_disk_error_of(disk), false)) return RES_DISK_ERROR;
         }
         // Messages name the file as it is (or is to be) on disk.
         const char* file = exists ? real : disk;
         if (exists && !overwrite) {
-            int16_t choice = frontend_file_exists(cx, job.name, job.without_exit);
+            int16_t choice = frontend_file_exists(cx, job.name, real, job.without_exit);
             if (choice == CHOICE_SKIP) return RES_SKIPPED;
             if (choice == CHOICE_EXIT) return RES_NOT_ACCEPTED;
             if (choice == CHOICE_OVERWRITE) {
@@ -81,7 +88,7 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
         }
         char temp[DOSFILE_NAME_SIZE];
         int16_t r = store_write_temp(cx, job, file, temp, sizeof temp);
-        if (r != RES_OK) return r;
+        if (r != RES_OK) return store_refused(job, r, dosfile_error());
         int moved = overwrite ? dosfile_replace(temp, disk) : dosfile_rename_new(temp, disk);
         if (moved == 0) {
             // A replaced file keeps its spelling (dosfile_replace).
@@ -97,6 +104,6 @@ int16_t store_new_file(const CoreContext& cx, const StoreJob& job) {
             frontend_disk_error(cx, error, true);
             return RES_DISK_ERROR;
         }
-        return RES_CANNOT_OPEN;
+        return store_refused(job, RES_CANNOT_OPEN, err);
     }
 }

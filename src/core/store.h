@@ -36,6 +36,11 @@ struct StoreJob {
     StoreWrite write;
     StoreRename rename;
     void* ctx;           // handed to write and rename
+    // When given, why the file was not stored, for the front end's message
+    // (dosfile_error_text puts it in words): the dosfile_error() of a
+    // RES_CANNOT_OPEN (DOSFILE_E_DEVICE: no regular file or a device's name
+    // stands at the name), ENOSPC for RES_DISK_FULL; else left as it was.
+    int* error = nullptr;
 };
 
 // Settles the name with the front end (file_exists, new names, disk

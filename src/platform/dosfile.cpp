@@ -21,6 +21,7 @@
 
 #include "platform/ascii.h"
 #include "platform/crit_error.h"
+#include "platform/file_type.h"
 
 // The device word of the disk the data directory lives on: drive C.
 static constexpr uint16_t DOSFILE_DRIVE = 2;
@@ -286,7 +287,8 @@ static bool dosfile_regular_at(const char* real) {
     return stat(real, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool dosfile_is_device_name(const char* name) {
+// True when the name before its first point is one of DOS's devices.
+static bool dosfile_device_word(const char* name) {
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3",
                                           "COM4", "LPT1", "LPT2", "LPT3"};
     char base[DOSFILE_NAME_SIZE];
@@ -296,10 +298,38 @@ bool dosfile_is_device_name(const char* name) {
     base[n] = 0;
     for (const char* d : devices)
         if (ascii_equal_folded(base, d)) return true;
+    return false;
+}
+
+bool dosfile_is_device_name(const char* name) {
+    if (dosfile_device_word(name)) return true;
     if (!plain_name(name)) return true;
     char real[DOSFILE_NAME_SIZE];
     if (resolve_quiet(name, real, sizeof real) != 1) return false;
     return !dosfile_regular_at(real);
+}
+
+const char* dosfile_error_text(const char* name, int err, char* out, size_t size) {
+    if (err != DOSFILE_E_DEVICE) {
+        std::snprintf(out, size, "%s", std::strerror(err));
+        return out;
+    }
+    const char* what;
+    char real[DOSFILE_NAME_SIZE];
+    struct stat st;
+    if (dosfile_device_word(name)) {
+        what = "the name of a DOS device";
+    } else if (!plain_name(name)) {
+        what = "not a name of a file in this folder";
+    } else if (resolve_quiet(name, real, sizeof real) == 1) {
+        // What a link leads to, or that it leads nowhere.
+        what = stat(real, &st) == 0 ? file_type_text(st.st_mode) : file_type_at(real);
+        if (!what) what = std::strerror(errno);
+    } else {
+        what = "no regular file";
+    }
+    std::snprintf(out, size, "%s", what);
+    return out;
 }
 
 int dosfile_open(const char* name, int mode) {

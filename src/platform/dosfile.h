@@ -136,6 +136,11 @@ int dosfile_resolve(const char* name, char* real, size_t real_size);
 // with any extension, in any case) or names an existing path that is not a
 // regular file once its links are followed (a link to a missing file too).
 bool dosfile_is_device_name(const char* name);
+// Why a call on name failed with dosfile_error() err, in words for a
+// message: for DOSFILE_E_DEVICE what stands at the name as it is spelled on
+// disk ("a directory", "a FIFO", "a symbolic link to a missing file") or
+// "the name of a DOS device"; else the system's text of err. Gives out.
+const char* dosfile_error_text(const char* name, int err, char* out, size_t size);
 
 // Directory search: regular files whose names match a DOS pattern ("*" any
 // run of characters, "?" one character), without regard to case, in

@@ -18,6 +18,10 @@
 #include "screens/screen_frontend.h"
 #include "screens/menus.h"
 #include "screens/list_window.h"
+#include "platform/dosfile.h"
+#include "ui/msgbox.h"
+#include "ui/screen.h"
+#include "ui/window.h"
 
 enum ImportStep { STEP_STRUCTURE, STEP_KIND, STEP_SIZE, STEP_NAME, STEP_RUN, STEP_END };
 
@@ -64,6 +68,18 @@ static void import_show_row(const char* word) {
     list_status_line(0, row.name, row.kind, word);
 }
 
+// Below the row, on the status window's free rows 3 and 4: the text file
+// that did not open and why ("NOPE.TXT: No such file or directory").
+static constexpr int IMPORT_DETAIL_COL = 2;
+static constexpr size_t IMPORT_DETAIL_WIDTH = 37;
+static void import_show_open_error(const char* typed, int open_error) {
+    char reason[160], first[IMPORT_DETAIL_WIDTH + 1], second[IMPORT_DETAIL_WIDTH + 1];
+    dosfile_error_text(typed, open_error, reason, sizeof reason);
+    msgbox_detail(typed, reason, IMPORT_DETAIL_WIDTH, first, second, sizeof first);
+    win_print(g_win_status, IMPORT_DETAIL_COL, 3, LIGHTGRAY, BLACK, first);
+    win_print(g_win_status, IMPORT_DETAIL_COL, 4, LIGHTGRAY, BLACK, second);
+}
+
 class ImportFrontend : public ScreenFrontend {
 public:
     void row_status(int, const StatusRow&, const char* word) override { import_show_row(word); }
@@ -75,6 +91,7 @@ static int16_t import_run(const ImportShape* shape, const char* typed) {
     ImportFrontend frontend;
     ImportOutcome out;
     int16_t r = import_text_file(screens_context(&frontend), typed, shape, &out);
+    if (r == RES_CANNOT_OPEN && out.open_error) import_show_open_error(typed, out.open_error);
     if (r == RES_SYNTAX) import_prompts_error(IMPORT_ERR_SYNTAX, out.line);
     if (r == RES_DIMENSION) import_prompts_error(IMPORT_ERR_READ_COUNT, 0);
     return r;

@@ -48,18 +48,6 @@ static const char* printer_dialog_target(char* out, size_t size) {
     return out;
 }
 
-// The target and the reason on one row (first) when they fit, else the
-// target shortened on first and the reason on second.
-static void printer_dialog_detail(const char* target, const char* reason, char* first, char* second, size_t size) {
-    second[0] = '\0';
-    // Both fit: the length is known, which the compiler cannot see of the texts.
-    if (std::strlen(target) + 2 + std::strlen(reason) <= PRINTER_DETAIL_MAX &&
-        std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
-        return;
-    msgbox_shorten(target, PRINTER_DETAIL_MAX, first, size);
-    std::snprintf(second, size, "%.*s", static_cast<int>(PRINTER_DETAIL_MAX), reason);
-}
-
 // The status line's place and width.
 static constexpr int PRINTER_STATUS_ROW = 2;
 static constexpr int PRINTER_STATUS_COL = 2;
@@ -119,7 +107,7 @@ int printer_dialog_not_ready() {
     if (reason[0]) {
         char target[PRINTER_TARGET_SHOWN];
         printer_dialog_target(target, sizeof target);
-        printer_dialog_detail(target, reason, detail, spare, sizeof detail);
+        msgbox_detail(target, reason, PRINTER_DETAIL_MAX, detail, spare, sizeof detail);
         if (spare[0]) printer_dialog_status_reason(target, reason);
     }
     int answer = printer_dialog(lines, detail);
@@ -132,7 +120,8 @@ int printer_dialog_error() {
     char target[PRINTER_DETAIL_MAX + 1] = "", reason_row[PRINTER_DETAIL_MAX + 1] = "", reason[160];
     if (printer_port_failure_text(printer_port_failure(), reason, sizeof reason)[0]) {
         char shown[PRINTER_TARGET_SHOWN];
-        printer_dialog_detail(printer_dialog_target(shown, sizeof shown), reason, target, reason_row, sizeof target);
+        msgbox_detail(printer_dialog_target(shown, sizeof shown), reason, PRINTER_DETAIL_MAX, target, reason_row,
+                      sizeof target);
         if (reason_row[0]) lines[3] = reason_row;   // row 5
     }
     return printer_dialog(lines, target);

@@ -19,8 +19,9 @@
 #include "ui/window.h"
 #include "screens/list_window.h"
 
-int16_t ScreenFrontend::file_exists(const char* name, bool without_exit) {
-    return naming_dialogs_exists(name, without_exit);
+// The box names the file as it is on disk.
+int16_t ScreenFrontend::file_exists(const char*, const char* on_disk, bool without_exit) {
+    return naming_dialogs_exists(on_disk, without_exit);
 }
 
 int16_t ScreenFrontend::bad_name(int16_t reason, const char* name) { return naming_dialogs_error(reason, name); }

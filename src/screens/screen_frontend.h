@@ -14,7 +14,7 @@ struct ListWindow;   // screens/list_window.h
 
 class ScreenFrontend : public Frontend {
 public:
-    int16_t file_exists(const char* name, bool without_exit) override;
+    int16_t file_exists(const char* name, const char* on_disk, bool without_exit) override;
     int16_t bad_name(int16_t reason, const char* name) override;
     bool new_name(NameAsk what, const char* proposal, char* out) override;
     bool disk_error(const DiskError& error, bool cancel_only) override;

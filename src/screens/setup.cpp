@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstring>
 
@@ -112,10 +114,22 @@ static void setup_switch_port(int port) {
     if (port_open(run.com_port) == 0) run.port_ready = 1;
 }
 
-// The "Pathname does not exist." box.
-static void setup_no_path_box() {
-    static const MsgboxLine lines[] = {{4, 1, "Pathname does not exist."}, {4, 3, "  Press any key to continue."}};
-    msgbox_show(g_win_error, lines, 2);
+// The detail rows of the box: from column 4 to the frame.
+static constexpr int SETUP_DETAIL_COL = 4;
+static constexpr size_t SETUP_DETAIL_WIDTH = 35;
+
+// The "Pathname does not exist." box, for every path that cannot be
+// changed to; its free rows 2 and 4 say which path and the system's
+// reason (sys_errno): "sim.log: Not a directory" for a file.
+static void setup_no_path_box(const char* path, int sys_errno) {
+    char shown[sizeof state_run().data_dir], first[SETUP_DETAIL_WIDTH + 1], second[SETUP_DETAIL_WIDTH + 1];
+    textmap_shown_path(path, shown, sizeof shown);   // its characters, one cell each
+    msgbox_detail(shown, std::strerror(sys_errno), SETUP_DETAIL_WIDTH, first, second, sizeof first);
+    const MsgboxLine lines[] = {{4, 1, "Pathname does not exist."},
+                                {4, 3, "  Press any key to continue."},
+                                {SETUP_DETAIL_COL, 2, first},
+                                {SETUP_DETAIL_COL, 4, second}};
+    msgbox_show(g_win_error, lines, 4);
 }
 
 // Asks for a new data directory and changes to it.
@@ -125,7 +139,7 @@ static void setup_change_path() {
     std::memcpy(path, run.data_dir, sizeof path);
     if (setup_pathname_prompt(path, sizeof path) < 0) return;
     if (chdir(path) != 0) {
-        setup_no_path_box();
+        setup_no_path_box(path, errno);
         return;
     }
     if (!getcwd(run.data_dir, sizeof run.data_dir)) std::snprintf(run.data_dir, sizeof run.data_dir, "%s", path);

@@ -28,7 +28,17 @@ void msgbox_shorten(const char* text, size_t width, char* out, size_t size) {
         std::snprintf(out, size, "%s", text);
         return;
     }
-    size_t head = (width - 3) / 2;
-    size_t tail = width - 3 - head;
+    size_t head = width > 3 ? (width - 3) / 2 : 0;
+    size_t tail = width > 3 ? width - 3 - head : 0;
     std::snprintf(out, size, "%.*s...%s", static_cast<int>(head), text, text + len - tail);
+}
+
+void msgbox_detail(const char* target, const char* reason, size_t width, char* first, char* second, size_t size) {
+    second[0] = '\0';
+    // Both fit: the length is known, which the compiler cannot see of the texts.
+    if (std::strlen(target) + 2 + std::strlen(reason) <= width &&
+        std::snprintf(first, size, "%s: %s", target, reason) < static_cast<int>(size))
+        return;
+    msgbox_shorten(target, width, first, size);
+    std::snprintf(second, size, "%.*s", static_cast<int>(width), reason);
 }

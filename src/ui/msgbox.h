@@ -22,7 +22,13 @@ struct MsgboxLine {
 // Gives the key as keycode_read folds it (KC_ESC for Escape).
 uint16_t msgbox_show(Window* w, const MsgboxLine* lines, int count);
 
-// text into out (size bytes), at most width characters: whole when it
+// The detail lines a box adds on its free rows below its fixed text, as
+// the printer and file boxes do: what it is about (a target, a path) and
+// the reason. text into out, at most width characters: whole when it
 // fits, else its start and its end with "..." between them (a path keeps
-// its top folders and its last name).
+// its first folders and its name).
 void msgbox_shorten(const char* text, size_t width, char* out, size_t size);
+// "target: reason" on first when it fits in width; else the target
+// shortened in its middle on first and the reason (cut at width) on
+// second, which is "" otherwise.
+void msgbox_detail(const char* target, const char* reason, size_t width, char* first, char* second, size_t size);

@@ -201,19 +201,48 @@ TEST_F(ExportScreenTest, ExportsTheFileUnderTheBar) {
     EXPECT_EQ(hx_page().find("Include  Name"), -1);
 }
 
-TEST_F(ExportScreenTest, ErrorBoxNamesTheOutput) {
-    hx_text("E");
-    hx_text("PRN\r");
-    hx_key(KEY_ENTER);   // key 5 closes the error box
-    hx_key(KEY_ESC);
-    screens_run_export();
-    const HxScreen& box = hx_at(5);
-    int col = -1;
-    EXPECT_EQ(box.find("File error producing the export file", &col), 15);
-    EXPECT_EQ(col, 23);
-    EXPECT_EQ(box.text(23, 16, 3), "PRN");
-    EXPECT_NE(box.find("  Press any key to continue."), -1);
+// The box names the output on row 2 and, on its free rows 3 and 4, what
+// stands at that name; nothing there is touched.
+TEST_F(ExportScreenTest, ErrorBoxNamesTheOutputAndWhatStandsThere) {
+    ASSERT_EQ(::mkdir("FX.47E", 0755), 0);
+    ASSERT_EQ(::mkfifo("L2.47L", 0644), 0);
+    ASSERT_EQ(::symlink("nowhere", "HELLO.47P"), 0);
+    struct Case {
+        const char* typed;
+        const char* row3;
+        const char* row4;
+    };
+    const Case cases[] = {
+        {"PRN", "PRN: the name of a DOS device", ""},
+        {"FX.47E", "FX.47E: a directory", ""},
+        {"L2.47L", "L2.47L: a FIFO", ""},
+        {"HELLO.47P", "a symbolic link to a missing file", ""},   // too long beside the name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        size_t first = hx_keys_taken();
+        hx_text("E");
+        hx_text((std::string(c.typed) + "\r").c_str());
+        hx_key(KEY_ENTER);   // closes the error box
+        hx_key(KEY_ESC);
+        screens_run_export();
+        const HxScreen& box = hx_at(first + 2 + std::strlen(c.typed));
+        int col = -1;
+        EXPECT_EQ(box.find("File error producing the export file", &col), 15);
+        EXPECT_EQ(col, 23);
+        EXPECT_EQ(box.text(23, 16, 36), (c.typed + std::string(36, ' ')).substr(0, 36));
+        EXPECT_EQ(box.text(23, 17, 36), (c.row3 + std::string(36, ' ')).substr(0, 36)) << box.dump();
+        EXPECT_EQ(box.text(23, 18, 36), (c.row4 + std::string(36, ' ')).substr(0, 36));
+        EXPECT_NE(box.find("  Press any key to continue."), -1);
+    }
     EXPECT_FALSE(hx_ran_dry());
+    struct stat st;
+    EXPECT_TRUE(::lstat("FX.47E", &st) == 0 && S_ISDIR(st.st_mode));
+    EXPECT_TRUE(::lstat("L2.47L", &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::lstat("HELLO.47P", &st) == 0 && S_ISLNK(st.st_mode));
+    ::rmdir("FX.47E");
+    ::remove("L2.47L");
+    ::remove("HELLO.47P");
 }
 
 TEST_F(ExportScreenTest, NothingToExport) {

@@ -1,6 +1,8 @@
 // The Import screen driven headless over a scratch data directory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -147,6 +149,18 @@ TEST_F(ImportScreenTest, EmptyVectorAndMissingFile) {
     hx_key(KEY_ESC);   // key 21
     screens_run_import();
     EXPECT_EQ(hx_at(21).text(25, 7, 33), "NONE     IMPRT   Cannot open file");
+    // Below the row, on the window's free rows: the file and why it did not open.
+    EXPECT_EQ(hx_at(21).text(22, 9, 37), "NONE.TXT: No such file or directory  ");
+    EXPECT_EQ(hx_at(21).text(22, 10, 37), std::string(37, ' '));
+
+    ASSERT_EQ(::mkdir("D.TXT", 0755), 0);
+    hx_text("LR");
+    hx_text("D.TXT\r");
+    hx_key(KEY_ESC);   // key 30
+    screens_run_import();
+    EXPECT_EQ(hx_at(30).text(25, 7, 33), "D        IMPRT   Cannot open file");
+    EXPECT_EQ(hx_at(30).text(22, 9, 37), "D.TXT: a directory" + std::string(19, ' '));
+    ::rmdir("D.TXT");
 }
 
 // A read that fails half-way shows the disk-error dialog and stores nothing.

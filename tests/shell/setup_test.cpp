@@ -2,6 +2,7 @@
 // directories and pseudo-terminals standing in for the serial ports.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,24 +226,43 @@ TEST_F(SystemSetup, RelativePathIsResolved) {
     EXPECT_EQ(std::string(settings().data_dir), root + "/rel");
 }
 
+// The box keeps its fixed text for every path that cannot be changed to,
+// and its free rows say which path and why: a missing folder, a file.
 TEST_F(SystemSetup, MissingPathIsReportedAndChangesNothing) {
-    std::vector<uint16_t> keys = {ch('p')};
-    type(&keys, root + "/nowhere ");
-    const size_t box_key = keys.size() + 1;
-    keys.push_back(KEY_ENTER);
-    keys.push_back(ch('q'));   // closes the box
-    keys.push_back(ch('p'));
-    keys.push_back(KEY_ESC);   // cancels the prompt
-    keys.push_back(KEY_ESC);
-    int beeps = bell_count();
-    run(keys);
-    const HxScreen& box = hx_at(box_key);
-    EXPECT_EQ(box.text(24, 15, 24), "Pathname does not exist.");
-    EXPECT_EQ(box.text(24, 17, 28), "  Press any key to continue.");
-    EXPECT_EQ(box.attr(24, 15), screen_attr(WHITE, RED));
-    EXPECT_EQ(bell_count(), beeps + 1);
-    EXPECT_EQ(std::string(settings().data_dir), root);
-    EXPECT_EQ(cwd(), root);
+    ASSERT_EQ(close(open((root + "/sim.log").c_str(), O_WRONLY | O_CREAT, 0644)), 0);
+    const std::string nowhere = root + "/nowhere";
+    std::string shortened = nowhere;   // the path shortened in its middle to 35 characters
+    if (shortened.size() > 35) shortened = nowhere.substr(0, 16) + "..." + nowhere.substr(nowhere.size() - 16);
+    struct Case {
+        std::string typed, row2, row4;
+    };
+    const Case cases[] = {
+        {"sim.log", "sim.log: Not a directory", ""},
+        {nowhere, nowhere.size() + 27 <= 35 ? nowhere + ": No such file or directory" : shortened,
+         nowhere.size() + 27 <= 35 ? "" : "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::vector<uint16_t> keys = {ch('p')};
+        type(&keys, c.typed + " ");
+        const size_t box_key = hx_keys_taken() + keys.size() + 1;
+        keys.push_back(KEY_ENTER);
+        keys.push_back(ch('q'));   // closes the box
+        keys.push_back(ch('p'));
+        keys.push_back(KEY_ESC);   // cancels the prompt
+        keys.push_back(KEY_ESC);
+        int beeps = bell_count();
+        run(keys);
+        const HxScreen& box = hx_at(box_key);
+        EXPECT_EQ(box.text(24, 15, 24), "Pathname does not exist.");
+        EXPECT_EQ(box.text(24, 17, 28), "  Press any key to continue.");
+        EXPECT_EQ(box.text(24, 16, 35), pad(c.row2, 35)) << box.dump();
+        EXPECT_EQ(box.text(24, 18, 35), pad(c.row4, 35));
+        EXPECT_EQ(box.attr(24, 15), screen_attr(WHITE, RED));
+        EXPECT_EQ(bell_count(), beeps + 1);
+        EXPECT_EQ(std::string(settings().data_dir), root);
+        EXPECT_EQ(cwd(), root);
+    }
 }
 
 TEST_F(SystemSetup, OverlongDirectoryIsShownByItsTailAndNotOfferedCut) {
@@ -272,7 +292,15 @@ TEST_F(SystemSetup, PathsAreShownByTheirCharactersAndKeptByTheirBytes) {
     std::strcpy(settings().data_dir, dir.c_str());
     std::strcpy(settings().com_device[3], "/Donn\u00E9es/t\u00E9");
     const int cells = static_cast<int>(root.size()) + 10;
-    run({ch('p'), KEY_ENTER, ch('3'), ch('q'), KEY_ESC});
+    // Kept; then a folder below it that does not exist, typed after its characters.
+    std::vector<uint16_t> keys = {ch('p'), KEY_ENTER, ch('3'), ch('q'), ch('p')};
+    keys.insert(keys.end(), static_cast<size_t>(cells), KEY_RIGHT);
+    type(&keys, "/x ");
+    const size_t no_path_box = keys.size() + 1;
+    keys.push_back(KEY_ENTER);
+    keys.push_back(ch('q'));
+    keys.push_back(KEY_ESC);
+    run(keys);
     const HxScreen& s = hx_at(0);
     EXPECT_EQ(s.text(7, ROW0 + 7, cells + 1), dir + " ");
     EXPECT_EQ(s.text(40, ROW0 + 12, 12), "/Donn\u00E9es/t\u00E9 ");
@@ -284,6 +312,9 @@ TEST_F(SystemSetup, PathsAreShownByTheirCharactersAndKeptByTheirBytes) {
     const HxScreen& box = hx_at(3);
     EXPECT_EQ(box.text(25, 16, 27), "COM PORT #3 is unavailable.");
     EXPECT_EQ(box.text(22, 17, 28), "/Donn\u00E9es/t\u00E9: no such device ");
+    const std::string missing = hx_at(no_path_box).text(24, 16, 35);
+    EXPECT_NE(missing.find("/Donn\u00E9es/\u03B8/x"), std::string::npos) << hx_at(no_path_box).dump();
+    EXPECT_STREQ(settings().data_dir, dir.c_str());
 }
 
 // The pathname prompt on its own: prefill, keys, result.

@@ -42,9 +42,9 @@ public:
     std::vector<std::string> asked;    // the questions, in order
     std::vector<std::string> events;   // the progress reports, in order
 
-    int16_t file_exists(const char* file, bool without_exit) override {
+    int16_t file_exists(const char* file, const char* on_disk, bool without_exit) override {
         const Answer* a = next(FILE_EXISTS, std::string("file_exists ") + file + (without_exit ? " (no exit)" : ""));
-        return a ? a->choice : Frontend::file_exists(file, without_exit);
+        return a ? a->choice : Frontend::file_exists(file, on_disk, without_exit);
     }
     int16_t bad_name(int16_t reason, const char* n) override {
         const Answer* a = next(BAD_NAME, "bad_name " + std::to_string(reason) + " " + n);

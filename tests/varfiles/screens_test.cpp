@@ -160,6 +160,28 @@ TEST_F(Screens, EighteenRowsScrollAndPageUpShowsTheFirstAgain) {
     EXPECT_EQ(fx_word(dir.read("MANY.47G"), 53), 18 * 23);   // H 7 + D 12 + 4 each
 }
 
+// The clash box names the group file as the directory spells it, though
+// the screen stores "NAME.47g"; skipping leaves that file as it was.
+TEST_F(Screens, GroupClashBoxNamesTheFileAsItIsOnDisk) {
+    for (const char* on_disk : {"DEMO.47G", "demo.47g"}) {
+        SCOPED_TRACE(on_disk);
+        for (const std::string& name : dir.names()) dosfile_remove(name.c_str());
+        Bytes old_group = fx_group({fx_entry(0, "R", fx_bytes(10))});
+        dir.write(on_disk, old_group);
+        dir.write("A.47L", fx_single(4, "A", fx_data(4, 20)));
+        hx_end();
+        hx_begin();
+        hx_key(KEY_F1);   // A.47L under the bar: a group is no member
+        type("demo\r");
+        hx_keys({'s', KEY_ESC, KEY_ESC});
+        screens_run_group();
+        const HxScreen& box = hx_at(6);
+        EXPECT_NE(box.find((std::string("File  ") + on_disk + "  already exists.").c_str()), -1) << box.dump();
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47L", on_disk}));
+        EXPECT_EQ(dir.read(on_disk), old_group);
+    }
+}
+
 TEST_F(Screens, UngroupConflictAsksAndExitStopsAtThatRow) {
     Bytes first = fx_entry(4, "A", fx_data(4, 10));
     Bytes second = fx_entry(4, "A", fx_data(4, 10, 99));

@@ -115,7 +115,8 @@ TEST_F(Store, ANameTakenMeanwhileAsksAgain) {
         size_t key = hx_keys_taken();
         hx_key(kbd_code_for_char('s'));
         EXPECT_EQ(store("OUT.DAT"), RES_SKIPPED);
-        EXPECT_NE(hx_at(key).find("File  OUT.DAT  already exists."), -1);
+        // The box names the file that took the name, as it is spelled.
+        EXPECT_NE(hx_at(key).find(("File  " + std::string(rival) + "  already exists.").c_str()), -1);
         EXPECT_EQ(dir.names(), std::vector<std::string>{rival});
         EXPECT_EQ(dir.read(rival), (Bytes{'r', 'i', 'v', 'a', 'l'}));
         ::remove(rival);
