@@ -26,6 +26,7 @@ static int16_t g_stored_printer = 0;
 static char g_stored_dir[sizeof(SettingsRecord::data_dir)];
 // Why the stored data directory could not be entered at start-up (errno), 0 when it was or there was none.
 static int g_stored_dir_error = 0;
+static bool g_record_read = false;   // the file ended in a tagged record
 // Set once settings_read has finished: until then the live settings are the
 // defaults, and writing them would put them over what the file holds.
 static volatile sig_atomic_t g_read_done = 0;
@@ -137,9 +138,11 @@ static void settings_read_record(RunSettings& run) {
     g_stored_printer = 0;
     g_stored_dir[0] = '\0';
     g_stored_dir_error = 0;
+    g_record_read = false;
     crit_clear();
     SettingsRecord rec;
     if (settings_read_file(&rec) != 1) return;
+    g_record_read = true;
 
     if (rec.printer_type <= 1) g_stored_printer = rec.printer_type;
     if (rec.com_port >= 1 && rec.com_port <= 4) g_stored_port = rec.com_port;
@@ -271,6 +274,9 @@ static void settings_undo(int fd, off_t start, size_t old_len, off_t size) {
     (void)!ftruncate(fd, size);
 }
 
+// Writes the record with dir and the devices; 0, or -1 with the reason noted.
+static int settings_store(const RunSettings& run, const char* dir);
+
 int settings_write(const RunSettings& run) {
     g_unsaved_no_place = false;
     if (!g_read_done) return 0;
@@ -278,6 +284,15 @@ int settings_write(const RunSettings& run) {
     if (run.com_port == g_stored_port && run.printer_type == g_stored_printer && std::strcmp(dir, g_stored_dir) == 0 &&
         !settings_devices_changed(run))
         return 0;
+    // Without a record, the first one holds what any run starts with: when
+    // it cannot be made, nothing the user set is lost and nothing is said.
+    bool first_defaults = !g_record_read && run.com_port == 1 && run.printer_type == 0 &&
+                          std::strcmp(run.data_dir, run.start_dir) == 0 && !settings_devices_changed(run);
+    int stored = settings_store(run, dir);
+    return stored < 0 && first_defaults ? 0 : stored;
+}
+
+static int settings_store(const RunSettings& run, const char* dir) {
     crit_clear();
     if (!g_path[0]) {
         g_unsaved_no_place = true;

@@ -72,7 +72,9 @@ const char* settings_dir_unusable(int* error);
 // Stores what run holds when it differs from what was read. Gives 0 when
 // it is stored or nothing needed storing (also for a path that is no
 // regular file, a FIFO or /dev/null, which keeps no settings by choice);
-// -1 when changed settings could not be stored.
+// -1 when changed settings could not be stored. A first record (none was
+// read) of nothing but what every run starts with (COM1, Epson, the start
+// directory, the default devices) loses nothing when it cannot be made: 0.
 int settings_write(const RunSettings& run);
 // Why the last settings_write gave -1, without the program's name: "the
 // settings were not saved: FILE: <reason>" (async-signal-safe).

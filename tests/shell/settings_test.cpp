@@ -416,9 +416,9 @@ TEST_F(SettingsFile, SettingsThatCannotBeSavedAreToldWithTheReason) {
         EXPECT_EQ(settings_locate(c.option.empty() ? nullptr : c.option.c_str()), no_place ? -1 : 0);
         settings_read(run);
         ASSERT_EQ(chdir(run.start_dir), 0);
-        if (c.full_disk) {
-            EXPECT_EQ(settings_write(run), 0) << "nothing changed: nothing to tell";
-        }
+        // Nothing changed, or (no record read) nothing but what every run
+        // starts with: nothing is lost, nothing told.
+        EXPECT_EQ(settings_write(run), 0);
         run.printer_type = 1;
         if (c.full_disk) dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 10);
         EXPECT_EQ(settings_write(run), -1);
