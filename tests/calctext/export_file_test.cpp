@@ -58,9 +58,10 @@ protected:
     }
     int16_t run_export(const char* input, const char* output_name) {
         std::strcpy(output, output_name);
-        return export_var_file(screens_context(), input, output, buffer);
+        return export_var_file(screens_context(), input, output, buffer, &output_error);
     }
     char output[EXPORT_NAME_SIZE];
+    int output_error = -1;   // why the output was not stored
     DataBuffer buffer;
 };
 
@@ -130,6 +131,7 @@ TEST_F(ExportFileTest, ExistingOutputOverwriteSkipOrRename) {
 TEST_F(ExportFileTest, FailedWritesLeaveNoTextBehind) {
     dosfile_fail_next(DOSFILE_OP_WRITE, ENOSPC, 12);
     EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), RES_DISK_FULL);
+    EXPECT_EQ(output_error, ENOSPC);   // the box's reason: No space left on device
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.47N", "L1.47L"}));
 
     dir.write("OUT.TXT", {'o', 'l', 'd'});
@@ -142,6 +144,7 @@ TEST_F(ExportFileTest, FailedWritesLeaveNoTextBehind) {
     hx_key(KEY_ENTER);   // Cancel in the disk-error dialog
     dosfile_fail_next(DOSFILE_OP_WRITE, EIO, 12);
     EXPECT_EQ(run_export("L1.47L", "OUT.TXT"), RES_DISK_ERROR);
+    EXPECT_EQ(output_error, 0);   // the disk-error dialog said it
     EXPECT_NE(hx_at(2).find("Disk Write Error."), -1);
     EXPECT_EQ(text_of(dir.read("OUT.TXT")), "old");
     EXPECT_EQ(dir.names().size(), 3u);
