@@ -350,6 +350,7 @@ static void app_settings_and_port(RunSettings& run, const Options& opts, const D
         run.com_port = 1;
         if (chdir(demo.data_dir) == 0 && !app_read_cwd(run.data_dir, sizeof run.data_dir))
             std::memcpy(run.data_dir, demo.data_dir, sizeof run.data_dir);
+        std::memcpy(run.sim_dir, demo.sim_dir, sizeof run.sim_dir);
     }
     dosfile_remove_stale_temps();   // in the data directory, left by a killed run
     app_open_port(run, port_named);

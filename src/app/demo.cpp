@@ -317,6 +317,11 @@ int demo_start(DemoSetup* setup) {
     g_demo_made_whole = demo_walk_dir(DEMO_NOTE);
     std::memcpy(setup->com_device, link, std::strlen(link) + 1);   // lengths checked above
     std::memcpy(setup->data_dir, dir, std::strlen(dir) + 1);
+    char sim_dir[PATH_MAX + 8], real[PATH_MAX];
+    std::snprintf(sim_dir, sizeof sim_dir, "%s/%.*s", dir, static_cast<int>(sizeof DEMO_SIM_DIR - 2), DEMO_SIM_DIR);
+    if (!realpath(sim_dir, real) || std::strlen(real) >= sizeof setup->sim_dir)
+        return demo_fail(setup, "the calculator simulator did not make its folder.");
+    std::memcpy(setup->sim_dir, real, std::strlen(real) + 1);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 struct DemoSetup {
     char com_device[DEVICE_PATH_MAX];
     char data_dir[DATA_DIR_RUN_MAX + 1];
+    char sim_dir[DATA_DIR_RUN_MAX + 1];   // the simulator's own folder in it (CALC), without symbolic links
     char message[256];   // why the demo could not start (on -1)
 };
 

@@ -132,6 +132,24 @@ static void setup_no_path_box(const char* path, int sys_errno) {
     msgbox_show(g_win_error, lines, 4);
 }
 
+// Whether the folder (as getcwd names it) is the simulated calculator's own
+// or lies inside it.
+static bool setup_in_sim_dir(const char* folder) {
+    const char* sim = state_run().sim_dir;
+    size_t n = std::strlen(sim);
+    return n > 0 && std::strncmp(folder, sim, n) == 0 && (folder[n] == '\0' || folder[n] == '/');
+}
+
+// The box that refuses the simulated calculator's folder as data directory:
+// what is received there would go with the demonstration.
+static void setup_sim_dir_box() {
+    static const MsgboxLine lines[] = {{2, 1, "That folder is the simulated"},
+                                       {2, 2, "calculator's own: its files go when"},
+                                       {2, 3, "the demonstration ends."},
+                                       {2, 5, "  Press any key to continue."}};
+    msgbox_show(g_win_error, lines, 4);
+}
+
 // Asks for a new data directory and changes to it.
 static void setup_change_path() {
     RunSettings& run = state_run();
@@ -142,7 +160,14 @@ static void setup_change_path() {
         setup_no_path_box(path, errno);
         return;
     }
-    if (!getcwd(run.data_dir, sizeof run.data_dir)) std::snprintf(run.data_dir, sizeof run.data_dir, "%s", path);
+    char folder[DATA_DIR_RUN_MAX + 1];
+    if (!getcwd(folder, sizeof folder)) std::snprintf(folder, sizeof folder, "%s", path);
+    if (setup_in_sim_dir(folder)) {
+        (void)!chdir(run.data_dir);   // the data directory stays as it was
+        setup_sim_dir_box();
+        return;
+    }
+    std::memcpy(run.data_dir, folder, sizeof folder);
     run.data_dir_chosen = 1;
     setup_show_path();
 }

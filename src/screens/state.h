@@ -29,6 +29,11 @@ struct RunSettings {
     int16_t data_dir_chosen = 0;  // System Setup set the data directory in this run
     char com_device[5][DEVICE_PATH_MAX];   // index 1..4; serial_default_device (core/serial.h) at first
     char lpt1_target[DEVICE_PATH_MAX] = {};   // device, file, "|command", or empty (not ready)
+    // The simulated calculator's own folder (a demonstration's CALC, as the
+    // system names it with no symbolic link), which holds its memory and
+    // goes with the demonstration: no data directory may be it or lie
+    // inside it. Empty when there is none.
+    char sim_dir[DATA_DIR_RUN_MAX + 1] = {};
 
     RunSettings();   // the defaults: COM1, an Epson, the default devices, no directories, no printer
 };

@@ -470,4 +470,41 @@ TEST(DemoInTmux, EveryEndRemovesAnUntouchedDirectoryAndKeepsAUsedOne) {
     }
 }
 
+// The simulated calculator's folder (CALC, which goes with the
+// demonstration) is refused as data directory in System Setup, so nothing
+// received can be stored where the end of the demonstration removes it.
+TEST(DemoInTmux, SetupRefusesTheSimulatedCalculatorsFolder) {
+    ASSERT_EQ(access(SIM_PROGRAM.c_str(), X_OK), 0) << SIM_PROGRAM << " is not built (target vx47sim)";
+    REQUIRE_TOOL(tmux_available(), "tmux");
+    DemoScratch tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    TmuxSession pane;
+    ASSERT_TRUE(tmux_start(&pane, {ZEVO_BINARY_DIR "/zevo47", "--demo"}, 80, 25,
+                           {"LC_ALL=C.UTF-8", "TMPDIR=" + tmp.path}, tmp.path.c_str()));
+    ASSERT_TRUE(tmux_wait_for(pane, "F10-Exit", 15000)) << tmux_capture(pane);
+    std::string dir;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path)) dir = e.path().string();
+    ASSERT_FALSE(dir.empty());
+    tmux_keys(pane, {"F5"});
+    ASSERT_TRUE(tmux_wait_for(pane, "System Setup")) << tmux_capture(pane);
+    tmux_keys(pane, {"Home", "Down", "Down", "Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(tmux_wait_for(pane, "Data Directory:")) << tmux_capture(pane);
+    tmux_keys(pane, {"p"});
+    ASSERT_TRUE(tmux_wait_for(pane, "Please enter the pathname")) << tmux_capture(pane);
+    tmux_text(pane, dir + "/CALC/IN");   // typed over the field, longer than the path it holds
+    ASSERT_TRUE(tmux_wait_for(pane, "/CALC/IN")) << tmux_capture(pane);
+    tmux_keys(pane, {"Enter"});
+    ASSERT_TRUE(tmux_wait_for(pane, "That folder is the simulated")) << tmux_capture(pane);
+    tmux_keys(pane, {"Enter"});
+    ASSERT_TRUE(tmux_wait_gone(pane, "That folder is the simulated")) << tmux_capture(pane);
+    EXPECT_EQ(tmux_capture(pane).find("CALC/IN"), std::string::npos) << tmux_capture(pane);
+    tmux_keys(pane, {"Escape"});
+    ASSERT_TRUE(tmux_wait_gone(pane, "Data Directory:")) << tmux_capture(pane);
+    tmux_keys(pane, {"F10", "Enter"});
+    int status = -1;
+    ASSERT_TRUE(tmux_wait_exit(pane, &status, 10000)) << tmux_capture(pane);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "nothing was made: the directory goes";
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -262,6 +263,41 @@ TEST_F(SystemSetup, MissingPathIsReportedAndChangesNothing) {
         EXPECT_EQ(bell_count(), beeps + 1);
         EXPECT_EQ(std::string(settings().data_dir), root);
         EXPECT_EQ(cwd(), root);
+    }
+}
+
+// A demonstration's simulated calculator keeps its memory in a folder that
+// goes with the demonstration: it, and every folder inside it, is refused
+// as data directory however it is named; a folder beside it is not.
+TEST_F(SystemSetup, TheSimulatedCalculatorsFolderIsNoDataDirectory) {
+    const std::string sim = root + "/CALC";
+    for (const char* sub : {"/CALC", "/CALC/IN", "/CALCX"}) ASSERT_EQ(mkdir((root + sub).c_str(), 0700), 0) << sub;
+    ASSERT_EQ(symlink("CALC/IN", (root + "/link").c_str()), 0);
+    std::snprintf(settings().sim_dir, sizeof settings().sim_dir, "%s", sim.c_str());
+    struct Case {
+        std::string typed;
+        bool refused;
+    } cases[] = {{"CALC", true}, {sim + "/IN", true}, {"CALC/IN/..", true}, {"link", true}, {"CALCX", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        std::snprintf(settings().data_dir, sizeof settings().data_dir, "%s", root.c_str());
+        std::vector<uint16_t> keys = {ch('p')};
+        type(&keys, c.typed + " ");
+        const size_t box_key = hx_keys_taken() + keys.size() + 1;
+        keys.push_back(KEY_ENTER);
+        if (c.refused) keys.push_back(ch('q'));   // closes the box
+        keys.push_back(KEY_ESC);
+        run(keys);
+        if (c.refused) {
+            const HxScreen& box = hx_at(box_key);
+            EXPECT_EQ(box.text(22, 15, 28), "That folder is the simulated");
+            EXPECT_EQ(box.attr(22, 15), screen_attr(WHITE, RED));
+            EXPECT_EQ(std::string(settings().data_dir), root);
+            EXPECT_EQ(cwd(), root);
+        } else {
+            EXPECT_EQ(std::string(settings().data_dir), root + "/CALCX");
+        }
     }
 }
 
