@@ -314,6 +314,22 @@ TEST_F(CliLink, ReceiveToAPrinterFileThatTakesNoMoreSaysWhyAndKeepsNothing) {
     sigaction(SIGXFSZ, &was, nullptr);
 }
 
+// receive --print onto a printer device whose writes fail: the job's end
+// says it once, with the device and the system's reason, as print does.
+TEST_F(CliLink, ReceiveToAPrinterDeviceThatFailsSaysWhyOnce) {
+    struct stat st;
+    if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+    FxDir calc;
+    calc.write("X.47N", fx_file(fx_entry(0, "X", fx_bytes(10, 7))));
+    start({"--load", calc.path()}, SIM_STORE | SIM_CONTROL);
+    CliRun r = receive_with({"--print", "--lpt1", "/dev/full"}, "send X");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "X REAL Printer error /dev/full\n");
+    const std::string said = "zevo47 receive: /dev/full: No space left on device; part of the job may have been printed";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("/dev/full:"), r.err.rfind("/dev/full:")) << "said once: " << r.err;
+}
+
 TEST_F(CliLink, ReceiveToAGroupABackupAndScreenImages) {
     FxDir calc;
     // A list of two numbers (a count and two reals), so that it has a listing.
