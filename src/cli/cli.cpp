@@ -92,18 +92,15 @@ static void cli_install_signals() {
 //   {"type": "summary", "command": "send", "results": 3, "done": 2,
 //    "counts": {"Done": 2, "Skipped": 1}, "messages": [...], "exit": 1}
 static void cli_summary(const CliCommand* command, const CliTally& tally, int status) {
-    std::string o = "{\"type\": \"summary\", \"command\": " + (command ? cli_json_string(command->word) : "null");
-    o += ", \"results\": " + std::to_string(tally.results) + ", \"done\": " + std::to_string(tally.done);
-    o += ", \"counts\": {";
-    bool first = true;
-    for (const auto& w : tally.words) {
-        o += (first ? "" : ", ") + cli_json_string(w.first) + ": " + std::to_string(w.second);
-        first = false;
-    }
-    o += "}, \"messages\": [";
-    for (size_t i = 0; i < tally.messages.size(); ++i) o += (i ? ", " : "") + cli_json_string(tally.messages[i]);
-    o += "], \"exit\": " + std::to_string(status) + "}";
-    std::printf("%s\n", o.c_str());
+    std::string counts, o = cli_json_member("type", "\"summary\"");
+    for (const auto& w : tally.words) counts += cli_json_member(w.first.c_str(), std::to_string(w.second));
+    std::vector<std::string> messages;
+    for (const std::string& m : tally.messages) messages.push_back(cli_json_string(m));
+    o += cli_json_member("command", command ? cli_json_string(command->word) : "null");
+    o += cli_json_member("results", std::to_string(tally.results)) + cli_json_member("done", std::to_string(tally.done));
+    o += cli_json_member("counts", cli_json_object(counts)) + cli_json_member("messages", cli_json_list(messages));
+    o += cli_json_member("exit", std::to_string(status));
+    std::printf("%s\n", cli_json_object(o).c_str());
 }
 
 // True when --json stands among the options (before "--"): a usage error
@@ -152,8 +149,10 @@ int cli_command_word(int argc, char* const* argv) {
 // Gives the exit status of a help. word: the command a write error names.
 static int cli_write_help(const CliContext& ctx, const char* word, const char* about, const std::string& text) {
     if (ctx.json)
-        std::printf("{\"type\": \"help\", \"command\": %s, \"text\": %s}\n",
-                    about ? cli_json_string(about).c_str() : "null", cli_json_string(text).c_str());
+        std::printf("%s\n", cli_json_object(cli_json_member("type", "\"help\"") +
+                                             cli_json_member("command", about ? cli_json_string(about) : "null") +
+                                             cli_json_member("text", cli_json_string(text)))
+                                 .c_str());
     else
         std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return CLI_DONE;

@@ -110,7 +110,7 @@ struct CliResult {
     long long bytes = -1;      // its size in bytes; -1 unknown
     bool judges_run = true;    // false: the code describes the file (list), not what the command did
     std::string plain;         // when set: the plain line(s) written instead of the standard one
-    std::string json_more;     // members added to the JSON object, each ", \"key\": value"
+    std::string json_more;     // members added to the JSON object, each cli_json_member(key, value)
     bool at_once = true;       // written out at once (a reader may wait for it); false: with the
                                // next ones (a listing's lines come one after another)
     bool path_written = true;  // false: the path was only read (a group's member), so a full disk
@@ -134,6 +134,17 @@ std::string cli_path_join(const std::string& dir, const std::string& file);
 // The size of the regular file at path (relative to the start directory),
 // or -1.
 long long cli_file_bytes(const CliContext& ctx, const std::string& path);
+// The JSON lines' one layout (every command's results, the summary, a
+// help, and the members a command adds): members as ", "key": value", an
+// object as {"key": value, "key": value}, a list as [value, value], one
+// blank after each colon and comma and none elsewhere.
+//   cli_json_object(cli_json_member("type", "\"result\"") + ...)
+// A member of key and value (a JSON text already).
+std::string cli_json_member(const char* key, const std::string& value);
+// An object of members, each written by cli_json_member.
+std::string cli_json_object(const std::string& members);
+// A list of values (JSON texts).
+std::string cli_json_list(const std::vector<std::string>& values);
 // s as a JSON string: UTF-8 kept, control characters escaped ("\t",
 // "\u001b"), each byte that is no UTF-8 as U+FFFD.
 std::string cli_json_string(const std::string& s);

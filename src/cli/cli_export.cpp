@@ -87,7 +87,8 @@ private:
         for (char c : base) lower = lower || (c >= 'a' && c <= 'z');
         if (lower)
             for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return base + ext;
+        // A name made in the current directory, named as every such file is.
+        return cli_path_join("", base + ext);
     }
 };
 

@@ -46,17 +46,15 @@ std::string plain_lines(const ListEntry& e) {
 // valid, variables (name, kind) and, for an invalid file, reason.
 std::string json_members(const ListEntry& e) {
     std::string o = cli_json_name_member("file", e.file);
-    o += ", \"size\": " + std::to_string(e.var.image.size());
-    o += ", \"comment\": " + cli_json_string(cli_calc_text(e.var.comment.c_str()));
-    o += std::string(", \"valid\": ") + (e.var.valid ? "true" : "false");
-    o += ", \"variables\": [";
-    for (size_t i = 0; i < e.var.variables.size(); ++i) {
-        const CliVariable& v = e.var.variables[i];
-        o += (i ? ", " : "") + std::string("{\"name\": ") + cli_json_string(cli_calc_text(v.name.c_str())) +
-             ", \"kind\": " + cli_json_string(kind_text(v.kind)) + "}";
-    }
-    o += "]";
-    if (!e.var.valid) o += ", \"reason\": " + cli_json_string(e.var.reason);
+    o += cli_json_member("size", std::to_string(e.var.image.size()));
+    o += cli_json_member("comment", cli_json_string(cli_calc_text(e.var.comment.c_str())));
+    o += cli_json_member("valid", e.var.valid ? "true" : "false");
+    std::vector<std::string> variables;
+    for (const CliVariable& v : e.var.variables)
+        variables.push_back(cli_json_object(cli_json_member("name", cli_json_string(cli_calc_text(v.name.c_str()))) +
+                                            cli_json_member("kind", cli_json_string(kind_text(v.kind)))));
+    o += cli_json_member("variables", cli_json_list(variables));
+    if (!e.var.valid) o += cli_json_member("reason", cli_json_string(e.var.reason));
     return o;
 }
 

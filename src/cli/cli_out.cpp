@@ -252,9 +252,27 @@ static std::string cli_base64(const std::string& s) {
     return out;
 }
 
+std::string cli_json_member(const char* key, const std::string& value) {
+    return std::string(", ") + cli_json_string(key) + ": " + value;
+}
+
+std::string cli_json_object(const std::string& members) {
+    // The first member's ", " is no part of the object.
+    std::string out = "{";
+    out.append(members, members.compare(0, 2, ", ") == 0 ? 2 : 0, std::string::npos);
+    return out + "}";
+}
+
+std::string cli_json_list(const std::vector<std::string>& values) {
+    std::string out = "[";
+    for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + values[i];
+    return out + "]";
+}
+
 std::string cli_json_name_member(const char* key, const std::string& value) {
-    std::string out = std::string(", \"") + key + "\": " + cli_json_string(value);
-    if (!cli_is_utf8(value)) out += std::string(", \"") + key + "_base64\": \"" + cli_base64(value) + "\"";
+    std::string out = cli_json_member(key, cli_json_string(value));
+    if (!cli_is_utf8(value))
+        out += cli_json_member((std::string(key) + "_base64").c_str(), cli_json_string(cli_base64(value)));
     return out;
 }
 
@@ -285,12 +303,12 @@ void cli_result(CliContext& ctx, const CliResult& given) {
     }
     FILE* out = ctx.results_on_stderr ? stderr : stdout;
     if (ctx.json) {
-        std::string o = "{\"type\": \"result\", \"command\": " + cli_json_string(ctx.command->word);
-        o += cli_json_name_member("name", r.name) + ", \"kind\": " + cli_json_or_null(r.kind);
-        o += ", \"status\": " + cli_json_string(word) + ", \"code\": " + std::to_string(r.code);
-        o += r.path.empty() ? std::string(", \"path\": null") : cli_json_name_member("path", r.path);
-        o += ", \"bytes\": " + (r.bytes < 0 ? std::string("null") : std::to_string(r.bytes));
-        std::fprintf(out, "%s%s}\n", o.c_str(), r.json_more.c_str());
+        std::string o = cli_json_member("type", "\"result\"") + cli_json_member("command", cli_json_string(ctx.command->word));
+        o += cli_json_name_member("name", r.name) + cli_json_member("kind", cli_json_or_null(r.kind));
+        o += cli_json_member("status", cli_json_string(word)) + cli_json_member("code", std::to_string(r.code));
+        o += r.path.empty() ? cli_json_member("path", "null") : cli_json_name_member("path", r.path);
+        o += cli_json_member("bytes", r.bytes < 0 ? std::string("null") : std::to_string(r.bytes));
+        std::fprintf(out, "%s\n", cli_json_object(o + r.json_more).c_str());
     } else if (!r.plain.empty()) {
         std::fputs(r.plain.c_str(), out);
     } else {

@@ -86,12 +86,12 @@ int cli_ports(CliContext& ctx) {
         line.word = reason[0] ? "unavailable" : "available";
         line.judges_run = false;   // an unavailable device is listed, not a failure
         line.plain = cli_path_text(device) + " " + line.word + (reason[0] ? ": " + cli_path_text(reason) : "") + "\n";
-        if (reason[0]) line.json_more = ", \"reason\": " + cli_json_string(cli_path_text(reason));
+        if (reason[0]) line.json_more = cli_json_member("reason", cli_json_string(cli_path_text(reason)));
         // A port without hardware behind it has nothing more to tell.
         std::string facts = info.no_hardware ? "" : cli_ports_facts(info);
         if (!facts.empty()) {
             line.plain += "  " + cli_path_text(facts) + "\n";
-            line.json_more += ", \"about\": " + cli_json_string(cli_path_text(facts));
+            line.json_more += cli_json_member("about", cli_json_string(cli_path_text(facts)));
         }
         if (info.by_id[0] && !info.no_hardware) {
             line.plain += "  by-id " + cli_path_text(info.by_id) + "\n";

@@ -69,12 +69,16 @@ static bool cli_screen_bytes(CliImageFormat format, const std::string& path, con
     return true;
 }
 
-// The name of number n (from 1) of OUT's series under --every: "shot.png" -> "shot-001.png".
+// The file of number n (from 1) of OUT's series under --every, a name the
+// command makes in OUT's folder and so named as every such file is (the
+// folder as typed joined with it): "shot.png" -> "./shot-001.png",
+// "in/shot.png" -> "in/shot-001.png".
 static std::string cli_screen_numbered(const std::string& path, int n) {
-    size_t dot = path.rfind('.');
+    size_t dot = path.rfind('.'), slash = path.rfind('/');
     char number[16];
     std::snprintf(number, sizeof number, "-%03d", n);
-    return path.substr(0, dot) + number + path.substr(dot);
+    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    return cli_path_join(dir, path.substr(dir.size(), dot - dir.size()) + number + path.substr(dot));
 }
 
 // The number of a name of OUT's series (base "shot.png": "shot-007.png",

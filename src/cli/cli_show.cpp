@@ -101,7 +101,7 @@ public:
         line.code = row.status;
         line.path = shown_[i];
         line.bytes = op.read ? static_cast<long long>(op.var.image.size()) : -1;
-        line.json_more = ", \"text\": " + (row.status == RES_OK || !text_.empty() ? cli_json_string(text_) : "null");
+        line.json_more = cli_json_member("text", row.status == RES_OK || !text_.empty() ? cli_json_string(text_) : "null");
         cli_result(ctx_, line);
     }
 

@@ -70,7 +70,7 @@ TEST_F(CliText, ExportWritesEachKindInItsForms) {
     CliRun r = run({"export", "MAT.47M", "--format", "json"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(dir.exists("MAT.JSON"));
-    EXPECT_EQ(r.out.rfind("MAT MATRX Done MAT.JSON", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("MAT MATRX Done ./MAT.JSON", 0), 0u) << r.out;
     dir.write("m2.47M", read("MAT.47M"));
     r = run({"export", "m2.47M", "--format", "csv"});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -119,7 +119,7 @@ TEST_F(CliWatch, EachVariablesLineComesAsSoonAsItIsStored) {
 TEST_F(CliWatch, ScreenEveryMakesNumberedCopies) {
     CliRun r = cli_run({"screen", "--port", sim.link, "--every", "1", "--count", "3", "shot.png"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.find("shot-001.png PNG Done"), 0u) << r.out;
+    EXPECT_EQ(r.out.find("./shot-001.png PNG Done"), 0u) << r.out;
     for (const char* f : {"shot-001.png", "shot-002.png", "shot-003.png"}) EXPECT_TRUE(dir.exists(f)) << f;
     EXPECT_FALSE(dir.exists("shot-004.png"));
     EXPECT_EQ(screen_requests(sim), 3);
@@ -159,7 +159,8 @@ TEST_F(CliWatch, ScreenRenameGoesOnWithTheSeries) {
         CliRun r = cli_run(args, dir.path() + "/" + sub);
         EXPECT_EQ(r.status, 0) << r.err;
         std::string lines;
-        for (const std::string& f : c.made) lines += f + " PNG Done\n";
+        // The numbered files are the command's names in the folder (./), a renamed OUT keeps its spelling.
+        for (const std::string& f : c.made) lines += (c.args.size() > 1 ? "./" : "") + f + " PNG Done\n";
         EXPECT_EQ(r.out, lines);
         std::vector<std::string> names = c.present;
         names.insert(names.end(), c.made.begin(), c.made.end());
