@@ -258,6 +258,23 @@ bool textmap_read(const char* text, size_t n, bool lines, std::vector<uint8_t>* 
     return true;
 }
 
+bool textmap_shown_path(const char* text, char* out, size_t size) {
+    if (size == 0) return false;
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    size_t n = std::strlen(text), p = 0, used = 0;
+    bool whole = true;
+    for (; p < n && used + 1 < size; ++used) {
+        uint32_t u = 0;
+        size_t len = textmap_utf8(s + p, n - p, &u);
+        int code = len == 0 || u < 0x20 || u == 0x7F ? -1 : textmap_code_of_glyph(u);
+        if (code < 0) whole = false;
+        out[used] = static_cast<char>(code < 0 ? TEXTMAP_UNSHOWN : code);
+        p += len ? len : 1;
+    }
+    out[used] = '\0';
+    return whole && p == n;
+}
+
 void textmap_position(const char* text, size_t n, size_t offset, long* line, long* column) {
     *line = 1;
     *column = 1;

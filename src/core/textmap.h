@@ -65,5 +65,17 @@ struct TextmapError {
 bool textmap_read(const char* text, size_t n, bool lines, std::vector<uint8_t>* codes,
                   std::vector<uint32_t>* offsets, TextmapError* error);
 
+// A text of the system that the page shows (a path, a device, a printer
+// target: the user's own text, UTF-8 as a rule, though a Linux path may
+// hold any bytes) as calculator codes, one cell a character: each
+// character as the code whose glyph it is; a character the set has no
+// glyph for, a control character and a byte that starts no UTF-8
+// character as one TEXTMAP_UNSHOWN (the shaded block). No spellings are
+// read: a backslash is a backslash. out gets at most size - 1 codes and a
+// NUL. Gives true when the whole text was shown, every character as
+// itself: then the codes' glyphs (charset_to_utf8) are the text byte for byte.
+constexpr uint8_t TEXTMAP_UNSHOWN = 0xD7;
+bool textmap_shown_path(const char* text, char* out, size_t size);
+
 // The line (from 1) and column (in characters, from 1) of a byte offset of a text.
 void textmap_position(const char* text, size_t n, size_t offset, long* line, long* column);

@@ -8,6 +8,7 @@
 
 #include "core/link_line.h"
 #include "core/serial.h"
+#include "core/textmap.h"
 #include "platform/serial_fault.h"
 #include "platform/serial_port.h"
 #include "screens/screen_frontend.h"
@@ -27,8 +28,13 @@ void port_unavailable_box(int port) {
     const PortOpenFailure* failed = port_open_failure();
     bool has_detail = failed->port == port && failed->path[0];
     if (has_detail) {
-        serial_fault_line(failed->path, &failed->fault, PORT_DETAIL_WIDTH, detail, sizeof detail);
-        serial_fault_holder_line(&failed->fault, PORT_DETAIL_WIDTH, holder, sizeof holder);
+        // The device and the lock file by their characters, one cell each.
+        char path[LINK_DEVICE_MAX];
+        SerialFault fault = failed->fault;
+        textmap_shown_path(failed->path, path, sizeof path);
+        textmap_shown_path(failed->fault.lock_path, fault.lock_path, sizeof fault.lock_path);
+        serial_fault_line(path, &fault, PORT_DETAIL_WIDTH, detail, sizeof detail);
+        serial_fault_holder_line(&fault, PORT_DETAIL_WIDTH, holder, sizeof holder);
     }
     const MsgboxLine lines[] = {{5, 2, text},
                                 {7, 4, "Press any key to continue."},

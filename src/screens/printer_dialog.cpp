@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/textmap.h"
 #include "platform/printer_port.h"
 #include "ui/keycode.h"
 #include "ui/msgbox.h"
@@ -38,6 +39,14 @@ static int printer_dialog(const char* const lines[4], const char* detail = nullp
 
 // The characters of a detail line: from column 2 to the last inside the frame.
 static constexpr size_t PRINTER_DETAIL_MAX = 37;
+
+// The port's target as the page shows it, one cell a character
+// (textmap_shown_path), into out; gives out.
+static constexpr size_t PRINTER_TARGET_SHOWN = 4096;
+static const char* printer_dialog_target(char* out, size_t size) {
+    textmap_shown_path(printer_port_target(), out, size);
+    return out;
+}
 
 // The status line's place and width.
 static constexpr int PRINTER_STATUS_ROW = 2;
@@ -76,7 +85,8 @@ void printer_dialog_lost() {
     std::snprintf(said, sizeof said, "%s; %s", reason, printer_port_lost_left());
     if (std::strlen(said) + 2 + PRINTER_STATUS_TARGET_MIN > PRINTER_STATUS_WIDTH)
         std::snprintf(said, sizeof said, "%s", reason);
-    printer_dialog_status_reason(printer_port_target(), said);
+    char target[PRINTER_TARGET_SHOWN];
+    printer_dialog_status_reason(printer_dialog_target(target, sizeof target), said);
 }
 
 int printer_dialog_not_ready() {
@@ -95,8 +105,10 @@ int printer_dialog_not_ready() {
     else
         printer_port_failure_text(printer_port_failure(), reason, sizeof reason);
     if (reason[0]) {
-        msgbox_detail(printer_port_target(), reason, PRINTER_DETAIL_MAX, detail, spare, sizeof detail);
-        if (spare[0]) printer_dialog_status_reason(printer_port_target(), reason);
+        char target[PRINTER_TARGET_SHOWN];
+        printer_dialog_target(target, sizeof target);
+        msgbox_detail(target, reason, PRINTER_DETAIL_MAX, detail, spare, sizeof detail);
+        if (spare[0]) printer_dialog_status_reason(target, reason);
     }
     int answer = printer_dialog(lines, detail);
     if (reason[0] && spare[0]) printer_dialog_status(nullptr);
@@ -107,7 +119,9 @@ int printer_dialog_error() {
     const char* lines[4] = {"Printer error.", "  Press ESC to cancel or any", "  other key to retry the operation.", nullptr};
     char target[PRINTER_DETAIL_MAX + 1] = "", reason_row[PRINTER_DETAIL_MAX + 1] = "", reason[160];
     if (printer_port_failure_text(printer_port_failure(), reason, sizeof reason)[0]) {
-        msgbox_detail(printer_port_target(), reason, PRINTER_DETAIL_MAX, target, reason_row, sizeof target);
+        char shown[PRINTER_TARGET_SHOWN];
+        msgbox_detail(printer_dialog_target(shown, sizeof shown), reason, PRINTER_DETAIL_MAX, target, reason_row,
+                      sizeof target);
         if (reason_row[0]) lines[3] = reason_row;   // row 5
     }
     return printer_dialog(lines, target);

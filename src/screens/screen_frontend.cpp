@@ -6,6 +6,7 @@
 
 #include "screens/state.h"
 #include "core/filelist.h"
+#include "core/textmap.h"
 #include "core/printer.h"
 #include "core/varfile.h"
 #include "screens/disk_error_dialog.h"
@@ -38,8 +39,9 @@ bool ScreenFrontend::disk_error(const DiskError& error, bool cancel_only) {
 static constexpr size_t DATA_DIR_LINE_MAX = 36;
 
 void ScreenFrontend::data_dir_lost(const char* path, int sys_errno) {
-    char shown[DATA_DIR_LINE_MAX + 1], reason[DATA_DIR_LINE_MAX + 1];
-    msgbox_shorten(path, DATA_DIR_LINE_MAX, shown, sizeof shown);
+    char codes[DATA_DIR_RUN_MAX + 1], shown[DATA_DIR_LINE_MAX + 1], reason[DATA_DIR_LINE_MAX + 1];
+    textmap_shown_path(path, codes, sizeof codes);   // its characters, one cell each
+    msgbox_shorten(codes, DATA_DIR_LINE_MAX, shown, sizeof shown);
     msgbox_shorten(std::strerror(sys_errno), DATA_DIR_LINE_MAX, reason, sizeof reason);
     const MsgboxLine lines[] = {{2, 1, "The data directory cannot be opened:"},
                                 {2, 2, shown},

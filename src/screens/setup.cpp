@@ -16,6 +16,8 @@
 #include "ui/msgbox.h"
 #include "ui/keycode.h"
 #include "core/serial.h"
+#include "core/textmap.h"
+#include "platform/charset.h"
 #include "screens/screen_frontend.h"
 #include "screens/port_boxes.h"
 #include "screens/state.h"
@@ -76,12 +78,14 @@ static void setup_show_port() {
 static void setup_show_printer() { win_print(g_win_list, 22, 4, WHITE, BLACK, g_printer_names[state_run().printer_type == 1]); }
 
 void setup_fit(const char* path, int width, char* out, int size) {
-    int len = static_cast<int>(std::strlen(path));
+    char shown[DEVICE_PATH_MAX + 1];
+    textmap_shown_path(path, shown, sizeof shown);
+    int len = static_cast<int>(std::strlen(shown));
     if (len <= width) {
-        std::snprintf(out, size, "%s", path);
+        std::snprintf(out, size, "%s", shown);
         return;
     }
-    std::snprintf(out, size, "...%s", path + len - (width - 3));
+    std::snprintf(out, size, "...%s", shown + len - (width - 3));
 }
 
 // Blanks the 68-cell path line and writes the data directory on it.
@@ -118,8 +122,9 @@ static constexpr size_t SETUP_DETAIL_WIDTH = 35;
 // changed to; its free rows 2 and 4 say which path and the system's
 // reason (sys_errno): "sim.log: Not a directory" for a file.
 static void setup_no_path_box(const char* path, int sys_errno) {
-    char first[SETUP_DETAIL_WIDTH + 1], second[SETUP_DETAIL_WIDTH + 1];
-    msgbox_detail(path, std::strerror(sys_errno), SETUP_DETAIL_WIDTH, first, second, sizeof first);
+    char shown[sizeof state_run().data_dir], first[SETUP_DETAIL_WIDTH + 1], second[SETUP_DETAIL_WIDTH + 1];
+    textmap_shown_path(path, shown, sizeof shown);   // its characters, one cell each
+    msgbox_detail(shown, std::strerror(sys_errno), SETUP_DETAIL_WIDTH, first, second, sizeof first);
     const MsgboxLine lines[] = {{4, 1, "Pathname does not exist."},
                                 {4, 3, "  Press any key to continue."},
                                 {SETUP_DETAIL_COL, 2, first},
@@ -147,15 +152,9 @@ static void setup_sim_dir_box() {
 
 // Asks for a new data directory and changes to it.
 static void setup_change_path() {
-    char path[SETUP_PATH_FIELD + 1];
-    // A path that does not fit the field is not offered cut: a cut path names another directory.
     RunSettings& run = state_run();
-    size_t len = std::strlen(run.data_dir);
-    if (len <= SETUP_PATH_FIELD) {
-        std::memcpy(path, run.data_dir, len + 1);
-    } else {
-        path[0] = '\0';
-    }
+    char path[sizeof run.data_dir];
+    std::memcpy(path, run.data_dir, sizeof path);
     if (setup_pathname_prompt(path, sizeof path) < 0) return;
     if (chdir(path) != 0) {
         setup_no_path_box(path, errno);
@@ -247,13 +246,20 @@ int setup_pathname_prompt(char* buf, int size) {
     win_clear(g_win_prompt70, nullptr, WHITE, BLACK, ' ');
     win_print(g_win_prompt70, 4, 1, WHITE, BLACK, "Please enter the pathname in the space below.");
     win_print(g_win_prompt70, 4, 2, WHITE, BLACK, "Press ENTER when completed or ESC to cancel.");
+    // The field holds the path's characters (textmap_shown_path), which
+    // give its bytes back; a path it cannot hold so is not offered: one
+    // cut to the field names another directory, and one shown with stand-ins
+    // would be kept as another path.
     char field[SETUP_PATH_FIELD];
     std::memset(field, ' ', sizeof field);
-    size_t len = strnlen(buf, SETUP_PATH_FIELD);
-    std::memcpy(field, buf, len);
+    char shown[SETUP_PATH_FIELD + 2];
+    if (textmap_shown_path(buf, shown, sizeof shown) && std::strlen(shown) <= SETUP_PATH_FIELD)
+        std::memcpy(field, shown, std::strlen(shown));
     win_show(g_win_prompt70, 5, 14, 1);
     const FieldDesc desc = {g_win_prompt70, 2, 5, SETUP_PATH_FIELD, FIELD_BLANK_CLEARS | FIELD_NEED_TEXT, nullptr};
     if (field_edit(&desc, field) < 0) return -1;
-    field_text(field, SETUP_PATH_FIELD, buf, size);
+    char typed[SETUP_PATH_FIELD + 1];
+    int n = field_text(field, SETUP_PATH_FIELD, typed, sizeof typed);
+    charset_to_utf8(reinterpret_cast<const uint8_t*>(typed), static_cast<size_t>(n), buf, static_cast<size_t>(size));
     return 0;
 }

@@ -20,11 +20,15 @@ constexpr int SETUP_PORT_DEVICE_WIDTH = 50;
 
 void setup_screen();
 
-// Edits the path in buf (size bytes) in the 70 x 7 prompt window. Gives 0
-// with the typed path (cut at its first blank) in buf after Enter, or -1
-// after Escape with buf unchanged. Letters keep the case typed.
+// Edits the path in buf (size bytes) in the 70 x 7 prompt window, its
+// characters shown by their glyphs (a path that the field cannot show
+// whole, each character as itself, is not offered: the field starts
+// blank). Gives 0 with the typed path (cut at its first blank) in buf
+// after Enter, the bytes of the characters kept unchanged, or -1 after
+// Escape with buf unchanged. Letters keep the case typed.
 int setup_pathname_prompt(char* buf, int size);
 
-// A path as the setup screen shows it in a field of width characters: the
-// path itself, or "..." and its last width - 3 characters.
+// A path as the setup screen shows it in a field of width cells, as
+// calculator codes (its characters by their glyphs, textmap_shown_path):
+// the whole path, or "..." and its last width - 3 characters.
 void setup_fit(const char* path, int width, char* out, int size);

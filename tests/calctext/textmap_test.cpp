@@ -3,11 +3,13 @@
 // byte for byte whatever they are, and the characters that are refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/textmap.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -165,6 +167,39 @@ TEST(Textmap, PositionsCountLinesAndCharacters) {
         EXPECT_EQ(line, c.line) << c.offset;
         EXPECT_EQ(column, c.column) << c.offset;
     }
+}
+
+// A path as the page shows it: each character by its glyph's code, one
+// shaded block for what the set cannot show; a path shown whole gives its
+// bytes back from the glyphs.
+TEST(Textmap, PathsAreShownByTheirCharacters) {
+    struct {
+        std::string path;
+        std::string codes;
+        bool whole;
+    } cases[] = {
+        {"/home/ann/calc", "/home/ann/calc", true},
+        {"/run/Donn\u00E9es/\u03B8", "/run/Donn\x97" "es/\xC1", true},
+        {"C:\\theta\u00B2`", "C:\\theta\x12`", true},        // no spellings; the grave accent as ASCII
+        {"/tmp/\u6587\u6863", "/tmp/\xD7\xD7", false},           // characters the set lacks
+        {"/tmp/e\u0301", "/tmp/e\xD7", false},                    // a combining accent
+        {"/tmp/\xFF\xC3", "/tmp/\xD7\xD7", false},               // bytes that start no character
+        {"/tmp/a\tb\x7F\u0085", "/tmp/a\xD7" "b\xD7\xD7", false},  // control characters
+        {"", "", true},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        EXPECT_EQ(textmap_shown_path(c.path.c_str(), out, sizeof out), c.whole) << c.path;
+        EXPECT_EQ(std::string(out), c.codes) << c.path;
+        if (!c.whole) continue;
+        char back[128];
+        charset_to_utf8(reinterpret_cast<const uint8_t*>(out), std::strlen(out), back, sizeof back);
+        EXPECT_EQ(std::string(back), c.path);
+    }
+    // Cut at a whole character when out is full: not whole.
+    char small[4];
+    EXPECT_FALSE(textmap_shown_path("\u03B8\u03B8\u03B8\u03B8", small, sizeof small));
+    EXPECT_EQ(std::string(small), "\xC1\xC1\xC1");
 }
 
 }  // namespace

@@ -76,12 +76,14 @@ struct SerialInTmux : ::testing::Test {
     // The program with its settings in the data directory, COM2 on com2
     // when given, else like COM3 and COM4 on a name that is no device, and
     // args (a device first, if any); its standard error goes to data/err.
-    bool start(const std::string& args, const std::string& com2 = "") {
+    // It starts in cwd (default: data).
+    bool start(const std::string& args, const std::string& com2 = "", const std::string& cwd = "") {
         std::string run = quote(ZEVO_BINARY_DIR "/zevo47") + " " + args + " --settings=" + quote(settings);
         for (int port = 2; port <= 4; ++port)
             run += " --com" + std::to_string(port) + "=" + quote(port == 2 && !com2.empty() ? com2 : data.path() + "/no-tty");
         run += " 2>" + quote(data.path() + "/err");
-        if (!tmux_start_shell(&pane, run, 80, 25, {"LC_ALL=C.UTF-8"}, data.path().c_str())) return false;
+        if (!tmux_start_shell(&pane, run, 80, 25, {"LC_ALL=C.UTF-8"}, (cwd.empty() ? data.path() : cwd).c_str()))
+            return false;
         return tmux_wait_for(pane, "F10-Exit");
     }
     bool press(const char* key, const std::string& shows, int timeout_ms = 10000) {
@@ -151,6 +153,28 @@ TEST_F(SerialInTmux, ADeviceArgumentIsUsedRememberedAndShownInSetup) {
     ASSERT_TRUE(press("Escape", "F10-Exit"));
     ASSERT_TRUE(send_real_and_leave()) << tmux_capture(pane);
     EXPECT_EQ(slurp(data.path() + "/err"), "");
+}
+
+// Paths are the user's own text: a data directory and a device whose
+// names are not ASCII are shown by their characters in System Setup and
+// in the unavailable-port box (each UTF-8 byte was a calculator character).
+TEST_F(SerialInTmux, PathsThatAreNotAsciiAreShownByTheirCharacters) {
+    const std::string folder = data.path() + "/Donn\u00E9es", dir = folder + "/\u03B8", tty = folder + "/t\u00E9";
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
+    const int dir_cells = static_cast<int>(data.path().size()) + 10;   // the scratch folder is ASCII
+    ASSERT_TRUE(start(quote(data.path() + "/no-tty"), tty, dir)) << tmux_capture(pane);
+    ASSERT_TRUE(press("F5", "System Setup")) << tmux_capture(pane);
+    ASSERT_TRUE(press("s", "Your Settings:")) << tmux_capture(pane);
+    const std::string setup = tmux_capture(pane);
+    EXPECT_EQ(cells(tmux_row(setup, 13), 7, dir_cells + 1), dir + " ") << setup;
+    EXPECT_NE(cells(tmux_row(setup, 17), 40, 38).find("/Donn\u00E9es/t\u00E9 "), std::string::npos) << setup;
+    ASSERT_TRUE(press("2", "COM PORT #2 is unavailable.")) << tmux_capture(pane);
+    const std::string box = tmux_capture(pane);
+    EXPECT_NE(cells(tmux_row(box, 17), 22, 36).find("/Donn\u00E9es/t\u00E9: no such device"), std::string::npos) << box;
+    tmux_keys(pane, {"Enter"}, 0);
+    ASSERT_TRUE(tmux_wait_gone(pane, "COM PORT #2 is unavailable."));
+    ASSERT_TRUE(press("Escape", "F10-Exit"));
+    ASSERT_TRUE(leave()) << tmux_capture(pane);
 }
 
 // A pseudo-terminal of the test's own (its descriptors closed on exec).

@@ -196,20 +196,20 @@ TEST_F(SendScreenTest, TheDataDirectoryIsTheFolderItsPathNamesNow) {
     for (bool moved : {true, false}) {
         SCOPED_TRACE(moved ? "moved away" : "removed and made again");
         FxDir folder;
-        const std::string data = folder.path() + "/data";
+        const std::string data = folder.path() + "/Donn\u00E9es";   // shown by its characters
         ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
         ASSERT_EQ(chdir(data.c_str()), 0);   // as the last screen left it
         std::snprintf(hx_settings().data_dir, sizeof hx_settings().data_dir, "%s", data.c_str());
         Bytes a = real("A", 1);
         size_t first = hx_keys_taken();   // the snapshots count the keys of the whole test
         if (moved) {
-            folder.write("data/A.47N", fx_file(a));
+            folder.write("Donn\u00E9es/A.47N", fx_file(a));
             ASSERT_EQ(std::rename(data.c_str(), (data + ".gone").c_str()), 0);
             hx_keys({KEY_ENTER, KEY_ENTER});
         } else {
             ASSERT_EQ(rmdir(data.c_str()), 0);
             ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
-            folder.write("data/A.47N", fx_file(a));
+            folder.write("Donn\u00E9es/A.47N", fx_file(a));
             peer_play_variable(a, PEER_CTS);
             peer_play_end();
             hx_keys({KEY_ENTER, KEY_F1, KEY_ESC, KEY_ESC});
@@ -223,7 +223,7 @@ TEST_F(SendScreenTest, TheDataDirectoryIsTheFolderItsPathNamesNow) {
             if (row >= 0) {
                 EXPECT_EQ(box.text(col, row + 2, 25), "No such file or directory");
                 std::string shown = box.text(col, row + 1, 36);
-                EXPECT_NE(shown.find("/data "), std::string::npos) << shown;
+                EXPECT_NE(shown.find("/Donn\u00E9es "), std::string::npos) << shown;
             }
             EXPECT_EQ(box.find("No files of this type were found."), -1);
             EXPECT_TRUE(peer_received().empty());

@@ -116,6 +116,7 @@ TEST_F(PrintScreenTest, NotReadyOnTheRealPortSaysWhatIsMissingOrWhyTheTargetFail
         {"/dev/lp9", "/dev/lp9: No such file or directory  ", ""},
         {"/", "/: Is a directory                    ", ""},
         {long_name, "no-such-folder/wi...e/printer-out.prn", long_name + ": No such file or directory"},
+        {"/Donn\u00E9es/\u03B8", "/Donn\u00E9es/\u03B8: No such file or directory", ""},   // by its characters
     };
     printer_port_set_backend(nullptr);   // the port's own target
     bool first = true;
@@ -284,16 +285,15 @@ TEST_F(PrintScreenTest, EscapeWhilePrintingIsAUserAbort) {
 TEST_F(PrintScreenTest, AJobWhoseOutputWasLostSaysSo) {
     dir.write("A.47N", fx_file(real_entry("A", "1")));
     dir.write("B.47N", fx_file(real_entry("B", "2")));
-    std::snprintf(hx_settings().lpt1_target, DEVICE_PATH_MAX, "|lp -o raw");
+    std::snprintf(hx_settings().lpt1_target, DEVICE_PATH_MAX, "|lp -d B\u00FCro -o raw");   // by its characters
     g_recording.close_result = -1;   // a spooler that failed
     hx_keys({KEY_ENTER, ch('+'), KEY_F1, KEY_ESC, KEY_ESC});
     EXPECT_EQ(screens_run_print(), 0);
     const HxScreen& results = hx_at(3);
     EXPECT_EQ(word(results, 0), "Printer error  ");
     EXPECT_EQ(word(results, 1), "Printer error  ");
-    std::string line = "|lp -o raw: the job's output was lost; none of the job was printed";
-    line.resize(76, ' ');
-    EXPECT_EQ(results.text(2, 2, 76), line);
+    const std::string line = "|lp -d B\u00FCro -o raw: the job's output was lost; none of the job was printed";
+    EXPECT_EQ(results.text(2, 2, 76), line + std::string(76 - (line.size() - 1), ' '));
     EXPECT_EQ(hx_at(4).text(2, 2, 76), std::string(76, ' '));   // the list's key bar again
     EXPECT_EQ(screens_rows().row[0].status, RES_PRINTER);
     EXPECT_TRUE(screens_printer().needs_init);

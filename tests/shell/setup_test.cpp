@@ -317,6 +317,42 @@ TEST_F(SystemSetup, OverlongDirectoryIsShownByItsTailAndNotOfferedCut) {
     EXPECT_EQ(std::string(settings().data_dir), deep);
 }
 
+// Paths are the user's own text: the data directory, the devices and the
+// unavailable-port box show their characters (not their bytes as
+// calculator codes), and a path kept in the prompt keeps its bytes.
+TEST_F(SystemSetup, PathsAreShownByTheirCharactersAndKeptByTheirBytes) {
+    const std::string dir = root + "/Donn\u00E9es/\u03B8";   // 10 characters after root
+    ASSERT_EQ(mkdir((root + "/Donn\u00E9es").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::strcpy(settings().data_dir, dir.c_str());
+    std::strcpy(settings().com_device[3], "/Donn\u00E9es/t\u00E9");
+    const int cells = static_cast<int>(root.size()) + 10;
+    // Kept; then a folder below it that does not exist, typed after its characters.
+    std::vector<uint16_t> keys = {ch('p'), KEY_ENTER, ch('3'), ch('q'), ch('p')};
+    keys.insert(keys.end(), static_cast<size_t>(cells), KEY_RIGHT);
+    type(&keys, "/x ");
+    const size_t no_path_box = keys.size() + 1;
+    keys.push_back(KEY_ENTER);
+    keys.push_back(ch('q'));
+    keys.push_back(KEY_ESC);
+    run(keys);
+    const HxScreen& s = hx_at(0);
+    EXPECT_EQ(s.text(7, ROW0 + 7, cells + 1), dir + " ");
+    EXPECT_EQ(s.text(40, ROW0 + 12, 12), "/Donn\u00E9es/t\u00E9 ");
+    EXPECT_EQ(s.code(45, ROW0 + 12), 0x97);   // the calculator's e acute
+    EXPECT_EQ(hx_at(1).text(7, 19, cells + 1), dir + " ");   // the prompt's field
+    EXPECT_STREQ(settings().data_dir, dir.c_str());
+    EXPECT_EQ(cwd(), dir);
+    EXPECT_EQ(hx_at(2).text(7, ROW0 + 7, cells + 1), dir + " ");
+    const HxScreen& box = hx_at(3);
+    EXPECT_EQ(box.text(25, 16, 27), "COM PORT #3 is unavailable.");
+    EXPECT_EQ(box.text(22, 17, 28), "/Donn\u00E9es/t\u00E9: no such device ");
+    const std::string missing = hx_at(no_path_box).text(24, 16, 35);
+    EXPECT_NE(missing.find("/Donn\u00E9es/\u03B8/x"), std::string::npos) << hx_at(no_path_box).dump();
+    EXPECT_STREQ(settings().data_dir, dir.c_str());
+}
+
 // The pathname prompt on its own: prefill, keys, result.
 struct PromptCase {
     const char* prefill;
@@ -338,6 +374,13 @@ TEST_F(PathnamePrompt, EditingRules) {
         {"/home/user/Calc Data", {E}, 0, "/home/user/Calc"},
         {"", {E, ch('/'), ch('t'), E}, 0, "/t"},
         {"/keep", {ch('z'), KEY_ESC}, -1, "/keep"},
+        // A path's characters are cells: kept, typed over or beside, their bytes stay whole.
+        {"/Donn\u00E9es/\u03B8", {E}, 0, "/Donn\u00E9es/\u03B8"},
+        {"/\u00E9t\u00E9", {KEY_RIGHT, KEY_RIGHT, ch('x'), E}, 0, "/\u00E9x\u00E9"},
+        {"/\u03B8", {KEY_RIGHT, KEY_DELETE, ch('a'), E}, 0, "/a"},
+        // A path the field cannot show as itself is not offered.
+        {"/bad\xFF", {E, ch('/'), ch('t'), E}, 0, "/t"},
+        {"/tmp/\u6587", {E, ch('/'), ch('t'), E}, 0, "/t"},
     };
     for (const auto& c : cases) {
         hx_end();
