@@ -225,4 +225,34 @@ TEST(DosFile, NamesAreFoundInAnyCaseInDirectoriesSmallAndLarge) {
     }
 }
 
+// A refused name in words: what stands there (a link followed, found in
+// any case), a device's name even where a file of it exists, or the
+// system's reason for any other error.
+TEST(DosFile, ARefusedNameIsSaidInWords) {
+    FxDir dir;
+    ASSERT_EQ(mkdir("dIr.47l", 0700), 0);
+    ASSERT_EQ(symlink("no-such-target", "lInk.47l"), 0);
+    ASSERT_EQ(symlink("dIr.47l", "toDir.47l"), 0);
+    ASSERT_EQ(mkfifo("fifo.47l", 0600), 0);
+    dir.write("con.txt", {1});
+    struct Case {
+        const char* name;
+        int err;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"DIR.47L", DOSFILE_E_DEVICE, "a directory"},
+        {"LINK.47L", DOSFILE_E_DEVICE, "a symbolic link to a missing file"},
+        {"TODIR.47L", DOSFILE_E_DEVICE, "a directory"},
+        {"FIFO.47L", DOSFILE_E_DEVICE, "a FIFO"},
+        {"CON.TXT", DOSFILE_E_DEVICE, "the name of a DOS device"},
+        {"A/B.47L", DOSFILE_E_DEVICE, "not a name of a file in this folder"},
+        {"NONE.47L", ENOENT, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        char out[80];
+        EXPECT_STREQ(dosfile_error_text(c.name, c.err, out, sizeof out), c.said) << c.name;
+    }
+}
+
 }   // namespace
