@@ -248,6 +248,21 @@ TEST_F(ExportScreenTest, ErrorBoxNamesTheOutputAndWhatStandsThere) {
     ::remove("HELLO.47P");
 }
 
+// A file listed but gone before it is exported: the box names it, not the output.
+TEST_F(ExportScreenTest, ErrorBoxNamesTheInputThatCouldNotBeRead) {
+    hx_text("E");
+    hx_on_wait(1, [](const HxScreen&) { ::remove("L1.47L"); });   // at the name prompt
+    hx_text("OUT.TXT\r");
+    hx_key(KEY_ENTER);   // key 9 closes the error box
+    hx_key(KEY_ESC);
+    screens_run_export();
+    const HxScreen& box = hx_at(9);
+    EXPECT_EQ(box.text(23, 15, 36), "File error producing the export file");
+    EXPECT_EQ(box.text(23, 16, 7), "OUT.TXT");
+    EXPECT_EQ(box.text(23, 17, 36), "L1.47L: Cannot open file" + std::string(12, ' ')) << box.dump();
+    EXPECT_FALSE(dir.exists("OUT.TXT"));
+}
+
 TEST_F(ExportScreenTest, NothingToExport) {
     ::remove("L1.47L");
     ::remove("A.47N");

@@ -61,12 +61,14 @@ std::string tmux_capture(const TmuxSession& s);
 // One row of the capture (0 = top), without trailing blanks; "" past the end.
 std::string tmux_row(const std::string& capture, int row);
 // Polls until text appears in the pane (true) or timeout_ms pass (false).
-bool tmux_wait_for(const TmuxSession& s, const std::string& text, int timeout_ms = 5000);
+// The limits are long: a wait ends as soon as its text shows, and a
+// sanitizer build on a loaded machine may take seconds for one screen.
+bool tmux_wait_for(const TmuxSession& s, const std::string& text, int timeout_ms = 20000);
 // Polls until text is gone from the pane.
-bool tmux_wait_gone(const TmuxSession& s, const std::string& text, int timeout_ms = 5000);
+bool tmux_wait_gone(const TmuxSession& s, const std::string& text, int timeout_ms = 20000);
 // Waits until the pane's program ended (the driver's shell then prints a
 // line "[zevo47-test exit status N]" in the pane); gives its exit status.
-bool tmux_wait_exit(const TmuxSession& s, int* status, int timeout_ms = 5000);
+bool tmux_wait_exit(const TmuxSession& s, int* status, int timeout_ms = 20000);
 // A tmux format of the pane (display-message -p), e.g. "#{alternate_on}".
 std::string tmux_format(const TmuxSession& s, const char* format);
 
