@@ -34,6 +34,11 @@ const char* CliArgs::value(const char* name) const {
     return found;
 }
 
+long CliArgs::number(const char* name, long fallback) const {
+    const char* v = value(name);
+    return v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
 std::string CliArgs::as_typed(const std::string& text) const {
     std::string out = text;
     auto in_path = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-", c); };

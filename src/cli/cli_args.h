@@ -73,6 +73,9 @@ struct CliArgs {
     bool has(const char* name) const;
     // The last value given for name, or nullptr.
     const char* value(const char* name) const;
+    // The value of a number option (the parser checked it against the
+    // table's range), or fallback when it was not given.
+    long number(const char* name, long fallback) const;
     // text with each location made absolute in it spelled as it was typed
     // ("/home/u/lab/../tty: no such device" -> "../tty: no such device"),
     // which names the same file from the start directory.

@@ -115,13 +115,7 @@ int cli_export_options(CliContext& ctx, ExportOptions* options) {
         else if (std::strcmp(n, "crlf") == 0) options->newline = EXPORT_NEWLINE_CRLF;
         else return cli_usage(ctx, "--newline takes lf or crlf, not '%s'", n), -1;
     }
-    if (const char* s = ctx.args.value("scale")) {
-        char* end;
-        long v = std::strtol(s, &end, 10);
-        if (*s == '\0' || *end != '\0' || v < 1 || v > EXPORT_SCALE_MAX)
-            return cli_usage(ctx, "--scale takes a whole number from 1 to %d, not '%s'", EXPORT_SCALE_MAX, s), -1;
-        options->scale = static_cast<int>(v);
-    }
+    options->scale = static_cast<int>(ctx.args.number("scale", options->scale));
     return 0;
 }
 

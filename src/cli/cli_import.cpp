@@ -45,19 +45,6 @@ const CliImportKind* cli_import_kind(const char* word) {
     return nullptr;
 }
 
-// Reads a whole number from 1 to max of option name into *out; -1 after the usage complaint.
-int cli_import_count(CliContext& ctx, const char* name, int max, int* out) {
-    const char* s = ctx.args.value(name);
-    char* end;
-    long v = std::strtol(s, &end, 10);
-    if (*s == '\0' || *end != '\0' || v < 1 || v > max) {
-        cli_usage(ctx, "--%s takes a whole number from 1 to %d, not '%s'", name, max, s);
-        return -1;
-    }
-    *out = static_cast<int>(v);
-    return 0;
-}
-
 // The format: --format, else the file's extension, else what --as names.
 int cli_import_format(CliContext& ctx, const std::string& file, const CliImportKind* kind, ImportFormat* out) {
     static const struct {
@@ -120,9 +107,10 @@ int cli_import_request(CliContext& ctx, const std::string& file, ImportRequest* 
         return cli_usage(ctx, "--rows and --cols are for a matrix only (of text or CSV)"), -1;
     if (sized && (!ctx.args.has("rows") || !ctx.args.has("cols")))
         return cli_usage(ctx, "a matrix's shape takes both --rows R and --cols C"), -1;
-    if (sized && (cli_import_count(ctx, "rows", IMPORT_DIM_MAX, &req->rows) != 0 ||
-                  cli_import_count(ctx, "cols", IMPORT_DIM_MAX, &req->cols) != 0))
-        return -1;
+    if (sized) {
+        req->rows = static_cast<int>(ctx.args.number("rows", 0));
+        req->cols = static_cast<int>(ctx.args.number("cols", 0));
+    }
     if (f == IMPORT_FORMAT_TEXT) {
         if (kind->structure == IMPORT_MATRIX && !sized) return cli_usage(ctx, "a matrix needs --rows R and --cols C"), -1;
         req->shape = ImportShape{kind->structure, complex ? IMPORT_COMPLEX : IMPORT_REAL, static_cast<int16_t>(req->rows),

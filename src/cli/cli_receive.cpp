@@ -46,16 +46,6 @@ struct CliReceiveOptions {
     long count = 0;           // --watch: transmissions (0: until told to stop)
 };
 
-// Reads a whole number of an option into *out (min..max); -1 after the usage complaint.
-static int cli_receive_number(CliContext& ctx, const char* name, const char* what, long min, long max, long* out) {
-    const char* w = ctx.args.value(name);
-    if (!w) return 0;
-    char* end;
-    long v = std::strtol(w, &end, 10);
-    if (*w == '\0' || *end != '\0' || v < min || v > max) return cli_usage(ctx, "--%s takes %s, not '%s'", name, what, w), -1;
-    *out = v;
-    return 0;
-}
 
 // Reads the options; -1 after the usage complaint.
 static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
@@ -76,9 +66,9 @@ static int cli_receive_options(CliContext& ctx, CliReceiveOptions* o) {
         // Printed, a screen image goes to the printer: no image file is made.
         if (o->destination == RECEIVE_TO_PRINTER) return cli_usage(ctx, "--screens is for files; --print prints screen images"), -1;
     }
-    if (cli_receive_number(ctx, "wait", "a number of seconds", 0, 86400L * 365, &o->wait_seconds) != 0) return -1;
+    o->wait_seconds = ctx.args.number("wait", o->wait_seconds);
     o->watch = ctx.args.has("watch");
-    if (cli_receive_number(ctx, "count", "a number of transmissions from 1", 1, 1000000, &o->count) != 0) return -1;
+    o->count = ctx.args.number("count", o->count);
     if (o->count && !o->watch) return cli_usage(ctx, "--count is for --watch"), -1;
     return 0;
 }

@@ -203,18 +203,6 @@ static void cli_screen_finish(void* p, int16_t result) {
         ctx.status = CLI_NOT_DONE;
 }
 
-// Reads a whole number option of at least 1 into *out; -1 after the usage complaint.
-static int cli_screen_number(CliContext& ctx, const char* name, long max, long* out) {
-    const char* s = ctx.args.value(name);
-    if (!s) return 0;
-    char* end;
-    long v = std::strtol(s, &end, 10);
-    if (*s == '\0' || *end != '\0' || v < 1 || v > max)
-        return cli_usage(ctx, "--%s takes a whole number from 1 to %ld, not '%s'", name, max, s), -1;
-    *out = v;
-    return 0;
-}
-
 int cli_screen(CliContext& ctx) {
     CliScreenRun run;
     run.ctx = &ctx;
@@ -222,11 +210,9 @@ int cli_screen(CliContext& ctx) {
     run.format = cli_screen_format(run.out_path);
     if (run.format == FORMAT_NONE)
         return cli_usage(ctx, "%s: the name must end in .tif, .tiff, .eps or .png", run.out_path.c_str());
-    long scale = PNG_IMAGE_SCALE, every = 0, count = 0;
-    if (cli_screen_number(ctx, "scale", PNG_IMAGE_SCALE_MAX, &scale) != 0) return CLI_USAGE;
+    long scale = ctx.args.number("scale", PNG_IMAGE_SCALE), every = ctx.args.number("every", 0),
+         count = ctx.args.number("count", 0);
     if (ctx.args.value("scale") && run.format != FORMAT_PNG) return cli_usage(ctx, "--scale is for .png files only");
-    if (cli_screen_number(ctx, "every", 86400, &every) != 0 || cli_screen_number(ctx, "count", 1000000, &count) != 0)
-        return CLI_USAGE;
     if (count && !every) return cli_usage(ctx, "--count is for --every");
     if (every && run.out_path == "-") return cli_usage(ctx, "--every writes numbered files, not standard output");
     run.scale = static_cast<int>(scale);
