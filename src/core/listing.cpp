@@ -326,10 +326,7 @@ static int16_t listing_failed(Printer& printer) {
 static int16_t listing_print_vars(Printer& printer, const uint8_t** at, const uint8_t* end, bool group,
                                   bool fixed_name) {
     kbd_abort_arm();
-    if (printer.needs_init) {
-        if (printer_init(printer) != 0) return listing_failed(printer);
-        printer.needs_init = false;
-    }
+    if (printer_init_if_needed(printer) != 0) return listing_failed(printer);
     ListingLine line{};
     line.printer = &printer;
     for (;;) {

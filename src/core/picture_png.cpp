@@ -175,12 +175,6 @@ void picture_png_row(const void* ctx, int y, uint8_t* out) {
     }
 }
 
-int picture_png_append(void* ctx, const uint8_t* data, size_t n) {
-    auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-    out->insert(out->end(), data, data + n);
-    return 0;
-}
-
 }  // namespace
 
 int picture_png_write(const uint8_t* bits, int rows, int scale, std::vector<uint8_t>* out, const char* comment) {
@@ -192,5 +186,5 @@ int picture_png_write(const uint8_t* bits, int rows, int scale, std::vector<uint
         comment_text_write(comment, TEXTMAP_ASCII, &text);
         image.comment = text.c_str();
     }
-    return png_writer_write(image, PngSink{picture_png_append, out});
+    return png_writer_write(image, png_writer_sink_bytes(out));
 }

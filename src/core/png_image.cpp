@@ -30,17 +30,11 @@ static void png_image_row(const void* ctx, int y, uint8_t* out) {
         if (png_image_pixel(s->tiff, x / s->scale, y / s->scale)) out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
 }
 
-static int png_image_append(void* ctx, const uint8_t* data, size_t n) {
-    auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-    out->insert(out->end(), data, data + n);
-    return 0;
-}
-
 int png_image_from_tiff(const uint8_t* tiff, int scale, std::vector<uint8_t>* out) {
     out->clear();
     PngImageSource source{tiff, scale};
     PngImage image{PRINT_IMAGE_COLS * scale, PRINT_IMAGE_ROWS * scale, PNG_GRAY_1, nullptr, 0, 0, png_image_row, &source};
-    return png_writer_write(image, PngSink{png_image_append, out});
+    return png_writer_write(image, png_writer_sink_bytes(out));
 }
 
 int png_image_of_lcd(const uint8_t* lcd, int scale, std::vector<uint8_t>* out) {

@@ -70,6 +70,14 @@ static int png_writer_encode(png_structp png, png_infop info, const PngImage& im
     return 0;
 }
 
+static int png_writer_append(void* ctx, const uint8_t* data, size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+    out->insert(out->end(), data, data + n);
+    return 0;
+}
+
+PngSink png_writer_sink_bytes(std::vector<uint8_t>* out) { return PngSink{png_writer_append, out}; }
+
 int png_writer_write(const PngImage& image, const PngSink& sink) {
     if (image.width <= 0 || image.height <= 0 || !image.row) {
         errno = EINVAL;

@@ -14,6 +14,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum PngFormat : int { PNG_GRAY_1, PNG_GRAY_8, PNG_PALETTE_8 };
 
@@ -34,6 +35,9 @@ struct PngSink {
     int (*write)(void* ctx, const uint8_t* data, size_t n);
     void* ctx;
 };
+
+// A sink that appends the bytes to *out (a PNG made in memory).
+PngSink png_writer_sink_bytes(std::vector<uint8_t>* out);
 
 // Encodes the image into the sink. Gives 0, or -1 when libpng gave up or
 // the sink failed (errno then the sink's).

@@ -59,11 +59,7 @@ int16_t print_job_screen(const CoreContext& cx, const uint8_t* lcd, bool large) 
     PrintImage image;
     printer_image_build(lcd, 1, &image);
     kbd_abort_arm();
-    bool failed = false;
-    if (printer.needs_init) {
-        failed = printer_init(printer) != 0;
-        if (!failed) printer.needs_init = false;
-    }
+    bool failed = printer_init_if_needed(printer) != 0;
     if (!failed) failed = printer_line_feed(printer) != 0;
     if (!failed) failed = printer_image_print(printer, image, large ? 1 : 0) != 0;
     int16_t result = RES_OK;
@@ -91,10 +87,7 @@ int16_t print_job_end(const CoreContext& cx) {
 
 int16_t print_job_init(const CoreContext& cx) {
     if (!cx.printer) return RES_PRINTER;
-    if (!cx.printer->needs_init) return RES_OK;
-    if (printer_init(*cx.printer) != 0) return RES_PRINTER;
-    cx.printer->needs_init = false;
-    return RES_OK;
+    return printer_init_if_needed(*cx.printer) == 0 ? int16_t{RES_OK} : int16_t{RES_PRINTER};
 }
 
 void print_job_cancel() { printer_end_job(); }

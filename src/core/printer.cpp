@@ -66,6 +66,13 @@ int printer_init(Printer& printer) {
     return printer_send_all(spacing, sizeof spacing);
 }
 
+int printer_init_if_needed(Printer& printer) {
+    if (!printer.needs_init) return 0;
+    if (printer_init(printer) != 0) return -1;
+    printer.needs_init = false;
+    return 0;
+}
+
 // Sends the Epson bit-image line of the characters.
 static int printer_text_epson(const uint8_t* chars, int count) {
     int n = 6 * count;

@@ -42,6 +42,9 @@ uint8_t printer_status();
 
 // Sends the initialisation sequence of the printer's type; 0 or -1.
 int printer_init(Printer& printer);
+// Initialises the printer when its needs_init is set and then clears it;
+// 0, or -1 (needs_init stays set).
+int printer_init_if_needed(Printer& printer);
 
 // Prints count (1 to 99) calculator characters as one graphic line and
 // counts it, also when it fails; 0, or -1 on a failing byte or user abort.

@@ -33,13 +33,9 @@ static const int16_t g_print_filters[] = {
 static constexpr int PRINT_ITEMS = sizeof g_print_filters / sizeof g_print_filters[0];
 
 static void print_screen_bar() {
-    menu_keybar_clear();
-    menu_keybar_title("Print Data Files");
-    menu_keybar_key(2, "F1-Print", 5, "P");
-    menu_keybar_key(15, "F2-Select", 18, "S");
-    menu_keybar_key(30, "F3-All+", 36, "+");
-    menu_keybar_key(42, "F4-All-", 48, "-");
-    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
+    static const BarKey keys[] = {{2, "F1-Print", 5, "P"}, {15, "F2-Select", 18, "S"}, {30, "F3-All+", 36, "+"},
+                                  {42, "F4-All-", 48, "-"}, {62, "ESC-Exit", 0, nullptr}};
+    file_screen_bar("Print Data Files", keys, 5);
 }
 
 static void print_toggle_current(ListWindow& lw) {

@@ -38,13 +38,9 @@ static const int16_t g_send_filters[] = {
 static constexpr int SEND_ITEMS = sizeof g_send_filters / sizeof g_send_filters[0];
 
 static void send_screen_bar() {
-    menu_keybar_clear();
-    menu_keybar_title("Send Files to VX-47");
-    menu_keybar_key(2, "F1-Xmit", 5, "X");
-    menu_keybar_key(15, "F2-Select", 18, "S");
-    menu_keybar_key(30, "F3-All+", 36, "+");
-    menu_keybar_key(42, "F4-All-", 48, "-");
-    menu_keybar_key(62, "ESC-Exit", 0, nullptr);
+    static const BarKey keys[] = {{2, "F1-Xmit", 5, "X"}, {15, "F2-Select", 18, "S"}, {30, "F3-All+", 36, "+"},
+                                  {42, "F4-All-", 48, "-"}, {62, "ESC-Exit", 0, nullptr}};
+    file_screen_bar("Send Files to VX-47", keys, 5);
 }
 
 // Redraws a row whose mark the marking rule took off.
